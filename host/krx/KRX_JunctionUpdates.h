@@ -5,11 +5,12 @@
 //
 // A sign block goes to the junction's UpdateJunctionArmSignLocation (slot
 // 1442), a lane-arrow block to UpdateJunctionArmTurnArrowLocation (slot
-// 1443), each answering its result; the alignment is not taken yet (it
-// answers 1 and leaves the junction as it is). Every call is recorded.
+// 1443), an arm's new alignment to UpdateJunctionArmAlignment (slot 1395),
+// each answering its result. The alignment's test answers 1 when the line
+// differs from the arm's alignment; its update replaces the alignment and
+// re-places the blend point on the new line without recalculating. A line
+// of fewer than two points is refused (-1): the arm keeps its alignment.
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "Slots.h"
 
@@ -20,7 +21,3 @@ int32_t UpdateArmTurnArrowFromBlock(CorvaldCadEntity* junction, int32_t arm, int
 int32_t UpdateArmAlignmentFromPolyline(CorvaldCadEntity* junction, int32_t arm, const sPLine* alignment,
                                        int32_t apply);
 
-// The calls so far: "sign <arm> <id> test|apply", "arrow <arm> <lane> ...",
-// "alignment <arm> ...".
-const std::vector<std::string>& JunctionUpdateCalls();
-void ClearJunctionUpdateCalls();

@@ -13,11 +13,13 @@
 #include "DrawingSettings.h"
 #include "EntityFunctions.h"
 #include "ExtensionFixture.h"
+#include "JunctionAccessors.h"
 #include "Junctions.h"
 #include "Paths.h"
 #include "clay/CLAY_Matrix.h"
 #include "db/DB_Library.h"
 #include "host/krx/KRX_JunctionUpdates.h"
+#include "host/krx/KRX_ObjectJig.h"
 #include "host/krx/KRX_ObjectOps.h"
 #include "host/krx/KRX_Reactors.h"
 #include "host/landrix/net/LANDRIX_Surfaces.h"
@@ -119,7 +121,6 @@ class ReactorsTest : public ExtensionTest {
   void SetUp() override {
     ExtensionTest::SetUp();
     reactor_ = NewEditorReactor();
-    ClearJunctionUpdateCalls();
   }
   void TearDown() override {
     reactor_.reset();
@@ -558,13 +559,8 @@ class ObjectChangeTest : public ReactorsTest {
     std::memcpy(link_->CADObjectID.Identity, name, sizeof name);
     link_->CADObjectID.Present = 1;
     junction_->HostData.ControlEntities.Head = junction_->HostData.ControlEntities.Tail = link_;
-    // The junction engine's answer to a moved sign block: taken.
-    engineSignUpdate_ = *SlotCell(Settings, slot::UpdateJunctionArmSignLocation);
-    StoreSlot<slot::UpdateJunctionArmSignLocation>(
-        Settings, [](CorvaldCadEntity*, int32_t, int32_t, const sPoint*, double, int32_t, int32_t) { return 1; });
   }
   void TearDown() override {
-    *SlotCell(Settings, slot::UpdateJunctionArmSignLocation) = engineSignUpdate_;
     host_->close();
     std::free(link_);
     std::free(junction_);
@@ -581,8 +577,25 @@ class ObjectChangeTest : public ReactorsTest {
     return result;
   }
 
+  // What the junction engine is handed for a moved sign block ("sign <arm>
+  // <id> at x,y test|apply"): taken.
+  static int32_t SignUpdate(CorvaldCadEntity*, int32_t arm, int32_t id, const sPoint* at, double, int32_t,
+                            int32_t testOnly) {
+    char text[96];
+    std::snprintf(text, sizeof text, "sign %d %d at %g,%g %s", arm, id, at->x, at->y, testOnly ? "test" : "apply");
+    Calls().push_back(text);
+    return 1;
+  }
+  // Only the junction engine's calls.
+  static std::vector<std::string> EngineCalls() {
+    std::vector<std::string> calls;
+    for (const std::string& call : Calls())
+      if (call.rfind("sign ", 0) == 0 || call.rfind("arrow ", 0) == 0) calls.push_back(call);
+    return calls;
+  }
+
   Junction* junction_ = nullptr;
-  SlotFn engineSignUpdate_ = nullptr;
+  SlotDouble signs_{slot::UpdateJunctionArmSignLocation, SignUpdate};
   KvDbEntity* host_ = nullptr;
   KvDbObjectId hostId_, signId_;
   KvDbBlockReference* sign_ = nullptr;
@@ -595,13 +608,14 @@ TEST_F(ObjectChangeTest, TheSystemsOwnMoveIsIgnoredAndTheUsersTaken) {
   EXPECT_EQ(Changed(&ignored), -1);
   EXPECT_EQ(ignored, 1);
   EXPECT_EQ(link_->Moved, 0);
-  EXPECT_TRUE(JunctionUpdateCalls().empty());
+  EXPECT_TRUE(EngineCalls().empty());
   EXPECT_EQ(Drawing()->MaintenancePending, 0);
 
   // The user's move reaches the arm's sign, tested first.
   EXPECT_EQ(Changed(&ignored), 1);
   EXPECT_EQ(ignored, 0);
-  EXPECT_EQ(JunctionUpdateCalls(), (std::vector<std::string>{"sign 2 4001 test", "sign 2 4001 apply"}));
+  // The block stands where it was inserted, (5,5).
+  EXPECT_EQ(EngineCalls(), (std::vector<std::string>{"sign 2 4001 at 5,5 test", "sign 2 4001 at 5,5 apply"}));
   EXPECT_EQ(junction_->HostData.NeedsMaintenance, 1);
   EXPECT_EQ(Drawing()->MaintenancePending, 1);
   // The host object is back to notification.
@@ -611,12 +625,17 @@ TEST_F(ObjectChangeTest, TheSystemsOwnMoveIsIgnoredAndTheUsersTaken) {
 
 TEST_F(ObjectChangeTest, AMovedLaneArrowReachesItsArmAndLane) {
   SlotDouble arrows(slot::UpdateJunctionArmTurnArrowLocation,
-                    +[](CorvaldCadEntity*, int32_t, int32_t, const sPoint*, double, int32_t) { return 1; });
+                    +[](CorvaldCadEntity*, int32_t arm, int32_t lane, const sPoint*, double, int32_t testOnly) {
+                      Calls().push_back("arrow " + std::to_string(arm) + " " + std::to_string(lane) +
+                                        (testOnly ? " test" : " apply"));
+                      return 1;
+                    });
   link_->ObjectType = 5000;
   link_->ObjectIndex = 3;  // the lane
   int32_t ignored = 0;
   EXPECT_EQ(Changed(&ignored), 1);
-  EXPECT_EQ(JunctionUpdateCalls(), (std::vector<std::string>{"arrow 1 3 test", "arrow 1 3 apply"}));
+  // Arm number 1 (user data 2), lane 3.
+  EXPECT_EQ(EngineCalls(), (std::vector<std::string>{"arrow 1 3 test", "arrow 1 3 apply"}));
   EXPECT_EQ(Drawing()->MaintenancePending, 1);
 }
 
@@ -624,7 +643,7 @@ TEST_F(ObjectChangeTest, NothingChangesDuringUndo) {
   Drawing()->UndoRedoActive = 1;
   int32_t ignored = 0;
   EXPECT_EQ(Changed(&ignored), 1);
-  EXPECT_TRUE(JunctionUpdateCalls().empty());
+  EXPECT_TRUE(EngineCalls().empty());
   EXPECT_EQ(ignored, 0);
 }
 
@@ -700,12 +719,152 @@ TEST_F(ObjectChangeTest, OtherLinksAndKindsAreNotTaken) {
   link_->ObjectType = 4001;
   link_->Flags = 0x8;  // not following its object
   EXPECT_EQ(Changed(&ignored), -1);
-  EXPECT_TRUE(JunctionUpdateCalls().empty());
+  EXPECT_TRUE(EngineCalls().empty());
   EXPECT_EQ(_impKovexObjectChangeReactor(host_, nullptr, host_, &ignored), -1);
   // The service stored in its slot is the same.
   EXPECT_EQ(KovexObjectChangeReactor(host_, nullptr, host_, &ignored), -1);
   junction_->Header.StructID = 1100;
   EXPECT_EQ(Changed(&ignored), -1);
+}
+
+// ---------------------------------------------------------------------------
+// An arm following the road line it was built from, with the junction engine
+// itself: a roundabout designed at the origin on three road lines that meet
+// there, as the example's roundabout script designs it.
+
+class ArmFollowsRoadTest : public ReactorsTest {
+ protected:
+  void SetUp() override {
+    ReactorsTest::SetUp();
+    east_ = AddRoad({30, 0}, {160, 0});
+    AddRoad({0, 30}, {0, 160});
+    AddRoad({-30, 0}, {-160, 0});
+    ASSERT_EQ(CreateJunction(0, Drawing(), &record_, kJunctionKindRoundabout, nullptr), 1);
+    // No standard: a 30 m island, a 2 m apron and one 10 m lane round it,
+    // so the carriageway's outer edge lies 27 m from the centre.
+    JunctionRoundabout* roundabout = AsRoundabout(record_);
+    ASSERT_NE(roundabout, nullptr);
+    roundabout->CentreIslandDiameter = 30;
+    roundabout->ApronWidth = 2;
+    roundabout->InsideLaneOffset = 0;
+    roundabout->CirculatoryLanes = 1;
+    roundabout->CirculatoryLaneWidths[0] = 10;
+    Answer({u"0,0", u"120,0", u"0,120", u"-120,0", u"^C"});
+    ASSERT_EQ(_impStartInteractiveCommandInHost(Drawing(), record_, 5004), 0);
+    junction_ = AsJunction(record_);
+    ASSERT_NE(junction_, nullptr);
+    // The east arm: the one whose alignment link names the east road.
+    for (auto* link = static_cast<ControlEntity*>(record_->HostData.ControlEntities.Head); link && !arm_;
+         link = static_cast<ControlEntity*>(link->Header.Next))
+      if (link->ObjectType == 3000 && KvDbObjectIdFromCADObjectId(&link->CADObjectID) == east_)
+        for (void* item = junction_->Arms.Head; item; item = HeaderOf(item)->Next)
+          if (static_cast<JunctionArm*>(item)->ArmIndex == link->Data) arm_ = static_cast<JunctionArm*>(item);
+    ASSERT_NE(arm_, nullptr);
+  }
+  void TearDown() override {
+    Drawing()->MaintenancePending = 0;
+    ReactorsTest::TearDown();
+  }
+  static KvDbObjectId AddRoad(const KvGePoint2d& from, const KvGePoint2d& to) {
+    auto* line = new KvDbPolyline;
+    line->addVertexAt(0, from);
+    line->addVertexAt(1, to);
+    KvDbObjectId id;
+    EXPECT_EQ(InsertEntityIntoModelSpace(kvdbWorkingDatabase(), line, id), 0);
+    line->close();
+    return id;
+  }
+  // The east road's vertices set anew, as the host's edit of it does: the
+  // roundabout hears of the change as the road closes.
+  void MoveEastRoad(const KvGePoint2d& from, const KvGePoint2d& to) {
+    KvDbPolyline* road = nullptr;
+    ASSERT_EQ(kvdbOpenObject(road, east_, Kv::kForWrite), Kv::eOk);
+    road->setPointAt(0, from);
+    road->setPointAt(1, to);
+    road->close();
+  }
+  static std::vector<sPoint> Vertices(const sPLine& line) {
+    std::vector<sPoint> points;
+    for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next) points.push_back(v->Point);
+    return points;
+  }
+
+  KvDbObjectId east_;
+  CorvaldCadEntity* record_ = nullptr;
+  Junction* junction_ = nullptr;
+  JunctionArm* arm_ = nullptr;
+  SlotDouble dialog_{slot::ShowAddJunctionArmDialog, +[](WindowHandle, JunctionArm*, void*) { return 1; }};
+};
+
+TEST_F(ArmFollowsRoadTest, TheArmFollowsItsRoadMovedNorthAndTheRoundaboutIsCalculatedAgain) {
+  // 15 m island radius, 2 m apron, one 10 m lane.
+  const double R = JunctionRoundabout::OutsideETWRadius(junction_);
+  ASSERT_EQ(R, 27.0);
+  // The road runs through the centre: the arm meets the circle due east.
+  EXPECT_NEAR(arm_->IntersectPoint.x, 27.0, 1e-3);
+  EXPECT_NEAR(arm_->IntersectPoint.y, 0.0, 1e-3);
+
+  MoveEastRoad({30, 25}, {160, 25});
+
+  // The arm's alignment is the moved road run towards the centre, its blend
+  // point the new line's point nearest the old one (120,0), heading west.
+  const std::vector<sPoint> line = Vertices(arm_->Alignment);
+  ASSERT_EQ(line.size(), 2U);
+  EXPECT_DOUBLE_EQ(line[0].x, 160.0);
+  EXPECT_DOUBLE_EQ(line[0].y, 25.0);
+  EXPECT_DOUBLE_EQ(line[1].x, 30.0);
+  EXPECT_DOUBLE_EQ(line[1].y, 25.0);
+  EXPECT_NEAR(arm_->BlendPoint.x, 120.0, 1e-9);
+  EXPECT_NEAR(arm_->BlendPoint.y, 25.0, 1e-9);
+  EXPECT_NEAR(std::cos(arm_->BlendPointAngle), -1.0, 1e-9);
+  EXPECT_NE(arm_->Flags & 0x100, 0);
+  // Calculated again on the new line: the arm's adjusted line starts at the
+  // new blend point and ends on the carriageway's outer edge (within a
+  // millimetre), which it now meets north of due east.
+  const std::vector<sPoint> adjusted = Vertices(arm_->AdjustedAlignment);
+  ASSERT_GE(adjusted.size(), 2U);
+  EXPECT_NEAR(adjusted.front().x, 120.0, 1e-9);
+  EXPECT_NEAR(adjusted.front().y, 25.0, 1e-9);
+  EXPECT_NEAR(adjusted.back().x, arm_->IntersectPoint.x, 1e-9);
+  EXPECT_NEAR(adjusted.back().y, arm_->IntersectPoint.y, 1e-9);
+  EXPECT_NEAR(std::hypot(arm_->IntersectPoint.x, arm_->IntersectPoint.y), R, 1e-3);
+  EXPECT_GT(arm_->IntersectPoint.y, 1.0);
+  // The controlled objects are brought up to date at the command's end.
+  EXPECT_EQ(record_->HostData.AlignmentChanged, 1);
+  EXPECT_EQ(record_->HostData.NeedsMaintenance, 1);
+  EXPECT_EQ(Drawing()->MaintenancePending, 1);
+}
+
+TEST_F(ArmFollowsRoadTest, ALineTheArmAlreadyHasOrNoLineLeavesTheArmAsItIs) {
+  const std::vector<sPoint> before = Vertices(arm_->Alignment);
+  const sPoint blend = arm_->BlendPoint;
+  ASSERT_GE(before.size(), 2U);
+  sPLine same, point;
+  for (const sPoint& p : before) sPLine::Add(&same, &p, 0.0);
+  sPLine::Add(&point, &before[0], 0.0);
+  const struct {
+    const char* Name;
+    const sPLine* Line;
+  } cases[] = {{"the arm's own line", &same}, {"a single point", &point}, {"no line", nullptr}};
+  for (const auto& c : cases) {
+    // The test refuses the line, and so does the update.
+    EXPECT_EQ(UpdateArmAlignmentFromPolyline(record_, arm_->ArmIndex, c.Line, 0), -1) << c.Name;
+    if (c.Line != &same) {
+      EXPECT_EQ(UpdateArmAlignmentFromPolyline(record_, arm_->ArmIndex, c.Line, 1), -1) << c.Name;
+    }
+    const std::vector<sPoint> after = Vertices(arm_->Alignment);
+    ASSERT_EQ(after.size(), before.size()) << c.Name;
+    for (size_t i = 0; i < after.size(); ++i) {
+      EXPECT_EQ(after[i].x, before[i].x) << c.Name;
+      EXPECT_EQ(after[i].y, before[i].y) << c.Name;
+    }
+    EXPECT_EQ(arm_->BlendPoint.x, blend.x) << c.Name;
+    EXPECT_EQ(arm_->BlendPoint.y, blend.y) << c.Name;
+  }
+  // No arm of that number.
+  EXPECT_EQ(UpdateArmAlignmentFromPolyline(record_, 99, &same, 1), -1);
+  sPLine::Drop(&same);
+  sPLine::Drop(&point);
 }
 
 }  // namespace

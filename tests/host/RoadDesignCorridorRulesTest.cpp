@@ -106,4 +106,32 @@ TEST(CorridorRules, TheTargetThatTakesTheObject) {
   EXPECT_EQ(ChooseTarget({held}, kTargetWidth, true, u"", u"left", other), 0);
 }
 
+// The existing ground goes to the first surface target, counted from the
+// last, that does not hold it yet; names and the number of surface targets
+// play no part.
+TEST(CorridorRules, TheSurfaceTargetThatTakesTheExistingGround) {
+  const KvDbObjectId ground{7, 70}, other{7, 71};
+  const landrix::Target free{kTargetSurface, u"Ground", u"Daylight", {}};
+  const landrix::Target held{kTargetSurface, u"Ground", u"Daylight", {ground}};
+  const landrix::Target elsewhere{kTargetSurface, u"Offside", u"Daylight", {other}};
+  const landrix::Target width{kTargetWidth, u"Ground", u"Daylight", {}};
+  const struct {
+    const char* name;
+    std::vector<landrix::Target> targets;
+    int32_t chosen;
+  } cases[] = {
+      {"two, neither holding it: the last", {free, free}, 1},
+      {"two, the last holding it: the first", {free, held}, 0},
+      {"two, both holding it: none", {held, held}, -1},
+      {"one holding another surface: it", {elsewhere}, 0},
+      {"a width target after the surface ones is passed over", {free, held, width}, 0},
+      {"none of the type", {width}, -1},
+      {"no targets", {}, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ChooseSurfaceTarget(c.targets, ground), c.chosen);
+  }
+}
+
 }  // namespace

@@ -1314,11 +1314,27 @@ TEST_F(MaintainedCorridorTest, AResetDropsTheCorridorOnceAndTheNextPassBuildsItA
   ASSERT_EQ(Pass(), 1);
   const KvDbObjectId first = IdOfIdentifier(&Link(0, 500)->CADObjectID);
   const KvDbObjectId assembly = IdOfIdentifier(&Link(0, 2004, 40)->CADObjectID);
+  // The 3D plate of the roundabout's sign 1 on arm 1, filed as the engine
+  // hands plates over: key 4001, sub-part 50, the same sub-part as a lane
+  // assembly copy's.
+  const KvDbObjectId plate = Add(new KvDbLine({5, 5, 0}, {6, 5, 0}));
+  CADObjectIdentifier plateIdentifier{};
+  SetIdentifier(&plateIdentifier, plate, 0);
+  ASSERT_EQ(CallService<slot::AddCadObjectChangeReactor>(junction_, static_cast<const CADObjectIdentifier*>(
+                                                                        &plateIdentifier),
+                                                         4001, 50, 2, static_cast<const char16_t*>(nullptr),
+                                                         static_cast<const char16_t*>(nullptr)),
+            1);
+  ASSERT_NE(Link(2, 4001, 50), nullptr);
   AsRoundabout(junction_)->Surface.LevelFlags |= 1 << 30;
   ASSERT_EQ(Pass(), 1);
   EXPECT_EQ(AsRoundabout(junction_)->Surface.LevelFlags & (1 << 30), 0);
   EXPECT_FALSE(Opens(first));
   EXPECT_FALSE(Opens(assembly));
+  // The sign's plate and its link stay.
+  EXPECT_TRUE(Opens(plate));
+  ASSERT_NE(Link(2, 4001, 50), nullptr);
+  EXPECT_EQ(IdOfIdentifier(&Link(2, 4001, 50)->CADObjectID), plate);
   // The same pass's roundel line built the corridor anew.
   ASSERT_NE(Link(0, 500), nullptr);
   const KvDbObjectId second = IdOfIdentifier(&Link(0, 500)->CADObjectID);

@@ -111,3 +111,13 @@ int32_t ChooseTarget(const std::vector<landrix::Target>& targets, int32_t type, 
   }
   return -1;
 }
+
+int32_t ChooseSurfaceTarget(const std::vector<landrix::Target>& targets, const KvDbObjectId& ground) {
+  for (size_t i = targets.size(); i-- > 0;) {
+    const landrix::Target& target = targets[i];
+    if (target.type == kTargetSurface &&
+        std::find(target.ids.begin(), target.ids.end(), ground) == target.ids.end())
+      return static_cast<int32_t>(i);
+  }
+  return -1;
+}

@@ -61,3 +61,8 @@ CorridorFrequencies RegionFrequencies(bool metric, int32_t assemblyCode, double 
 // and does not hold the object yet.
 int32_t ChooseTarget(const std::vector<landrix::Target>& targets, int32_t type, bool ignoreNames,
                      const std::u16string& primary, const std::u16string& secondary, const KvDbObjectId& object);
+
+// Which surface target (type 1, by index) of a cut-and-fill baseline takes
+// the existing ground, or -1: the first, looked at from the last, that does
+// not hold it yet, whatever its name and however many there are.
+int32_t ChooseSurfaceTarget(const std::vector<landrix::Target>& targets, const KvDbObjectId& ground);

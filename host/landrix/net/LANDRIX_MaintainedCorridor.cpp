@@ -45,8 +45,12 @@ constexpr int32_t kIslandToIsland = 0x8;
 constexpr int32_t kDiroraduv = 0x100;
 
 // The sub-part ids of the assembly copies (and what else the corridor
-// made) that a reset erases.
+// made) that a reset erases. Only the links of road-surface lines carry
+// them: a sign's links (keys 4000-4999) file its 3D plates under sub-part
+// 50 too, and a reset must not take those.
 constexpr int32_t kResetParts[] = {40, 50, 51, 60};
+constexpr int32_t kFirstRoadLineKey = 1000;
+constexpr int32_t kLastRoadLineKey = 2999;
 
 // Road-surface lines.
 enum Line : int32_t {
@@ -253,7 +257,9 @@ void TargetBaseline(const Rules& r, int32_t line, int32_t assemblyCode, bool ign
     const int32_t index = corridor ? FindBaseline(*corridor, alignmentId, assemblyId) : -1;
     if (index >= 0) {
       const auto& targets = corridor->baselines()[static_cast<size_t>(index)].regions[0].targets;
-      const int32_t chosen = ChooseTarget(targets, type, ignoreNames, primary, secondary, target);
+      const int32_t chosen = type == kTargetSurface ? ChooseSurfaceTarget(targets, target)
+                                                    : ChooseTarget(targets, type, ignoreNames, primary, secondary,
+                                                                   target);
       if (chosen >= 0) {
         DisableOwnedCorridorAutoRebuildForUpdate(r.Entity);
         if (auto* writable = OpenRoadDesignObject<landrix::LndcCorridor>(operation, corridorId, Kv::kForWrite)) {
@@ -296,16 +302,18 @@ void BuildCutFillBaseline(const Rules& r, int32_t line, bool targetOutside) {
   TargetBaseline(r, line, kAssemblyCutFill, false, kTargetSurface, true, u"", u"", ground);
 }
 
-// The reset: the corridor and every assembly copy erased and unlinked,
-// so that the next pass builds them anew.
+// The reset: the corridor and every assembly copy of a road-surface line
+// erased and unlinked, so that the next pass builds them anew; the
+// roundabout's other links (its signs' plates among them) stay.
 void ResetCorridor(CorvaldCadEntity* entity) {
   for (void* at = entity->HostData.ControlEntities.Head; at;) {
     auto* link = static_cast<ControlEntity*>(at);
     at = HeaderOf(at)->Next;
     const bool corridor = link->Data == 0 && link->ObjectType == kCorridorLinkKey && link->ObjectID == 0 &&
                           link->ObjectIndex == 0;
+    const bool roadLine = link->ObjectType >= kFirstRoadLineKey && link->ObjectType <= kLastRoadLineKey;
     bool part = false;
-    for (const int32_t p : kResetParts) part = part || link->ObjectID == p;
+    for (const int32_t p : kResetParts) part = part || (roadLine && link->ObjectID == p);
     if (!corridor && !part) continue;
     PassObject<KvDbObject> object(IdOfIdentifier(&link->CADObjectID), Kv::kForRead);
     if (object && !object->isErased() && object.Upgrade()) object->erase();

@@ -34,6 +34,11 @@
 //                                                    plot paints element ID of
 //                                                    A's junction style in
 //
+//   host_junction_drawings arm-lines ROOT A        prints the centre of A's
+//                                                    junction and each arm's
+//                                                    name, blend point and
+//                                                    alignment (metres)
+//
 //   host_junction_drawings island ROOT A           prints the island radius,
 //                                                    the centre (metres) and
 //                                                    the name of A's
@@ -876,6 +881,26 @@ int MainRoad(const std::u16string& file) {
   return ok ? 0 : Fail("the roundabout is not the one the script designs");
 }
 
+// The junction's centre and, arm by arm, its name, blend point and
+// alignment, in metres: "centre x,y" and "arm <name> blend x,y line x,y
+// x,y ...", for a console check to compare with the lines it drew.
+int ArmLines(const std::u16string& file) {
+  OpenJunction a(file);
+  Junction* junction = a.junction;
+  if (!junction) return Fail("the drawing holds no junction");
+  const double m = CorvaldCadEntity::_1m(junction);
+  std::printf("centre %.3f,%.3f\n", junction->Location.x / m, junction->Location.y / m);
+  for (const void* item = junction->Arms.Head; item; item = HeaderOf(item)->Next) {
+    const auto* arm = static_cast<const JunctionArm*>(item);
+    std::printf("arm %s blend %.3f,%.3f line", Utf16ToUtf8(sCharString(arm->Name)).c_str(), arm->BlendPoint.x / m,
+                arm->BlendPoint.y / m);
+    for (const sPLineVertex* v = arm->Alignment.FirstVertex; v; v = v->Next)
+      std::printf(" %.3f,%.3f", v->Point.x / m, v->Point.y / m);
+    std::printf("\n");
+  }
+  return 0;
+}
+
 void AttachPoolStandard(OpenJunction& a);
 
 int RefreshedArms(const std::u16string& file) {
@@ -1503,6 +1528,7 @@ int main(int argc, char** argv) {
   if (command == "element-paint" && argc >= 5)
     return WithEngine(argv[2], [&] { return ElementPaint(Utf8ToUtf16(argv[3]), std::atoi(argv[4])); });
   if (command == "main-road" && argc >= 4) return WithEngine(argv[2], [&] { return MainRoad(Utf8ToUtf16(argv[3])); });
+  if (command == "arm-lines" && argc >= 4) return WithEngine(argv[2], [&] { return ArmLines(Utf8ToUtf16(argv[3])); });
   if (command == "sight-lines" && argc >= 4)
     return WithEngine(argv[2], [&] { return SightLines(Utf8ToUtf16(argv[3])); });
   if (command == "sight-line-middle" && argc >= 4)
