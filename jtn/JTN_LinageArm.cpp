@@ -11,6 +11,7 @@
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_ArmLines.h"
 #include "jtn/JTN_Crossovers.h"
+#include "jtn/JTN_InnerDefinitionLine.h"
 #include "jtn/JTN_Linage.h"
 #include "jtn/JTN_LinageArm.h"
 #include "jtn/JTN_LinageGenerate.h"
@@ -229,11 +230,21 @@ LinageOutcome RumbleStrips(Junction* j, JunctionArm* a, Linage* l) { return Stri
 LinageOutcome SpeedStripes(Junction* j, JunctionArm* a, Linage* l) { return Stripes(j, a, l, a->SpeedStriping); }
 
 // The outline of the splitter: the entry's inner line, the arc between the
-// two yield points round the centre, the exit's inner line back, closed.
+// two yield points round the centre, the exit's inner line back, closed. An
+// arm with a road centre gap has its two inner lines apart all the way out
+// and the outline takes them whole; without a gap both lines run along the
+// alignment out to the arm's end, one on the other, and the splitter only
+// begins at the nose where they part, so the outline starts there.
 LinagePolyline* SplitterOutline(Junction* junction, JunctionArm* arm) {
+  if (!junction || !arm) return nullptr;
   sPLine entry, exit;
-  GetInnerDefinitionLine(junction, arm, 0, &entry);
-  GetInnerDefinitionLine(junction, arm, 1, &exit);
+  if (arm->RoadCentreGapWidth > 0) {
+    GetInnerDefinitionLine(junction, arm, 0, &entry);
+    GetInnerDefinitionLine(junction, arm, 1, &exit);
+  } else {
+    GetInnerDefinitionLineSection(junction, arm, 0, &entry);
+    GetInnerDefinitionLineSection(junction, arm, 1, &exit);
+  }
   LinagePolyline* item = nullptr;
   if (sPLine::IsALine(&entry) && sPLine::IsALine(&exit) && (item = NewLinagePolyline())) {
     AppendPolylineVertices(&item->PLine, &entry, true);

@@ -667,12 +667,14 @@ bool PositionOnEntryLine(const Placement& p) {
     case 63:
     case 64:
     case 65: {
+      // The centre of entry lane n, counted out from the inner line: every
+      // lane lies on the carriageway side of that line, whatever its number.
       const int32_t n = c.LateralMethod - 62;
       if (n >= JunctionArm::EffectiveTotalEntryLanes(arm, false)) return false;
       base = &lines.InnerDefinitionLine;
       const double w = arm->Entry.LaneWidth;
       lateral = n * w + o + w / 2;
-      k = (n % 2 == 0) ? -s : s;
+      k = s;
       break;
     }
     default: return false;

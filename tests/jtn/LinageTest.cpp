@@ -1272,3 +1272,69 @@ TEST_F(LinageTest, AHostTextIsCutToTheHandle) {
 }
 
 }  // namespace
+
+namespace {
+
+// The calculated four-arm roundabout (outside edge 27 m) with splitters set
+// out from a triangle 18 m long and 4 m wide, its apex on the alignment.
+// Without a road centre gap the entry and exit inner lines both run along
+// the alignment from the arm's start, 100 m out, and part only at the
+// triangle's apex, 27 + 18 = 45 m out, which is the splitter's nose: the
+// outline and the hatch start there and no vertex of theirs lies farther
+// out. With a 1 m gap the lines are apart all the way, and the outline takes
+// the entry's inner line whole, from its start 100 m out and 0.5 m to the
+// entry side. Either way that start is the outline's farthest point from
+// the centre, and the outline closes on it and passes the entry's yield
+// point. On the mirror, driving on the left, the same.
+TEST_F(LinageTest, TheSplitterOutlineStartsAtTheNoseUnlessTheArmHasACentreGap) {
+  struct Case {
+    bool mirrored;
+    double gap;     // metres
+    double d, w;    // the outline's first vertex in the arm's frame, metres
+  };
+  for (const Case& c : {Case{false, 0, 45, 0}, Case{true, 0, 45, 0}, Case{false, 1, 100, 0.5}, Case{true, 1, 100, 0.5}}) {
+    SCOPED_TRACE(testing::Message() << (c.mirrored ? "on the left, gap " : "on the right, gap ") << c.gap);
+    const std::vector<double> degrees =
+        c.mirrored ? std::vector<double>{0, -90, -180, -270} : std::vector<double>{0, 90, 180, 270};
+    junction_ = testing_support::JunctionBuilder(drawing_->Settings()).Calculable().Arms(degrees).Build();
+    ASSERT_TRUE(junction_);
+    standard_ = roundabout_steps::AttachBlankStandard(junction_.get());
+    junction_->HostData.DrawingSettings = drawing_->Settings();
+    junction_->HostData.DrivingConvention = c.mirrored ? 2 : 1;
+    mirrored_ = c.mirrored;
+    const double m = CorvaldCadEntity::_1m(junction_.get());
+    for (int32_t i = 0; i < 4; ++i) {
+      JunctionArm* arm = Arm(i);
+      arm->RoadCentreGapWidth = c.gap * m;
+      arm->SplitterCalculationMode = 1;
+      arm->ConstructionTriangleLength.Distance = 18 * m;
+      arm->ConstructionTriangleWidth.Distance = 4 * m;
+    }
+    Entry(103, 0);
+    Entry(104, 0);
+    ASSERT_EQ(RecalculateJunction(junction_.get(), kSkipAllButMarkings), 1);
+    // At(i, d, w) is in the fixture's unit; this drawing's metre is m.
+    auto at = [&](int32_t i, double d, double w) {
+      const sPoint p = At(i, d, w);
+      return Pt(p.x / kMetre * m, p.y / kMetre * m);
+    };
+    for (int32_t i = 0; i < 4; ++i) {
+      SCOPED_TRACE(testing::Message() << "arm " << i);
+      const JunctionArm* arm = Arm(i);
+      for (int32_t type : {103, 104}) {
+        const auto pieces = Pieces(LineOf(junction_.get(), type, 0, arm));
+        ASSERT_FALSE(pieces.empty()) << type;
+        const sPLine& outline = pieces[0]->PLine;
+        EXPECT_LT(Dist(outline.FirstVertex->Point, at(i, c.d, c.w)), 0.001 * m) << type;
+        EXPECT_LT(Dist(outline.LastVertex->Point, outline.FirstVertex->Point), 0.001 * m) << type;
+        double reach = 0;
+        for (const sPoint& p : Points(outline)) reach = std::max(reach, Dist(p, junction_->Location));
+        EXPECT_NEAR(reach, std::hypot(c.d, c.w) * m, 0.001 * m) << type;  // the start is the farthest point
+        EXPECT_LT(DistanceTo(outline, arm->Entry.IntersectPoints.PointA), 0.001 * m) << type;
+      }
+    }
+    DropLinageStandardList(&standard_->JunctionLinageStandard.Entries);
+  }
+}
+
+}  // namespace

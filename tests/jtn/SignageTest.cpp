@@ -431,6 +431,37 @@ TEST_F(SignageTest, LaneMethodsNeedTheLaneAndRadialMethodsARoundabout) {
   EXPECT_EQ(CalculateSignLocationPosition(nullptr), -1);
 }
 
+// A four-lane entry of 3.5 m lanes between its inner line (w 1 m) and its
+// outer line (w 15 m): lane n runs from w 1 + 3.5 n to 1 + 3.5 (n + 1), so
+// its centre is at w 1 + 3.5 (n + 0.5) = 2.75, 6.25, 9.75 and 13.25 m, and
+// the lateral offset moves the post on outwards from there. The post stands
+// 2 m out along the inner line from the yield line's outer end (d 28 m),
+// at d 30 m; on the mirror everything is reflected, the lanes too.
+TEST_F(SignageTest, LaneMethodsPutThePostOnTheCentreOfTheirLane) {
+  struct Case {
+    bool mirrored;
+    int32_t method;
+    double offset, w;  // metres
+  };
+  const Case cases[] = {
+      {false, 62, 0, 2.75},  {false, 63, 0, 6.25},  {false, 64, 0, 9.75},  {false, 65, 0, 13.25},
+      {false, 62, 0.5, 3.25}, {false, 65, -0.5, 12.75}, {true, 62, 0, 2.75}, {true, 63, 0, 6.25},
+      {true, 64, 0, 9.75},   {true, 65, 0.5, 13.75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.method << " offset " << c.offset << (c.mirrored ? " mirrored" : ""));
+    Make(c.mirrored);
+    Arm(0)->Entry.Lanes = 4;
+    SetLine(&Arm(0)->Entry.CalculatedLines.OuterDefinitionLine, {At(0, 60, 15), At(0, 27, 15)});
+    JunctionSignageLocation* l = Location(0, 1, c.method, 20, c.offset, 2);
+    ASSERT_EQ(CalculateSignLocationPosition(l), 1);
+    EXPECT_LT(Dist(l->Location, At(0, 30, c.w)), 1e-6 * kMetre)
+        << l->Location.x / kMetre << " " << l->Location.y / kMetre;
+    // Measured along the inner line: its point beside the post.
+    EXPECT_LT(Dist(l->BaselinePoint, At(0, 30, 1)), 1e-6 * kMetre);
+  }
+}
+
 TEST_F(SignageTest, RadialPlacementTurnsAboutTheCentreWithTheDrivingSide) {
   for (bool mirrored : {false, true}) {
     SCOPED_TRACE(mirrored ? "mirrored" : "right-hand");
