@@ -28,6 +28,7 @@
 #include "dwg/DWG_Drawing.h"
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_DWGCODE.h"
+#include "jtn/JTN_GripEdits.h"
 #include "jtn/JTN_Junction.h"
 #include "jtn/JTN_Signage.h"
 #include "jtn/JTN_SubCommands.h"
@@ -480,6 +481,36 @@ TEST_F(JunctionEditingTest, TheLargestDeflectionIsWhereTheApproachArcTouchesTheC
   ASSERT_EQ(CreateJunctionArm(junction, &bare, nullptr, nullptr), 1);
   EXPECT_DOUBLE_EQ(GetMaxArmDeflection(junction, bare), R / 2);
   DropJunctionArm(&bare);
+}
+
+// Dragging the deflection grip of the arm from the east, aimed at the centre
+// from 100 m: the drag's distance left of the line into the centre (right
+// for left-hand traffic) is held to 27 (100^2 - 27^2) / (100^2 + 27^2) =
+// 27 * 9271/10729 = 23.33 m with the drag's sign.
+TEST_F(JunctionEditingTest, TheDeflectionGripIsHeldWhereTheApproachArcTouchesTheCircle) {
+  const double limit = 27 * 9271.0 / 10729;
+  const struct {
+    const char* name;
+    int32_t drivingConvention;
+    double across;  // metres, y of the dragged point
+    double deflection;
+  } cases[] = {
+      {"within the limit", 1, -10, 10},
+      {"beyond it on the left", 1, -25, limit},
+      {"beyond it on the right", 1, 25, -limit},
+      {"left-hand traffic", 2, -25, -limit},
+  };
+  for (const auto& c : cases) {
+    Junction* junction = Calculated({0, 90, 180, 270}, false);
+    junction->HostData.DrivingConvention = c.drivingConvention;
+    JunctionArm* east = ArmAt(junction, 0);
+    east->DeviationPointOffset = 0;
+    east->BlendPoint = At(100, 0);
+    east->BlendPointAngle = kPi;
+    const sPoint dragged{50 * m_, c.across * m_, 0};
+    ASSERT_EQ(ProcessArmDeflectionGrip(junction, east, &dragged), 1) << c.name;
+    EXPECT_NEAR(east->Deflection, c.deflection * m_, 1e-6 * m_) << c.name;
+  }
 }
 
 // The same on a calculated roundabout, whose blend point search places the
