@@ -276,8 +276,8 @@ TEST_F(ApproachAlignmentTest, OnALineAimedAtTheCentreOnlyTheDeflectionConstructi
 // R (d^2 - R^2) / (d^2 + R^2) = 27 * 7371 / 8829 m beside the line. A larger
 // deflection is cut to that on its side (the largest-deflection query gives
 // the same); without a straight section the approach ends on the circle at
-// (sqrt(R^2 - e^2), -e) for the deflection e used (positive deflections lie
-// on the right of the line seen from the arm, y < 0 for this arm from the
+// (sqrt(R^2 - e^2), -e) for the deflection e used (a positive deflection
+// lies on the left of the line into the centre: y < 0 for this arm from the
 // east).
 TEST_F(ApproachAlignmentTest, TheDeflectionApproachIsHeldWithinWhatTheCircleLetsThrough) {
   const double R = 27, limit = 27 * 7371.0 / 8829;
