@@ -26,6 +26,7 @@
 #include "jtn/JTN_Junction.h"
 #include "jtn/JTN_Linage.h"
 #include "jtn/JTN_SightLines.h"
+#include "jtn/JTN_Utility.h"
 #include "jtn/JTN_Signage.h"
 
 namespace {
@@ -94,24 +95,31 @@ constexpr int16_t kElementShownWhileDragging = 0x4;
 
 double Distance2D(const sPoint& a, const sPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-// The largest sideways deflection the arm's approach can take and still
-// meet the circulatory carriageway tangentially: the approach leaves the
-// start of its straight section towards the centre.
-int32_t MaximumArmDeflection(Junction* junction, JunctionArm* arm, double, double* deflection) {
-  sPoint start{};
-  if (!GetArmAlignmentStart(junction, arm, &start, nullptr)) return -1;
-  const sPoint centre = junction->Location;
-  const double length = Distance2D(start, centre);
-  if (!(length > 0)) return -1;
-  const sPoint direction{(centre.x - start.x) / length, (centre.y - start.y) / length, 0};
+// The largest sideways deflection the arm's approach can take: the
+// deflection arcs from the arm's target point along its direction onto the
+// outside circle, built as the approach builder builds them (the straight
+// section ahead of the circle included), asked for the whole radius on the
+// arm's side; what the construction lets through is the limit. -1 when
+// there is no approach to deflect (no target point, or one on or inside the
+// circle) or the arcs cannot be built.
+int32_t MaximumArmDeflection(Junction* junction, JunctionArm* arm, double straight, double* deflection) {
+  sPoint target{};
+  double angle = 0;
+  if (!GetArmDeviationPoint(junction, arm, &target, &angle)) return -1;
+  target.z = 0;
+  const sPoint centre{junction->Location.x, junction->Location.y, 0};
   const double radius = JunctionRoundabout::OutsideETWRadius(junction);
+  if (!(radius > 0) || !(Distance2D(target, centre) > radius)) return -1;
+  const sPoint direction{std::cos(angle), std::sin(angle), 0};
+  const double reach = ArcLengthFromOffset(radius, arm->Deflection, straight);
+  const double requested = junction->HostData.DrivingConvention == 2 ? -radius : radius;
   sPoint arcCentre{};
   sPoint end{};
   sPoint endDirection{};
   double arcRadius = 0;
-  double limit = 0;
+  double limit = radius;
   bool onLine = false;
-  if (!ConstructArmDeflectionArcs(&start, &direction, &centre, radius, radius, radius,
+  if (!ConstructArmDeflectionArcs(&target, &direction, &centre, reach, radius, requested,
                                   CorvaldCadEntity::_1mm(junction), &arcCentre, &arcRadius, &end, &endDirection,
                                   &limit, &onLine))
     return -1;

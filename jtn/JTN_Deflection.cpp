@@ -72,13 +72,22 @@ bool ConstructArcTangentToLineAndCircle(const sPoint* p0, const sPoint* u, const
     T = n == 1 || Distance2DSQRD(&points[0], &P0) <= Distance2DSQRD(&points[1], &P0) ? points[0] : points[1];
     T.z = 0;
   }
-  // How far the meeting point may move along the circle (c, x).
+  // How far the meeting point may move sideways: the circle (H, f) leaves
+  // p0 along the line (H = p0 + f w) and just touches the circle (c, x) from
+  // outside, |H c| = f + x, which with |H c|^2 = (f - m)^2 + k2 gives
+  // f = (m2 + k2 - x^2) / (2 (x + m)). A deflection beyond where they touch
+  // (S, at f along H c) would need an arc that crosses the circle before it
+  // meets it. q is S's distance from the line through t and c, the line
+  // the undeflected approach runs on into the centre.
   double sideways = 0;
-  if (2 * x + m != 0) {
-    const double f = (m2 + k2 - x * x) / (2 * x + m);
+  if (x + m > 0) {
+    const double f = (m2 + k2 - x * x) / (2 * (x + m));
     const sPoint H = Add(F, f - m, w);
-    const sPoint S = f + x != 0 ? Add(H, x * f / (f + x), Sub(*c, H)) : H;
-    sideways = DistanceToLine2D(&S, &T, c);
+    const sPoint S = f + x != 0 ? Add(H, f / (f + x), Sub(*c, H)) : H;
+    const sPoint along = Sub(T, *c);
+    const double l = std::sqrt(Length2(along));
+    const sPoint fromC = Sub(S, *c);
+    sideways = l > 0 ? std::fabs(along.x * fromC.y - along.y * fromC.x) / l : std::sqrt(Length2(fromC));
   }
   if (g) *g = G;
   if (rho) *rho = r;

@@ -14,6 +14,7 @@
 #include "PathBuilder.h"
 #include "RoundaboutFixture.h"
 #include "Slots.h"
+#include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_Utility.h"
 #include "lib_geom.h"
 
@@ -265,6 +266,46 @@ TEST_F(ApproachAlignmentTest, OnALineAimedAtTheCentreOnlyTheDeflectionConstructi
       for (const sPLineVertex* v = arm->AdjustedAlignment.FirstVertex; v; v = v->Next)
         EXPECT_NEAR(v->y, 0, kMicrometre) << c.name;
     }
+  }
+}
+
+// How far an approach can be deflected: from the deviation point d = 90 m
+// out on a line aimed at the centre, the circle through it tangent to the
+// line that just touches the outside circle (R = 27 m) from outside has the
+// radius f = (d^2 - R^2) / (2 R) and touches it R f / (f + R) =
+// R (d^2 - R^2) / (d^2 + R^2) = 27 * 7371 / 8829 m beside the line. A larger
+// deflection is cut to that on its side (the largest-deflection query gives
+// the same); without a straight section the approach ends on the circle at
+// (sqrt(R^2 - e^2), -e) for the deflection e used (a positive deflection
+// lies on the left of the line into the centre: y < 0 for this arm from the
+// east).
+TEST_F(ApproachAlignmentTest, TheDeflectionApproachIsHeldWithinWhatTheCircleLetsThrough) {
+  const double R = 27, limit = 27 * 7371.0 / 8829;
+  const struct {
+    const char* name;
+    double deflection;  // metres
+    double used;        // metres
+  } cases[] = {
+      {"within the limit", 20, 20},
+      {"between the limit and the radius", 25, limit},
+      {"the same on the other side", -25, -limit},
+      {"beyond the radius", 30, limit},
+  };
+  for (const auto& c : cases) {
+    auto junction = Roundabout();
+    JunctionArm* arm = ArmAt(junction.get(), 0);
+    SetAlignment(arm, {{100, 0}, {20, 0}});
+    arm->Flags2 = kArmDeflectionApproach;
+    arm->Deflection = c.deflection * kMetre;
+    arm->DeviationPointOffset = 10 * kMetre;
+    arm->StraightSectionAdditionalLength = 0;
+    arm->TransitionArcRadius = 0;
+    ASSERT_TRUE(CalculateArmApproachAlignment(junction.get(), arm)) << c.name;
+    ASSERT_NEAR(arm->DeviationPoint.x, 90 * kMetre, kMicrometre) << c.name;
+    ASSERT_NEAR(arm->DeviationPoint.y, 0, kMicrometre) << c.name;
+    EXPECT_NEAR(arm->IntersectPoint.x, std::sqrt(R * R - c.used * c.used) * kMetre, kMicrometre) << c.name;
+    EXPECT_NEAR(arm->IntersectPoint.y, -c.used * kMetre, kMicrometre) << c.name;
+    EXPECT_NEAR(GetMaxArmDeflection(junction.get(), arm), limit * kMetre, kMicrometre) << c.name;
   }
 }
 

@@ -1,7 +1,9 @@
 // The analytic constructions of an arm's deflected approach: the chord
-// distance, the deflection point, the deflection arcs at a negligible
-// deflection, the entry arc's fallback when no Bezier control point comes
-// near the centre, and the deflection recovered for arms of older data.
+// distance, the deflection point, the tangent construction with how far it
+// lets the approach be deflected, the deflection arcs cut to that and at a
+// negligible deflection, the entry arc's fallback when no Bezier control
+// point comes near the centre, and the deflection recovered for arms of
+// older data.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -47,6 +49,108 @@ TEST(DeflectionConstructions, DeflectionPointNeedsTheOffsetInsideTheRadius) {
   EXPECT_DOUBLE_EQ(q.y, 3);
 }
 
+// The tangent construction worked by hand. The line through p0 along u, the
+// circle (c, a) the approach meets, the circle (c, x) that bounds how far it
+// may be deflected.
+//
+// p0 (-100, 10), u (1, 0), c at the origin, x = a = 20:
+// - F, the foot of c on the normal through p0, is (-100, 0): m = 10 (m2 =
+//   100), k2 = |F c|^2 = 10000.
+// - rho = (m2 + k2 - a^2) / (2 m) = 9700 / 20 = 485, w = unit(F - p0) =
+//   (0, -1), g = p0 + rho w = (-100, -475). |g c|^2 = 235625 = rho^2 + a^2:
+//   the arc crosses the circle at right angles, so t.g = a^2:
+//   -100 tx - 475 ty = 400 with tx^2 + ty^2 = 400, i.e.
+//   377 ty^2 + 608 ty - 6144 = 0 (discriminant 3104^2): ty = 96/29 or
+//   -4.923; the one nearer p0 is t = (-572/29, 96/29) = (-19.7241, 3.3103).
+// - The circle through p0 tangent to the line that touches (c, x) from
+//   outside: centre H = p0 + f w with (f - m)^2 + k2 = (f + x)^2, f =
+//   (m2 + k2 - x^2) / (2 (x + m)) = 9700 / 60 = 485/3, H = (-100, -455/3).
+//   They touch at S = H + (c - H) f / (f + x) = H + (c - H) 97/109 =
+//   (-1200/109, -1820/109) (|S| = 2180/109 = 20, on the circle).
+// - q = |t x S| / |t| = ((572 * 1820 + 96 * 1200) / 3161) / 20 =
+//   57812/3161 = 18.28915.
+// The further rows: the same mirrored across the x axis; rotated a quarter
+// turn and moved to c (5, 7); p0 (-30, 5): m = 5, k2 = 900, rho = 52.5,
+// t = (-1980/101, 400/101), f = 525/50 = 10.5, S = (-30, -5.5) 20/30.5 =
+// (-1200/61, -220/61), q = (1980 * 220 + 400 * 1200) / 6161 / 20 =
+// 45780/6161; and c on the line (radial approach from d out): t = c - a u,
+// no arc, f = (d^2 - x^2) / (2 x), q = x f / (f + x) =
+// x (d^2 - x^2) / (d^2 + x^2): 27 * 9271/10729 for d = 100, x = 27, and
+// 20 * 2100/2900 for d = 50, x = 20.
+struct TangentCase {
+  const char* name;
+  sPoint p0, u, c;
+  double x, a;
+  bool onLine;
+  double rho;
+  sPoint t;
+  double q;
+};
+
+TEST(DeflectionConstructions, TheSidewaysLimitIsWhereTheArcFromTheLineTouchesTheCircle) {
+  const TangentCase cases[] = {
+      {"worked example", {-100, 10, 0}, {1, 0, 0}, {0, 0, 0}, 20, 20, false, 485, {-572.0 / 29, 96.0 / 29, 0},
+       57812.0 / 3161},
+      {"mirrored", {-100, -10, 0}, {1, 0, 0}, {0, 0, 0}, 20, 20, false, 485, {-572.0 / 29, -96.0 / 29, 0},
+       57812.0 / 3161},
+      {"turned and moved", {-5, -93, 0}, {0, 1, 0}, {5, 7, 0}, 20, 20, false, 485,
+       {5 - 96.0 / 29, 7 - 572.0 / 29, 0}, 57812.0 / 3161},
+      {"near the circle", {-30, 5, 0}, {1, 0, 0}, {0, 0, 0}, 20, 20, false, 52.5, {-1980.0 / 101, 400.0 / 101, 0},
+       45780.0 / 6161},
+      {"radial, 100 out", {-100, 0, 0}, {1, 0, 0}, {0, 0, 0}, 27, 27, true, 0, {-27, 0, 0}, 27 * 9271.0 / 10729},
+      {"radial, 50 out", {-50, 0, 0}, {1, 0, 0}, {0, 0, 0}, 20, 20, true, 0, {-20, 0, 0}, 20 * 2100.0 / 2900},
+  };
+  for (const TangentCase& c : cases) {
+    sPoint g{}, t{};
+    double rho = -1, q = -1;
+    bool line = !c.onLine;
+    ASSERT_TRUE(ConstructArcTangentToLineAndCircle(&c.p0, &c.u, &c.c, c.x, c.a, 0.001, &g, &rho, &t, &q, &line))
+        << c.name;
+    EXPECT_EQ(line, c.onLine) << c.name;
+    EXPECT_NEAR(rho, c.rho, 1e-9) << c.name;
+    EXPECT_NEAR(t.x, c.t.x, 1e-9) << c.name;
+    EXPECT_NEAR(t.y, c.t.y, 1e-9) << c.name;
+    EXPECT_NEAR(q, c.q, 1e-9) << c.name;
+  }
+}
+
+// The requested deflection is cut to what the circle lets through, keeping
+// its side; the limit handed in only ever comes down. The end point lies on
+// the circle (c, a), its signed distance from the line through t and c (left
+// of the direction into the centre positive) the deflection that was used.
+TEST(DeflectionConstructions, TheDeflectionIsCutToTheSidewaysLimitOnItsSide) {
+  const sPoint p0{-100, 10, 0}, u{1, 0, 0}, c{0, 0, 0};
+  const double q = 57812.0 / 3161;  // the worked example above
+  const sPoint t{-572.0 / 29, 96.0 / 29, 0};
+  struct Case {
+    const char* name;
+    double f, limitIn, used, limitOut;
+  } cases[] = {
+      {"within the limit", 10, 1e9, 10, q},
+      {"beyond it, left", 19.5, 1e9, q, q},
+      {"beyond it, right", -19.5, 1e9, -q, q},
+      {"a lower limit handed in", 15, 12, 12, 12},
+  };
+  for (const Case& k : cases) {
+    sPoint centre{}, d{}, direction{};
+    double radius = 0, limit = k.limitIn;
+    bool onLine = true;
+    ASSERT_TRUE(ConstructArmDeflectionArcs(&p0, &u, &c, 20, 20, k.f, 0.001, &centre, &radius, &d, &direction,
+                                           &limit, &onLine))
+        << k.name;
+    EXPECT_FALSE(onLine) << k.name;
+    EXPECT_NEAR(limit, k.limitOut, 1e-9) << k.name;
+    EXPECT_NEAR(std::hypot(d.x, d.y), 20, 1e-9) << k.name;
+    // v = unit(c - t) = -t / 20; the left normal of v is (-v.y, v.x).
+    const double vx = -t.x / 20, vy = -t.y / 20;
+    EXPECT_NEAR(d.x * -vy + d.y * vx, k.used, 1e-9) << k.name;
+    // The arc leaves p0 along the line and ends at d.
+    EXPECT_NEAR(std::hypot(d.x - centre.x, d.y - centre.y), std::fabs(radius), 1e-6) << k.name;
+    EXPECT_NEAR(std::hypot(p0.x - centre.x, p0.y - centre.y), std::fabs(radius), 1e-6) << k.name;
+    EXPECT_NEAR((p0.x - centre.x) * u.x + (p0.y - centre.y) * u.y, 0, 1e-6) << k.name;
+  }
+}
+
 TEST(DeflectionConstructions, ANegligibleDeflectionKeepsTheTangentConstruction) {
   const sPoint p0{100, 10, 0}, u{-1, 0, 0}, c{0, 0, 0};
   sPoint g{}, t{};
@@ -67,7 +171,6 @@ TEST(DeflectionConstructions, ANegligibleDeflectionKeepsTheTangentConstruction) 
   const double l = std::hypot(t.x, t.y);
   EXPECT_NEAR(direction.x, -t.x / l, 1e-12);
   EXPECT_NEAR(direction.y, -t.y / l, 1e-12);
-  EXPECT_EQ(limit, q);
 }
 
 class ArmDeflectionTest : public EngineTest {

@@ -28,6 +28,7 @@
 #include "dwg/DWG_Drawing.h"
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_DWGCODE.h"
+#include "jtn/JTN_GripEdits.h"
 #include "jtn/JTN_Junction.h"
 #include "jtn/JTN_Signage.h"
 #include "jtn/JTN_SubCommands.h"
@@ -452,18 +453,84 @@ TEST_F(JunctionEditingTest, AMovedBlendPointStartsTheAdjustedAlignmentThatEndsAt
   EXPECT_EQ(AdjustJunctionArmBlendPoint(junction, arm, nullptr), -1);
 }
 
-TEST_F(JunctionEditingTest, TheLargestDeflectionIsHalfTheRadiusWithoutAConstructionAndNeverNearTheRadius) {
+// The largest deflection of an arm aimed at the centre from d out (its target
+// point, here its blend point, and the direction there): the circle through
+// the target tangent to the arm's line that just touches the outside circle
+// R from outside has the radius f = (d^2 - R^2) / (2 R) and touches it
+// R f / (f + R) = R (d^2 - R^2) / (d^2 + R^2) beside the line. With R = 27 m:
+// 27 * 871/2329 = 10.10 m from 40 m; from 1 km 26.96 m, held to R - 1 m =
+// 26 m. Without an approach (no alignment, or a target inside the circle)
+// half the radius.
+TEST_F(JunctionEditingTest, TheLargestDeflectionIsWhereTheApproachArcTouchesTheCircle) {
   Junction* junction = Calculated({0, 90, 180, 270}, false);
   const double R = JunctionRoundabout::OutsideETWRadius(junction);
+  ASSERT_NEAR(R, 27 * m_, 1e-6 * m_);
   for (int32_t i = 0; i < 4; ++i) {
-    const double most = GetMaxArmDeflection(junction, ArmAt(junction, i));
-    EXPECT_GT(most, 0);
-    EXPECT_LE(most, R - m_);
+    JunctionArm* arm = ArmAt(junction, i);
+    arm->DeviationPointOffset = 0;
+    arm->BlendPoint = At(40, 90 * i);
+    arm->BlendPointAngle = (90 * i + 180) * kPi / 180;
+    EXPECT_NEAR(GetMaxArmDeflection(junction, arm), 27 * 871.0 / 2329 * m_, 1e-6 * m_) << i;
   }
+  JunctionArm* east = ArmAt(junction, 0);
+  east->BlendPoint = At(1000, 0);
+  EXPECT_NEAR(GetMaxArmDeflection(junction, east), 26 * m_, 1e-6 * m_);
+  east->BlendPoint = At(20, 0);
+  EXPECT_DOUBLE_EQ(GetMaxArmDeflection(junction, east), R / 2);
   JunctionArm* bare = nullptr;
   ASSERT_EQ(CreateJunctionArm(junction, &bare, nullptr, nullptr), 1);
   EXPECT_DOUBLE_EQ(GetMaxArmDeflection(junction, bare), R / 2);
   DropJunctionArm(&bare);
+}
+
+// Dragging the deflection grip of the arm from the east, aimed at the centre
+// from 100 m: the drag's distance left of the line into the centre (right
+// for left-hand traffic) is held to 27 (100^2 - 27^2) / (100^2 + 27^2) =
+// 27 * 9271/10729 = 23.33 m with the drag's sign.
+TEST_F(JunctionEditingTest, TheDeflectionGripIsHeldWhereTheApproachArcTouchesTheCircle) {
+  const double limit = 27 * 9271.0 / 10729;
+  const struct {
+    const char* name;
+    int32_t drivingConvention;
+    double across;  // metres, y of the dragged point
+    double deflection;
+  } cases[] = {
+      {"within the limit", 1, -10, 10},
+      {"beyond it on the left", 1, -25, limit},
+      {"beyond it on the right", 1, 25, -limit},
+      {"left-hand traffic", 2, -25, -limit},
+  };
+  for (const auto& c : cases) {
+    Junction* junction = Calculated({0, 90, 180, 270}, false);
+    junction->HostData.DrivingConvention = c.drivingConvention;
+    JunctionArm* east = ArmAt(junction, 0);
+    east->DeviationPointOffset = 0;
+    east->BlendPoint = At(100, 0);
+    east->BlendPointAngle = kPi;
+    const sPoint dragged{50 * m_, c.across * m_, 0};
+    ASSERT_EQ(ProcessArmDeflectionGrip(junction, east, &dragged), 1) << c.name;
+    EXPECT_NEAR(east->Deflection, c.deflection * m_, 1e-6 * m_) << c.name;
+  }
+}
+
+// The same on a calculated roundabout, whose blend point search places the
+// target points: the limit follows the target's distance from the centre,
+// not half the radius.
+TEST_F(JunctionEditingTest, ACalculatedArmIsHeldWhereItsApproachArcTouchesTheCircle) {
+  Junction* junction = Calculated({0, 90, 180, 270});
+  const double R = JunctionRoundabout::OutsideETWRadius(junction);
+  for (int32_t i = 0; i < 4; ++i) {
+    JunctionArm* arm = ArmAt(junction, i);
+    const double d = std::hypot(arm->DeviationPoint.x - junction->Location.x,
+                                arm->DeviationPoint.y - junction->Location.y);
+    // Aimed at the centre: the direction there runs along the line to it.
+    const double aim = std::atan2(junction->Location.y - arm->DeviationPoint.y,
+                                  junction->Location.x - arm->DeviationPoint.x);
+    ASSERT_NEAR(std::remainder(arm->DeviationPointAngle - aim, 2 * kPi), 0, 1e-9) << i;
+    const double most = GetMaxArmDeflection(junction, arm);
+    EXPECT_NEAR(most, R * (d * d - R * R) / (d * d + R * R), 1e-6 * m_) << i;
+    EXPECT_GT(std::fabs(most - R / 2), m_) << i;
+  }
 }
 
 // ---------------------------------------------------------------------------
