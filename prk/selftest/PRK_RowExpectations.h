@@ -65,21 +65,21 @@ struct DrawCounts {
 };
 
 constexpr DrawCounts kDraws[] = {
-    {1, 7444, 71},   // bulged row, square bays both sides
-    {2, 6023, 71},   // 45 degree bays on both sides
-    {3, 3183, 41},   // side 1 disabled
-    {4, 2872, 41},   // side 2 disabled
-    {5, 7107, 71},   // interlock mode 1: aligned
-    {6, 7125, 71},   // interlock mode 2: staggered, aligned at 45 degrees
+    {1, 7450, 71},   // bulged row, square bays both sides
+    {2, 6018, 71},   // 45 degree bays on both sides
+    {3, 3179, 41},   // side 1 disabled
+    {4, 2871, 41},   // side 2 disabled
+    {5, 7070, 71},   // interlock mode 1: aligned
+    {6, 7127, 71},   // interlock mode 2: staggered, aligned at 45 degrees
     {7, 2217, 68},   // interlock mode 3: one column across the row line
-    {8, 4141, 71},   // interlock mode 6: alternating from side 1
-    {9, 4141, 71},   // interlock mode 7: alternating from side 2
-    {10, 6023, 71},  // interlock mode 0: sides independent again
-    {11, 6805, 71},  // a 1 m footpath between the sides
-    {12, 8149, 71},  // side 2 the first bay type, side 1 the last (its symbol)
-    {13, 8226, 65},  // side 1 travelled in direction 2: its bays lean the other way
-    {14, 8149, 65},  // direction 1
-    {15, 8149, 71},  // automatic direction: as row 12
+    {8, 4150, 71},   // interlock mode 6: alternating from side 1
+    {9, 4150, 71},   // interlock mode 7: alternating from side 2
+    {10, 6018, 71},  // interlock mode 0: sides independent again
+    {11, 6757, 71},  // a 1 m footpath between the sides
+    {12, 8101, 71},  // side 2 the first bay type, side 1 the last (its symbol)
+    {13, 8174, 65},  // side 1 travelled in direction 2: its bays lean the other way
+    {14, 8101, 65},  // direction 1
+    {15, 8101, 71},  // automatic direction: as row 12
 };
 
 }  // namespace parking_row_expectations
