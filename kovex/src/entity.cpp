@@ -8,6 +8,7 @@
 #include "entitydraw.h"
 #include "internal.h"
 #include "kovex/display.h"
+#include "kovex/kvcm.h"
 #include "kovex/kved.h"
 #include "platform/text.h"
 
@@ -102,6 +103,25 @@ bool TakeApart(const KvGeMatrix3d& m, Placement* placement) {
 }
 
 }  // namespace
+
+namespace kovex {
+
+PlaneMove MovePlane(const KvGeMatrix3d& transform, const KvGeVector3d& normal) {
+  const KvGeVector3d x = transform.apply(KvGeVector3d::kXAxis()), y = transform.apply(KvGeVector3d::kYAxis()),
+                     z = transform.apply(KvGeVector3d::kZAxis());
+  PlaneMove move;
+  move.mirrored = x.cross(y).dot(z) < 0;
+  move.normal = transform.apply(normal.normal()).normal();
+  if (!(move.normal.length() > 0)) move.normal = normal;
+  return move;
+}
+
+bool StaysInPlan(const KvGeMatrix3d& transform, const KvGeVector3d& normal) {
+  const KvGeVector3d z = transform.apply(KvGeVector3d::kZAxis());
+  return IsPlanNormal(normal) && z.x == 0 && z.y == 0 && z.z > 0;
+}
+
+}  // namespace kovex
 
 // ---------------------------------------------------------------------------
 // Traits
@@ -518,7 +538,12 @@ KVDB_DEFINE_FIELD_FILING(KvDbLine)
 // ---------------------------------------------------------------------------
 // Circle and arc
 
-Kv::ErrorStatus KvDbCircle::setCenter(const KvGePoint3d& center) { return setField(center_, center); }
+KvDbCircle::KvDbCircle(const KvGePoint3d& center, const KvGeVector3d& normal, double radius)
+    : center_(kovex::WorldToOcs(normal, center)), normal_(normal), radius_(radius) {}
+KvGePoint3d KvDbCircle::center() const { return kovex::OcsToWorld(normal_, center_); }
+Kv::ErrorStatus KvDbCircle::setCenter(const KvGePoint3d& center) {
+  return setField(center_, kovex::WorldToOcs(normal_, center));
+}
 Kv::ErrorStatus KvDbCircle::setRadius(double radius) {
   if (!(radius > 0)) return Kv::eInvalidInput;
   assertWriteEnabled();
@@ -530,33 +555,43 @@ Kv::ErrorStatus KvDbCircle::getEndParam(double& param) const {
   return Kv::eOk;
 }
 Kv::ErrorStatus KvDbCircle::getPointAtParam(double param, KvGePoint3d& point) const {
-  point = {center_.x + radius_ * std::cos(param), center_.y + radius_ * std::sin(param), center_.z};
+  point = kovex::OcsToWorld(
+      normal_, KvGePoint3d{center_.x + radius_ * std::cos(param), center_.y + radius_ * std::sin(param), center_.z});
   return Kv::eOk;
 }
 Kv::ErrorStatus KvDbCircle::getParamAtPoint(const KvGePoint3d& point, double& param) const {
-  if (std::abs(point.distanceTo(center_) - radius_) > 1e-9 * (1 + radius_)) return Kv::eInvalidInput;
-  param = NormalAngle(std::atan2(point.y - center_.y, point.x - center_.x));
+  const KvGePoint3d inPlane = kovex::WorldToOcs(normal_, point);
+  if (std::abs(inPlane.distanceTo(center_) - radius_) > 1e-9 * (1 + radius_)) return Kv::eInvalidInput;
+  param = NormalAngle(std::atan2(inPlane.y - center_.y, inPlane.x - center_.x));
   return Kv::eOk;
 }
 Kv::ErrorStatus KvDbCircle::subTransformBy(const KvGeMatrix3d& transform) {
-  center_ = transform.apply(center_);
   radius_ *= transform.scale();
+  if (kovex::StaysInPlan(transform, normal_)) {
+    center_ = transform.apply(center_);
+    return Kv::eOk;
+  }
+  const KvGePoint3d moved = transform.apply(center());
+  normal_ = kovex::MovePlane(transform, normal_).normal;
+  center_ = kovex::WorldToOcs(normal_, moved);
   return Kv::eOk;
 }
 Kv::ErrorStatus KvDbCircle::subGetOsnapPoints(int32_t mode, int32_t, const KvGePoint3d& pick, const KvGePoint3d&,
                                               const KvGeMatrix3d&, std::vector<KvGePoint3d>& points,
                                               std::vector<int32_t>&) const {
+  // In the plane of the circle; the points given in the world.
+  const KvGePoint3d inPlane = kovex::WorldToOcs(normal_, pick);
   if (mode == kOsModeCen) {
-    points.push_back(center_);
+    points.push_back(center());
   } else if (mode == kOsModeQuad) {
     for (double angle : {0.0, std::numbers::pi / 2, std::numbers::pi, 3 * std::numbers::pi / 2}) {
       KvGePoint3d at;
       getPointAtParam(angle, at);
       points.push_back(at);
     }
-  } else if (mode == kOsModeNear && !(pick.x == center_.x && pick.y == center_.y)) {
+  } else if (mode == kOsModeNear && !(inPlane.x == center_.x && inPlane.y == center_.y)) {
     KvGePoint3d at;
-    getPointAtParam(std::atan2(pick.y - center_.y, pick.x - center_.x), at);
+    getPointAtParam(std::atan2(inPlane.y - center_.y, inPlane.x - center_.x), at);
     points.push_back(at);
   }
   return Kv::eOk;
@@ -572,7 +607,10 @@ Kv::ErrorStatus KvDbCircle::fileFields(KvFieldIo& io) {
 }
 KVDB_DEFINE_FIELD_FILING(KvDbCircle)
 
-Kv::ErrorStatus KvDbArc::setCenter(const KvGePoint3d& center) { return setField(center_, center); }
+KvGePoint3d KvDbArc::center() const { return kovex::OcsToWorld(normal_, center_); }
+Kv::ErrorStatus KvDbArc::setCenter(const KvGePoint3d& center) {
+  return setField(center_, kovex::WorldToOcs(normal_, center));
+}
 Kv::ErrorStatus KvDbArc::setRadius(double radius) {
   if (!(radius > 0)) return Kv::eInvalidInput;
   assertWriteEnabled();
@@ -593,15 +631,17 @@ Kv::ErrorStatus KvDbArc::getEndParam(double& param) const {
   return Kv::eOk;
 }
 Kv::ErrorStatus KvDbArc::getPointAtParam(double param, KvGePoint3d& point) const {
-  point = {center_.x + radius_ * std::cos(param), center_.y + radius_ * std::sin(param), center_.z};
+  point = kovex::OcsToWorld(
+      normal_, KvGePoint3d{center_.x + radius_ * std::cos(param), center_.y + radius_ * std::sin(param), center_.z});
   return Kv::eOk;
 }
 Kv::ErrorStatus KvDbArc::getParamAtPoint(const KvGePoint3d& point, double& param) const {
-  if (std::abs(point.distanceTo(center_) - radius_) > 1e-9 * (1 + radius_)) return Kv::eInvalidInput;
+  const KvGePoint3d inPlane = kovex::WorldToOcs(normal_, point);
+  if (std::abs(inPlane.distanceTo(center_) - radius_) > 1e-9 * (1 + radius_)) return Kv::eInvalidInput;
   double start = 0, end = 0;
   getStartParam(start);
   getEndParam(end);
-  double angle = NormalAngle(std::atan2(point.y - center_.y, point.x - center_.x));
+  double angle = NormalAngle(std::atan2(inPlane.y - center_.y, inPlane.x - center_.x));
   if (angle < start) angle += kTwoPi;
   if (angle > end + 1e-12) return Kv::eInvalidInput;
   param = angle;
@@ -614,11 +654,28 @@ Kv::ErrorStatus KvDbArc::getDistAtParam(double param, double& dist) const {
   return Kv::eOk;
 }
 Kv::ErrorStatus KvDbArc::subTransformBy(const KvGeMatrix3d& transform) {
-  center_ = transform.apply(center_);
   radius_ *= transform.scale();
-  const double turn = TurnOf(transform);
-  start_ += turn;
-  end_ += turn;
+  if (kovex::StaysInPlan(transform, normal_)) {
+    center_ = transform.apply(center_);
+    const double turn = TurnOf(transform);
+    start_ += turn;
+    end_ += turn;
+    return Kv::eOk;
+  }
+  // Out of the plan: the ends' directions carried into the moved plane; a
+  // mirror turns the arc the other way, so its ends change places.
+  const KvGePoint3d moved = transform.apply(center());
+  const kovex::PlaneMove plane = kovex::MovePlane(transform, normal_);
+  auto angleOf = [&](double angle) {
+    const KvGeVector3d world = transform.apply(kovex::OcsToWorld(normal_, KvGeVector3d{std::cos(angle), std::sin(angle), 0}));
+    const KvGeVector3d inPlane = kovex::WorldToOcs(plane.normal, world);
+    return std::atan2(inPlane.y, inPlane.x);
+  };
+  const double start = angleOf(start_), end = angleOf(end_);
+  start_ = plane.mirrored ? end : start;
+  end_ = plane.mirrored ? start : end;
+  normal_ = plane.normal;
+  center_ = kovex::WorldToOcs(normal_, moved);
   return Kv::eOk;
 }
 Kv::ErrorStatus KvDbArc::fileFields(KvFieldIo& io) {
@@ -652,7 +709,11 @@ Kv::ErrorStatus KvDbPoint::fileFields(KvFieldIo& io) {
 }
 KVDB_DEFINE_FIELD_FILING(KvDbPoint)
 
-Kv::ErrorStatus KvDbText::setPosition(const KvGePoint3d& position) { return setField(position_, position); }
+KvGePoint3d KvDbText::position() const { return kovex::OcsToWorld(normal_, position_); }
+KvGePoint3d KvDbText::alignmentPoint() const { return kovex::OcsToWorld(normal_, alignment_); }
+Kv::ErrorStatus KvDbText::setPosition(const KvGePoint3d& position) {
+  return setField(position_, kovex::WorldToOcs(normal_, position));
+}
 Kv::ErrorStatus KvDbText::setTextString(const std::u16string& text) { return setField(text_, text); }
 Kv::ErrorStatus KvDbText::setHeight(double height) { return setField(height_, height); }
 Kv::ErrorStatus KvDbText::setRotation(double angle) { return setField(rotation_, angle); }
@@ -662,11 +723,16 @@ Kv::ErrorStatus KvDbText::setTextStyle(const KvDbObjectId& style) { return setFi
 Kv::ErrorStatus KvDbText::setNormal(const KvGeVector3d& normal) {
   const double length = normal.length();
   if (!(length > 0) || !std::isfinite(length)) return Kv::eInvalidInput;
-  return setField(normal_, normal * (1 / length));
+  // The points stay where they stand in the world.
+  const KvGePoint3d position = this->position(), alignment = alignmentPoint();
+  if (const Kv::ErrorStatus status = setField(normal_, normal * (1 / length)); status != Kv::eOk) return status;
+  position_ = kovex::WorldToOcs(normal_, position);
+  alignment_ = kovex::WorldToOcs(normal_, alignment);
+  return Kv::eOk;
 }
 Kv::ErrorStatus KvDbText::subTransformBy(const KvGeMatrix3d& transform) {
-  position_ = transform.apply(position_);
-  alignment_ = transform.apply(alignment_);
+  position_ = kovex::WorldToOcs(normal_, transform.apply(position()));
+  alignment_ = kovex::WorldToOcs(normal_, transform.apply(alignmentPoint()));
   height_ *= transform.scale();
   rotation_ += TurnOf(transform);
   return Kv::eOk;
@@ -676,7 +742,7 @@ Kv::ErrorStatus KvDbText::setJustification(int16_t horizontal, int16_t vertical,
   assertWriteEnabled();
   horizontal_ = horizontal;
   vertical_ = vertical;
-  alignment_ = alignment;
+  alignment_ = kovex::WorldToOcs(normal_, alignment);
   return Kv::eOk;
 }
 
@@ -684,15 +750,8 @@ Kv::ErrorStatus KvDbText::textFields(KvFieldIo& io) {
   KvDbEntity::fileFields(io);
   io.marker(u"AcDbText");
   if (!io.writingDxf() || thickness_ != 0) io.real(39, thickness_);
-  // A drawing file holds the points of a text out of the plane in the
-  // system of its normal.
-  const bool planar = normal_ == KvGeVector3d::kZAxis();
-  KvGePoint3d filed = position_, filedAlignment = alignment_;
-  if (io.writingDxf() && !planar) {
-    kvdbWcs2Ecs(position_, filed, normal_, false);
-    kvdbWcs2Ecs(alignment_, filedAlignment, normal_, false);
-  }
-  io.point(10, filed);
+  // The points are filed in the system of the normal, as they are held.
+  io.point(10, position_);
   io.real(40, height_);
   io.text(1, text_);
   if (!io.writingDxf() || rotation_ != 0) io.angle(50, rotation_);
@@ -704,7 +763,7 @@ Kv::ErrorStatus KvDbText::textFields(KvFieldIo& io) {
   io.symbol(7, style_, kovex::SymbolKind::kTextStyle);
   if (!io.writingDxf() || generation_ != 0) io.i16(71, generation_);
   if (!io.writingDxf() || horizontal_ != 0) io.i16(72, horizontal_);
-  if (!io.writingDxf() || horizontal_ != 0 || vertical_ != 0) io.point(11, filedAlignment);
+  if (!io.writingDxf() || horizontal_ != 0 || vertical_ != 0) io.point(11, alignment_);
   if (!io.writingDxf() || !(normal_ == KvGeVector3d{0, 0, 1})) io.vector(210, normal_);
   if (io.reading()) {
     const double length = normal_.length();
@@ -712,11 +771,11 @@ Kv::ErrorStatus KvDbText::textFields(KvFieldIo& io) {
       io.fail(Kv::eUnreadableData);
       return Kv::eOk;
     }
-    position_ = filed;
-    alignment_ = filedAlignment;
-    if (io.dxf() && !(normal_ == KvGeVector3d::kZAxis())) {
-      kvdbEcs2Wcs(filed, position_, normal_, false);
-      kvdbEcs2Wcs(filedAlignment, alignment_, normal_, false);
+    // KVXD drawings of formats 1 and 2 filed the points in the world.
+    if (!io.dxf() && io.database() && io.database()->impl()->readingKvxdFormat != 0 &&
+        io.database()->impl()->readingKvxdFormat < 3) {
+      position_ = kovex::WorldToOcs(normal_, position_);
+      alignment_ = kovex::WorldToOcs(normal_, alignment_);
     }
   }
   return Kv::eOk;
@@ -879,11 +938,18 @@ KVDB_DEFINE_FIELD_FILING(KvDbFace)
 
 Kv::ErrorStatus KvDbSolid::getPointAt(uint16_t index, KvGePoint3d& point) const {
   if (index > 3) return Kv::eInvalidInput;
-  point = corners_[index];
+  point = kovex::OcsToWorld(normal_, corners_[index]);
   return Kv::eOk;
 }
 Kv::ErrorStatus KvDbSolid::subTransformBy(const KvGeMatrix3d& transform) {
-  for (KvGePoint3d& corner : corners_) corner = transform.apply(corner);
+  if (kovex::StaysInPlan(transform, normal_)) {
+    for (KvGePoint3d& corner : corners_) corner = transform.apply(corner);
+    return Kv::eOk;
+  }
+  const KvGeVector3d normal = kovex::MovePlane(transform, normal_).normal;
+  for (KvGePoint3d& corner : corners_)
+    corner = kovex::WorldToOcs(normal, transform.apply(kovex::OcsToWorld(normal_, corner)));
+  normal_ = normal;
   return Kv::eOk;
 }
 Kv::ErrorStatus KvDbSolid::fileFields(KvFieldIo& io) {

@@ -333,6 +333,9 @@ bool DrawLightweightPolyline(KvDbEntity& e, KvGiWorldDraw* draw) {
   const size_t segments = polyline.isClosed() && vertices.size() > 1 ? vertices.size() : vertices.size() - 1;
   for (size_t i = 0; i < segments; ++i)
     AppendBulgeSegment(at(i), at((i + 1) % vertices.size()), vertices[i].bulge, points);
+  // The run is made in the polyline's plane, then placed in the world.
+  if (!IsPlanNormal(polyline.normal()))
+    for (KvGePoint3d& point : points) point = OcsToWorld(polyline.normal(), point);
   Polyline(draw, points);
   return true;
 }
@@ -341,8 +344,11 @@ bool DrawVertexPolyline(KvDbEntity& e, KvGiWorldDraw* draw) {
   const auto& polyline = *KvDbVertexPolyline::cast(&e);
   std::vector<KvGePoint3d> vertices;
   std::vector<double> bulges;
-  polyline.curvePoints(vertices, bulges);
-  Polyline(draw, BulgedRun(vertices, bulges, polyline.isClosed()));
+  polyline.planePoints(vertices, bulges);
+  std::vector<KvGePoint3d> points = BulgedRun(vertices, bulges, polyline.isClosed());
+  if (!IsPlanNormal(polyline.planeNormal()))
+    for (KvGePoint3d& point : points) point = OcsToWorld(polyline.planeNormal(), point);
+  Polyline(draw, points);
   return true;
 }
 

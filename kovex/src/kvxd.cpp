@@ -1,8 +1,9 @@
 // KVXD drawing files, the stand-in's binary drawings: the writer and the
 // reader, side by side.
 //
-//   "KVXD\r\n\x1A\n", uint32 format version (2; 1 before view and viewport
-//   records filed their clipping and view mode),
+//   "KVXD\r\n\x1A\n", uint32 format version (3; 1 before view and viewport
+//   records filed their clipping and view mode, 2 before 2D polylines filed
+//   their normal and texts filed their points in its system),
 //   uint32 length + a DWG tape of the header values and the drawing's roots,
 //   uint32 length + a DWG tape of the class table,
 //   uint32 object count, then per live object: uint32 class index, uint64
@@ -32,7 +33,7 @@ namespace {
 using Item = KvDbDxfFiler::Item;
 
 constexpr uint8_t kMagic[8] = {'K', 'V', 'X', 'D', '\r', '\n', 0x1A, '\n'};
-constexpr uint32_t kFormatVersion = 2;
+constexpr uint32_t kFormatVersion = 3;
 
 void PutBytes(std::vector<uint8_t>& out, const void* data, size_t count) {
   const auto* bytes = static_cast<const uint8_t*>(data);

@@ -524,7 +524,7 @@ TEST_F(DrawingFileTest, BadFilesFailCleanlyWithWhereAndLeaveNothing) {
     const char* why;
   } kvxdCases[] = {
       {"cut", std::vector<uint8_t>(kvxd.begin(), kvxd.begin() + static_cast<ptrdiff_t>(kvxd.size() / 2)), "byte offset"},
-      {"a newer format", bytes(8, {3, 0, 0, 0}), "newer than this host reads"},
+      {"a newer format", bytes(8, {4, 0, 0, 0}), "newer than this host reads"},
       {"an object count of 2^31", bytes(count, {0, 0, 0, 0x80}), "byte offset"},
       {"a class index beyond the table", bytes(firstRecord, {0xFF, 0xFF, 0, 0}), "byte offset"},
       {"a reactor count past the end", bytes(firstRecord + 20, {0xF0, 0xFF, 0xFF, 0x7F}), "byte offset"},

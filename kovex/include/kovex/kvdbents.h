@@ -208,9 +208,10 @@ class KOVEX_API KvDbCircle : public KvDbCurve {
  public:
   KVRX_DECLARE_MEMBERS(KvDbCircle)
   KvDbCircle() = default;
-  KvDbCircle(const KvGePoint3d& center, const KvGeVector3d& normal, double radius)
-      : center_(center), normal_(normal), radius_(radius) {}
-  KvGePoint3d center() const { return center_; }
+  KvDbCircle(const KvGePoint3d& center, const KvGeVector3d& normal, double radius);
+  // The centre in the world (a drawing file holds it in the system of the
+  // normal, and so does the circle).
+  KvGePoint3d center() const;
   Kv::ErrorStatus setCenter(const KvGePoint3d& center);
   double radius() const { return radius_; }
   Kv::ErrorStatus setRadius(double radius);
@@ -239,10 +240,12 @@ class KOVEX_API KvDbArc : public KvDbCurve {
  public:
   KVRX_DECLARE_MEMBERS(KvDbArc)
   KvDbArc() = default;
-  // Angles in radians, counter-clockwise from the x axis.
+  // Angles in radians, counter-clockwise from the x axis of the plane of
+  // the normal (seen from where the normal points).
   KvDbArc(const KvGePoint3d& center, double radius, double startAngle, double endAngle)
       : center_(center), radius_(radius), start_(startAngle), end_(endAngle) {}
-  KvGePoint3d center() const { return center_; }
+  // The centre in the world (held in the system of the normal).
+  KvGePoint3d center() const;
   Kv::ErrorStatus setCenter(const KvGePoint3d& center);
   double radius() const { return radius_; }
   Kv::ErrorStatus setRadius(double radius);
@@ -288,7 +291,9 @@ class KOVEX_API KvDbPoint : public KvDbEntity {
 class KOVEX_API KvDbText : public KvDbEntity {
  public:
   KVRX_DECLARE_MEMBERS(KvDbText)
-  KvGePoint3d position() const { return position_; }
+  // In the world (the text holds its points in the system of its normal, as
+  // drawing files do, so that saving what was read gives the same numbers).
+  KvGePoint3d position() const;
   Kv::ErrorStatus setPosition(const KvGePoint3d& position);
   const std::u16string& textString() const { return text_; }
   Kv::ErrorStatus setTextString(const std::u16string& text);
@@ -312,7 +317,7 @@ class KOVEX_API KvDbText : public KvDbEntity {
   // but left on the base line places the text by its alignment point.
   int16_t horizontalMode() const { return horizontal_; }
   int16_t verticalMode() const { return vertical_; }
-  KvGePoint3d alignmentPoint() const { return alignment_; }
+  KvGePoint3d alignmentPoint() const;
   Kv::ErrorStatus setJustification(int16_t horizontal, int16_t vertical, const KvGePoint3d& alignment);
   KVDB_FIELD_FILING
 
@@ -510,8 +515,16 @@ class KOVEX_API KvDbVertexPolyline : public KvDbCurve {
   Kv::ErrorStatus getDistAtParam(double param, double& dist) const override;
   Kv::ErrorStatus getParamAtDist(double dist, double& param) const override;
   Kv::ErrorStatus getParamAtPoint(const KvGePoint3d& point, double& param) const override;
-  // The positions (and bulges) of the vertices that lie on the curve.
+  // The positions (and bulges) of the vertices that lie on the curve, in
+  // the world; a bulge is positive where its arc turns counter-clockwise
+  // seen from above.
   void curvePoints(std::vector<KvGePoint3d>& points, std::vector<double>& bulges) const;
+  // The same as the vertices hold them: a 2D polyline's in the system of its
+  // normal, with their bulges in that plane.
+  void planePoints(std::vector<KvGePoint3d>& points, std::vector<double>& bulges) const;
+  // The normal of the plane the vertices are held in (+z but for a 2D
+  // polyline).
+  virtual KvGeVector3d planeNormal() const { return KvGeVector3d::kZAxis(); }
   KVDB_FIELD_FILING
 
  protected:
@@ -538,11 +551,17 @@ class KOVEX_API KvDb2dPolyline : public KvDbVertexPolyline {
   Kv::ErrorStatus makeOpen();
   double elevation() const { return elevation_; }
   Kv::ErrorStatus setElevation(double elevation);
+  // The vertices' positions are in the system of the normal, as drawing
+  // files hold them.
+  KvGeVector3d normal() const { return normal_; }
+  KvGeVector3d planeNormal() const override { return normal_; }
   KVDB_FIELD_FILING
 
  private:
+  friend class KvDbVertexPolyline;
   double elevation_ = 0, startWidth_ = 0, endWidth_ = 0;
   int16_t curveType_ = 0;
+  KvGeVector3d normal_{0, 0, 1};
 };
 
 enum class KvDb3dPolylineVertexType : int32_t { k3dSimpleVertex = 0, k3dControlVertex = 1, k3dFitVertex = 2 };
@@ -672,8 +691,9 @@ class KOVEX_API KvDbSolid : public KvDbEntity {
   KvDbSolid() = default;
   KvDbSolid(const KvGePoint3d& p0, const KvGePoint3d& p1, const KvGePoint3d& p2, const KvGePoint3d& p3)
       : corners_{p0, p1, p2, p3} {}
-  // The corners in file order: the first two, then the last two crosswise
-  // (the outline runs 0, 1, 3, 2).
+  // The corners in file order, in the world: the first two, then the last
+  // two crosswise (the outline runs 0, 1, 3, 2). The solid holds them in
+  // the system of its normal, as drawing files do.
   Kv::ErrorStatus getPointAt(uint16_t index, KvGePoint3d& point) const;
   KvGeVector3d normal() const { return normal_; }
   KVDB_FIELD_FILING
