@@ -372,9 +372,10 @@ Kv::ErrorStatus KvDbPolyline::fileFields(KvFieldIo& io) {
   io.marker(u"AcDbPolyline");
   int32_t count = static_cast<int32_t>(vertices_.size());
   io.count(90, count, 10, kListLimit);
-  int16_t flags = closed_ ? 1 : 0;
+  int16_t flags = static_cast<int16_t>(otherFlags_ | (closed_ ? 1 : 0));
   io.i16(70, flags);
   closed_ = (flags & 1) != 0;
+  otherFlags_ = static_cast<int16_t>(flags & ~1);
   if (!io.writingDxf() || constantWidth_ != 0) io.real(43, constantWidth_);
   if (!io.writingDxf() || elevation_ != 0) io.real(38, elevation_);
   if (!io.writingDxf() || thickness_ != 0) io.real(39, thickness_);

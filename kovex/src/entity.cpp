@@ -328,14 +328,22 @@ Kv::ErrorStatus KvDbEntity::fileFields(KvFieldIo& io) {
   const auto* linetype = database ? database->impl()->get<KvDbSymbolTableRecord>(linetype_) : nullptr;
   if (!writing || (linetype && !IsByLayerName(linetype->getName()))) io.symbol(6, linetype_, kovex::SymbolKind::kLinetype);
   if (!writing && linetype_.isNull() && database) linetype_ = database->byLayerLinetype();
-  int16_t index = color_.colorIndex();
-  if (!writing || color_.method == KvCmColor::kByACI || color_.method == KvCmColor::kByBlock) io.i16(62, index);
+  // A true colour has an index beside it, which readers of versions without
+  // true colours show: the one it was given, else the index colour nearest
+  // it (which it is not kept as given).
+  const bool trueColor = color_.method == KvCmColor::kByColor;
+  int16_t index = trueColor && !(color_.index >= 1 && color_.index <= 255) ? kvcmIndexOf(color_) : color_.colorIndex();
+  if (!writing || color_.method != KvCmColor::kByLayer) io.i16(62, index);
   int32_t rgb = -1;
-  if (writing && color_.method == KvCmColor::kByColor) rgb = static_cast<int32_t>(color_.rgb);
+  if (writing && trueColor) rgb = static_cast<int32_t>(color_.rgb);
   if (!writing || rgb >= 0) io.i32(420, rgb);
   if (!writing) {
-    color_ = rgb >= 0 ? KvCmColor{KvCmColor::kByColor, 0, static_cast<uint32_t>(rgb) & 0xFFFFFF}
-                      : KvCmColor::fromIndex(index < 0 || index > 256 ? int16_t{256} : index);
+    if (rgb >= 0) {
+      color_ = {KvCmColor::kByColor, 0, static_cast<uint32_t>(rgb) & 0xFFFFFF};
+      if (index >= 1 && index <= 255 && index != kvcmIndexOf(color_)) color_.index = index;
+    } else {
+      color_ = KvCmColor::fromIndex(index < 0 || index > 256 ? int16_t{256} : index);
+    }
   }
   if (!writing || linetypeScale_ != 1) io.real(48, linetypeScale_);
   int16_t weight = static_cast<int16_t>(lineWeight_);
@@ -1006,7 +1014,10 @@ KVDB_DEFINE_FIELD_FILING(KvDbEllipse)
 // Block reference
 
 Kv::ErrorStatus KvDbBlockReference::setBlockTableRecord(const KvDbObjectId& block) { return setField(block_, block); }
-Kv::ErrorStatus KvDbBlockReference::setPosition(const KvGePoint3d& position) { return setField(position_, position); }
+KvGePoint3d KvDbBlockReference::position() const { return kovex::OcsToWorld(normal_, position_); }
+Kv::ErrorStatus KvDbBlockReference::setPosition(const KvGePoint3d& position) {
+  return setField(position_, kovex::WorldToOcs(normal_, position));
+}
 Kv::ErrorStatus KvDbBlockReference::setScaleFactors(const KvGeVector3d& scale) {
   if (scale.x == 0 || scale.y == 0 || scale.z == 0) return Kv::eInvalidInput;
   assertWriteEnabled();
@@ -1024,7 +1035,7 @@ KvGeMatrix3d KvDbBlockReference::blockTransform() const {
   scale.entry[0][0] = scale_.x;
   scale.entry[1][1] = scale_.y;
   scale.entry[2][2] = scale_.z;
-  return KvGeMatrix3d::translation(position_ - KvGePoint3d{}) * PlaneOf(normal_) *
+  return KvGeMatrix3d::translation(position() - KvGePoint3d{}) * PlaneOf(normal_) *
          KvGeMatrix3d::rotation(rotation_, {0, 0, 1}) * scale * KvGeMatrix3d::translation(KvGePoint3d{} - origin);
 }
 
@@ -1032,8 +1043,8 @@ Kv::ErrorStatus KvDbBlockReference::setBlockTransform(const KvGeMatrix3d& transf
   Placement placement;
   if (!TakeApart(transform, &placement)) return Kv::eInvalidInput;
   assertWriteEnabled();
-  position_ = placement.position;
   normal_ = placement.normal;
+  position_ = kovex::WorldToOcs(normal_, placement.position);
   rotation_ = placement.rotation;
   scale_ = placement.scale;
   return Kv::eOk;
@@ -1048,12 +1059,12 @@ Kv::ErrorStatus KvDbBlockReference::subTransformBy(const KvGeMatrix3d& transform
     scale.entry[1][1] = scale_.y;
     scale.entry[2][2] = scale_.z;
     Placement placement;
-    if (!TakeApart(transform * KvGeMatrix3d::translation(position_ - KvGePoint3d{}) * PlaneOf(normal_) *
+    if (!TakeApart(transform * KvGeMatrix3d::translation(position() - KvGePoint3d{}) * PlaneOf(normal_) *
                        KvGeMatrix3d::rotation(rotation_, {0, 0, 1}) * scale,
                    &placement))
       return Kv::eTransformRefused;
-    position_ = placement.position;
     normal_ = placement.normal;
+    position_ = kovex::WorldToOcs(normal_, placement.position);
     rotation_ = placement.rotation;
     scale_ = placement.scale;
   } else {
@@ -1149,23 +1160,36 @@ Kv::ErrorStatus KvDbBlockReference::fileFields(KvFieldIo& io) {
     }
   }
   io.symbol(2, block_, kovex::SymbolKind::kBlock);
-  // A drawing file holds the position of a reference out of the plane in
-  // the system of its normal.
-  KvGePoint3d filed = position_;
-  if (io.writingDxf() && !(normal_ == KvGeVector3d::kZAxis())) kvdbWcs2Ecs(position_, filed, normal_, false);
-  io.point(10, filed);
+  // The position is filed in the system of the normal, as it is held.
+  io.point(10, position_);
   if (!io.writingDxf() || scale_.x != 1) io.real(41, scale_.x);
   if (!io.writingDxf() || scale_.y != 1) io.real(42, scale_.y);
   if (!io.writingDxf() || scale_.z != 1) io.real(43, scale_.z);
   if (!io.writingDxf() || rotation_ != 0) io.angle(50, rotation_);
+  // KVXD drawings of formats 1 and 2 filed the position in the world and
+  // no array.
+  const bool before = !io.dxf() && io.reading() && io.database() &&
+                      io.database()->impl()->readingKvxdFormat != 0 && io.database()->impl()->readingKvxdFormat < 3;
+  if (!before) {
+    const bool array = columns_ != 1 || rows_ != 1;
+    if (!io.writingDxf() || array) {
+      io.i16(70, columns_);
+      io.i16(71, rows_);
+    }
+    if (!io.writingDxf() || (array && columnSpacing_ != 0)) io.real(44, columnSpacing_);
+    if (!io.writingDxf() || (array && rowSpacing_ != 0)) io.real(45, rowSpacing_);
+  }
   if (!io.writingDxf() || !(normal_ == KvGeVector3d{0, 0, 1})) io.vector(210, normal_);
   if (io.reading()) {
     if (!(normal_.length() > 0) || !std::isfinite(normal_.length())) {
       io.fail(Kv::eUnreadableData);
       return Kv::eOk;
     }
-    position_ = filed;
-    if (io.dxf() && !(normal_ == KvGeVector3d::kZAxis())) kvdbEcs2Wcs(filed, position_, normal_, false);
+    if (before) position_ = kovex::WorldToOcs(normal_, position_);
+    // A count of none is one copy.
+    columns_ = std::max<int16_t>(columns_, 1);
+    rows_ = std::max<int16_t>(rows_, 1);
+    if (!std::isfinite(columnSpacing_) || !std::isfinite(rowSpacing_)) io.fail(Kv::eUnreadableData);
   }
   return Kv::eOk;
 }

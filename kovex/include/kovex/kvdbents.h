@@ -474,6 +474,9 @@ class KOVEX_API KvDbPolyline : public KvDbCurve {
  private:
   std::vector<Vertex> vertices_;
   bool closed_ = false;
+  // The flags beside the closed one (128: the line type runs on across the
+  // vertices), kept as they came.
+  int16_t otherFlags_ = 0;
   double elevation_ = 0, constantWidth_ = 0, thickness_ = 0;
   KvGeVector3d normal_{0, 0, 1};
 };
@@ -803,13 +806,22 @@ class KOVEX_API KvDbBlockReference : public KvDbEntity {
   KvDbBlockReference(const KvGePoint3d& position, const KvDbObjectId& block) : block_(block), position_(position) {}
   KvDbObjectId blockTableRecord() const { return block_; }
   Kv::ErrorStatus setBlockTableRecord(const KvDbObjectId& block);
-  KvGePoint3d position() const { return position_; }
+  // In the world (the reference holds it in the system of its normal, as
+  // drawing files do).
+  KvGePoint3d position() const;
   Kv::ErrorStatus setPosition(const KvGePoint3d& position);
   KvGeVector3d scaleFactors() const { return scale_; }
   Kv::ErrorStatus setScaleFactors(const KvGeVector3d& scale);
   double rotation() const { return rotation_; }
   Kv::ErrorStatus setRotation(double angle);
   KvGeVector3d normal() const { return normal_; }
+  // An array of copies of the block: columns along the reference's turned x
+  // axis and rows along its y axis, the spacings apart (1 x 1: the one
+  // copy).
+  int16_t columnCount() const { return columns_; }
+  int16_t rowCount() const { return rows_; }
+  double columnSpacing() const { return columnSpacing_; }
+  double rowSpacing() const { return rowSpacing_; }
   // Block coordinates to world coordinates: the position, the plane of the
   // normal (its x and y axes by the arbitrary-axis rule), the rotation in
   // it and the scale factors.
@@ -837,6 +849,8 @@ class KOVEX_API KvDbBlockReference : public KvDbEntity {
   KvGePoint3d position_;
   KvGeVector3d scale_{1, 1, 1}, normal_{0, 0, 1};
   double rotation_ = 0;
+  int16_t columns_ = 1, rows_ = 1;
+  double columnSpacing_ = 0, rowSpacing_ = 0;
 };
 
 // A 3D solid of the host, made as a frustum of equal radii (a cylinder)
