@@ -138,3 +138,35 @@ TEST(SavedAgainTest, TiltedEntitiesSaveTheirNumbersAndASavedDrawingSavesTheSame)
 }
 
 }  // namespace
+
+namespace {
+
+// Block records without handles (given handles as they are read) whose
+// layouts point at handles the file does not hold, and a dimension style
+// that names its text style by name: each layout names its block record
+// again, and the style is saved as the text style's handle.
+TEST(SavedAgainTest, BlockRecordsWithoutHandlesAndAStyleNamedByName) {
+  TempDir dir;
+  const std::string fixture = std::string(PATHORA_TESTS_DIR) + "/kovex/data/block-records-without-handles.dxf";
+  KvDbDatabase database(false);
+  ASSERT_EQ(database.readDwgFile(U16(fixture)), Kv::eOk) << platform::Utf16ToUtf8(database.lastFileError());
+  for (const KvDbObjectId& space : {database.modelSpaceId(), database.paperSpaceId()}) {
+    KvDbBlockTableRecord* block = nullptr;
+    ASSERT_EQ(kvdbOpenObject(block, space, Kv::kForRead), Kv::eOk);
+    const KvDbObjectId layoutId = block->getLayoutId();
+    block->close();
+    KvDbLayout* layout = nullptr;
+    ASSERT_EQ(kvdbOpenObject(layout, layoutId, Kv::kForRead), Kv::eOk);
+    EXPECT_EQ(layout->getBlockTableRecordId(), space);
+    layout->close();
+  }
+  ASSERT_EQ(database.saveAs(U16((dir.path() / "saved.dxf").string()), KvDbSaveFormat::kDxf), Kv::eOk);
+  const std::string saved = ReadText(dir.path() / "saved.dxf");
+  // The file's text style "Standard" has handle F.
+  EXPECT_NE(RecordText(saved, "F").find("  2\r\nStandard\r\n"), std::string::npos);
+  const size_t style = saved.find("105\r\n11\r\n");
+  ASSERT_NE(style, std::string::npos);
+  EXPECT_NE(saved.substr(style, saved.find("  0\r\n", style) - style).find("340\r\nF\r\n"), std::string::npos);
+}
+
+}  // namespace
