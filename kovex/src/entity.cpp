@@ -650,7 +650,8 @@ Kv::ErrorStatus KvDbArc::getParamAtPoint(const KvGePoint3d& point, double& param
   getStartParam(start);
   getEndParam(end);
   double angle = NormalAngle(std::atan2(inPlane.y - center_.y, inPlane.x - center_.x));
-  if (angle < start) angle += kTwoPi;
+  // An end's angle a rounding below the start is the start.
+  if (angle < start) angle = angle > start - 1e-12 ? start : angle + kTwoPi;
   if (angle > end + 1e-12) return Kv::eInvalidInput;
   param = angle;
   return Kv::eOk;
@@ -992,6 +993,11 @@ Kv::ErrorStatus KvDbEllipse::getPointAtParam(double param, KvGePoint3d& point) c
 Kv::ErrorStatus KvDbEllipse::subTransformBy(const KvGeMatrix3d& transform) {
   center_ = transform.apply(center_);
   major_ = transform.apply(major_);
+  // The minor axis (the normal across the major one) goes where the
+  // transform puts it: a mirror turns the normal's sense.
+  const kovex::PlaneMove plane = kovex::MovePlane(transform, normal_);
+  if (plane.mirrored || !kovex::StaysInPlan(transform, normal_))
+    normal_ = plane.mirrored ? plane.normal * -1 : plane.normal;
   return Kv::eOk;
 }
 Kv::ErrorStatus KvDbEllipse::fileFields(KvFieldIo& io) {

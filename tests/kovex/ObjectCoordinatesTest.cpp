@@ -189,6 +189,63 @@ TEST(ObjectCoordinatesTest, PlanarEntitiesGiveTheirPointsInTheWorld) {
   circle->close();
 }
 
+// Moved, turned or mirrored, each entity's points go where the transform
+// puts them in the world: turned a quarter about z, (x, y, z) goes to
+// (-y, x, z); mirrored in x, to (-x, y, z).
+TEST(ObjectCoordinatesTest, MovedAndTurnedEntitiesStayWhereTheTransformPutsThem) {
+  TempDir dir;
+  WriteText(dir.path() / "planes.dxf", DxfWithEntities(Entities()));
+  const struct {
+    const char* name;
+    KvGeMatrix3d transform;
+    KvGePoint3d (*moved)(const KvGePoint3d&);
+    bool mirror;  // an arc then runs the other way: its ends change places
+  } transforms[] = {
+      {"moved by (1, 2, 3)", KvGeMatrix3d::translation({1, 2, 3}),
+       [](const KvGePoint3d& p) { return KvGePoint3d{p.x + 1, p.y + 2, p.z + 3}; }, false},
+      {"turned a quarter", KvGeMatrix3d::rotation(kPi / 2, {0, 0, 1}),
+       [](const KvGePoint3d& p) { return KvGePoint3d{-p.y, p.x, p.z}; }, false},
+      {"mirrored in x", KvGeMatrix3d::scaling(-1, 1, 1), [](const KvGePoint3d& p) { return KvGePoint3d{-p.x, p.y, p.z}; },
+       true},
+  };
+  for (const auto& t : transforms) {
+    auto database = Read(dir, "planes.dxf");
+    for (const Case& c : Cases()) {
+      SCOPED_TRACE(std::string(t.name) + ", " + c.name);
+      KvDbEntity* entity = nullptr;
+      ASSERT_EQ(kvdbOpenObject(entity, KvDbObjectId{database->serial(), std::stoull(c.handle, nullptr, 16)},
+                               Kv::kForWrite),
+                Kv::eOk);
+      ASSERT_EQ(entity->transformBy(t.transform), Kv::eOk);
+      // A circle's or an arc's parameter is its angle in its plane, which a
+      // turn changes: its points lie on it, and an arc runs between its
+      // ends moved.
+      const bool round = KvDbCircle::cast(entity) || KvDbArc::cast(entity);
+      for (const auto& [at, world] : c.points) {
+        KvGePoint3d point;
+        double param = 0;
+        if (const auto* solid = KvDbSolid::cast(entity)) {
+          ASSERT_EQ(solid->getPointAt(static_cast<uint16_t>(at), point), Kv::eOk);
+        } else if (round) {
+          EXPECT_EQ(KvDbCurve::cast(entity)->getParamAtPoint(t.moved(world), param), Kv::eOk);
+          continue;
+        } else {
+          ASSERT_EQ(KvDbCurve::cast(entity)->getPointAtParam(at, point), Kv::eOk);
+        }
+        ExpectNear(point, t.moved(world), "point");
+      }
+      if (const auto* arc = KvDbArc::cast(entity)) {
+        KvGePoint3d start, end;
+        ASSERT_EQ(arc->getStartPoint(start), Kv::eOk);
+        ASSERT_EQ(arc->getEndPoint(end), Kv::eOk);
+        ExpectNear(start, t.moved((t.mirror ? c.points.back() : c.points.front()).second), "start");
+        ExpectNear(end, t.moved((t.mirror ? c.points.front() : c.points.back()).second), "end");
+      }
+      entity->close();
+    }
+  }
+}
+
 // Saved as DXF the entities keep their normal and the points of their
 // plane; through KVXD and back they stand where they stood.
 TEST(ObjectCoordinatesTest, SavedEntitiesKeepTheirPlane) {
