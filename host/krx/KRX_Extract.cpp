@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "DrawingSettings.h"
@@ -192,23 +193,20 @@ int32_t ExtractDataFromEntity(const KvDbEntity* entity, int32_t* missed, void** 
         double bulge = 0;
         if (polyline->getPointAt(i, p) != Kv::eOk) continue;
         polyline->getBulgeAt(i, bulge);
-        Add(record, p, bulge);
+        // In the world, seen from above: a normal pointing down turns the
+        // arcs the other way.
+        Add(record, p, polyline->normal().z < 0 ? -bulge : bulge);
       }
       record->PLine.Closed = polyline->isClosed() && polyline->numVerts() > 0 ? 1 : 0;
     }
   } else if (const KvDb2dPolyline* polyline2d = KvDb2dPolyline::cast(entity)) {
     if (DwgEntityPLine* record = NewPolyline(list)) {
-      int32_t count = 0;
-      for (const KvDbObjectId& id : polyline2d->vertexIds()) {
-        KvDb2dVertex* vertex = nullptr;
-        if (kvdbOpenObject(vertex, id, Kv::kForRead) != Kv::eOk) continue;
-        if (vertex->vertexType() != KvDb2dVertexType::kSplineCtlVertex) {
-          Add(record, vertex->position(), vertex->bulge());
-          ++count;
-        }
-        vertex->close();
-      }
-      record->PLine.Closed = polyline2d->isClosed() && count > 0 ? 1 : 0;
+      // The vertices on the curve, in the world.
+      std::vector<KvGePoint3d> points;
+      std::vector<double> bulges;
+      polyline2d->curvePoints(points, bulges);
+      for (size_t i = 0; i < points.size(); ++i) Add(record, points[i], i < bulges.size() ? bulges[i] : 0);
+      record->PLine.Closed = polyline2d->isClosed() && !points.empty() ? 1 : 0;
     }
   } else if (const KvDb3dPolyline* polyline3d = KvDb3dPolyline::cast(entity)) {
     if (DwgEntityPLine* record = NewPolyline(list)) {
@@ -233,8 +231,11 @@ int32_t ExtractDataFromEntity(const KvDbEntity* entity, int32_t* missed, void** 
     if (auto* record = NewItem<DwgEntityArc>(kStructIdDwgEntityArc, list)) {
       record->Center = Point(arc->center());
       record->Radius = arc->radius();
-      record->StartAngle = arc->startAngle();
-      record->EndAngle = arc->endAngle();
+      // Angles in the world, seen from above: an arc whose normal points
+      // down runs the other way, from the mirror of its end.
+      const bool down = arc->normal().z < 0;
+      record->StartAngle = down ? std::numbers::pi - arc->endAngle() : arc->startAngle();
+      record->EndAngle = down ? std::numbers::pi - arc->startAngle() : arc->endAngle();
     }
   } else if (missed) {
     ++*missed;

@@ -212,11 +212,15 @@ Refusal ConvertCurve(const KvDbEntity* entity, bool refuseCurves, Converter& con
     if (refuseCurves)
       for (const KvDbPolyline::Vertex& vertex : vertices)
         if (vertex.bulge != 0) return Refusal::kCurved;
+    // The points in the world; seen from above, a polyline whose normal
+    // points down turns its arcs the other way.
+    const double sense = polyline->normal().z < 0 ? -1 : 1;
     for (uint32_t i = 0; i < vertices.size(); ++i) {
       KvGePoint3d point;
       polyline->getPointAt(i, point);
       const bool last = i + 1 == vertices.size();
-      converter.Add(AsPoint(point), vertices[i].bulge, static_cast<int16_t>(last && polyline->isClosed() ? 1 : 0));
+      converter.Add(AsPoint(point), vertices[i].bulge * sense,
+                    static_cast<int16_t>(last && polyline->isClosed() ? 1 : 0));
     }
     return Refusal::kNone;
   }

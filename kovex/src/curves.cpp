@@ -36,23 +36,26 @@ double BulgeLength(const KvGePoint3d& a, const KvGePoint3d& b, double bulge) {
   return std::abs(chord / (2 * std::sin(angle / 2)) * angle);
 }
 
-// Parameters over a chain of bulged segments: integer at vertices.
+// Parameters over a chain of bulged segments: integer at vertices. The
+// points lie in the system of the normal; the points the chain gives are in
+// the world (lengths are the same in either).
 struct Chain {
   std::vector<KvGePoint3d> points;
   std::vector<double> bulges;
   bool closed = false;
+  KvGeVector3d normal = KvGeVector3d::kZAxis();
 
   size_t segments() const { return points.empty() ? 0 : (closed ? points.size() : points.size() - 1); }
   Kv::ErrorStatus pointAt(double param, KvGePoint3d& point) const {
     const size_t n = segments();
     if (points.empty() || param < 0 || param > static_cast<double>(n) + 1e-12) return Kv::eInvalidInput;
     if (n == 0) {
-      point = points[0];
+      point = kovex::OcsToWorld(normal, points[0]);
       return Kv::eOk;
     }
     size_t i = std::min(static_cast<size_t>(param), n - 1);
     const double f = param - static_cast<double>(i);
-    point = PointOnBulge(points[i], points[(i + 1) % points.size()], bulges[i], f);
+    point = kovex::OcsToWorld(normal, PointOnBulge(points[i], points[(i + 1) % points.size()], bulges[i], f));
     return Kv::eOk;
   }
   double distAt(double param) const {
@@ -385,7 +388,7 @@ Kv::ErrorStatus KvDbPolyline::getPointAt(uint32_t index, KvGePoint2d& point) con
 }
 Kv::ErrorStatus KvDbPolyline::getPointAt(uint32_t index, KvGePoint3d& point) const {
   if (index >= vertices_.size()) return Kv::eInvalidInput;
-  point = {vertices_[index].point.x, vertices_[index].point.y, elevation_};
+  point = kovex::OcsToWorld(normal_, KvGePoint3d{vertices_[index].point.x, vertices_[index].point.y, elevation_});
   return Kv::eOk;
 }
 Kv::ErrorStatus KvDbPolyline::getBulgeAt(uint32_t index, double& bulge) const {
@@ -413,6 +416,7 @@ namespace {
 Chain ChainOf(const KvDbPolyline& polyline) {
   Chain chain;
   chain.closed = polyline.isClosed();
+  chain.normal = polyline.normal();
   for (const auto& vertex : polyline.vertices()) {
     chain.points.push_back({vertex.point.x, vertex.point.y, polyline.elevation()});
     chain.bulges.push_back(vertex.bulge);
@@ -442,23 +446,41 @@ Kv::ErrorStatus KvDbPolyline::getParamAtDist(double dist, double& param) const {
 }
 
 Kv::ErrorStatus KvDbPolyline::subTransformBy(const KvGeMatrix3d& transform) {
-  const bool mirrored = transform.apply(KvGeVector3d{1, 0, 0}).cross(transform.apply(KvGeVector3d{0, 1, 0})).z < 0;
-  for (Vertex& vertex : vertices_) {
-    const KvGePoint3d moved = transform.apply(KvGePoint3d{vertex.point.x, vertex.point.y, elevation_});
-    vertex.point = {moved.x, moved.y};
-    if (mirrored) vertex.bulge = -vertex.bulge;
+  if (kovex::StaysInPlan(transform, normal_)) {
+    const bool mirrored = transform.apply(KvGeVector3d{1, 0, 0}).cross(transform.apply(KvGeVector3d{0, 1, 0})).z < 0;
+    for (Vertex& vertex : vertices_) {
+      const KvGePoint3d moved = transform.apply(KvGePoint3d{vertex.point.x, vertex.point.y, elevation_});
+      vertex.point = {moved.x, moved.y};
+      if (mirrored) vertex.bulge = -vertex.bulge;
+    }
+    elevation_ = transform.apply(KvGePoint3d{0, 0, elevation_}).z;
+    return Kv::eOk;
   }
-  elevation_ = transform.apply(KvGePoint3d{0, 0, elevation_}).z;
+  // Out of the plan: each vertex through the world into the moved plane.
+  const kovex::PlaneMove plane = kovex::MovePlane(transform, normal_);
+  double elevation = elevation_;
+  for (Vertex& vertex : vertices_) {
+    const KvGePoint3d world = kovex::OcsToWorld(normal_, KvGePoint3d{vertex.point.x, vertex.point.y, elevation_});
+    const KvGePoint3d moved = kovex::WorldToOcs(plane.normal, transform.apply(world));
+    vertex.point = {moved.x, moved.y};
+    elevation = moved.z;
+    if (plane.mirrored) vertex.bulge = -vertex.bulge;
+  }
+  elevation_ = elevation;
+  normal_ = plane.normal;
   return Kv::eOk;
 }
 
 Kv::ErrorStatus KvDbPolyline::subGetGripPoints(std::vector<KvGePoint3d>& points, std::vector<int32_t>&,
                                                std::vector<int32_t>&) const {
-  for (const Vertex& vertex : vertices_) points.push_back({vertex.point.x, vertex.point.y, elevation_});
+  for (const Vertex& vertex : vertices_)
+    points.push_back(kovex::OcsToWorld(normal_, KvGePoint3d{vertex.point.x, vertex.point.y, elevation_}));
   return Kv::eOk;
 }
 
-Kv::ErrorStatus KvDbPolyline::subMoveGripPointsAt(const std::vector<int32_t>& indices, const KvGeVector3d& offset) {
+Kv::ErrorStatus KvDbPolyline::subMoveGripPointsAt(const std::vector<int32_t>& indices, const KvGeVector3d& world) {
+  // The grips are in the world; the vertices move in their plane.
+  const KvGeVector3d offset = kovex::WorldToOcs(normal_, world);
   std::vector<int32_t> seen;
   for (int32_t index : indices) {
     if (index < 0 || static_cast<size_t>(index) >= vertices_.size()) continue;
@@ -475,9 +497,10 @@ Kv::ErrorStatus KvDbPolyline::fileFields(KvFieldIo& io) {
   io.marker(u"AcDbPolyline");
   int32_t count = static_cast<int32_t>(vertices_.size());
   io.count(90, count, 10, kListLimit);
-  int16_t flags = closed_ ? 1 : 0;
+  int16_t flags = static_cast<int16_t>(otherFlags_ | (closed_ ? 1 : 0));
   io.i16(70, flags);
   closed_ = (flags & 1) != 0;
+  otherFlags_ = static_cast<int16_t>(flags & ~1);
   if (!io.writingDxf() || constantWidth_ != 0) io.real(43, constantWidth_);
   if (!io.writingDxf() || elevation_ != 0) io.real(38, elevation_);
   if (!io.writingDxf() || thickness_ != 0) io.real(39, thickness_);
@@ -575,6 +598,15 @@ Kv::ErrorStatus KvDbVertexPolyline::appendVertexObject(KvDbObjectId& id, KvDbEnt
 }
 
 void KvDbVertexPolyline::curvePoints(std::vector<KvGePoint3d>& points, std::vector<double>& bulges) const {
+  planePoints(points, bulges);
+  const KvGeVector3d normal = planeNormal();
+  if (kovex::IsPlanNormal(normal)) return;
+  for (KvGePoint3d& point : points) point = kovex::OcsToWorld(normal, point);
+  if (normal.z < 0)
+    for (double& bulge : bulges) bulge = -bulge;
+}
+
+void KvDbVertexPolyline::planePoints(std::vector<KvGePoint3d>& points, std::vector<double>& bulges) const {
   points.clear();
   bulges.clear();
   const KvDbDatabase* database = this->database();
@@ -604,8 +636,9 @@ namespace {
 
 Chain ChainOf(const KvDbVertexPolyline& polyline) {
   Chain chain;
-  polyline.curvePoints(chain.points, chain.bulges);
+  polyline.planePoints(chain.points, chain.bulges);
   chain.closed = polyline.isClosed();
+  chain.normal = polyline.planeNormal();
   return chain;
 }
 
@@ -634,6 +667,21 @@ Kv::ErrorStatus KvDbVertexPolyline::getParamAtPoint(const KvGePoint3d& point, do
 Kv::ErrorStatus KvDbVertexPolyline::subTransformBy(const KvGeMatrix3d& transform) {
   KvDbDatabase* database = this->database();
   if (!database) return Kv::eNotInDatabase;
+  // A 2D polyline out of the plan: its vertices through the world into the
+  // moved plane.
+  if (auto* flat = KvDb2dPolyline::cast(this); flat && !kovex::StaysInPlan(transform, flat->normal_)) {
+    const kovex::PlaneMove plane = kovex::MovePlane(transform, flat->normal_);
+    for (const KvDbObjectId& id : vertices_) {
+      auto* vertex = KvDb2dVertex::cast(database->impl()->find(id));
+      if (!vertex) continue;
+      kovex::RecordChange(vertex, false);
+      const KvGePoint3d world = transform.apply(kovex::OcsToWorld(flat->normal_, vertex->position()));
+      vertex->setPosition(kovex::WorldToOcs(plane.normal, world));
+      if (plane.mirrored) vertex->setBulge(-vertex->bulge());
+    }
+    flat->normal_ = plane.normal;
+    return Kv::eOk;
+  }
   for (const KvDbObjectId& id : vertices_) {
     KvDbObject* object = database->impl()->find(id);
     kovex::RecordChange(object, false);
@@ -741,6 +789,13 @@ Kv::ErrorStatus KvDb2dPolyline::fileFields(KvFieldIo& io) {
   if (!io.writingDxf() || startWidth_ != 0) io.real(40, startWidth_);
   if (!io.writingDxf() || endWidth_ != 0) io.real(41, endWidth_);
   if (!io.writingDxf() || curveType_ != 0) io.i16(75, curveType_);
+  // KVXD drawings of formats 1 and 2 were saved before 2D polylines filed
+  // their normal.
+  const bool filedBefore = io.reading() && !io.dxf() && io.database() &&
+                           io.database()->impl()->readingKvxdFormat != 0 &&
+                           io.database()->impl()->readingKvxdFormat < 3;
+  if (!filedBefore && (!io.writingDxf() || !(normal_ == KvGeVector3d{0, 0, 1}))) io.vector(210, normal_);
+  if (io.reading() && !(normal_.length() > 0 && std::isfinite(normal_.length()))) io.fail(Kv::eUnreadableData);
   return Kv::eOk;
 }
 KVDB_DEFINE_FIELD_FILING(KvDb2dPolyline)

@@ -1050,6 +1050,7 @@ class Reader : public KvDbIdTranslator {
       case KvDxfValueKind::kObjectId: {
         // An empty pointer is no pointer.
         uint64_t value = 0;
+        if (dimensionStyle && !Trim(raw).empty() && !ParseHex(raw, &value)) return {group.code, StyleByName(group)};
         if (!Trim(raw).empty() && !ParseHex(raw, &value)) Fail(Line(group), u"a handle that does not read");
         return {group.code, value ? idOfHandle(value) : KvDbObjectId{}};
       }
@@ -1080,6 +1081,18 @@ class Reader : public KvDbIdTranslator {
         return {group.code, static_cast<int16_t>(value)};
       }
     }
+  }
+
+  // Some writers name a dimension style's text style (340), blocks (341 to
+  // 344) and line types (345 to 347) by name rather than by handle: the
+  // record of that name, none when the table has no such record.
+  KvDbObjectId StyleByName(const RawGroup& group) const {
+    const KvDbObjectId table = group.code == 340                     ? impl_->textStyleTable
+                               : group.code >= 341 && group.code <= 344 ? impl_->blockTable
+                               : group.code >= 345 && group.code <= 347 ? impl_->linetypeTable
+                                                                        : KvDbObjectId{};
+    if (table.isNull()) return {};
+    return Symbols::find(database_, table, Text(Trim(Raw(group))));
   }
 
   // A record's own handle: its first group 5 (105 for a dimension style,
@@ -1823,6 +1836,20 @@ class Reader : public KvDbIdTranslator {
       }
     }
     CheckInserts();
+    // A layout names its block record; one whose record came without a
+    // handle (and was given one) is found through the record's own pointer
+    // to it, so that the two name each other again.
+    if (const auto* blocks = impl_->get<KvDbSymbolTable>(impl_->blockTable)) {
+      for (const KvDbObjectId& id : blocks->recordIds()) {
+        const auto* block = impl_->get<KvDbBlockTableRecord>(id);
+        auto* layout = block ? impl_->get<KvDbLayout>(block->getLayoutId()) : nullptr;
+        if (!layout || layout->getBlockTableRecordId() == id) continue;
+        if (impl_->get<KvDbBlockTableRecord>(layout->getBlockTableRecordId())) continue;
+        kovex::ObjectState::forceWrite(layout, true);
+        layout->setBlockTableRecordId(id);
+        kovex::ObjectState::forceWrite(layout, false);
+      }
+    }
     // An application the extended data names has its entry.
     for (const std::u16string& name : applications_) MakeApplication(name);
     for (const std::u16string& name : headerOrder_) {

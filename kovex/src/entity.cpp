@@ -8,6 +8,7 @@
 #include "entitydraw.h"
 #include "internal.h"
 #include "kovex/display.h"
+#include "kovex/kvcm.h"
 #include "kovex/kved.h"
 #include "platform/text.h"
 
@@ -102,6 +103,25 @@ bool TakeApart(const KvGeMatrix3d& m, Placement* placement) {
 }
 
 }  // namespace
+
+namespace kovex {
+
+PlaneMove MovePlane(const KvGeMatrix3d& transform, const KvGeVector3d& normal) {
+  const KvGeVector3d x = transform.apply(KvGeVector3d::kXAxis()), y = transform.apply(KvGeVector3d::kYAxis()),
+                     z = transform.apply(KvGeVector3d::kZAxis());
+  PlaneMove move;
+  move.mirrored = x.cross(y).dot(z) < 0;
+  move.normal = transform.apply(normal.normal()).normal();
+  if (!(move.normal.length() > 0)) move.normal = normal;
+  return move;
+}
+
+bool StaysInPlan(const KvGeMatrix3d& transform, const KvGeVector3d& normal) {
+  const KvGeVector3d z = transform.apply(KvGeVector3d::kZAxis());
+  return IsPlanNormal(normal) && z.x == 0 && z.y == 0 && z.z > 0;
+}
+
+}  // namespace kovex
 
 // ---------------------------------------------------------------------------
 // Traits
@@ -308,14 +328,22 @@ Kv::ErrorStatus KvDbEntity::fileFields(KvFieldIo& io) {
   const auto* linetype = database ? database->impl()->get<KvDbSymbolTableRecord>(linetype_) : nullptr;
   if (!writing || (linetype && !IsByLayerName(linetype->getName()))) io.symbol(6, linetype_, kovex::SymbolKind::kLinetype);
   if (!writing && linetype_.isNull() && database) linetype_ = database->byLayerLinetype();
-  int16_t index = color_.colorIndex();
-  if (!writing || color_.method == KvCmColor::kByACI || color_.method == KvCmColor::kByBlock) io.i16(62, index);
+  // A true colour has an index beside it, which readers of versions without
+  // true colours show: the one it was given, else the index colour nearest
+  // it (which it is not kept as given).
+  const bool trueColor = color_.method == KvCmColor::kByColor;
+  int16_t index = trueColor && !(color_.index >= 1 && color_.index <= 255) ? kvcmIndexOf(color_) : color_.colorIndex();
+  if (!writing || color_.method != KvCmColor::kByLayer) io.i16(62, index);
   int32_t rgb = -1;
-  if (writing && color_.method == KvCmColor::kByColor) rgb = static_cast<int32_t>(color_.rgb);
+  if (writing && trueColor) rgb = static_cast<int32_t>(color_.rgb);
   if (!writing || rgb >= 0) io.i32(420, rgb);
   if (!writing) {
-    color_ = rgb >= 0 ? KvCmColor{KvCmColor::kByColor, 0, static_cast<uint32_t>(rgb) & 0xFFFFFF}
-                      : KvCmColor::fromIndex(index < 0 || index > 256 ? int16_t{256} : index);
+    if (rgb >= 0) {
+      color_ = {KvCmColor::kByColor, 0, static_cast<uint32_t>(rgb) & 0xFFFFFF};
+      if (index >= 1 && index <= 255 && index != kvcmIndexOf(color_)) color_.index = index;
+    } else {
+      color_ = KvCmColor::fromIndex(index < 0 || index > 256 ? int16_t{256} : index);
+    }
   }
   if (!writing || linetypeScale_ != 1) io.real(48, linetypeScale_);
   int16_t weight = static_cast<int16_t>(lineWeight_);
@@ -518,7 +546,12 @@ KVDB_DEFINE_FIELD_FILING(KvDbLine)
 // ---------------------------------------------------------------------------
 // Circle and arc
 
-Kv::ErrorStatus KvDbCircle::setCenter(const KvGePoint3d& center) { return setField(center_, center); }
+KvDbCircle::KvDbCircle(const KvGePoint3d& center, const KvGeVector3d& normal, double radius)
+    : center_(kovex::WorldToOcs(normal, center)), normal_(normal), radius_(radius) {}
+KvGePoint3d KvDbCircle::center() const { return kovex::OcsToWorld(normal_, center_); }
+Kv::ErrorStatus KvDbCircle::setCenter(const KvGePoint3d& center) {
+  return setField(center_, kovex::WorldToOcs(normal_, center));
+}
 Kv::ErrorStatus KvDbCircle::setRadius(double radius) {
   if (!(radius > 0)) return Kv::eInvalidInput;
   assertWriteEnabled();
@@ -530,33 +563,43 @@ Kv::ErrorStatus KvDbCircle::getEndParam(double& param) const {
   return Kv::eOk;
 }
 Kv::ErrorStatus KvDbCircle::getPointAtParam(double param, KvGePoint3d& point) const {
-  point = {center_.x + radius_ * std::cos(param), center_.y + radius_ * std::sin(param), center_.z};
+  point = kovex::OcsToWorld(
+      normal_, KvGePoint3d{center_.x + radius_ * std::cos(param), center_.y + radius_ * std::sin(param), center_.z});
   return Kv::eOk;
 }
 Kv::ErrorStatus KvDbCircle::getParamAtPoint(const KvGePoint3d& point, double& param) const {
-  if (std::abs(point.distanceTo(center_) - radius_) > 1e-9 * (1 + radius_)) return Kv::eInvalidInput;
-  param = NormalAngle(std::atan2(point.y - center_.y, point.x - center_.x));
+  const KvGePoint3d inPlane = kovex::WorldToOcs(normal_, point);
+  if (std::abs(inPlane.distanceTo(center_) - radius_) > 1e-9 * (1 + radius_)) return Kv::eInvalidInput;
+  param = NormalAngle(std::atan2(inPlane.y - center_.y, inPlane.x - center_.x));
   return Kv::eOk;
 }
 Kv::ErrorStatus KvDbCircle::subTransformBy(const KvGeMatrix3d& transform) {
-  center_ = transform.apply(center_);
   radius_ *= transform.scale();
+  if (kovex::StaysInPlan(transform, normal_)) {
+    center_ = transform.apply(center_);
+    return Kv::eOk;
+  }
+  const KvGePoint3d moved = transform.apply(center());
+  normal_ = kovex::MovePlane(transform, normal_).normal;
+  center_ = kovex::WorldToOcs(normal_, moved);
   return Kv::eOk;
 }
 Kv::ErrorStatus KvDbCircle::subGetOsnapPoints(int32_t mode, int32_t, const KvGePoint3d& pick, const KvGePoint3d&,
                                               const KvGeMatrix3d&, std::vector<KvGePoint3d>& points,
                                               std::vector<int32_t>&) const {
+  // In the plane of the circle; the points given in the world.
+  const KvGePoint3d inPlane = kovex::WorldToOcs(normal_, pick);
   if (mode == kOsModeCen) {
-    points.push_back(center_);
+    points.push_back(center());
   } else if (mode == kOsModeQuad) {
     for (double angle : {0.0, std::numbers::pi / 2, std::numbers::pi, 3 * std::numbers::pi / 2}) {
       KvGePoint3d at;
       getPointAtParam(angle, at);
       points.push_back(at);
     }
-  } else if (mode == kOsModeNear && !(pick.x == center_.x && pick.y == center_.y)) {
+  } else if (mode == kOsModeNear && !(inPlane.x == center_.x && inPlane.y == center_.y)) {
     KvGePoint3d at;
-    getPointAtParam(std::atan2(pick.y - center_.y, pick.x - center_.x), at);
+    getPointAtParam(std::atan2(inPlane.y - center_.y, inPlane.x - center_.x), at);
     points.push_back(at);
   }
   return Kv::eOk;
@@ -572,7 +615,10 @@ Kv::ErrorStatus KvDbCircle::fileFields(KvFieldIo& io) {
 }
 KVDB_DEFINE_FIELD_FILING(KvDbCircle)
 
-Kv::ErrorStatus KvDbArc::setCenter(const KvGePoint3d& center) { return setField(center_, center); }
+KvGePoint3d KvDbArc::center() const { return kovex::OcsToWorld(normal_, center_); }
+Kv::ErrorStatus KvDbArc::setCenter(const KvGePoint3d& center) {
+  return setField(center_, kovex::WorldToOcs(normal_, center));
+}
 Kv::ErrorStatus KvDbArc::setRadius(double radius) {
   if (!(radius > 0)) return Kv::eInvalidInput;
   assertWriteEnabled();
@@ -593,16 +639,19 @@ Kv::ErrorStatus KvDbArc::getEndParam(double& param) const {
   return Kv::eOk;
 }
 Kv::ErrorStatus KvDbArc::getPointAtParam(double param, KvGePoint3d& point) const {
-  point = {center_.x + radius_ * std::cos(param), center_.y + radius_ * std::sin(param), center_.z};
+  point = kovex::OcsToWorld(
+      normal_, KvGePoint3d{center_.x + radius_ * std::cos(param), center_.y + radius_ * std::sin(param), center_.z});
   return Kv::eOk;
 }
 Kv::ErrorStatus KvDbArc::getParamAtPoint(const KvGePoint3d& point, double& param) const {
-  if (std::abs(point.distanceTo(center_) - radius_) > 1e-9 * (1 + radius_)) return Kv::eInvalidInput;
+  const KvGePoint3d inPlane = kovex::WorldToOcs(normal_, point);
+  if (std::abs(inPlane.distanceTo(center_) - radius_) > 1e-9 * (1 + radius_)) return Kv::eInvalidInput;
   double start = 0, end = 0;
   getStartParam(start);
   getEndParam(end);
-  double angle = NormalAngle(std::atan2(point.y - center_.y, point.x - center_.x));
-  if (angle < start) angle += kTwoPi;
+  double angle = NormalAngle(std::atan2(inPlane.y - center_.y, inPlane.x - center_.x));
+  // An end's angle a rounding below the start is the start.
+  if (angle < start) angle = angle > start - 1e-12 ? start : angle + kTwoPi;
   if (angle > end + 1e-12) return Kv::eInvalidInput;
   param = angle;
   return Kv::eOk;
@@ -614,11 +663,28 @@ Kv::ErrorStatus KvDbArc::getDistAtParam(double param, double& dist) const {
   return Kv::eOk;
 }
 Kv::ErrorStatus KvDbArc::subTransformBy(const KvGeMatrix3d& transform) {
-  center_ = transform.apply(center_);
   radius_ *= transform.scale();
-  const double turn = TurnOf(transform);
-  start_ += turn;
-  end_ += turn;
+  if (kovex::StaysInPlan(transform, normal_)) {
+    center_ = transform.apply(center_);
+    const double turn = TurnOf(transform);
+    start_ += turn;
+    end_ += turn;
+    return Kv::eOk;
+  }
+  // Out of the plan: the ends' directions carried into the moved plane; a
+  // mirror turns the arc the other way, so its ends change places.
+  const KvGePoint3d moved = transform.apply(center());
+  const kovex::PlaneMove plane = kovex::MovePlane(transform, normal_);
+  auto angleOf = [&](double angle) {
+    const KvGeVector3d world = transform.apply(kovex::OcsToWorld(normal_, KvGeVector3d{std::cos(angle), std::sin(angle), 0}));
+    const KvGeVector3d inPlane = kovex::WorldToOcs(plane.normal, world);
+    return std::atan2(inPlane.y, inPlane.x);
+  };
+  const double start = angleOf(start_), end = angleOf(end_);
+  start_ = plane.mirrored ? end : start;
+  end_ = plane.mirrored ? start : end;
+  normal_ = plane.normal;
+  center_ = kovex::WorldToOcs(normal_, moved);
   return Kv::eOk;
 }
 Kv::ErrorStatus KvDbArc::fileFields(KvFieldIo& io) {
@@ -652,7 +718,11 @@ Kv::ErrorStatus KvDbPoint::fileFields(KvFieldIo& io) {
 }
 KVDB_DEFINE_FIELD_FILING(KvDbPoint)
 
-Kv::ErrorStatus KvDbText::setPosition(const KvGePoint3d& position) { return setField(position_, position); }
+KvGePoint3d KvDbText::position() const { return kovex::OcsToWorld(normal_, position_); }
+KvGePoint3d KvDbText::alignmentPoint() const { return kovex::OcsToWorld(normal_, alignment_); }
+Kv::ErrorStatus KvDbText::setPosition(const KvGePoint3d& position) {
+  return setField(position_, kovex::WorldToOcs(normal_, position));
+}
 Kv::ErrorStatus KvDbText::setTextString(const std::u16string& text) { return setField(text_, text); }
 Kv::ErrorStatus KvDbText::setHeight(double height) { return setField(height_, height); }
 Kv::ErrorStatus KvDbText::setRotation(double angle) { return setField(rotation_, angle); }
@@ -662,11 +732,16 @@ Kv::ErrorStatus KvDbText::setTextStyle(const KvDbObjectId& style) { return setFi
 Kv::ErrorStatus KvDbText::setNormal(const KvGeVector3d& normal) {
   const double length = normal.length();
   if (!(length > 0) || !std::isfinite(length)) return Kv::eInvalidInput;
-  return setField(normal_, normal * (1 / length));
+  // The points stay where they stand in the world.
+  const KvGePoint3d position = this->position(), alignment = alignmentPoint();
+  if (const Kv::ErrorStatus status = setField(normal_, normal * (1 / length)); status != Kv::eOk) return status;
+  position_ = kovex::WorldToOcs(normal_, position);
+  alignment_ = kovex::WorldToOcs(normal_, alignment);
+  return Kv::eOk;
 }
 Kv::ErrorStatus KvDbText::subTransformBy(const KvGeMatrix3d& transform) {
-  position_ = transform.apply(position_);
-  alignment_ = transform.apply(alignment_);
+  position_ = kovex::WorldToOcs(normal_, transform.apply(position()));
+  alignment_ = kovex::WorldToOcs(normal_, transform.apply(alignmentPoint()));
   height_ *= transform.scale();
   rotation_ += TurnOf(transform);
   return Kv::eOk;
@@ -676,7 +751,7 @@ Kv::ErrorStatus KvDbText::setJustification(int16_t horizontal, int16_t vertical,
   assertWriteEnabled();
   horizontal_ = horizontal;
   vertical_ = vertical;
-  alignment_ = alignment;
+  alignment_ = kovex::WorldToOcs(normal_, alignment);
   return Kv::eOk;
 }
 
@@ -684,15 +759,8 @@ Kv::ErrorStatus KvDbText::textFields(KvFieldIo& io) {
   KvDbEntity::fileFields(io);
   io.marker(u"AcDbText");
   if (!io.writingDxf() || thickness_ != 0) io.real(39, thickness_);
-  // A drawing file holds the points of a text out of the plane in the
-  // system of its normal.
-  const bool planar = normal_ == KvGeVector3d::kZAxis();
-  KvGePoint3d filed = position_, filedAlignment = alignment_;
-  if (io.writingDxf() && !planar) {
-    kvdbWcs2Ecs(position_, filed, normal_, false);
-    kvdbWcs2Ecs(alignment_, filedAlignment, normal_, false);
-  }
-  io.point(10, filed);
+  // The points are filed in the system of the normal, as they are held.
+  io.point(10, position_);
   io.real(40, height_);
   io.text(1, text_);
   if (!io.writingDxf() || rotation_ != 0) io.angle(50, rotation_);
@@ -704,7 +772,7 @@ Kv::ErrorStatus KvDbText::textFields(KvFieldIo& io) {
   io.symbol(7, style_, kovex::SymbolKind::kTextStyle);
   if (!io.writingDxf() || generation_ != 0) io.i16(71, generation_);
   if (!io.writingDxf() || horizontal_ != 0) io.i16(72, horizontal_);
-  if (!io.writingDxf() || horizontal_ != 0 || vertical_ != 0) io.point(11, filedAlignment);
+  if (!io.writingDxf() || horizontal_ != 0 || vertical_ != 0) io.point(11, alignment_);
   if (!io.writingDxf() || !(normal_ == KvGeVector3d{0, 0, 1})) io.vector(210, normal_);
   if (io.reading()) {
     const double length = normal_.length();
@@ -712,11 +780,11 @@ Kv::ErrorStatus KvDbText::textFields(KvFieldIo& io) {
       io.fail(Kv::eUnreadableData);
       return Kv::eOk;
     }
-    position_ = filed;
-    alignment_ = filedAlignment;
-    if (io.dxf() && !(normal_ == KvGeVector3d::kZAxis())) {
-      kvdbEcs2Wcs(filed, position_, normal_, false);
-      kvdbEcs2Wcs(filedAlignment, alignment_, normal_, false);
+    // KVXD drawings of formats 1 and 2 filed the points in the world.
+    if (!io.dxf() && io.database() && io.database()->impl()->readingKvxdFormat != 0 &&
+        io.database()->impl()->readingKvxdFormat < 3) {
+      position_ = kovex::WorldToOcs(normal_, position_);
+      alignment_ = kovex::WorldToOcs(normal_, alignment_);
     }
   }
   return Kv::eOk;
@@ -879,11 +947,18 @@ KVDB_DEFINE_FIELD_FILING(KvDbFace)
 
 Kv::ErrorStatus KvDbSolid::getPointAt(uint16_t index, KvGePoint3d& point) const {
   if (index > 3) return Kv::eInvalidInput;
-  point = corners_[index];
+  point = kovex::OcsToWorld(normal_, corners_[index]);
   return Kv::eOk;
 }
 Kv::ErrorStatus KvDbSolid::subTransformBy(const KvGeMatrix3d& transform) {
-  for (KvGePoint3d& corner : corners_) corner = transform.apply(corner);
+  if (kovex::StaysInPlan(transform, normal_)) {
+    for (KvGePoint3d& corner : corners_) corner = transform.apply(corner);
+    return Kv::eOk;
+  }
+  const KvGeVector3d normal = kovex::MovePlane(transform, normal_).normal;
+  for (KvGePoint3d& corner : corners_)
+    corner = kovex::WorldToOcs(normal, transform.apply(kovex::OcsToWorld(normal_, corner)));
+  normal_ = normal;
   return Kv::eOk;
 }
 Kv::ErrorStatus KvDbSolid::fileFields(KvFieldIo& io) {
@@ -918,6 +993,11 @@ Kv::ErrorStatus KvDbEllipse::getPointAtParam(double param, KvGePoint3d& point) c
 Kv::ErrorStatus KvDbEllipse::subTransformBy(const KvGeMatrix3d& transform) {
   center_ = transform.apply(center_);
   major_ = transform.apply(major_);
+  // The minor axis (the normal across the major one) goes where the
+  // transform puts it: a mirror turns the normal's sense.
+  const kovex::PlaneMove plane = kovex::MovePlane(transform, normal_);
+  if (plane.mirrored || !kovex::StaysInPlan(transform, normal_))
+    normal_ = plane.mirrored ? plane.normal * -1 : plane.normal;
   return Kv::eOk;
 }
 Kv::ErrorStatus KvDbEllipse::fileFields(KvFieldIo& io) {
@@ -940,7 +1020,10 @@ KVDB_DEFINE_FIELD_FILING(KvDbEllipse)
 // Block reference
 
 Kv::ErrorStatus KvDbBlockReference::setBlockTableRecord(const KvDbObjectId& block) { return setField(block_, block); }
-Kv::ErrorStatus KvDbBlockReference::setPosition(const KvGePoint3d& position) { return setField(position_, position); }
+KvGePoint3d KvDbBlockReference::position() const { return kovex::OcsToWorld(normal_, position_); }
+Kv::ErrorStatus KvDbBlockReference::setPosition(const KvGePoint3d& position) {
+  return setField(position_, kovex::WorldToOcs(normal_, position));
+}
 Kv::ErrorStatus KvDbBlockReference::setScaleFactors(const KvGeVector3d& scale) {
   if (scale.x == 0 || scale.y == 0 || scale.z == 0) return Kv::eInvalidInput;
   assertWriteEnabled();
@@ -958,7 +1041,7 @@ KvGeMatrix3d KvDbBlockReference::blockTransform() const {
   scale.entry[0][0] = scale_.x;
   scale.entry[1][1] = scale_.y;
   scale.entry[2][2] = scale_.z;
-  return KvGeMatrix3d::translation(position_ - KvGePoint3d{}) * PlaneOf(normal_) *
+  return KvGeMatrix3d::translation(position() - KvGePoint3d{}) * PlaneOf(normal_) *
          KvGeMatrix3d::rotation(rotation_, {0, 0, 1}) * scale * KvGeMatrix3d::translation(KvGePoint3d{} - origin);
 }
 
@@ -966,8 +1049,8 @@ Kv::ErrorStatus KvDbBlockReference::setBlockTransform(const KvGeMatrix3d& transf
   Placement placement;
   if (!TakeApart(transform, &placement)) return Kv::eInvalidInput;
   assertWriteEnabled();
-  position_ = placement.position;
   normal_ = placement.normal;
+  position_ = kovex::WorldToOcs(normal_, placement.position);
   rotation_ = placement.rotation;
   scale_ = placement.scale;
   return Kv::eOk;
@@ -982,12 +1065,12 @@ Kv::ErrorStatus KvDbBlockReference::subTransformBy(const KvGeMatrix3d& transform
     scale.entry[1][1] = scale_.y;
     scale.entry[2][2] = scale_.z;
     Placement placement;
-    if (!TakeApart(transform * KvGeMatrix3d::translation(position_ - KvGePoint3d{}) * PlaneOf(normal_) *
+    if (!TakeApart(transform * KvGeMatrix3d::translation(position() - KvGePoint3d{}) * PlaneOf(normal_) *
                        KvGeMatrix3d::rotation(rotation_, {0, 0, 1}) * scale,
                    &placement))
       return Kv::eTransformRefused;
-    position_ = placement.position;
     normal_ = placement.normal;
+    position_ = kovex::WorldToOcs(normal_, placement.position);
     rotation_ = placement.rotation;
     scale_ = placement.scale;
   } else {
@@ -1083,23 +1166,36 @@ Kv::ErrorStatus KvDbBlockReference::fileFields(KvFieldIo& io) {
     }
   }
   io.symbol(2, block_, kovex::SymbolKind::kBlock);
-  // A drawing file holds the position of a reference out of the plane in
-  // the system of its normal.
-  KvGePoint3d filed = position_;
-  if (io.writingDxf() && !(normal_ == KvGeVector3d::kZAxis())) kvdbWcs2Ecs(position_, filed, normal_, false);
-  io.point(10, filed);
+  // The position is filed in the system of the normal, as it is held.
+  io.point(10, position_);
   if (!io.writingDxf() || scale_.x != 1) io.real(41, scale_.x);
   if (!io.writingDxf() || scale_.y != 1) io.real(42, scale_.y);
   if (!io.writingDxf() || scale_.z != 1) io.real(43, scale_.z);
   if (!io.writingDxf() || rotation_ != 0) io.angle(50, rotation_);
+  // KVXD drawings of formats 1 and 2 filed the position in the world and
+  // no array.
+  const bool before = !io.dxf() && io.reading() && io.database() &&
+                      io.database()->impl()->readingKvxdFormat != 0 && io.database()->impl()->readingKvxdFormat < 3;
+  if (!before) {
+    const bool array = columns_ != 1 || rows_ != 1;
+    if (!io.writingDxf() || array) {
+      io.i16(70, columns_);
+      io.i16(71, rows_);
+    }
+    if (!io.writingDxf() || (array && columnSpacing_ != 0)) io.real(44, columnSpacing_);
+    if (!io.writingDxf() || (array && rowSpacing_ != 0)) io.real(45, rowSpacing_);
+  }
   if (!io.writingDxf() || !(normal_ == KvGeVector3d{0, 0, 1})) io.vector(210, normal_);
   if (io.reading()) {
     if (!(normal_.length() > 0) || !std::isfinite(normal_.length())) {
       io.fail(Kv::eUnreadableData);
       return Kv::eOk;
     }
-    position_ = filed;
-    if (io.dxf() && !(normal_ == KvGeVector3d::kZAxis())) kvdbEcs2Wcs(filed, position_, normal_, false);
+    if (before) position_ = kovex::WorldToOcs(normal_, position_);
+    // A count of none is one copy.
+    columns_ = std::max<int16_t>(columns_, 1);
+    rows_ = std::max<int16_t>(rows_, 1);
+    if (!std::isfinite(columnSpacing_) || !std::isfinite(rowSpacing_)) io.fail(Kv::eUnreadableData);
   }
   return Kv::eOk;
 }

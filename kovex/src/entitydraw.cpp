@@ -75,6 +75,32 @@ std::vector<KvGePoint3d> BulgedRun(const std::vector<KvGePoint3d>& vertices, con
   return points;
 }
 
+// A text as it shows: the control codes of drawing files' texts, %%d, %%c
+// and %%p, drawn as the degree, diameter and plus-minus signs, and %%% as
+// the percent sign (in either letter case).
+std::u16string Shown(const std::u16string& text) {
+  if (text.find(u"%%") == std::u16string::npos) return text;
+  std::u16string shown;
+  shown.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'%' && i + 2 < text.size() && text[i + 1] == u'%') {
+      const char16_t code = text[i + 2];
+      const char16_t sign = code == u'd' || code == u'D'   ? u'\u00B0'
+                            : code == u'c' || code == u'C' ? u'\u2300'
+                            : code == u'p' || code == u'P' ? u'\u00B1'
+                            : code == u'%'                 ? u'%'
+                                                           : 0;
+      if (sign) {
+        shown += sign;
+        i += 2;
+        continue;
+      }
+    }
+    shown += text[i];
+  }
+  return shown;
+}
+
 bool Polyline(KvGiWorldDraw* draw, const std::vector<KvGePoint3d>& points) {
   if (points.empty()) return false;
   return draw->geometry().polyline(static_cast<int32_t>(points.size()), points.data());
@@ -132,7 +158,8 @@ bool DrawText(KvDbEntity& e, KvGiWorldDraw* draw) {
   double angle = text.rotation(), height = text.height(), width = text.widthFactor();
   KvGePoint3d at = text.position();
   const int16_t horizontal = text.horizontalMode(), vertical = text.verticalMode();
-  const double advance = gi::MeasureText(text.textString()).advance;
+  const std::u16string shown = Shown(text.textString());
+  const double advance = gi::MeasureText(shown).advance;
   if (horizontal == 3 || horizontal == 5) {
     const KvGeVector3d run = text.alignmentPoint() - text.position();
     const double dx = run.dot(planeX), dy = run.dot(planeY);
@@ -152,7 +179,7 @@ bool DrawText(KvDbEntity& e, KvGiWorldDraw* draw) {
     const double drop = vertical == 1 ? -height / 4 : 0;
     at = text.alignmentPoint() - along * shift - up * (rise + drop);
   }
-  draw->geometry().text(at, planeX.cross(planeY), inPlane(angle), height, width, text.oblique(), text.textString());
+  draw->geometry().text(at, planeX.cross(planeY), inPlane(angle), height, width, text.oblique(), shown);
   return true;
 }
 
@@ -164,7 +191,7 @@ bool DrawMText(KvDbEntity& e, KvGiWorldDraw* draw) {
   const auto& mtext = *KvDbMText::cast(&e);
   const double h = mtext.textHeight(), spacing = h * 5 / 3;
   std::vector<std::u16string> lines;
-  const std::u16string& contents = mtext.contents();
+  const std::u16string contents = Shown(mtext.contents());
   size_t from = 0;
   auto wrap = [&](const std::u16string& paragraph) {
     if (!(mtext.width() > 0) || h <= 0) {
@@ -333,6 +360,9 @@ bool DrawLightweightPolyline(KvDbEntity& e, KvGiWorldDraw* draw) {
   const size_t segments = polyline.isClosed() && vertices.size() > 1 ? vertices.size() : vertices.size() - 1;
   for (size_t i = 0; i < segments; ++i)
     AppendBulgeSegment(at(i), at((i + 1) % vertices.size()), vertices[i].bulge, points);
+  // The run is made in the polyline's plane, then placed in the world.
+  if (!IsPlanNormal(polyline.normal()))
+    for (KvGePoint3d& point : points) point = OcsToWorld(polyline.normal(), point);
   Polyline(draw, points);
   return true;
 }
@@ -341,8 +371,11 @@ bool DrawVertexPolyline(KvDbEntity& e, KvGiWorldDraw* draw) {
   const auto& polyline = *KvDbVertexPolyline::cast(&e);
   std::vector<KvGePoint3d> vertices;
   std::vector<double> bulges;
-  polyline.curvePoints(vertices, bulges);
-  Polyline(draw, BulgedRun(vertices, bulges, polyline.isClosed()));
+  polyline.planePoints(vertices, bulges);
+  std::vector<KvGePoint3d> points = BulgedRun(vertices, bulges, polyline.isClosed());
+  if (!IsPlanNormal(polyline.planeNormal()))
+    for (KvGePoint3d& point : points) point = OcsToWorld(polyline.planeNormal(), point);
+  Polyline(draw, points);
   return true;
 }
 
@@ -444,16 +477,31 @@ bool DrawBlockReference(KvDbEntity& e, KvGiWorldDraw* draw) {
   const auto& reference = *KvDbBlockReference::cast(&e);
   KvGiGeometry& g = draw->geometry();
   ++depth;
-  g.pushModelTransform(reference.blockTransform());
-  for (const KvDbObjectId& id : DrawOrder(reference.blockTableRecord())) {
-    KvDbEntity* inner = nullptr;
-    if (kvdbOpenObject(inner, id, Kv::kForRead) != Kv::eOk) continue;
-    EntityDrawable drawable(*inner);
-    const bool stop = g.draw(&drawable);
-    inner->close();
-    if (stop) break;
+  // Each copy of an array, row by row: the columns run along the
+  // reference's x axis turned by its rotation, the rows along its y axis,
+  // in the plane of its normal. (Every copy draws something, so the
+  // graphics' cap on what is drawn ends a vast array too.)
+  const std::vector<KvDbObjectId> order = DrawOrder(reference.blockTableRecord());
+  const KvGeMatrix3d placed = reference.blockTransform();
+  const double c = std::cos(reference.rotation()), s = std::sin(reference.rotation());
+  const int32_t rows = std::max<int32_t>(reference.rowCount(), 1), columns = std::max<int32_t>(reference.columnCount(), 1);
+  bool ended = order.empty();
+  for (int32_t row = 0; row < rows && !ended; ++row) {
+    for (int32_t column = 0; column < columns && !ended; ++column) {
+      const double dx = column * reference.columnSpacing(), dy = row * reference.rowSpacing();
+      const KvGeVector3d offset = OcsToWorld(reference.normal(), KvGeVector3d{dx * c - dy * s, dx * s + dy * c, 0});
+      g.pushModelTransform(row == 0 && column == 0 ? placed : KvGeMatrix3d::translation(offset) * placed);
+      for (const KvDbObjectId& id : order) {
+        KvDbEntity* inner = nullptr;
+        if (kvdbOpenObject(inner, id, Kv::kForRead) != Kv::eOk) continue;
+        EntityDrawable drawable(*inner);
+        ended = g.draw(&drawable);
+        inner->close();
+        if (ended) break;
+      }
+      g.popModelTransform();
+    }
   }
-  g.popModelTransform();
   --depth;
   // Its attributes, placed where they stand.
   for (const KvDbObjectId& id : reference.attributeIds()) {

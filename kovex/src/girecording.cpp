@@ -81,7 +81,7 @@ bool GiRecording::drawEntity(KvGiDrawable& drawable) {
 }
 
 bool GiRecording::DrawOne(KvGiDrawable& drawable) {
-  if (++drawables_ > options_.mostDrawables) Cap();
+  if (++drawables_ > options_.mostDrawables) Cap(options_.mostDrawables, u"entities, blocks within blocks counted");
   if (stopped_) return false;
   const GiTraits saved = current_;
   const size_t transformDepth = transforms_.size();
@@ -187,18 +187,16 @@ bool Finite(const KvGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(
 bool GiRecording::Call() {
   ++calls_;
   if (options_.stopAfter > 0 && calls_ >= options_.stopAfter) stopped_ = true;
-  if (calls_ > options_.mostCalls) Cap();
+  if (calls_ > options_.mostCalls) Cap(options_.mostCalls, u"primitives");
   return stopped_;
 }
 
-void GiRecording::Cap() {
+void GiRecording::Cap(int64_t most, const char16_t* what) {
   if (capped_) return;
   capped_ = stopped_ = true;
   if (options_.reportDropped)
-    kvutPrintf(u"The drawing draws more than the host draws at once (" +
-               platform::Utf8ToUtf16(std::to_string(options_.mostCalls)) + u" primitives or " +
-               platform::Utf8ToUtf16(std::to_string(options_.mostDrawables)) +
-               u" entities, blocks within blocks counted); what fits is drawn.\n");
+    kvutPrintf(u"The drawing draws more than the host draws at once (more than " +
+               platform::Utf8ToUtf16(std::to_string(most)) + u" " + what + u"); what fits is drawn.\n");
 }
 
 KvGePoint3d GiRecording::ToWorld(const KvGePoint3d& p) const {
@@ -210,6 +208,10 @@ KvGeVector3d GiRecording::ToWorld(const KvGeVector3d& v) const {
 
 bool GiRecording::AppendPoints(const KvGePoint3d* points, int32_t count) {
   const size_t start = points_.size();
+  if (static_cast<int64_t>(start) + count > options_.mostVertices) {
+    Cap(options_.mostVertices, u"vertices");
+    return false;
+  }
   points_.insert(points_.end(), points, points + count);
   KvGePoint3d* at = points_.data() + start;
   bool finite = true;
@@ -237,6 +239,8 @@ GiPrimitive& GiRecording::Add(GiKind kind, uint32_t first, uint32_t count) {
 }
 
 void GiRecording::Drop() {
+  // A primitive past the bound of vertices is not one of bad coordinates.
+  if (capped_) return;
   ++dropped_;
   if (!entities_.empty() && !drawing_.empty()) ++entities_.back().dropped;
   if (reported_ || !options_.reportDropped) return;
@@ -286,7 +290,7 @@ bool GiRecording::polyline(int32_t count, const KvGePoint3d* points, const KvGeV
   if (!AppendPoints(points, count) || (normal && !Finite(worldNormal))) {
     points_.resize(first);
     Drop();
-    return stop;
+    return stop || capped_;
   }
   GiPrimitive& p = Add(GiKind::kPolyline, first, static_cast<uint32_t>(count));
   if (normal || subEntityMarker != -1) {
@@ -305,7 +309,7 @@ bool GiRecording::polygon(int32_t count, const KvGePoint3d* points) {
     Add(GiKind::kPolygon, first, static_cast<uint32_t>(count));
   else
     Drop();
-  return stop;
+  return stop || capped_;
 }
 
 bool GiRecording::polyPolygon(int32_t loops, const int32_t* counts, const KvGePoint3d* points) {
@@ -321,7 +325,7 @@ bool GiRecording::polyPolygon(int32_t loops, const int32_t* counts, const KvGePo
   const uint32_t first = static_cast<uint32_t>(points_.size());
   if (!AppendPoints(points, static_cast<int32_t>(total))) {
     Drop();
-    return stop;
+    return stop || capped_;
   }
   GiPrimitive& p = Add(GiKind::kPolyPolygon, first, static_cast<uint32_t>(total));
   p.extra = static_cast<uint32_t>(loopCounts_.size());

@@ -451,19 +451,36 @@ Kv::ErrorStatus ProxyDxfOut(const KvDbObject* proxy, KvDbDxfFiler* filer, const 
   // one may name something that is no block at all; written among the other
   // entities, such a record gets its real owner as that last group, or it
   // would come back somewhere else.
+  // The record then has that one owner group: an owner group of the file
+  // that names nothing the drawing holds (written as a null pointer) or
+  // another object is not written beside it.
   size_t subclass = data.items.size();
   const KvDbObjectId* named = nullptr;
+  int32_t depth = 0;
+  std::vector<bool> ownerGroups(data.items.size(), false);
   for (size_t i = 0; i < data.items.size(); ++i) {
-    if (data.items[i].code == 100) {
+    const Item& item = data.items[i];
+    if (item.code == 100) {
       subclass = i;
       break;
     }
-    if (data.items[i].code == 330) named = std::get_if<KvDbObjectId>(&data.items[i].value);
+    if (item.code == 102) {
+      const auto* text = std::get_if<std::u16string>(&item.value);
+      depth = text && *text == u"}" ? 0 : 1;
+      continue;
+    }
+    // Pointers within a group of braces are reactors or an application's.
+    if (item.code == 330 && depth == 0) {
+      named = std::get_if<KvDbObjectId>(&item.value);
+      ownerGroups[i] = true;
+    }
   }
   const KvDbObjectId owner = proxy->ownerId();
-  const bool ownerGroup = !owner.isNull() && !(named && *named == owner);
+  const bool ownerGroup = !owner.isNull() && (!(named && *named == owner) ||
+                                              std::count(ownerGroups.begin(), ownerGroups.end(), true) != 1);
   for (size_t i = 0; i < data.items.size(); ++i) {
     if (i == subclass && ownerGroup) filer->writeObjectId(330, owner);
+    if (ownerGroup && ownerGroups[i]) continue;
     filer->writeKeptItem(data.items[i]);
   }
   if (subclass == data.items.size() && ownerGroup) filer->writeObjectId(330, owner);

@@ -303,6 +303,28 @@ KvDbObject* NewProxy(const FileClass& fileClass, KvDbProxyData*& data);
 void EncodeItems(KvDbDwgFiler* filer, const std::vector<KvDbDxfFiler::Item>& items);
 Kv::ErrorStatus DecodeItems(KvDbDwgFiler* filer, std::vector<KvDbDxfFiler::Item>& items);
 
+// An entity's own system (its plane's axes by the arbitrary-axis rule of
+// drawing files, its normal the z axis), in which drawing files hold the
+// points of planar entities, to the world and back. A normal along +z
+// leaves coordinates exactly as they are.
+bool IsPlanNormal(const KvGeVector3d& normal);
+KvGePoint3d OcsToWorld(const KvGeVector3d& normal, const KvGePoint3d& point);
+KvGeVector3d OcsToWorld(const KvGeVector3d& normal, const KvGeVector3d& vector);
+KvGePoint3d WorldToOcs(const KvGeVector3d& normal, const KvGePoint3d& point);
+KvGeVector3d WorldToOcs(const KvGeVector3d& normal, const KvGeVector3d& vector);
+
+// How a transform moves the plane of an entity: the plane's new normal, and
+// whether it mirrors the plane (an arc in it then turns the other way).
+struct PlaneMove {
+  KvGeVector3d normal;
+  bool mirrored = false;
+};
+PlaneMove MovePlane(const KvGeMatrix3d& transform, const KvGeVector3d& normal);
+// Whether an entity of the plan stays in the plan under the transform (a
+// move, turn, scale or mirror within it): it then keeps its coordinates'
+// plain arithmetic.
+bool StaysInPlan(const KvGeMatrix3d& transform, const KvGeVector3d& normal);
+
 // Text of a handle in hexadecimal capitals.
 std::u16string HexHandle(uint64_t handle);
 

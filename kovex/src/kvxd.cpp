@@ -2,8 +2,9 @@
 // reader, side by side.
 //
 //   "KVXD\r\n\x1A\n", uint32 format version (3; 2 before splines filed
-//   their fit tangents, 1 also before view and viewport records filed their
-//   clipping and view mode),
+//   their fit tangents, 2D polylines their normal and texts their points in
+//   its system; 1 also before view and viewport records filed their clipping
+//   and view mode),
 //   uint32 length + a DWG tape of the header values and the drawing's roots,
 //   uint32 length + a DWG tape of the class table,
 //   uint32 object count, then per live object: uint32 class index, uint64

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "editor.h"
+#include "internal.h"
 #include "kovex/display.h"
 
 namespace kovex {
@@ -69,6 +70,33 @@ void SetViewOf(KvDbDatabase* database, const KvGePoint2d& centre, double height,
 }
 
 }  // namespace
+
+// An entity's own system: a normal along +z (or one that makes no system)
+// leaves coordinates exactly as they are, so that the drawings of the plan
+// see no rounding.
+bool IsPlanNormal(const KvGeVector3d& normal) { return normal.x == 0 && normal.y == 0 && normal.z > 0; }
+
+KvGeVector3d OcsToWorld(const KvGeVector3d& normal, const KvGeVector3d& vector) {
+  KvGeVector3d x, y, z;
+  if (IsPlanNormal(normal) || !EntityAxes(normal, &x, &y, &z)) return vector;
+  return x * vector.x + y * vector.y + z * vector.z;
+}
+
+KvGePoint3d OcsToWorld(const KvGeVector3d& normal, const KvGePoint3d& point) {
+  const KvGeVector3d v = OcsToWorld(normal, KvGeVector3d{point.x, point.y, point.z});
+  return {v.x, v.y, v.z};
+}
+
+KvGeVector3d WorldToOcs(const KvGeVector3d& normal, const KvGeVector3d& vector) {
+  KvGeVector3d x, y, z;
+  if (IsPlanNormal(normal) || !EntityAxes(normal, &x, &y, &z)) return vector;
+  return {vector.dot(x), vector.dot(y), vector.dot(z)};
+}
+
+KvGePoint3d WorldToOcs(const KvGeVector3d& normal, const KvGePoint3d& point) {
+  const KvGeVector3d v = WorldToOcs(normal, KvGeVector3d{point.x, point.y, point.z});
+  return {v.x, v.y, v.z};
+}
 
 KvGePoint3d UcsToWorld(const KvGePoint3d& point) { return View().ucs.apply(point); }
 KvGeVector3d UcsToWorld(const KvGeVector3d& vector) { return View().ucs.apply(vector); }

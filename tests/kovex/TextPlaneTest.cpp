@@ -2,9 +2,12 @@
 // they draw in their plane and how they come back from DXF and KVXD.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KovexTestSupport.h"
 #include "TestSupport.h"
@@ -161,6 +164,57 @@ TEST(TextPlaneTest, ATextOfNoNormalInAFileIsNotRead) {
   const std::vector<KvDbText*> texts = OpenTexts(back);
   EXPECT_TRUE(texts.empty());
   for (KvDbText* t : texts) t->close();
+}
+
+}  // namespace
+
+namespace {
+
+// A KVXD drawing of format 2 held a text's points in the world; read now,
+// they stand where they stood. The drawing is made from one of format 3 (the
+// points in the system of the normal (0, -0.6, 0.8), whose axes are
+// (1, 0, 0), (0, 0.8, 0.6) and the normal) by putting the world's numbers in
+// place of the plane's: (1.1, 2.3, -0.7) of the plane is (1.1, 2.26, 0.82)
+// of the world.
+TEST(TextPlaneTest, AKvxdDrawingOfFormatTwoHeldTheWorldsPoints) {
+  TempDir dir;
+  kovex_test::WriteText(
+      dir.path() / "in.dxf",
+      kovex_test::DxfWithEntities("  0\r\nTEXT\r\n  5\r\nB0\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbText\r\n"
+                                  " 10\r\n1.1\r\n 20\r\n2.3\r\n 30\r\n-0.7\r\n 40\r\n0.3\r\n  1\r\nOLD\r\n"
+                                  "210\r\n0\r\n220\r\n-0.6\r\n230\r\n0.8\r\n100\r\nAcDbText\r\n"));
+  {
+    KvDbDatabase database(false);
+    ASSERT_EQ(database.readDwgFile(PathOf(dir, "in.dxf")), Kv::eOk);
+    ASSERT_EQ(database.saveAs(PathOf(dir, "new.kvxd"), KvDbSaveFormat::kKvxd), Kv::eOk);
+  }
+  std::vector<uint8_t> bytes = kovex_test::ReadBytes(dir.path() / "new.kvxd");
+  ASSERT_EQ(bytes[8], 3);
+  bytes[8] = 2;
+  for (const auto& [plane, world] : {std::pair{2.3, 2.26}, std::pair{-0.7, 0.82}}) {
+    // A double on the tape: its eight bytes, least significant first.
+    uint8_t from[8], to[8];
+    for (int32_t i = 0; i < 8; ++i) {
+      from[i] = static_cast<uint8_t>(std::bit_cast<uint64_t>(plane) >> (8 * i));
+      to[i] = static_cast<uint8_t>(std::bit_cast<uint64_t>(world) >> (8 * i));
+    }
+    const auto at = std::search(bytes.begin(), bytes.end(), std::begin(from), std::end(from));
+    ASSERT_NE(at, bytes.end()) << plane;
+    ASSERT_EQ(std::search(at + 1, bytes.end(), std::begin(from), std::end(from)), bytes.end()) << plane;
+    std::copy(std::begin(to), std::end(to), at);
+  }
+  kovex_test::WriteBytes(dir.path() / "old.kvxd", bytes);
+  KvDbDatabase old(false);
+  ASSERT_EQ(old.readDwgFile(PathOf(dir, "old.kvxd")), Kv::eOk) << platform::Utf16ToUtf8(old.lastFileError());
+  const std::vector<KvDbText*> texts = OpenTexts(old);
+  ASSERT_EQ(texts.size(), 1u);
+  ExpectNear(texts[0]->position(), {1.1, 2.26, 0.82});
+  texts[0]->close();
+  ASSERT_EQ(old.saveAs(PathOf(dir, "old.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  const std::string dxf = kovex_test::ReadText(dir.path() / "old.dxf");
+  const size_t text = dxf.find("AcDbText", dxf.find("ENTITIES"));
+  EXPECT_NEAR(GroupAfter(dxf, text, " 20"), 2.3, 1e-9);
+  EXPECT_NEAR(GroupAfter(dxf, text, " 30"), -0.7, 1e-9);
 }
 
 }  // namespace

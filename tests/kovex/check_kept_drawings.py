@@ -108,11 +108,13 @@ def counts(doc):
     return found
 
 
-def kept(kovex, work, source, more=None):
+def kept(kovex, work, source, more=None, recoverable=True):
     """Runs the console over the drawing; the saved drawing read strictly.
-    `more`: entities the console keeps that ezdxf's recover mode drops."""
+    `more`: entities the console keeps that ezdxf's recover mode drops;
+    `recoverable`: False for a drawing even ezdxf's recover mode does not
+    read (its entities are not counted)."""
     name = os.path.basename(source)
-    original, _ = recover.readfile(source)
+    original = recover.readfile(source)[0] if recoverable else None
     out = os.path.join(work, "out-" + name)
     done = run(kovex, work, "-i", source, "-o", out)
     if done.returncode != 0:
@@ -126,7 +128,7 @@ def kept(kovex, work, source, more=None):
     auditor = saved.audit()
     if auditor.has_errors:
         fail("%s: the audit reports %s" % (name, "; ".join(str(e.message) for e in auditor.errors)))
-    before, after = counts(original), counts(saved)
+    before, after = counts(original) if original else counts(saved), counts(saved)
     for space, extra in (more or {}).items():
         before.setdefault(space, Counter()).update(extra)
     for space in sorted(set(before) | set(after)):
@@ -185,6 +187,18 @@ def main():
     if saved and not near(saved.modelspace().query("MTEXT")[0].get_rotation(), 45):
         fail("mtext-embedded-object.dxf: the text turned to %s" % saved.modelspace().query("MTEXT")[0].get_rotation())
     saved, _ = kept(kovex, work, os.path.join(DATA, "dimstyle-empty-block-name.dxf"))
+    # Block records without handles, found by their layouts through their
+    # pointers to them; a dimension style naming its text style by name.
+    saved, _ = kept(kovex, work, os.path.join(DATA, "block-records-without-handles.dxf"), recoverable=False)
+    if saved:
+        records = {layout.name: layout.block_record_handle for layout in saved.layouts}
+        spaces = {saved.block_records.get(name).dxf.handle for name in ("*Model_Space", "*Paper_Space")}
+        if set(records.values()) != spaces:
+            fail("block-records-without-handles.dxf: the layouts name %s, the spaces are %s" % (records, spaces))
+        # (ezdxf names the style its handle points to.)
+        style = saved.dimstyles.get("Standard").dxf.get("dimtxsty")
+        if style != "Standard":
+            fail("block-records-without-handles.dxf: the dimension style's text style is %s" % style)
     saved, _ = kept(kovex, work, os.path.join(DATA, "insert-without-block-record.dxf"))
     if saved and ("MARK" not in saved.blocks or len(saved.blocks.get("MARK")) != 1):
         fail("insert-without-block-record.dxf: the inserted block is lost")

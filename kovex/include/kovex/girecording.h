@@ -89,11 +89,14 @@ struct GiOptions {
   // False: geometry calls are counted (and may answer "stop") but nothing
   // is kept, so that a drawable's own cost can be measured.
   bool record = true;
-  // The most geometry calls and drawables one recording takes: past either
-  // every call answers "stop" (said once on the transcript), so that blocks
-  // inserted within blocks cannot make a drawing's work unbounded.
+  // The most geometry calls, drawables and vertices one recording takes:
+  // past any every call answers "stop" (said once on the transcript, naming
+  // the bound), so that blocks inserted within blocks, or one polyline of
+  // millions of vertices, cannot make a drawing's work unbounded. A
+  // primitive whose vertices would pass the bound is left out whole.
   int64_t mostCalls = int64_t{1} << 21;
   int64_t mostDrawables = int64_t{1} << 21;
+  int64_t mostVertices = int64_t{1} << 20;
 };
 
 class KOVEX_API GiRecording final : private KvGiGeometry,
@@ -201,7 +204,9 @@ class KOVEX_API GiRecording final : private KvGiGeometry,
 
   // Counts a geometry call; true when it is to answer "stop".
   bool Call();
-  void Cap();
+  // Stops the recording for good, saying which bound it met: the most of
+  // what.
+  void Cap(int64_t most, const char16_t* what);
   // The index of the traits in force, appending them when they changed.
   uint32_t TraitsIndex();
   KvGePoint3d ToWorld(const KvGePoint3d& p) const;
@@ -233,7 +238,7 @@ class KOVEX_API GiRecording final : private KvGiGeometry,
   int64_t calls_ = 0, drawables_ = 0;
   int64_t dropped_ = 0;
   bool stopped_ = false;
-  bool capped_ = false;  // stopped for the most calls or drawables
+  bool capped_ = false;  // stopped for the most calls, drawables or vertices
   mutable bool askedForPixels_ = false;
 };
 

@@ -88,9 +88,11 @@ struct KvCmColor {
   uint8_t red() const { return static_cast<uint8_t>(rgb >> 16); }
   uint8_t green() const { return static_cast<uint8_t>(rgb >> 8); }
   uint8_t blue() const { return static_cast<uint8_t>(rgb); }
-  // The index a DXF file carries for it (256 by layer, 0 by block; a true
-  // colour carries 7 beside its group 420).
+  // Its index: 256 by layer, 0 by block, an index colour's own; a true
+  // colour's the index it was given (a drawing file's group 62 beside its
+  // 420), else 7.
   int16_t colorIndex() const {
+    if (method == kByColor) return index >= 1 && index <= 255 ? index : 7;
     return method == kByLayer ? 256 : method == kByBlock ? 0 : method == kByACI ? index : 7;
   }
   friend bool operator==(const KvCmColor& a, const KvCmColor& b) {

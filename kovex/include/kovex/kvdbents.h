@@ -208,9 +208,10 @@ class KOVEX_API KvDbCircle : public KvDbCurve {
  public:
   KVRX_DECLARE_MEMBERS(KvDbCircle)
   KvDbCircle() = default;
-  KvDbCircle(const KvGePoint3d& center, const KvGeVector3d& normal, double radius)
-      : center_(center), normal_(normal), radius_(radius) {}
-  KvGePoint3d center() const { return center_; }
+  KvDbCircle(const KvGePoint3d& center, const KvGeVector3d& normal, double radius);
+  // The centre in the world (a drawing file holds it in the system of the
+  // normal, and so does the circle).
+  KvGePoint3d center() const;
   Kv::ErrorStatus setCenter(const KvGePoint3d& center);
   double radius() const { return radius_; }
   Kv::ErrorStatus setRadius(double radius);
@@ -239,10 +240,12 @@ class KOVEX_API KvDbArc : public KvDbCurve {
  public:
   KVRX_DECLARE_MEMBERS(KvDbArc)
   KvDbArc() = default;
-  // Angles in radians, counter-clockwise from the x axis.
+  // Angles in radians, counter-clockwise from the x axis of the plane of
+  // the normal (seen from where the normal points).
   KvDbArc(const KvGePoint3d& center, double radius, double startAngle, double endAngle)
       : center_(center), radius_(radius), start_(startAngle), end_(endAngle) {}
-  KvGePoint3d center() const { return center_; }
+  // The centre in the world (held in the system of the normal).
+  KvGePoint3d center() const;
   Kv::ErrorStatus setCenter(const KvGePoint3d& center);
   double radius() const { return radius_; }
   Kv::ErrorStatus setRadius(double radius);
@@ -288,7 +291,9 @@ class KOVEX_API KvDbPoint : public KvDbEntity {
 class KOVEX_API KvDbText : public KvDbEntity {
  public:
   KVRX_DECLARE_MEMBERS(KvDbText)
-  KvGePoint3d position() const { return position_; }
+  // In the world (the text holds its points in the system of its normal, as
+  // drawing files do, so that saving what was read gives the same numbers).
+  KvGePoint3d position() const;
   Kv::ErrorStatus setPosition(const KvGePoint3d& position);
   const std::u16string& textString() const { return text_; }
   Kv::ErrorStatus setTextString(const std::u16string& text);
@@ -312,7 +317,7 @@ class KOVEX_API KvDbText : public KvDbEntity {
   // but left on the base line places the text by its alignment point.
   int16_t horizontalMode() const { return horizontal_; }
   int16_t verticalMode() const { return vertical_; }
-  KvGePoint3d alignmentPoint() const { return alignment_; }
+  KvGePoint3d alignmentPoint() const;
   Kv::ErrorStatus setJustification(int16_t horizontal, int16_t vertical, const KvGePoint3d& alignment);
   KVDB_FIELD_FILING
 
@@ -485,6 +490,9 @@ class KOVEX_API KvDbPolyline : public KvDbCurve {
  private:
   std::vector<Vertex> vertices_;
   bool closed_ = false;
+  // The flags beside the closed one (128: the line type runs on across the
+  // vertices), kept as they came.
+  int16_t otherFlags_ = 0;
   double elevation_ = 0, constantWidth_ = 0, thickness_ = 0;
   KvGeVector3d normal_{0, 0, 1};
 };
@@ -526,8 +534,16 @@ class KOVEX_API KvDbVertexPolyline : public KvDbCurve {
   Kv::ErrorStatus getDistAtParam(double param, double& dist) const override;
   Kv::ErrorStatus getParamAtDist(double dist, double& param) const override;
   Kv::ErrorStatus getParamAtPoint(const KvGePoint3d& point, double& param) const override;
-  // The positions (and bulges) of the vertices that lie on the curve.
+  // The positions (and bulges) of the vertices that lie on the curve, in
+  // the world; a bulge is positive where its arc turns counter-clockwise
+  // seen from above.
   void curvePoints(std::vector<KvGePoint3d>& points, std::vector<double>& bulges) const;
+  // The same as the vertices hold them: a 2D polyline's in the system of its
+  // normal, with their bulges in that plane.
+  void planePoints(std::vector<KvGePoint3d>& points, std::vector<double>& bulges) const;
+  // The normal of the plane the vertices are held in (+z but for a 2D
+  // polyline).
+  virtual KvGeVector3d planeNormal() const { return KvGeVector3d::kZAxis(); }
   KVDB_FIELD_FILING
 
  protected:
@@ -554,11 +570,17 @@ class KOVEX_API KvDb2dPolyline : public KvDbVertexPolyline {
   Kv::ErrorStatus makeOpen();
   double elevation() const { return elevation_; }
   Kv::ErrorStatus setElevation(double elevation);
+  // The vertices' positions are in the system of the normal, as drawing
+  // files hold them.
+  KvGeVector3d normal() const { return normal_; }
+  KvGeVector3d planeNormal() const override { return normal_; }
   KVDB_FIELD_FILING
 
  private:
+  friend class KvDbVertexPolyline;
   double elevation_ = 0, startWidth_ = 0, endWidth_ = 0;
   int16_t curveType_ = 0;
+  KvGeVector3d normal_{0, 0, 1};
 };
 
 enum class KvDb3dPolylineVertexType : int32_t { k3dSimpleVertex = 0, k3dControlVertex = 1, k3dFitVertex = 2 };
@@ -688,8 +710,9 @@ class KOVEX_API KvDbSolid : public KvDbEntity {
   KvDbSolid() = default;
   KvDbSolid(const KvGePoint3d& p0, const KvGePoint3d& p1, const KvGePoint3d& p2, const KvGePoint3d& p3)
       : corners_{p0, p1, p2, p3} {}
-  // The corners in file order: the first two, then the last two crosswise
-  // (the outline runs 0, 1, 3, 2).
+  // The corners in file order, in the world: the first two, then the last
+  // two crosswise (the outline runs 0, 1, 3, 2). The solid holds them in
+  // the system of its normal, as drawing files do.
   Kv::ErrorStatus getPointAt(uint16_t index, KvGePoint3d& point) const;
   KvGeVector3d normal() const { return normal_; }
   KVDB_FIELD_FILING
@@ -799,13 +822,22 @@ class KOVEX_API KvDbBlockReference : public KvDbEntity {
   KvDbBlockReference(const KvGePoint3d& position, const KvDbObjectId& block) : block_(block), position_(position) {}
   KvDbObjectId blockTableRecord() const { return block_; }
   Kv::ErrorStatus setBlockTableRecord(const KvDbObjectId& block);
-  KvGePoint3d position() const { return position_; }
+  // In the world (the reference holds it in the system of its normal, as
+  // drawing files do).
+  KvGePoint3d position() const;
   Kv::ErrorStatus setPosition(const KvGePoint3d& position);
   KvGeVector3d scaleFactors() const { return scale_; }
   Kv::ErrorStatus setScaleFactors(const KvGeVector3d& scale);
   double rotation() const { return rotation_; }
   Kv::ErrorStatus setRotation(double angle);
   KvGeVector3d normal() const { return normal_; }
+  // An array of copies of the block: columns along the reference's turned x
+  // axis and rows along its y axis, the spacings apart (1 x 1: the one
+  // copy).
+  int16_t columnCount() const { return columns_; }
+  int16_t rowCount() const { return rows_; }
+  double columnSpacing() const { return columnSpacing_; }
+  double rowSpacing() const { return rowSpacing_; }
   // Block coordinates to world coordinates: the position, the plane of the
   // normal (its x and y axes by the arbitrary-axis rule), the rotation in
   // it and the scale factors.
@@ -833,6 +865,8 @@ class KOVEX_API KvDbBlockReference : public KvDbEntity {
   KvGePoint3d position_;
   KvGeVector3d scale_{1, 1, 1}, normal_{0, 0, 1};
   double rotation_ = 0;
+  int16_t columns_ = 1, rows_ = 1;
+  double columnSpacing_ = 0, rowSpacing_ = 0;
 };
 
 // A 3D solid of the host, made as a frustum of equal radii (a cylinder)
