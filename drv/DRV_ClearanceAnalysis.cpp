@@ -174,9 +174,19 @@ int32_t SetUpClearanceAnalysis(PathHeader* path) {
   }
   gPhaseMark = platform::PerformanceCounter();
   if (!haveKeyPoint) {
-    // One metre right of what the drawing holds, at its lowest y.
+    // One metre right of what the drawing holds, at its lowest y, so the
+    // cross-sections land clear of the drawing's other content; the path's
+    // own extents stand in when the host cannot give the drawing's, or gives
+    // the empty (inverted) extents of a drawing it has not measured.
     sPoint low{}, high{};
-    CalculatePathExtents(path, 0, &low, &high);
+    const bool drawn = CallService<slot::GetDrawingExtents>(path->HostData.DrawingSettings, &low, &high) == 1 &&
+                       std::isfinite(low.x) && std::isfinite(low.y) && std::isfinite(high.x) &&
+                       std::isfinite(high.y) && low.x <= high.x && low.y <= high.y;
+    if (!drawn) {
+      low = sPoint{};
+      high = sPoint{};
+      CalculatePathExtents(path, 0, &low, &high);
+    }
     keyPoint = {high.x + 1000000.0 * scale, low.y, 0};
   }
   DropPathClearanceData(path);

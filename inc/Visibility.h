@@ -73,7 +73,7 @@ struct VisibilityLocation {
   int32_t Symbol;
   uint8_t Active;
   sPoint Point;
-  double Height;  // drawing units
+  double Height;  // micrometres above the point
   double Range;
   double SymbolHeight;  // drawing units
   double Direction;

@@ -618,13 +618,21 @@ int32_t _impSetCameraView(PathHeader* path, PathPoint* point, int32_t, double va
 
 int32_t _impSetCameraViewForVisibility(const CorvaldVisibility* visibility, DrawingSettings*) {
   if (!visibility) return 0;
-  // The record's points are drawing units already: the camera carries them
-  // at a factor of 1.
+  // The record's points are drawing coordinates already and lie on the
+  // ground (their z); the eye and target heights are stored lengths, so
+  // they stand above that ground by the owner's drawing-unit factor.
+  double scale = 1.0;
+  if (visibility->OwnerObject)
+    scale = CorvaldCadEntity::LengthScale(visibility->OwnerObject);
+  else if (visibility->LengthUnit > 0 && std::isfinite(visibility->LengthUnit))
+    scale = visibility->LengthUnit / 1000.0;
+  const VisibilityLocation& eye = visibility->Subject;
+  const VisibilityLocation& seen = visibility->Object;
   AnimationCamera camera{};
   camera.CameraMode = kCameraSightLine;
   camera.TargetKind = 6;
   camera.LensLength = kDriversEyeLens;
-  camera.CameraLocation = {visibility->Subject.Point.x, visibility->Subject.Point.y, visibility->Subject.Height};
-  camera.TargetPoint = {visibility->Object.Point.x, visibility->Object.Point.y, visibility->Object.Height};
+  camera.CameraLocation = {eye.Point.x, eye.Point.y, eye.Point.z + eye.Height * scale};
+  camera.TargetPoint = {seen.Point.x, seen.Point.y, seen.Point.z + seen.Height * scale};
   return FixedView(nullptr, nullptr, &camera, 1.0);
 }

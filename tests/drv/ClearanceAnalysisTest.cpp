@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EngineRun.h"
@@ -13,6 +14,7 @@
 #include "clay/CLAY_Messages.h"
 #include "db/DB_PathFiling.h"
 #include "drv/DRV_Clearance.h"
+#include "drv/DRV_PathExtents.h"
 #include "tests/db/StreamTestSupport.h"
 #include "platform/dialogs.h"
 
@@ -267,6 +269,73 @@ TEST_F(ClearanceAnalysisTest, ASecondRunKeepsTheBodiesAndTheKeyPoint) {
   // Results against another surface than the path's no longer hold.
   path->HostData.SurfaceCADObjectID.Identity[0] = 99;
   EXPECT_EQ(PathClearanceDataIsValid(path), -1);
+}
+
+// The results are placed one metre right of the drawing's extents, at their
+// lowest y, so they clear whatever else the drawing holds; the path's own
+// extents are used only when the host cannot give the drawing's.
+int32_t gExtentsAnswer = 1;
+bool gExtentsInverted = false;  // the extents of a drawing not measured
+DrawingSettings* gExtentsAskedFor = nullptr;
+int32_t FakeDrawingExtents(DrawingSettings* settings, sPoint* low, sPoint* high) {
+  gExtentsAskedFor = settings;
+  *low = sPoint{-20, -7, -3};
+  *high = sPoint{300, 90, 5};
+  if (gExtentsInverted) std::swap(*low, *high);
+  return gExtentsAnswer;
+}
+
+TEST_F(ClearanceAnalysisTest, TheKeyPointLiesRightOfTheDrawingsExtents) {
+  SlotFn* cell = SlotCell(::Settings, slot::GetDrawingExtents);
+  ASSERT_NE(cell, nullptr);
+  const SlotFn saved = *cell;
+  struct Case {
+    bool slotFilled;
+    int32_t answer;
+    bool inverted;
+    bool drawingExtents;  // else the path's
+  };
+  const Case cases[] = {
+      {true, 1, false, true}, {true, -1, false, false}, {true, 1, true, false}, {false, 0, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    TerrainFake terrain;
+    PathHeader* path = BoxPath();
+    ASSERT_NE(path, nullptr);
+    gExtentsAnswer = c.answer;
+    gExtentsInverted = c.inverted;
+    gExtentsAskedFor = nullptr;
+    if (c.slotFilled) {
+      StoreSlot<slot::GetDrawingExtents>(::Settings, FakeDrawingExtents);
+    } else {
+      ClearSlot<slot::GetDrawingExtents>(::Settings);
+    }
+    // The path's own extents before the run (the results drawn beside it
+    // widen them afterwards).
+    sPoint low{}, high{};
+    ASSERT_EQ(CalculatePathExtents(path, 0, &low, &high), 1);
+    const int32_t status = CheckPathClearance(path, 0);
+    *cell = saved;
+    ASSERT_EQ(status, 1);
+    const double metre = 1000000.0 * PathScale(path);
+    const sPoint key = path->ClearanceData->FirstProfileOriginPoint;
+    if (c.slotFilled) {
+      EXPECT_EQ(gExtentsAskedFor, path->HostData.DrawingSettings);
+    }
+    if (c.drawingExtents) {
+      EXPECT_DOUBLE_EQ(key.x, 300 + metre);
+      EXPECT_DOUBLE_EQ(key.y, -7);
+    } else {
+      // The box's front axle ends at x 40 with the body 1.5 ahead of it, so
+      // the path reaches x 41.5; its lowest y is below the body's right side
+      // at 50 - 1.25.
+      EXPECT_NEAR(key.x, 41.5 + metre, 1e-6);
+      EXPECT_DOUBLE_EQ(key.y, low.y);
+      EXPECT_LT(key.y, 50 - 1.25);
+    }
+    EXPECT_EQ(key.z, 0);
+    Drop(path);
+  }
 }
 
 TEST_F(ClearanceAnalysisTest, TheWaitDialogsProgressEndsCompleteOrStopsTheRun) {

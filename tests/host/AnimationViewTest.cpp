@@ -13,6 +13,7 @@
 #include "ExtensionFixture.h"
 #include "Paths.h"
 #include "SpineVehicle.h"
+#include "Visibility.h"
 #include "host/krx/KRX_AnimationView.h"
 #include "host/krx/KRX_Views.h"
 
@@ -395,6 +396,36 @@ TEST_F(AnimationViewTest, AFixedCameraLooksAtTheVehicleOrItsStoredTarget) {
   for (int32_t noTarget : {4, 5}) {
     camera.TargetKind = noTarget;
     EXPECT_EQ(SetCameraView(path.get(), path.Point(1), 0, 0, &camera), 0);
+  }
+}
+
+// A sight line in a millimetre drawing (a factor of 0.001 drawing units per
+// stored micrometre) on ground at 50 under the eye and 20 under the target:
+// the eye 1.05 m up stands at 50 + 1,050 and the target 0.6 m up at 20 + 600.
+TEST_F(AnimationViewTest, ASightLineCameraStandsItsHeightsOnTheGroundInDrawingUnits) {
+  CorvaldCadEntity owner{};
+  owner.HostData.DBUToDUFactorDistance = 1e-3;
+  struct Case {
+    CorvaldCadEntity* owner;
+    double lengthUnit;
+  };
+  const Case cases[] = {{&owner, 0}, {nullptr, 1.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.owner ? "owner" : "length unit");
+    SetPlanView();
+    CorvaldVisibility sight{};
+    sight.OwnerObject = c.owner;
+    sight.LengthUnit = c.lengthUnit;
+    sight.Subject.Point = {1000, 2000, 50};
+    sight.Subject.Height = 1050000;
+    sight.Object.Point = {31000, 2000, 20};
+    sight.Object.Height = 600000;
+    ASSERT_EQ(_impSetCameraViewForVisibility(&sight, settings_), 1);
+    const AnimationView view = HostView();
+    ExpectNear(view.Camera, {1000, 2000, 1100});
+    // From the target (31000, 2000, 620) towards the eye.
+    ExpectNear(view.ViewDir, {-30000, 0, 480});
+    EXPECT_EQ(view.LensLength, 50);
   }
 }
 

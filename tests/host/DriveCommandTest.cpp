@@ -447,4 +447,70 @@ TEST_F(DriveCommandTest, AScriptThatCannotBeLoadedIsSaidSo) {
   EXPECT_EQ(CountInTranscript(u"The script file could not be loaded."), 1);
 }
 
+// A pick that answers `gShortPickAnswer` with `gShortPickPoints` points.
+int32_t gShortPickAnswer = 1;
+int32_t gShortPickPoints = 1;
+int32_t ShortPick(int32_t, int32_t, const char16_t*, int32_t, int32_t, int32_t*, LinkedList* points, sPoint*,
+                  PathHeader**, CADObjectIdentifier*, char16_t*) {
+  Calls().push_back("Pick");
+  for (int32_t i = 0; i < gShortPickPoints; ++i) {
+    auto* node = static_cast<FollowPts*>(AllocateMemory(kStructIdFollowPts, sizeof(FollowPts), __FILE__, __LINE__));
+    node->Point = {static_cast<double>(i), 0, 0};
+    node->Header.Owner = points;
+    node->Header.Previous = points->Tail;
+    if (points->Tail)
+      static_cast<FollowPts*>(points->Tail)->Header.Next = node;
+    else
+      points->Head = node;
+    points->Tail = node;
+  }
+  return gShortPickAnswer;
+}
+int32_t LineDriveDouble(PathHeader**, void*, FollowPts*, FollowPts*, sPoint*) {
+  Calls().push_back("Drive");
+  return 1;
+}
+int32_t LineSettingsDouble(WindowHandle, PathHeader*) {
+  Calls().push_back("Settings");
+  return 1;
+}
+
+// A line of fewer than two points cannot be driven along: the drive fails
+// even when the pick itself succeeded (answering the pick's 1 would report
+// a drive that never ran as done); a cancelled pick gives its own answer.
+// Neither asks for settings or calls the engine.
+TEST_F(DriveCommandTest, ALineOfFewerThanTwoPointsIsNotDriven) {
+  SlotDouble pick(slot::UserSelectObjectToFollow, ShortPick);
+  SlotDouble follow(slot::FollowPointList, LineDriveDouble);
+  SlotDouble guided(slot::GuidedPointList, LineDriveDouble);
+  SlotDouble clearance(slot::VerticalClearancePointList, LineDriveDouble);
+  SlotDouble followSettings(slot::GetFollowSettings, LineSettingsDouble);
+  SlotDouble guidedSettings(slot::GetGuidedSettings, LineSettingsDouble);
+  struct Case {
+    int32_t answer, points, expected;
+  };
+  const Case cases[] = {{1, 0, -1}, {1, 1, -1}, {0, 0, 0}, {-1, 1, -1}, {0, 2, 0}};
+  // Follow, guided and vertical-clearance drives.
+  for (const Case& c : cases) {
+    for (const int32_t drive : {1105, 1111, 1114}) {
+      SCOPED_TRACE(std::to_string(drive) + ": " + std::to_string(c.answer) + " " + std::to_string(c.points));
+      Calls().clear();
+      kovex::ScriptLines().clear();
+      gShortPickAnswer = c.answer;
+      gShortPickPoints = c.points;
+      Answer({u"Car"});
+      EXPECT_EQ(DriveCommand(drive, nullptr), c.expected);
+      EXPECT_EQ(Calls(), std::vector<std::string>{"Pick"});
+    }
+  }
+  // Two points do reach the engine.
+  Calls().clear();
+  kovex::ScriptLines().clear();
+  gShortPickAnswer = 1;
+  gShortPickPoints = 2;
+  Answer({u"Car"});
+  EXPECT_EQ(DriveCommand(1111, nullptr), 1);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"Pick", "Settings", "Drive"}));
+}
+
 }  // namespace
