@@ -194,13 +194,16 @@ TEST_F(FlareLanesTest, AFlaredEntryHasALaneLineBesideItsFlareAndACentreLineInEac
 
     // Each lane's centre half its width from its edges: the flare lane
     // (lane 0) 1.5 m inside the outer line, the inner lane 1.75 m outside
-    // the inner line; the middle lane with its arrows beyond flare and
-    // taper (50 m) between the outer line and the first lane line.
+    // the inner line; the middle lane, with its arrows beyond flare and
+    // taper (50 m), between the outer line and the first lane line, with
+    // them in the taper (20 m) or the flare (5 m) between the flare's line
+    // and the first lane line.
     struct Case {
       int32_t lane;
       double arrowOffset, centre;
     };
-    for (const Case& c : {Case{0, 50, 9.5}, Case{1, 50, 7.75}, Case{1, 20, 6.25}, Case{1, 5, 6.25}, Case{2, 50, 2.75}}) {
+    const Case cases[] = {{0, 50, 9.5}, {1, 50, 7.75}, {1, 20, 6.25}, {1, 5, 6.25}, {2, 50, 2.75}};
+    for (const Case& c : cases) {
       SCOPED_TRACE(c.lane);
       SCOPED_TRACE(c.arrowOffset);
       east->LaneTurnArrows.OffsetFromIntersect = c.arrowOffset * m_;
@@ -224,6 +227,11 @@ TEST_F(FlareLanesTest, AFlaredEntryHasALaneLineBesideItsFlareAndACentreLineInEac
     EXPECT_FALSE(FlareLaneCentreLine(junction_.get(), east, -1, 0, &none));
     EXPECT_TRUE(sPLine::IsEmpty(&none));
   }
+  // Unflared, the two lanes have their one divider and nothing beside it.
+  ASSERT_TRUE(MakeFlared(0, 3, 3));
+  const JunctionArmCalculatedLines& lines = ArmById(kEast)->Entry.CalculatedLines;
+  EXPECT_TRUE(sPLine::IsALine(&lines.Lanes[0].LaneMarkingLine));
+  EXPECT_TRUE(sPLine::IsEmpty(&lines.Lanes[1].LaneMarkingLine));
 }
 
 TEST_F(FlareLanesTest, EveryLaneOfAFlaredEntryGetsItsTurnArrow) {
