@@ -18,6 +18,7 @@
 #include "dwg/DWG_pline.h"
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_CalcHelpers.h"
+#include "jtn/JTN_OuterDefinitionLine.h"
 #include "jtn/JTN_Utility.h"
 #include "lib_geom.h"
 
@@ -332,5 +333,16 @@ sPLineVertex* FirstPolylineCircleCrossing(const sPLine* polyline, const sPoint* 
 
 // ------------------------------------------------------- arm constructions
 
-int32_t GetArmOuterLinePoint(Junction*, JunctionArm*, JunctionArmSideValues*, int32_t) { return 0; }
+int32_t GetArmOuterLinePoint(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side, int32_t lane) {
+  if (!junction || !arm || !side || lane < 0 || lane >= kArmLanes) return 0;
+  // The flare lane's divider: without it a flared side has one lane line
+  // fewer than lanes less one, and its lane centre lines and arrows have
+  // no line to stand between.
+  if (!(side->FlareLaneLength > 0) || side->IntersectPoints.FlareLane < 1) return 0;
+  sPLine* line = &side->CalculatedLines.Lanes[lane].LaneMarkingLine;
+  sPLine::Drop(line);
+  if (GetArmFlareLaneBoundary(junction, arm, side, line) == 1 && sPLine::IsALine(line)) return 1;
+  sPLine::Drop(line);
+  return 0;
+}
 

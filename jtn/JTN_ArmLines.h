@@ -101,5 +101,7 @@ bool CalculateArmFlareLaneDefinitionLine(Junction* junction, JunctionArm* arm, J
 // inner line's PointA moved out by the lanes' width. False without a line.
 bool GetArmEntryExitTaperPoint(const Junction* junction, const JunctionArm* arm, const JunctionArmSideValues* side,
                                sPoint* point);
-// Lines added from the side's outer definition line to the lane records: none yet.
+// Lines added beside the side's outer lanes to the lane records, from lane
+// record `lane` on: a flared side gets its flare boundary there, the line
+// between the flare lane and the other lanes. Answers the count added.
 int32_t GetArmOuterLinePoint(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side, int32_t lane);

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "CalculatedRoundabout.h"
+#include "Slots.h"
 #include "jtn/JTN_ArmLines.h"
+#include "jtn/JTN_LaneTurnArrows.h"
 #include "jtn/JTN_Lanes.h"
 #include "jtn/JTN_OuterDefinitionLine.h"
 #include "lib_geom.h"
@@ -164,6 +167,143 @@ TEST_F(FlareLanesTest, AFlaredEntryIsDividedEquallyAtTheGiveWayLine) {
   int32_t arm = 0, lane = -9;
   ASSERT_EQ(FindPositionInJunction(junction_.get(), &back, 0, 0, &arm, &lane, nullptr, nullptr, nullptr, nullptr), 1);
   EXPECT_EQ(lane, 0);
+}
+
+// The flared east entry in the arm's straight part, 38 m out: inner line at
+// y 1, the two 3.5 m lanes to y 8, the 3 m flare to the outer line at y 11
+// (mirrored: y negated). The flare starts 15 m back from PointA.
+TEST_F(FlareLanesTest, AFlaredEntryHasALaneLineBesideItsFlareAndACentreLineInEachLane) {
+  for (bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored);
+    ASSERT_TRUE(MakeFlared(15, 3, 3, mirrored));
+    JunctionArm* east = ArmById(kEast);
+    const double y = mirrored ? -m_ : m_;  // one metre across, towards the lanes
+    const double mm = CorvaldCadEntity::_1mm(junction_.get());
+    const JunctionArmCalculatedLines& lines = east->Entry.CalculatedLines;
+    // The flare's lane line: two lane widths out, from where the flare has
+    // its full width to the give-way line.
+    const sPLine& flare = lines.Lanes[1].LaneMarkingLine;
+    ASSERT_TRUE(sPLine::IsALine(&flare));
+    EXPECT_TRUE(sPLine::IsEmpty(&lines.Lanes[2].LaneMarkingLine));
+    sPoint taper{};
+    ASSERT_TRUE(GetArmEntryExitTaperPoint(junction_.get(), east, &east->Entry, &taper));
+    EXPECT_NEAR(taper.y, 8 * y, mm);
+    EXPECT_LT(Distance2D(&flare.FirstVertex->Point, &taper), mm);
+    EXPECT_LT(DistanceTo(lines.YieldLine, flare.LastVertex->Point), mm);
+    const sPoint at38{38 * m_, 8 * y, 0};
+    EXPECT_LT(DistanceTo(flare, at38), mm);
+
+    // Each lane's centre half its width from its edges: the flare lane
+    // (lane 0) 1.5 m inside the outer line, the inner lane 1.75 m outside
+    // the inner line; the middle lane, with its arrows beyond flare and
+    // taper (50 m), between the outer line and the first lane line, with
+    // them in the taper (20 m) or the flare (5 m) between the flare's line
+    // and the first lane line.
+    struct Case {
+      int32_t lane;
+      double arrowOffset, centre;
+    };
+    const Case cases[] = {{0, 50, 9.5}, {1, 50, 7.75}, {1, 20, 6.25}, {1, 5, 6.25}, {2, 50, 2.75}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.lane);
+      SCOPED_TRACE(c.arrowOffset);
+      east->LaneTurnArrows.OffsetFromIntersect = c.arrowOffset * m_;
+      sPLine centre;
+      ASSERT_TRUE(FlareLaneCentreLine(junction_.get(), east, c.lane, 0, &centre));
+      ASSERT_TRUE(JunctionLaneCentreLine(junction_.get(), east, c.lane, 0, &centre));
+      const sPoint p{38 * m_, c.centre * y, 0};
+      EXPECT_LT(DistanceTo(centre, p), mm);
+      // It runs towards the junction and ends on the give-way line.
+      EXPECT_LT(centre.LastVertex->x, centre.FirstVertex->x);
+      EXPECT_LT(DistanceTo(lines.YieldLine, centre.LastVertex->Point), mm);
+      // Within the flare the middle lane starts beside the flare's start;
+      // the flare lane starts there always.
+      if (c.lane == 0 || c.arrowOffset == 5) {
+        EXPECT_NEAR(centre.FirstVertex->x, taper.x, 0.25 * m_);
+      }
+      sPLine::Drop(&centre);
+    }
+    sPLine none;
+    EXPECT_FALSE(FlareLaneCentreLine(junction_.get(), east, 3, 0, &none));
+    EXPECT_FALSE(FlareLaneCentreLine(junction_.get(), east, -1, 0, &none));
+    EXPECT_TRUE(sPLine::IsEmpty(&none));
+  }
+  // Unflared, the two lanes have their one divider and nothing beside it.
+  ASSERT_TRUE(MakeFlared(0, 3, 3));
+  const JunctionArmCalculatedLines& lines = ArmById(kEast)->Entry.CalculatedLines;
+  EXPECT_TRUE(sPLine::IsALine(&lines.Lanes[0].LaneMarkingLine));
+  EXPECT_TRUE(sPLine::IsEmpty(&lines.Lanes[1].LaneMarkingLine));
+}
+
+TEST_F(FlareLanesTest, EveryLaneOfAFlaredEntryGetsItsTurnArrow) {
+  ASSERT_TRUE(MakeFlared(15, 3, 3));
+  JunctionArm* east = ArmById(kEast);
+  const double mm = CorvaldCadEntity::_1mm(junction_.get());
+  JunctionArmLaneTurnArrows& arrows = east->LaneTurnArrows;
+  arrows.Width = 1.5 * m_;
+  arrows.Length = 2 * m_;
+  arrows.OffsetFromIntersect = 10 * m_;
+  // Arrow lanes count from the inner line; 10 m back the flare is open
+  // and its lines straight (and its 17 m lane line holds the flare arrow's
+  // three lengths beyond the offset): the
+  // arrows stand in the middle of the 3.5 m lanes and the 3 m flare, side
+  // by side.
+  const double centres[] = {2.75, 6.25, 9.5};
+  sPoint first{};
+  for (int32_t lane = 0; lane < 3; ++lane) {
+    SCOPED_TRACE(lane);
+    sPoint at{}, u{}, outline[5];
+    ASSERT_TRUE(GetTurnArrowLocation(junction_.get(), east, lane, &at, &u));
+    ASSERT_TRUE(GetTurnArrowOutline(junction_.get(), east, lane, outline));
+    EXPECT_NEAR(at.y, centres[lane] * m_, mm);
+    if (lane == 0) first = at;
+    EXPECT_NEAR(at.x, first.x, mm);
+    // Pointing along the lane, towards the junction.
+    EXPECT_NEAR(u.x, -1, 1e-6);
+  }
+  // Through the design table's lane service as well.
+  sPoint outline[5];
+  EXPECT_TRUE(GetTurnArrowOutline(junction_.get(), east, 2, outline));
+  EXPECT_FALSE(GetTurnArrowOutline(junction_.get(), east, 3, outline));
+}
+
+// The join arcs onto the centre circle of circulatory lane n: island 15 m,
+// apron 2 m, lanes of 5 m give 19.5 m and 24.5 m.
+TEST_F(FlareLanesTest, AFlaredEntryLaneJoinsTheCirculatoryLaneCircle) {
+  ASSERT_TRUE(MakeFlared(15, 3, 3));
+  JunctionArm* east = ArmById(kEast);
+  const double mm = CorvaldCadEntity::_1mm(junction_.get());
+  sPLine centre;
+  ASSERT_TRUE(FlareLaneCentreLine(junction_.get(), east, 0, 0, &centre));
+  const sPoint end = centre.LastVertex->Point;
+  const sPoint before = centre.LastVertex->Previous->Point;
+  for (const auto& [n, radius] : {std::pair{0, 19.5}, std::pair{1, 24.5}}) {
+    SCOPED_TRACE(n);
+    sPoint a{}, b{}, c{};
+    ASSERT_TRUE(LaneCentreLineCircleJoin(junction_.get(), east, 0, 0, n, nullptr, &a, &b, &c));
+    EXPECT_NEAR(Radius(c), radius * m_, mm);
+    EXPECT_LT(Distance2D(&a, &end), mm);
+    // The arc through a, b and c leaves the centre line along it and meets
+    // the circle square to its radius: its centre lies square to the last
+    // segment from a, and on the circle's radius through c.
+    const double d = 2 * (a.x * (b.y - c.y) + b.x * (c.y - a.y) + c.x * (a.y - b.y));
+    ASSERT_GT(std::fabs(d), 0);
+    const double a2 = a.x * a.x + a.y * a.y, b2 = b.x * b.x + b.y * b.y, c2 = c.x * c.x + c.y * c.y;
+    const sPoint o{(a2 * (b.y - c.y) + b2 * (c.y - a.y) + c2 * (a.y - b.y)) / d,
+                   (a2 * (c.x - b.x) + b2 * (a.x - c.x) + c2 * (b.x - a.x)) / d, 0};
+    const double tx = end.x - before.x, ty = end.y - before.y;
+    EXPECT_NEAR(((a.x - o.x) * tx + (a.y - o.y) * ty) / std::hypot(tx, ty) / Distance2D(&a, &o), 0, 1e-3);
+    EXPECT_NEAR((c.x * (o.y - c.y) - c.y * (o.x - c.x)) / Radius(c) / Distance2D(&o, &c), 0, 1e-3);
+    // Given the line, the same join.
+    sPoint a1{}, b1{}, c1{};
+    ASSERT_TRUE(LaneCentreLineCircleJoin(junction_.get(), east, 0, 0, n, &centre, &a1, &b1, &c1));
+    EXPECT_LT(Distance2D(&c1, &c), mm);
+  }
+  // Only the two circulatory lanes there are.
+  sPoint a{};
+  EXPECT_FALSE(LaneCentreLineCircleJoin(junction_.get(), east, 0, 0, 2, nullptr, &a, nullptr, nullptr));
+  EXPECT_FALSE(LaneCentreLineCircleJoin(junction_.get(), east, 0, 0, -1, nullptr, &a, nullptr, nullptr));
+  sPLine::Drop(&centre);
 }
 
 }  // namespace
