@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "host/common/HOST_Services.h"
 #include "kovex/girecording.h"
 #include "kovex/host.h"
 #include "kovex/kvdb.h"
@@ -48,15 +47,8 @@ void DrawAll(KvDbDatabase& database, const std::vector<KvDbObjectId>& ids, bool 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz_support::StartEngineOnce();
-  static const bool registered = [] {
-    RegisterDbxClasses();
-    return true;
-  }();
-  (void)registered;
-  const std::u16string path = fuzz_support::PutScratchFile("in.drawing", data, size);
   KvDbDatabase database(false);
-  if (database.readDwgFile(path) != Kv::eOk) return 0;
+  if (!fuzz_support::ReadDrawingWithObjectClasses(database, data, size)) return 0;
   kovex::SetWorkingDatabase(&database);
   const std::vector<KvDbObjectId> ids = ModelSpaceEntities(database);
   DrawAll(database, ids, false);

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "host/common/HOST_Services.h"
 #include "kovex/kvdb.h"
 #include "kovex/kvdbents.h"
 #include "kovex/kvdbsymtb.h"
@@ -67,15 +66,8 @@ std::string Describe(const Counts& counts) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz_support::StartEngineOnce();
-  static const bool registered = [] {
-    RegisterDbxClasses();
-    return true;
-  }();
-  (void)registered;
-  const std::u16string path = fuzz_support::PutScratchFile("in.drawing", data, size);
   KvDbDatabase database(false);
-  if (database.readDwgFile(path) != Kv::eOk) return 0;
+  if (!fuzz_support::ReadDrawingWithObjectClasses(database, data, size)) return 0;
   const Counts before = CountsOf(database);
   for (const auto& [name, format] : {std::pair{"again.dxf", KvDbSaveFormat::kDxf},
                                      std::pair{"again.kvxd", KvDbSaveFormat::kKvxd}}) {

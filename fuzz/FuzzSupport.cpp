@@ -11,6 +11,8 @@
 
 #include "Slots.h"
 #include "clay/CLAY_Main.h"
+#include "host/common/HOST_Services.h"
+#include "kovex/kvdb.h"
 #include "host/common/HOST_Engine.h"
 #include "db/DB_Stream.h"
 #include "host/common/HOST_Services.h"
@@ -87,6 +89,16 @@ void StartEngineOnce() {
     std::abort();
   }
   std::atexit(StopEngine);
+}
+
+bool ReadDrawingWithObjectClasses(KvDbDatabase& database, const uint8_t* data, size_t size) {
+  StartEngineOnce();
+  static const bool registered = [] {
+    RegisterDbxClasses();
+    return true;
+  }();
+  (void)registered;
+  return database.readDwgFile(PutScratchFile("in.drawing", data, size)) == Kv::eOk;
 }
 
 std::u16string PutScratchFile(const char* name, const uint8_t* data, size_t size) {

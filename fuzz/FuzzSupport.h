@@ -8,6 +8,7 @@
 #include <string>
 
 struct ReadStreamDetails;
+class KvDbDatabase;
 
 namespace fuzz_support {
 
@@ -17,6 +18,12 @@ void StartEngineOnce();
 
 // Writes the bytes to the scratch file of the given name; its path.
 std::u16string PutScratchFile(const char* name, const uint8_t* data, size_t size);
+
+// Reads the bytes as a drawing file (DXF or KVXD, told by its contents) into
+// the database, with the object enabler's classes registered (once per
+// process), as the host opens a drawing holding the system's objects; true
+// when it reads.
+bool ReadDrawingWithObjectClasses(KvDbDatabase& database, const uint8_t* data, size_t size);
 
 // Makes the bytes the raw buffer of a reader (status 1): its refill hands
 // them out a piece of the given size at a time, so that values also straddle
