@@ -542,7 +542,12 @@ class swpaCorvaldGeneralJig : public KvEdJig {
   void RefreshCopy() {
     if (copy_ && Object && RefreshJigCopy(Object, copy_)) return;
     delete copy_;
-    copy_ = Object ? static_cast<KvDbEntity*>(Object->clone()) : nullptr;
+    {
+      // Made as a plain copy, it is reported as an object of its own until
+      // it becomes the object's working copy just below.
+      const StatusHold quiet;
+      copy_ = Object ? static_cast<KvDbEntity*>(Object->clone()) : nullptr;
+    }
     // The copy is the object's working copy from the first sample on, as it
     // is at every later one: what counts the drawing's objects (a parking
     // row's bays) counts the dragged object once.

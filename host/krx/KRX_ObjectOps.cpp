@@ -214,7 +214,15 @@ int32_t _impDisplayCADText(const char16_t* text) {
 
 int32_t _impFlushCADDisplayTextBuffer() { return 1; }
 
+namespace {
+int32_t statusHolds = 0;
+}  // namespace
+
+StatusHold::StatusHold() { ++statusHolds; }
+StatusHold::~StatusHold() { --statusHolds; }
+
 int32_t _impDisplayCADStatus(int32_t area, const char16_t* text) {
+  if (statusHolds > 0) return 1;
   // The area shows the text (an empty one clears it); the transcript keeps
   // a line of each.
   const std::u16string shown = text ? text : u"";

@@ -20,6 +20,16 @@ int32_t _impFlushCADDisplayTextBuffer();
 // The host's status line is a transcript line: "Status: " and the text, or
 // "Status:" alone for the cleared line (a null or empty text). 1.
 int32_t _impDisplayCADStatus(int32_t box, const char16_t* text);
+// While one lives, status texts are not shown: the display copy a drag makes
+// of an object is no object of the drawing, and what the engine reports of
+// it as one (a parking row's bay counts) would count the object twice.
+class StatusHold {
+ public:
+  StatusHold();
+  ~StatusHold();
+  StatusHold(const StatusHold&) = delete;
+  StatusHold& operator=(const StatusHold&) = delete;
+};
 
 int32_t _impFlushCADGraphics();
 int32_t _impFlushCADTempGraphics();
