@@ -1,10 +1,12 @@
 #include "host/krx/KRX_Dispatcher.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 #include <string>
 
+#include "AirportStands.h"
 #include "DrawingSettings.h"
 #include "Junctions.h"
 #include "Parking.h"
@@ -84,9 +86,11 @@ int32_t PreSelectedPath(PathHeader** path) {
 }
 
 // What a command may change in the drawing's library pools: the modified
-// flags and change counters of the vehicle pool and the standards files.
+// flags and change counters of the vehicle pool and the three standards
+// files (parking, junction, boarding bridge). A pool the command changed
+// must reach the drawing, or the change is lost when it is saved.
 struct PoolState {
-  int32_t Counters[3] = {0, 0, 0};
+  int32_t Counters[4] = {0, 0, 0, 0};
   bool Modified = false;
 };
 
@@ -103,6 +107,10 @@ PoolState PoolStateOf(const DrawingSettings* settings) {
   if (const LibraryStandardFile* junctions = settings->JunctionStandardPool) {
     state.Counters[2] = junctions->IDCounter;
     state.Modified = state.Modified || junctions->Changed != 0;
+  }
+  if (const BoardingBridgeLibraryFile* bridges = settings->BoardingBridgePool) {
+    state.Counters[3] = bridges->CurrentIDCounter;
+    state.Modified = state.Modified || bridges->Modified != 0;
   }
   return state;
 }
@@ -349,8 +357,8 @@ int32_t _impCommandHandler(int32_t command, int32_t subCommand, double parameter
     if (settings && settings == CurrentDrawingSettingsPtr()) {
       const PoolState after = PoolStateOf(settings);
       const bool changed = settings->SettingsModified || after.Modified ||
-                           after.Counters[0] != before.Counters[0] || after.Counters[1] != before.Counters[1] ||
-                           after.Counters[2] != before.Counters[2];
+                           !std::equal(std::begin(after.Counters), std::end(after.Counters),
+                                       std::begin(before.Counters));
       if (changed) {
         InUndoGroup([&] {
           settings->SettingsModified = 1;

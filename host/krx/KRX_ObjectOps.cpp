@@ -155,6 +155,19 @@ std::u16string LegalCopyLayerName(const std::u16string& name) {
   return legal.empty() ? std::u16string(u"0") : legal;
 }
 
+const char16_t* CharToKovexChar(const char16_t* value, char16_t* buffer, int32_t bufferChars) {
+  if (buffer && bufferChars > 0) {
+    int32_t n = 0;
+    for (; value && value[n] && n < bufferChars - 1; ++n) buffer[n] = value[n];
+    buffer[n] = u'\0';
+  }
+  return value;
+}
+
+const char16_t* KovexCharToChar(const char16_t* value, char16_t* buffer, int32_t bufferChars) {
+  return CharToKovexChar(value, buffer, bufferChars);
+}
+
 int32_t CreateKovexLayer(const std::u16string& layerName) {
   FindOrMakeLayer(Working(), layerName);
   return 1;

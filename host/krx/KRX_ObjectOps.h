@@ -70,6 +70,11 @@ DrawingSettings* SettingsOfObject(const KvDbObject* object);
 // The host object that shows an engine record (null id when it has none).
 KvDbObjectId KvDbObjectIdFromCADObjectId(const CADObjectIdentifier* identifier);
 KvDbObjectId HostObjectIdOf(const CorvaldCadEntity* record);
+// The system's texts and the host's are both UTF-16: each copies the value
+// into the buffer, when one is given, cut to its capacity and terminated,
+// and returns the value.
+const char16_t* CharToKovexChar(const char16_t* value, char16_t* buffer, int32_t bufferChars);
+const char16_t* KovexCharToChar(const char16_t* value, char16_t* buffer, int32_t bufferChars);
 // A layer of that name in the working drawing, thawed, on, unlocked and of
 // colour 7, when it has none. 1.
 int32_t CreateKovexLayer(const std::u16string& layerName);

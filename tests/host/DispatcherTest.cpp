@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
+#include "AirportStands.h"
+#include "JunctionStandards.h"
+#include "Parking.h"
+#include "db/DB_Library.h"
 #include "DrawingSettings.h"
 #include "ExtensionFixture.h"
 #include "host/krx/KRX_CommandNames.h"
@@ -358,6 +363,60 @@ TEST_F(DispatcherTest, CodesHaveTheirNames) {
   EXPECT_EQ(std::u16string(SubCommandText(1105)), u"DriveFollow");
   EXPECT_EQ(std::u16string(SubCommandText(7035)), u"JoinParkingRowSelect");
   EXPECT_EQ(std::u16string(SubCommandText(3)), u"Unknown Sub-Command");
+}
+
+}  // namespace
+
+namespace {
+
+// What the stand command's double does to the drawing's pools.
+std::function<void(DrawingSettings*)>& PoolChange() {
+  static std::function<void(DrawingSettings*)> change;
+  return change;
+}
+int32_t ExplorerDouble(DrawingSettings* settings, int32_t, int32_t*, BoardingBridgeDefinition**) {
+  if (PoolChange()) PoolChange()(settings);
+  return 1;
+}
+int32_t WriteSettingsDouble(DrawingSettings* settings) {
+  Calls().push_back("Write modified " + std::to_string(settings->SettingsModified));
+  return 1;
+}
+
+// A command that changed one of the drawing's four library pools has the
+// drawing's settings marked modified and written, so that the change is
+// saved with the drawing; one that changed nothing leaves them alone.
+TEST_F(DispatcherTest, AChangedLibraryPoolMarksTheDrawingsSettings) {
+  ASSERT_NE(settings_->VehiclePool, nullptr);
+  ASSERT_NE(settings_->ParkingStandardPool, nullptr);
+  ASSERT_NE(settings_->JunctionStandardPool, nullptr);
+  ASSERT_NE(settings_->BoardingBridgePool, nullptr);
+  SlotDouble explorer(slot::BoardingBridgeExplorer, ExplorerDouble);
+  SlotDouble write(slot::WriteDrawingSettingsToDrawing, WriteSettingsDouble);
+  const struct {
+    const char* Name;
+    std::function<void(DrawingSettings*)> Change;
+    bool Written;
+  } cases[] = {
+      {"nothing", [](DrawingSettings*) {}, false},
+      {"vehicles", [](DrawingSettings* s) { ++s->VehiclePool->CurrentIDCounter; }, true},
+      {"parking standards", [](DrawingSettings* s) { ++s->ParkingStandardPool->IDCounter; }, true},
+      {"junction standards", [](DrawingSettings* s) { ++s->JunctionStandardPool->IDCounter; }, true},
+      {"boarding bridges", [](DrawingSettings* s) { ++s->BoardingBridgePool->CurrentIDCounter; }, true},
+      {"boarding bridges flagged", [](DrawingSettings* s) { s->BoardingBridgePool->Modified = 1; }, true},
+  };
+  for (const auto& c : cases) {
+    settings_->SettingsModified = 0;
+    settings_->BoardingBridgePool->Modified = 0;
+    PoolChange() = c.Change;
+    Calls().clear();
+    EXPECT_EQ(CommandHandler(60, 6000, 0.0), 1) << c.Name;
+    EXPECT_EQ(Calls(), c.Written ? std::vector<std::string>{"Write modified 1"} : std::vector<std::string>{})
+        << c.Name;
+  }
+  PoolChange() = nullptr;
+  settings_->BoardingBridgePool->Modified = 0;
+  settings_->SettingsModified = 0;
 }
 
 }  // namespace

@@ -197,3 +197,28 @@ TEST_F(ObjectOpsTest, ViewDetailsComeFromTheHostsView) {
 }
 
 }  // namespace
+
+namespace {
+
+// The two text copies between the system and the host: the value comes back
+// as it was; a buffer, when given, holds as much of it as fits, terminated.
+TEST(TextCopyTest, TheValueIsReturnedAndCopiedAsFarAsTheBufferHolds) {
+  const char16_t* value = u"Pathora";
+  for (auto copy : {CharToKovexChar, KovexCharToChar}) {
+    char16_t buffer[8] = u"xxxxxxx";
+    EXPECT_EQ(copy(value, buffer, 8), value);
+    EXPECT_EQ(std::u16string(buffer), u"Pathora");
+    char16_t small[4] = u"xxx";
+    EXPECT_EQ(copy(value, small, 4), value);
+    EXPECT_EQ(std::u16string(small), u"Pat");
+    EXPECT_EQ(copy(value, nullptr, 0), value);
+    char16_t untouched[2] = {u'x', u'y'};
+    EXPECT_EQ(copy(value, untouched, 0), value);
+    EXPECT_EQ(untouched[0], u'x');
+    char16_t empty[3] = u"xx";
+    EXPECT_EQ(copy(nullptr, empty, 3), nullptr);
+    EXPECT_EQ(std::u16string(empty), u"");
+  }
+}
+
+}  // namespace

@@ -472,3 +472,32 @@ TEST_F(TemporaryGraphicsTest, AVehiclePositionIsHighlightedInThePathHighlightPen
 }
 
 }  // namespace
+
+namespace {
+
+// Each view flag follows its own mode bit of the viewport: perspective gives
+// 1, back clipping 2, front clipping 4, a front plane at the eye 8; with one
+// setting alone no other flag may follow it.
+TEST_F(ViewsTest, EachViewFlagFollowsItsOwnModeBit) {
+  const struct {
+    bool Perspective, FrontClip, BackClip, FrontAtEye;
+    int32_t Flags;
+  } cases[] = {
+      {false, false, false, false, 0},     {true, false, false, false, 1},  {false, true, false, false, 4},
+      {false, false, true, false, 2},      {false, false, false, true, 8},  {true, false, true, true, 1 | 2 | 8},
+      {false, true, true, false, 2 | 4},
+  };
+  for (const auto& c : cases) {
+    ChangeActiveViewport([&](KvDbViewportTableRecord& viewport) {
+      viewport.setPerspectiveEnabled(c.Perspective);
+      viewport.setFrontClipEnabled(c.FrontClip);
+      viewport.setBackClipEnabled(c.BackClip);
+      viewport.setFrontClipAtEye(c.FrontAtEye);
+    });
+    AnimationView view{};
+    ASSERT_EQ(GetCADView(1.0, &view), 1);
+    EXPECT_EQ(view.Flags, c.Flags) << c.Perspective << c.FrontClip << c.BackClip << c.FrontAtEye;
+  }
+}
+
+}  // namespace
