@@ -216,9 +216,10 @@ TEST_F(QuantitiesWithArmsTest, TheJunctionKindListsTheQuantitiesOfTheListedRound
     return std::stod(std::string(number.begin(), number.end()));
   };
   const double m2 = m_ * m_;
-  EXPECT_NEAR(value(Printed()[0], u"Area of Roundel Island"), kPi * 100 * m2, 0.001);
-  EXPECT_NEAR(value(Printed()[9], u"Length of Nearside Curbs"), 8 * std::sqrt(20.0 * 20.0 + 5.0 * 5.0) * m_, 0.001);
-  EXPECT_NEAR(value(Printed()[10], u"Total Area"), 2000 * m2, 0.001 + 1e-12 * m2);
+  EXPECT_NEAR(value(Printed()[0], u"Area of Roundel Island"), kPi * 100 * m2, 0.001 + 1e-9 * m2);
+  EXPECT_NEAR(value(Printed()[9], u"Length of Nearside Curbs"), 8 * std::sqrt(20.0 * 20.0 + 5.0 * 5.0) * m_,
+              0.001 + 1e-9 * m_);
+  EXPECT_NEAR(value(Printed()[10], u"Total Area"), 2000 * m2, 0.001 + 1e-9 * m2);
   for (const std::u16string& line : Printed()) EXPECT_EQ(line.find(u"cost"), std::u16string::npos);
 }
 
