@@ -1540,11 +1540,11 @@ void RoundaboutBody(S& s, JunctionRoundabout* r) {
   s.Dist(u"GammaY", f.GammaY);
   s.Dist(u"Tension", f.Tension);
   s.Long(u"ArcadyType", r->ArcadyType);
+  // Older data files an id here until 160005 and the inscribed diameter
+  // until 160014, the diameter also in the versions after the id was gone.
   double inscribed = 0;
-  if (s.Below(160005)) {
-    s.SkipLong(u"ID");
-    if (s.Below(160014)) s.Dist(u"InscribedDiameter", inscribed);
-  }
+  if (s.Below(160005)) s.SkipLong(u"ID");
+  if (s.Below(160014)) s.Dist(u"InscribedDiameter", inscribed);
   s.Dist(u"CentreIslandDiameter", r->CentreIslandDiameter);
   s.Dist(u"ApronWidth", r->ApronWidth);
   s.Dist(u"CurbOffset", j->CurbOffset);
