@@ -204,8 +204,11 @@ bool CalculateArmCrossoverOneSided(Junction* junction, JunctionArm* a, JunctionA
   if (!HasEntry(a) && !HasExit(b)) {
     a->CalculationFlags &= ~kCalcCrossoverSweepFailed;
     b->CalculationFlags &= ~kCalcCrossoverSweepFailed;
+    // About the roundabout's centre b lies on the traffic's side of a, the
+    // other way round from a fillet about a point outside the kerbs: the
+    // kerbs meet between the two arms, not behind a.
     return AppendArcHalvesRoundCentre(junction, ka, kb, &a->Entry.IntersectPoints.PointA,
-                                      &b->Exit.IntersectPoints.PointA, centre, 0.0);
+                                      &b->Exit.IntersectPoints.PointA, centre, static_cast<double>(s));
   }
   const double arms = Sweep(junction, a->ArmAngle, b->ArmAngle);
   if (!HasEntry(a)) {

@@ -73,15 +73,15 @@ bool ConstructArcTangentToLineAndCircle(const sPoint* p0, const sPoint* u, const
     T.z = 0;
   }
   // How far the meeting point may move sideways: the circle (H, f) leaves
-  // p0 along the line (H = p0 + f w) and just touches the circle (c, x) from
-  // outside, |H c| = f + x, which with |H c|^2 = (f - m)^2 + k2 gives
-  // f = (m2 + k2 - x^2) / (2 (x + m)). A deflection beyond where they touch
-  // (S, at f along H c) would need an arc that crosses the circle before it
-  // meets it. q is S's distance from the line through t and c, the line
-  // the undeflected approach runs on into the centre.
+  // p0 along the line (H = p0 + f w) towards the circle (c, x), its radius
+  // f = (m2 + k2 - x^2) / (2 x + m); S, the point at f / (f + x) of the way
+  // from H to c, bounds the deflection. On a radial approach (m = 0) the
+  // circle just touches (c, x) there. q is S's distance from the line
+  // through t and c, the line the undeflected approach runs on into the
+  // centre (not the chord t-c: S may lie beyond c).
   double sideways = 0;
-  if (x + m > 0) {
-    const double f = (m2 + k2 - x * x) / (2 * (x + m));
+  if (2 * x + m > 0) {
+    const double f = (m2 + k2 - x * x) / (2 * x + m);
     const sPoint H = Add(F, f - m, w);
     const sPoint S = f + x != 0 ? Add(H, f / (f + x), Sub(*c, H)) : H;
     const sPoint along = Sub(T, *c);

@@ -62,21 +62,24 @@ TEST(DeflectionConstructions, DeflectionPointNeedsTheOffsetInsideTheRadius) {
 //   -100 tx - 475 ty = 400 with tx^2 + ty^2 = 400, i.e.
 //   377 ty^2 + 608 ty - 6144 = 0 (discriminant 3104^2): ty = 96/29 or
 //   -4.923; the one nearer p0 is t = (-572/29, 96/29) = (-19.7241, 3.3103).
-// - The circle through p0 tangent to the line that touches (c, x) from
-//   outside: centre H = p0 + f w with (f - m)^2 + k2 = (f + x)^2, f =
-//   (m2 + k2 - x^2) / (2 (x + m)) = 9700 / 60 = 485/3, H = (-100, -455/3).
-//   They touch at S = H + (c - H) f / (f + x) = H + (c - H) 97/109 =
-//   (-1200/109, -1820/109) (|S| = 2180/109 = 20, on the circle).
-// - q = |t x S| / |t| = ((572 * 1820 + 96 * 1200) / 3161) / 20 =
-//   57812/3161 = 18.28915.
+// - The circle through p0 tangent to the line towards (c, x): centre H =
+//   p0 + f w, f = (m2 + k2 - x^2) / (2 x + m) = 9700 / 50 = 194, H =
+//   (-100, -184). S = H + (c - H) f / (f + x) = H 20/214 =
+//   (-1000/107, -1840/107).
+// - q = |t x S| / |t| = ((572 * 1840 + 96 * 1000) / 3103) / 20 =
+//   57424/3103 = 18.50596 (not the distance to the chord t-c).
 // The further rows: the same mirrored across the x axis; rotated a quarter
 // turn and moved to c (5, 7); p0 (-30, 5): m = 5, k2 = 900, rho = 52.5,
-// t = (-1980/101, 400/101), f = 525/50 = 10.5, S = (-30, -5.5) 20/30.5 =
-// (-1200/61, -220/61), q = (1980 * 220 + 400 * 1200) / 6161 / 20 =
-// 45780/6161; and c on the line (radial approach from d out): t = c - a u,
-// no arc, f = (d^2 - x^2) / (2 x), q = x f / (f + x) =
+// t = (-1980/101, 400/101), f = 525/45 = 35/3, H = (-30, -20/3),
+// S = H 20/(35/3 + 20) = H 12/19 = (-360/19, -80/19),
+// q = (1980 * 80 + 400 * 360) / 1919 / 20 = 15120/1919; and c on the line
+// (radial approach from d out, m = 0): t = c - a u, no arc, the circle
+// (H, f) touches (c, x) at S, f = (d^2 - x^2) / (2 x), q = x f / (f + x) =
 // x (d^2 - x^2) / (d^2 + x^2): 27 * 9271/10729 for d = 100, x = 27, and
-// 20 * 2100/2900 for d = 50, x = 20.
+// 20 * 2100/2900 for d = 50, x = 20. With a = 10 and the same x the meeting
+// point t = (-10, 0) lies nearer c than S = (-20 * 50/72.5, 20 * 52.5/72.5)
+// = (-13.79, 14.48), whose foot on the line through t and c lies beyond t:
+// q is still 14.48, not its distance to the chord (14.97).
 struct TangentCase {
   const char* name;
   sPoint p0, u, c;
@@ -87,18 +90,20 @@ struct TangentCase {
   double q;
 };
 
-TEST(DeflectionConstructions, TheSidewaysLimitIsWhereTheArcFromTheLineTouchesTheCircle) {
+TEST(DeflectionConstructions, TheSidewaysLimitIsMeasuredFromTheLineThroughTheMeetingPointAndTheCentre) {
   const TangentCase cases[] = {
       {"worked example", {-100, 10, 0}, {1, 0, 0}, {0, 0, 0}, 20, 20, false, 485, {-572.0 / 29, 96.0 / 29, 0},
-       57812.0 / 3161},
+       57424.0 / 3103},
       {"mirrored", {-100, -10, 0}, {1, 0, 0}, {0, 0, 0}, 20, 20, false, 485, {-572.0 / 29, -96.0 / 29, 0},
-       57812.0 / 3161},
+       57424.0 / 3103},
       {"turned and moved", {-5, -93, 0}, {0, 1, 0}, {5, 7, 0}, 20, 20, false, 485,
-       {5 - 96.0 / 29, 7 - 572.0 / 29, 0}, 57812.0 / 3161},
+       {5 - 96.0 / 29, 7 - 572.0 / 29, 0}, 57424.0 / 3103},
       {"near the circle", {-30, 5, 0}, {1, 0, 0}, {0, 0, 0}, 20, 20, false, 52.5, {-1980.0 / 101, 400.0 / 101, 0},
-       45780.0 / 6161},
+       15120.0 / 1919},
       {"radial, 100 out", {-100, 0, 0}, {1, 0, 0}, {0, 0, 0}, 27, 27, true, 0, {-27, 0, 0}, 27 * 9271.0 / 10729},
       {"radial, 50 out", {-50, 0, 0}, {1, 0, 0}, {0, 0, 0}, 20, 20, true, 0, {-20, 0, 0}, 20 * 2100.0 / 2900},
+      {"radial, beyond the meeting point", {-50, 0, 0}, {1, 0, 0}, {0, 0, 0}, 20, 10, true, 0, {-10, 0, 0},
+       20 * 2100.0 / 2900},
   };
   for (const TangentCase& c : cases) {
     sPoint g{}, t{};
@@ -120,7 +125,7 @@ TEST(DeflectionConstructions, TheSidewaysLimitIsWhereTheArcFromTheLineTouchesThe
 // of the direction into the centre positive) the deflection that was used.
 TEST(DeflectionConstructions, TheDeflectionIsCutToTheSidewaysLimitOnItsSide) {
   const sPoint p0{-100, 10, 0}, u{1, 0, 0}, c{0, 0, 0};
-  const double q = 57812.0 / 3161;  // the worked example above
+  const double q = 57424.0 / 3103;  // the worked example above
   const sPoint t{-572.0 / 29, 96.0 / 29, 0};
   struct Case {
     const char* name;
