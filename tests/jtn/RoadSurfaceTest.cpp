@@ -2259,3 +2259,78 @@ TEST_F(RoadSurfaceTest, CrownLineEndsWithin300mmAreNotJoinedByAnArc) {
     }
   }
 }
+
+// The departure's levels: from the next arm's roundel level at its
+// intersect point, straight out along its road to that arm's own start
+// level, in proportion to the distance travelled. The next arm starts 3 m
+// lower than this arm, so a level taken from this arm's start or from its
+// approach would show.
+TEST_F(RoadSurfaceTest, TheDepartureLevelRunsFromTheNextArmsRoundelLevelToItsStart) {
+  Options o;
+  o.Levels = true;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const double m = M(j);
+  JunctionArm* arm = ArmAt(j, 0);
+  JunctionArm* next = JunctionArm::GetNextExitArm(arm, j);
+  ASSERT_NE(next, nullptr);
+  ASSERT_NE(next, arm);
+  next->ElevationAtStart = 7 * m;
+  const ArmLevelPoints points{j, arm};
+  const sPoint intersect = next->IntersectPoint;
+  const sPoint start = next->AdjustedAlignment.FirstVertex->Point;
+  const double roundel = CalcElevationOnRoundelPoint(j, &next->IntersectPoint, 0);
+  EXPECT_GT(std::fabs(roundel - 7 * m), 1 * m);
+  for (double f : {0.0, 0.25, 0.5, 1.0}) {
+    SCOPED_TRACE(f);
+    sPoint p{intersect.x + f * (start.x - intersect.x), intersect.y + f * (start.y - intersect.y), -1};
+    ASSERT_TRUE(InterpolatedLevel(&points, kExitSide, &p));
+    EXPECT_NEAR(p.z, roundel + f * (7 * m - roundel), 1e-3 * m);
+  }
+}
+
+// The roundel's arcs reach the host at their radii, measured from the
+// junction's centre on the fixture (apron edge 17 m, outside edge 25 m,
+// island 15 m): without crown lines the middle of the carriageway, 21 m;
+// with them the primary crown at its fraction across the carriageway (three
+// quarters: 23 m) and the secondary at its own (a quarter: 19 m); the apron
+// and the island at theirs.
+TEST_F(RoadSurfaceTest, TheRoundelArcsReachTheHostAtTheirRadii) {
+  Options o;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const double m = M(j);
+  const int32_t secondary = kSurfaceCrownOn | kSurfaceCrownSecondary;
+  struct Case {
+    const char* name;
+    int32_t crown;
+    std::vector<std::pair<int32_t, double>> radii;  // row id, metres
+  };
+  const std::vector<Case> cases = {
+      {"crown lines off", kArcMode, {{2004, 21}, {2007, 17}, {2008, 15}}},
+      {"primary crown", kSurfaceCrownOn, {{2005, 23}, {2007, 17}, {2008, 15}}},
+      {"both crowns", secondary, {{2005, 23}, {2006, 19}, {2007, 17}, {2008, 15}}},
+  };
+  j->Surface.Fraction[0] = 0.75;
+  j->Surface.Fraction[1] = 0.25;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    j->Surface.Flags = c.crown;
+    ControlRecorder recorder;
+    EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(j, 0, nullptr), 1);
+    for (int32_t i = 0; i < 4; ++i) {
+      const int32_t armNumber = ArmAt(j, i)->ArmIndex + 1;
+      for (const auto& [id, metres] : c.radii) {
+        SCOPED_TRACE(testing::Message() << "arm " << armNumber << ", row " << id);
+        int32_t found = 0;
+        for (const ControlRecord& record : recorder.Records) {
+          if (record.UserData != armNumber || record.UniqueID != id) continue;
+          ++found;
+          ASSERT_GE(record.Line.size(), 2u);
+          for (const sPoint& p : record.Line) EXPECT_NEAR(Distance2D(&p, &j->Location), metres * m, 1e-6 * m);
+        }
+        EXPECT_EQ(found, 1);
+      }
+    }
+  }
+}

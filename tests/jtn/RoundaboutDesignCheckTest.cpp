@@ -707,4 +707,18 @@ TEST_F(RoundaboutDesignCheckTest, TheJunctionDrawsItsSightLinesWhenAsked) {
   }
 }
 
+// The flare needs the entry's lanes and its own width across the
+// circulatory carriageway (10 m here: two 3.5 m lanes leave 3 m): a flare
+// that fills it exactly fits; a millimetre more does not.
+TEST_F(RoundaboutDesignCheckTest, AFlareThatExactlyFillsTheCirculatoryWidthIsNotReported) {
+  ASSERT_NE(Calculated(), nullptr);
+  JunctionArm* east = ArmById(kEast);
+  east->Entry.FlareLaneLength = 10 * m_;
+  for (auto [width, reported] : {std::pair{3.0, false}, {3.001, true}}) {
+    east->Entry.FlareLaneWidth = width * m_;
+    Check();
+    EXPECT_EQ(Of(64, kEast).size(), reported ? 1u : 0u) << width;
+  }
+}
+
 }  // namespace

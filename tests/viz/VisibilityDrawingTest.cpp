@@ -272,6 +272,24 @@ TEST_F(VisibilityDrawingTest, TheHatchRunsAtTheStyleAngleAndSpacingTurnedWithThe
   // Lines 1 m apart across a 10 m by 20 m area: some 20 of them.
   EXPECT_GT(plain.size(), 10u);
   EXPECT_LT(plain.size(), 40u);
+  {
+    // Measured across the 30 degree lines, neighbours lie exactly the
+    // spacing apart, and the area's corners span 20 sin 30 + 10 cos 30 =
+    // 18.66 m across them: 18 or 19 lines, by where the first one falls.
+    std::vector<double> across;
+    const Recorder drawn = Draw();
+    const auto area = drawn.Of(kVisibilityAreaElement, kPrimitivePolyline);
+    for (size_t i = 0; i + 1 < area.size(); ++i) {
+      const sPoint& p = area[i]->Points.front();
+      across.push_back(-p.x * std::sin(kPi / 6) + p.y * std::cos(kPi / 6));
+    }
+    std::sort(across.begin(), across.end());
+    ASSERT_GE(across.size(), 18u);
+    EXPECT_LE(across.size(), 19u);
+    for (size_t i = 1; i < across.size(); ++i) EXPECT_NEAR(across[i] - across[i - 1], 1 * kM, 1e-3) << i;
+    EXPECT_GE(across.front(), -10 * kM);
+    EXPECT_LE(across.back(), 10 * std::cos(kPi / 6) * kM);
+  }
   style->AttribFlags |= 0x100;
   record->Object.Direction = kPi / 6;
   for (double a : hatchDirections()) EXPECT_NEAR(a, kPi / 3, 1e-6);
