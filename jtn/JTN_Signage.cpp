@@ -555,10 +555,10 @@ struct OffsetLine {
   }
 };
 
-// The longitudinal reference of an entry-side location. A move (forMove)
-// measures a lateral method 14 location from the arm's IntersectPoint
-// wherever the placement would choose between the side's two points.
-bool EntryReference(const Placement& p, bool forMove, sPoint* reference) {
+// The longitudinal reference of an entry-side location. A post's move
+// measures from the same reference, so that the post lands where it was
+// dropped.
+bool EntryReference(const Placement& p, sPoint* reference) {
   const JunctionArm* arm = p.arm;
   const SignageConfig& c = p.location->SignageConfig;
   const JunctionArmCalculatedLines& lines = arm->Entry.CalculatedLines;
@@ -583,17 +583,13 @@ bool EntryReference(const Placement& p, bool forMove, sPoint* reference) {
     return false;
   if (!r.ok) return false;
   const int32_t m = c.LateralMethod;
-  if (forMove && m == 14 && c.LongitudalMethod != 23) {
-    *reference = arm->IntersectPoint;
-    return true;
-  }
   const bool useB = r.crossing ? (m == 12 || m == 13 || m == 14) : (m == 12 || m == 13);
   *reference = useB ? r.b : r.a;
   return true;
 }
 
 // The same for an exit-side location.
-bool ExitReference(const Placement& p, bool forMove, sPoint* out) {
+bool ExitReference(const Placement& p, sPoint* out) {
   const JunctionArm* arm = p.arm;
   const SignageConfig& c = p.location->SignageConfig;
   const JunctionArmCalculatedLines& lines = arm->Exit.CalculatedLines;
@@ -624,7 +620,7 @@ bool ExitReference(const Placement& p, bool forMove, sPoint* out) {
   const int32_t m = c.LateralMethod;
   sPoint reference = r.a;
   if (r.crossing) {
-    if (m >= 12 && m <= 14) reference = (forMove && m == 14) ? arm->IntersectPoint : r.b;
+    if (m >= 12 && m <= 14) reference = r.b;
   } else if (c.LongitudalMethod != 23) {
     if (m == 12 || m == 13)
       reference = r.b;
@@ -684,7 +680,7 @@ bool PositionOnEntryLine(const Placement& p) {
   if (!offset.Build(base, lateral * k)) return false;
 
   sPoint reference{};
-  if (!EntryReference(p, false, &reference)) return false;
+  if (!EntryReference(p, &reference)) return false;
   if (!PlaceAlong(p, base, &offset.line, reference)) return false;
   l->TrafficDirection = l->Alignment;
   return true;
@@ -719,7 +715,7 @@ bool PositionOnExitLine(const Placement& p) {
   if (!offset.Build(base, lateral * k)) return false;
 
   sPoint reference{};
-  if (!ExitReference(p, false, &reference)) return false;
+  if (!ExitReference(p, &reference)) return false;
   if (!PlaceAlong(p, base, &offset.line, reference)) return false;
   l->Alignment += kPi;
   l->TrafficDirection = l->Alignment;
@@ -1820,12 +1816,12 @@ int32_t MoveAlongLine(JunctionSignageLocation* l, const sPoint& picked) {
     default: return -1;
   }
   sPoint reference{};
-  if (!(exit ? ExitReference(p, true, &reference) : EntryReference(p, true, &reference))) return -1;
+  if (!(exit ? ExitReference(p, &reference) : EntryReference(p, &reference))) return -1;
   sPoint q{};
   double tq = 0, b = 0, tr = 0;
   if (!NearestOnPolyline(base, picked, &q, &tq, &b) || !NearestOnPolyline(base, reference, nullptr, &tr)) return -1;
   sPoint x{};
-  if (CalcBearingsIntersectionPt(&q, b + kHalfPi, &picked, b, &x) != 1) x = picked;
+  if (CalcBearingsIntersectionPt(&q, b + kHalfPi, &picked, b, &x) != 0) x = picked;
   const double d = Distance(q, x);
   int32_t side = SideOfBearing(&q, b, &x);
   if (side == 0) side = 1;
@@ -1865,7 +1861,7 @@ int32_t MoveAtIsland(JunctionSignageLocation* l, const sPoint& picked) {
   double f = 0, g = 0;
   if (!IslandFrame(p, &base, &f, &g)) return -1;
   sPoint x{};
-  if (CalcBearingsIntersectionPt(&base, g, &picked, f, &x) != 1) return -1;
+  if (CalcBearingsIntersectionPt(&base, g, &picked, f, &x) != 0) return -1;
   double lateral = Distance(picked, x);
   double longitudinal = Distance(base, x);
   const int32_t sideG = SideOfBearing(&base, g, &picked);

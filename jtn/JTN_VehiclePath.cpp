@@ -197,6 +197,14 @@ void RoundaboutPath::RemovePathPoint(int32_t i) {
   points_[pointCount_] = RoundaboutPathPoint{};
 }
 
+bool BoxCornersStraddle(const sPoint* a, const sPoint* b, const sPoint* eye) {
+  if (!a || !b || !eye) return false;
+  const sPoint c{b->x, a->y, 0.0};
+  const sPoint d{a->x, b->y, 0.0};
+  if (SideOfLine(eye, &d, b) == SideOfLine(eye, a, &c)) return false;
+  return SideOfLine(eye, &c, b) != SideOfLine(eye, a, &d);
+}
+
 bool RoundaboutPath::CollectChordCrossings(const sPLineVertex* first, const sPLineVertex* stop, bool forward,
                                            const sPLineVertex* lineKey, const sPoint* p, const sPoint* q) {
   if (!first || !p || !q) return false;

@@ -152,6 +152,14 @@ class RoundaboutPath {
   int32_t pointCount_ = 0;
 };
 
+// Whether the box with opposite corners a and b straddles the lines of
+// sight from the eye to its corners, c = (b.x, a.y) and d = (a.x, b.y)
+// being the other two: false when b, seen along eye-d, lies on the same
+// side as c seen along eye-a; otherwise true when b, seen along eye-c, lies
+// on another side than d seen along eye-a. So true for an eye inside the
+// box and false for one outside it, whichever corners a and b are.
+bool BoxCornersStraddle(const sPoint* a, const sPoint* b, const sPoint* eye);
+
 // ---------------------------------------------------------------------------
 // Vehicle paths through a roundabout
 //

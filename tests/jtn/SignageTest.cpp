@@ -12,6 +12,7 @@
 #include <numbers>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ControlRecorder.h"
@@ -1647,6 +1648,201 @@ TEST_F(SignageCheckTest, APostAboveTheStandardsHeightIsOneFinding) {
   EXPECT_EQ(CheckJunctionSignage(junction_.get(), &context_), 1);
   EXPECT_EQ(Count(152), 0);
   l->Standard = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Posts measured from the inner lines and the alignment. The inner lines
+// (w +-1 m) and the alignment (w 0, from d 100 m to 27 m) run towards the
+// centre like the outer lines, so a positive lateral offset goes across
+// them the same way: to the island from an entry's or an exit's inner line,
+// to the entry side from the alignment on the entry methods and to the exit
+// side on the exit methods. The yield-line reference of the inner-line
+// methods is the side's PointA (d 28 m), 2 m before it d 30 m; the exit's
+// alignment method measures from the arm's IntersectPoint (d 27 m), so its
+// post stands at d 29 m. Entry posts face the centre, exit posts away.
+TEST_F(SignageTest, InnerLineAndAlignmentPostsStandOnTheirSideOfTheLine) {
+  struct Case {
+    const char* name;
+    int32_t position, lateral;
+    double d, w;  // metres, arm 0's frame
+  };
+  const Case cases[] = {
+      {"entry inner line", 1, 12, 30, 0.5},
+      {"entry inner line, method 13", 1, 13, 30, 0.5},
+      {"entry alignment", 1, 14, 30, 0.5},
+      {"exit inner line", 5, 12, 30, -0.5},
+      {"exit inner line, method 13", 5, 13, 30, -0.5},
+      {"exit alignment, from the intersect point", 5, 14, 29, -0.5},
+  };
+  for (bool mirrored : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (mirrored ? ", mirrored" : ""));
+      Make(mirrored);
+      JunctionSignageLocation* l = Location(0, c.position, c.lateral, 20, 0.5, 2);
+      ASSERT_EQ(CalculateSignLocationPosition(l), 1);
+      EXPECT_LT(Dist(l->Location, At(0, c.d, c.w)), 1e-6 * kMetre)
+          << l->Location.x / kMetre << " " << l->Location.y / kMetre;
+      EXPECT_NEAR(std::cos(l->Alignment), c.position == 1 ? -1 : 1, 1e-12);
+      EXPECT_NEAR(std::sin(l->Alignment), 0, 1e-12);
+      EXPECT_NEAR(l->TrafficDirection, l->Alignment, 1e-12);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A post dragged to a point takes the offsets that place it there, on the
+// inner lines and the alignment as on the outer lines: the move measures
+// along the line from the reference the placement measures from. On arm 0
+// (inner lines at w +-1 m and the alignment at w 0, all running in towards
+// d 27 m): the entry inner line measures from PointA (d 28 m), the entry
+// alignment from the yield line's outer end (d 28 m, w 8.5 m), the exit
+// inner line from the exit's PointA and the exit alignment from the arm's
+// IntersectPoint (d 27 m). Picked at d 35 m: 7 m along from d 28 m, 8 m
+// from d 27 m.
+TEST_F(SignageTest, APostMovedBesideAnInnerLineOrTheAlignmentLandsWhereItWasDropped) {
+  struct Case {
+    const char* name;
+    int32_t position, lateral;
+    double w;  // the picked point at d 35 m (metres)
+    double lateralOffset, longitudinalOffset;
+  };
+  const Case cases[] = {
+      {"entry inner line, on the island", 1, 12, 0.2, 0.8, 7},
+      {"entry inner line, method 13, in the lane", 1, 13, 1.5, -0.5, 7},
+      {"entry alignment", 1, 14, 0.6, 0.6, 7},
+      {"exit inner line", 5, 12, -0.2, 0.8, 7},
+      {"exit alignment", 5, 14, -0.6, 0.6, 8},
+  };
+  for (bool mirrored : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (mirrored ? ", mirrored" : ""));
+      Make(mirrored);
+      JunctionSignageLocation* l = Location(0, c.position, c.lateral, 20, 0, 2);
+      ASSERT_EQ(CalculateSignLocationPosition(l), 1);
+      const sPoint to = At(0, 35, c.w);
+      ASSERT_EQ(MoveSignLocation(l, &to, c.position), 1);
+      EXPECT_NEAR(l->SignageConfig.LateralOffset, c.lateralOffset * kMetre, 1e-6);
+      EXPECT_NEAR(l->SignageConfig.LongitudalOffset, c.longitudinalOffset * kMetre, 1e-6);
+      ASSERT_EQ(CalculateSignLocationPosition(l), 1);
+      EXPECT_LT(Dist(l->Location, to), 1e-6 * kMetre)
+          << l->Location.x / kMetre << " " << l->Location.y / kMetre;
+    }
+  }
+}
+
+// Dragged 2 m beyond the start of the entry's outer line (d 62 m, w 10 m):
+// the nearest point of the line is its first vertex (d 60 m, w 8 m), the
+// lateral offset is measured square to the line there (2 m, not the 2.8 m
+// to the picked point) and the longitudinal offset reaches that vertex
+// from the reference at d 28 m (32 m); the post stands at the vertex's
+// offset point.
+TEST_F(SignageTest, APostDraggedBeyondItsLinesStartKeepsItsSquareOffset) {
+  for (bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored ? "mirrored" : "right-hand");
+    Make(mirrored);
+    JunctionSignageLocation* l = Location(0, 1, 10, 20, 2, 2);
+    ASSERT_EQ(CalculateSignLocationPosition(l), 1);
+    const sPoint to = At(0, 62, 10);
+    ASSERT_EQ(MoveSignLocation(l, &to, 1), 1);
+    EXPECT_NEAR(l->SignageConfig.LateralOffset, 2 * kMetre, 1e-6);
+    EXPECT_NEAR(l->SignageConfig.LongitudalOffset, 32 * kMetre, 1e-6);
+    ASSERT_EQ(CalculateSignLocationPosition(l), 1);
+    EXPECT_LT(Dist(l->Location, At(0, 60, 10)), 1e-6 * kMetre);
+  }
+}
+
+// An island post dragged to P + a f + b g (P, f and g of its method: corners
+// in arm 1's frame entry (30, 3), exit (30, -3), nose (50, 1), second nose
+// (50, -1)) takes the lateral offset a and the longitudinal offset b.
+TEST_F(SignageTest, AnIslandPostMovedTakesItsOffsetsAlongItsCornerDirections) {
+  struct Case {
+    int32_t method;
+    bool singleNose;
+    int32_t base;               // corner index of P
+    double lateralD, lateralW;  // where f aims (metres)
+    double alongD, alongW;      // where g aims
+  };
+  const Case cases[] = {
+      {50, false, 0, 30, -3, 50, 1},
+      {51, false, 1, 30, 3, 50, -1},
+      {51, true, 1, 30, 3, 50, 1},
+      {52, false, 2, 50, -1, 30, 3},
+      {53, false, 3, 50, 1, 30, -3},
+  };
+  const double corners[4][2] = {{30, 3}, {30, -3}, {50, 1}, {50, -1}};
+  for (bool mirrored : {false, true}) {
+    for (const Case& c : cases) {
+      for (const auto& [a, b] : {std::pair{1.0, 2.0}, std::pair{-1.5, 0.5}}) {
+        SCOPED_TRACE(testing::Message() << c.method << (c.singleNose ? " single nose" : "") << " a " << a << " b "
+                                        << b << (mirrored ? ", mirrored" : ""));
+        Make(mirrored);
+        JunctionArm* arm = Arm(1);
+        arm->Flags |= 0x4;
+        for (int32_t k = 0; k < 4; ++k) arm->SplitterIsland.Corners[k].Centre = At(1, corners[k][0], corners[k][1]);
+        if (c.singleNose) arm->SplitterIsland.Flags |= 0x10000;
+        JunctionSignageLocation* l = Location(1, c.method, 10, 20, 0, 0);
+        ASSERT_EQ(CalculateSignLocationPosition(l), 1);
+        const sPoint p = At(1, corners[c.base][0], corners[c.base][1]);
+        const sPoint fAim = At(1, c.lateralD, c.lateralW), gAim = At(1, c.alongD, c.alongW);
+        const double f = std::atan2(fAim.y - p.y, fAim.x - p.x), g = std::atan2(gAim.y - p.y, gAim.x - p.x);
+        const sPoint to = Pt(p.x + a * kMetre * std::cos(f) + b * kMetre * std::cos(g),
+                             p.y + a * kMetre * std::sin(f) + b * kMetre * std::sin(g));
+        ASSERT_EQ(MoveSignLocation(l, &to, c.method), 1);
+        EXPECT_NEAR(l->SignageConfig.LateralOffset, a * kMetre, 1e-3);
+        EXPECT_NEAR(l->SignageConfig.LongitudalOffset, b * kMetre, 1e-3);
+        ASSERT_EQ(CalculateSignLocationPosition(l), 1);
+        EXPECT_LT(Dist(l->Location, to), 1e-3);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A line post is in the roadway when it stands between the side's outer and
+// inner lines (w 1 m to 8 m on arm 0's entry), at d 30 m: 3 m in from the
+// outer line (lateral method 10, offset -3 m: w 5 m), 2 m out from the
+// inner line into the lanes (method 12, offset -2 m: w 3 m). On the verge
+// (method 10, offset 2 m: w 10 m) and on the island (method 12, offset 0.5
+// m: w 0.5 m) it is not; a post on the alignment (method 14) is not
+// checked against the lanes.
+TEST_F(SignageCheckTest, ALinePostBetweenTheSidesLinesIsInTheRoadway) {
+  struct Case {
+    const char* name;
+    int32_t lateral;
+    double offset;  // metres
+    int32_t inRoadway;
+  };
+  const Case cases[] = {
+      {"in from the outer line", 10, -3, 1},
+      {"on the verge", 10, 2, 0},
+      {"out from the inner line into the lanes", 12, -2, 1},
+      {"on the island", 12, 0.5, 0},
+      {"beside the alignment", 14, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    junction_->Signage.Locations = LinkedList();
+    DropWarningSymbolList(&junction_->Warnings);
+    JunctionSignageLocation* l = Location(0, 1, c.lateral, 20, c.offset, 2);
+    looseLocations_.erase(std::find(looseLocations_.begin(), looseLocations_.end(), l));
+    AddToLList(l, &junction_->Signage.Locations);
+    l->SignageConfig.PostRadius = 0.1 * kMetre;
+    ASSERT_EQ(CalculateSignLocationPosition(l), 1);
+    EXPECT_EQ(CheckJunctionSignage(junction_.get(), &context_), 1);
+    EXPECT_EQ(Count(157), c.inRoadway);
+    EXPECT_EQ(Count(159), 0);
+    RemoveFromList(l);
+    DropSignageLocation(l);
+  }
 }
 
 }  // namespace

@@ -811,3 +811,107 @@ TEST_F(IslandCrossingTest, AMissingCrossingIsReportedForItsOwnSide) {
 }
 
 }  // namespace
+
+namespace {
+
+// The validation's tests in their order, each failing alone on the island a
+// new arm gets: the code of the first that fails. The nose is moved onto
+// the arm's axis a little outside the circulatory carriageway (27 m) where
+// the distance tests need it; the default corners have offsets of 0.5 m
+// and roundel-end fillets of 0.2 m. On the mirror the same codes.
+TEST_F(SplitterIslandTest, EachValidationTestWritesItsOwnCodeInItsOrder) {
+  using Set = void (*)(JunctionArm*);
+  struct Case {
+    const char* name;
+    Set set;
+    bool twoCornerNose;
+    int32_t status;
+  };
+  static const sPoint* entryArc = nullptr;
+  static const sPoint* exitArc = nullptr;
+  const Case cases[] = {
+      {"as built", [](JunctionArm*) {}, false, 0},
+      {"nose offset A below 0, before the entry corner's",
+       [](JunctionArm* arm) {
+         Corner(arm, kIslandNoseCorner).OffsetA = -1;
+         Corner(arm, kIslandEntryCorner).OffsetA = -1;
+       },
+       false, 0x10},
+      {"nose offset B below 0", [](JunctionArm* arm) { Corner(arm, kIslandNoseCorner).OffsetB = -1; }, false, 0x20},
+      {"entry offset B beyond its fillet",
+       [](JunctionArm* arm) { Corner(arm, kIslandEntryCorner).OffsetB = -0.2 * kMetre - 1; }, false, 0x02},
+      {"entry offset B as far as its fillet passes",
+       [](JunctionArm* arm) { Corner(arm, kIslandEntryCorner).OffsetB = -0.2 * kMetre; }, false, 0},
+      {"exit offset A beyond its fillet",
+       [](JunctionArm* arm) { Corner(arm, kIslandExitCorner).OffsetA = -0.2 * kMetre - 1; }, false, 0x04},
+      {"entry corner on the carriageway side",
+       [](JunctionArm* arm) { Corner(arm, kIslandEntryCorner).Centre = *entryArc; }, false, 0x41},
+      {"exit corner on the carriageway side",
+       [](JunctionArm* arm) { Corner(arm, kIslandExitCorner).Centre = *exitArc; }, false, 0x88},
+      {"nose beyond the entry line", [](JunctionArm* arm) { Corner(arm, kIslandNoseCorner).Centre = *entryArc; },
+       false, 0x120},
+      {"nose beyond the exit line", [](JunctionArm* arm) { Corner(arm, kIslandNoseCorner).Centre = *exitArc; },
+       false, 0x110},
+      {"second nose corner beyond the exit line",
+       [](JunctionArm* arm) { Corner(arm, kIslandSecondNoseCorner).Centre = *exitArc; }, true, 0x110},
+      {"second nose corner of a single nose is not tested",
+       [](JunctionArm* arm) { Corner(arm, kIslandSecondNoseCorner).Centre = *exitArc; }, false, 0},
+      {"nose within the entry corner's offset B (0.25 < 0.5 m)",
+       [](JunctionArm* arm) { Corner(arm, kIslandNoseCorner).Centre = sPoint{kOutsideRadius + 0.25 * kMetre, 0, 0}; },
+       false, 0x32},
+      {"nose within the exit corner's offset A",
+       [](JunctionArm* arm) {
+         Corner(arm, kIslandEntryCorner).OffsetB = 0;
+         Corner(arm, kIslandNoseCorner).Centre = sPoint{kOutsideRadius + 0.25 * kMetre, 0, 0};
+       },
+       false, 0x34},
+      {"nose within the entry corner's offset and fillet (0.6 < 0.7 m)",
+       [](JunctionArm* arm) { Corner(arm, kIslandNoseCorner).Centre = sPoint{kOutsideRadius + 0.6 * kMetre, 0, 0}; },
+       false, 0x70},
+      {"nose within the exit corner's offset and fillet",
+       [](JunctionArm* arm) {
+         Corner(arm, kIslandEntryCorner).FilletRadius = 0;
+         Corner(arm, kIslandEntryCorner).OffsetB = 0;
+         Corner(arm, kIslandNoseCorner).Centre = sPoint{kOutsideRadius + 0.6 * kMetre, 0, 0};
+       },
+       false, 0xB0},
+      {"nose within the entry corner's offset and two fillets (0.8 < 0.9 m)",
+       [](JunctionArm* arm) { Corner(arm, kIslandNoseCorner).Centre = sPoint{kOutsideRadius + 0.8 * kMetre, 0, 0}; },
+       false, 0x70},
+      {"nose within the exit corner's offset and two fillets",
+       [](JunctionArm* arm) {
+         Corner(arm, kIslandEntryCorner).FilletRadius = 0;
+         Corner(arm, kIslandNoseCorner).Centre = sPoint{kOutsideRadius + 0.8 * kMetre, 0, 0};
+       },
+       false, 0xB0},
+      {"nose wider than the base", [](JunctionArm* arm) { Corner(arm, kIslandNoseCorner).OffsetB = 100 * kMetre; },
+       false, 0x130},
+      {"entry corner too near the exit line, exit side the wider",
+       [](JunctionArm* arm) { Corner(arm, kIslandExitCorner).OffsetB = 100 * kMetre; }, false, 0x88},
+      {"exit corner too near the entry line, sides equal (0.7 m each)",
+       [](JunctionArm* arm) { Corner(arm, kIslandEntryCorner).OffsetA = 100 * kMetre; }, false, 0x88},
+      {"exit corner too near the entry line, entry side the wider (1.2 > 0.7 m)",
+       [](JunctionArm* arm) {
+         Corner(arm, kIslandEntryCorner).OffsetA = 100 * kMetre;
+         Corner(arm, kIslandEntryCorner).OffsetB = 1 * kMetre;
+       },
+       false, 0x41},
+  };
+  for (bool mirrored : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (mirrored ? ", mirrored" : ""));
+      OwnedJunction junction = Make(mirrored);
+      JunctionArm* arm = FirstArm(junction.get());
+      ASSERT_TRUE(CalculateSplitterIsland(junction.get(), arm));
+      ASSERT_EQ(arm->SplitterIsland.Status, 0);
+      entryArc = &arm->Entry.IntersectPoints.PointAArcCentre;
+      exitArc = &arm->Exit.IntersectPoints.PointAArcCentre;
+      c.set(arm);
+      EXPECT_EQ(ValidateSplitterIsland(junction.get(), arm, c.twoCornerNose), c.status == 0);
+      EXPECT_EQ(arm->SplitterIsland.Status, c.status);
+    }
+  }
+  entryArc = exitArc = nullptr;
+}
+
+}  // namespace
