@@ -89,13 +89,16 @@ class ProfileAnalyser {
   static void ResetTiming();
 
  private:
-  struct LineData {
+  // The cuts of one key: their array grows GrowBy slots at a time; the
+  // key's number in order of creation, from 1.
+  struct ProfileLineData {
     std::vector<ProfileSegment> Segments;
+    int32_t GrowBy = 100;
     int32_t Sequence = 0;
   };
   int32_t mode_ = kMinimum;
   int32_t steps_ = kProfileDefaultSteps;
-  std::map<const void*, LineData> lines_;
+  std::map<const void*, ProfileLineData> lines_;
 };
 
 // ---------------------------------------------------------------------------

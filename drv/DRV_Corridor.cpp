@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
+#include <limits>
 #include <cstdlib>
 #include <string>
 
@@ -511,4 +513,110 @@ DwgEntityPLine* cCorridorData::GetFeaturePLine(bool more, int32_t c) {
     Finder.Code = firstCode;
   }
   return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Inspection
+
+namespace {
+
+constexpr int32_t kTailPointsPen = 7;
+
+void CommandLine(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  std::u16string wide;
+  for (const char* c = text; *c; ++c) wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(*c)));
+  wide += u"\n";
+  CallService<slot::DisplayCADText>(wide.c_str());
+}
+
+}  // namespace
+
+void cCorridorData::EnumerateFeatureLines(const sPoint* point, const cBaseLine* skip) const {
+  int32_t number = 0;
+  for (const cCorridorAlignment* a = FirstAlignment(); a; a = a->GetNext()) {
+    for (const cBaseLine* b = a->FirstBaseLine(); b; b = b->GetNext()) {
+      if (!b->Alignment || !b->Alignment->PLine.FirstVertex) continue;
+      ++number;
+      if (b == skip) continue;
+      CommandLine("Baseline %2d alignment type %d", number, b->AlignmentType);
+      int32_t line = 0;
+      for (int32_t code = 0; code < kCorridorCodes; ++code) {
+        for (auto* f = static_cast<const DwgEntityPLine*>(b->FeatureLines[code].Head); f;
+             f = static_cast<const DwgEntityPLine*>(f->Header.Next)) {
+          const sPLineVertex* first = f->PLine.FirstVertex;
+          if (!first) continue;
+          const sPLineVertex* last = f->PLine.LastVertex;
+          ++line;
+          char distance[64] = "";
+          sPoint nearest{};
+          double apart = 0;
+          if (point && MinDistanceTosPLine(&f->PLine, point, &nearest, &apart, nullptr, nullptr, nullptr) == 1)
+            std::snprintf(distance, sizeof distance, "  distance %.3f", std::fabs(apart));
+          CommandLine("  FL %2d  type %d  start %.0f x %.0f  end %.0f x %.0f%s", line, code, first->x, first->y,
+                      last->x, last->y, distance);
+        }
+      }
+    }
+  }
+}
+
+void cCorridorData::Explode(int32_t code, int32_t pen, double z, int32_t penStep) const {
+  const bool lists = code < kCorridorCodes;
+  const bool alignments = code < -1 || code >= kCorridorCodes;
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    int32_t p = pen;
+    sPoint shift{0, 0, pass == 0 ? z : z + 50};
+    auto draw = [&](const sPLine* line) {
+      if (line && line->FirstVertex) CallService<slot::DebugExplodesPLineIntoDrawing>(line, p, &shift);
+      p += penStep;
+    };
+    for (const cCorridorAlignment* a = FirstAlignment(); a; a = a->GetNext()) {
+      for (const cBaseLine* b = a->FirstBaseLine(); b; b = b->GetNext()) {
+        if (lists) {
+          for (int32_t c = code < 0 ? 0 : code; c < (code < 0 ? kCorridorCodes : code + 1); ++c)
+            for (auto* f = static_cast<const DwgEntityPLine*>(b->FeatureLines[c].Head); f;
+                 f = static_cast<const DwgEntityPLine*>(f->Header.Next))
+              draw(&f->PLine);
+        }
+        if (alignments && b->Alignment) {
+          if (pass == 1) shift.z += 10;
+          draw(&b->Alignment->PLine);
+        }
+      }
+    }
+  }
+}
+
+void cCorridorData::ShowTailPoints(const sPoint* p1, const sPoint* p2, const sPoint* p3, const sPoint* p4) {
+  if (!p1 || !p2 || !p3 || !p4) return;
+  sPLine line;
+  for (const sPoint* p : {p1, p3, p2, p1, p4}) line.Add(p);
+  CallService<slot::DebugExplodesPLineIntoDrawing>(&line, kTailPointsPen, nullptr);
+  line.Drop();
+}
+
+// ---------------------------------------------------------------------------
+// Nearest line
+
+bool cPLineSorting::AddEntry(const DwgEntityPLine* line, const sPoint& reference, double value, int32_t end) {
+  if (capacity_ <= 0 || Count() >= capacity_) return false;
+  if (entries_.capacity() == 0) entries_.reserve(static_cast<size_t>(capacity_) + 4);
+  entries_.push_back({line, reference, value, end});
+  return true;
+}
+
+const DwgEntityPLine* cPLineSorting::FindObjNearestPoint(const sPoint& point) {
+  auto distance = [&](const PLineSortingData& e) {
+    const sPLineVertex* v = e.Line ? (e.End < 0 ? e.Line->PLine.LastVertex : e.Line->PLine.FirstVertex) : nullptr;
+    if (!v) return std::numeric_limits<double>::infinity();
+    return (v->x - point.x) * (v->x - point.x) + (v->y - point.y) * (v->y - point.y);
+  };
+  std::stable_sort(entries_.begin(), entries_.end(),
+                   [&](const PLineSortingData& a, const PLineSortingData& b) { return distance(a) < distance(b); });
+  return entries_.empty() ? nullptr : entries_.front().Line;
 }

@@ -17,6 +17,7 @@
 // the corridor's feature lines for each code index.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "CorvaldCadEntity.h"
 #include "StructHeader.h"
@@ -339,6 +340,24 @@ class cCorridorData {
   // every baseline of every alignment; `more` 0 starts again from the first.
   DwgEntityPLine* GetFeaturePLine(bool more, int32_t c);
 
+  // For inspection, on the host's command line: every baseline that has its
+  // alignment's polyline, numbered from 1, with its alignment type, and
+  // each of its feature lines (numbered from 1 in the baseline) with its
+  // code index, first and last vertex and, when a point is given, its plan
+  // distance from the point. The baseline `skip` is left out (its number
+  // stays its own).
+  void EnumerateFeatureLines(const sPoint* point, const cBaseLine* skip) const;
+  // For inspection: draws feature lines in host pens, from `pen` on, the pen
+  // advancing by `penStep` after each line: of every baseline the list of
+  // code index `code` (0..9), all ten lists (a negative index; below -1 the
+  // baseline's alignment polyline too) or the alignment polylines alone (an
+  // index above 9). Everything is drawn twice: at `z`, then 50 higher, where
+  // each alignment polyline is drawn a further 10 higher than the one before.
+  void Explode(int32_t code, int32_t pen, double z, int32_t penStep) const;
+  // For inspection: the polyline through p1, p3, p2, p1 and p4 drawn in host
+  // pen 7.
+  static void ShowTailPoints(const sPoint* p1, const sPoint* p2, const sPoint* p3, const sPoint* p4);
+
   cDrivePathData& StartPath() { return DrivePaths[0]; }
   cDrivePathData& EndPath() { return DrivePaths[1]; }
   cDrivePathData& JoinedPath() { return DrivePaths[2]; }
@@ -361,4 +380,34 @@ class cCorridorData {
   cCorvaldPath SecondPathLine;
   cDrivePathData DrivePaths[3];
   cCorridorFind Finder;
+};
+
+// A line measured for its nearness to a point: the line, a reference point
+// and a value kept with it, and which end counts (its last vertex when the
+// selector is negative, else its first).
+struct PLineSortingData {
+  const DwgEntityPLine* Line = nullptr;
+  sPoint Reference{};
+  double Value = 0;
+  int32_t End = 0;
+};
+
+// A bounded set of lines from which the one whose chosen end lies nearest a
+// point is picked.
+class cPLineSorting {
+ public:
+  explicit cPLineSorting(int32_t capacity) : capacity_(capacity) {}
+
+  // Appends an entry; false when the set holds its capacity (or has none).
+  bool AddEntry(const DwgEntityPLine* line, const sPoint& reference, double value, int32_t end);
+  // Sorts the entries by the squared plan distance from the point to each
+  // line's chosen end (lines without a vertex last) and answers the nearest
+  // line; null without entries.
+  const DwgEntityPLine* FindObjNearestPoint(const sPoint& point);
+  int32_t Count() const { return static_cast<int32_t>(entries_.size()); }
+  const PLineSortingData& Entry(int32_t i) const { return entries_[static_cast<size_t>(i)]; }
+
+ private:
+  int32_t capacity_;
+  std::vector<PLineSortingData> entries_;
 };

@@ -332,6 +332,8 @@ double TurnShare(const sPoint& c, const sPoint& a, const sPoint& b, const sPoint
   return modAngle(Bearing(c, p) - Bearing(c, a)) / total;
 }
 
+}  // namespace
+
 bool FitOuterEdgeArc(VehiclePathData* data, uint32_t s, uint32_t e) {
   if (e <= s + 1) return false;
   const int32_t outer = LongerEdge(data, s, e);
@@ -358,6 +360,8 @@ bool FitOuterEdgeArc(VehiclePathData* data, uint32_t s, uint32_t e) {
   return changed;
 }
 
+namespace {
+
 void ReplaceSliceEdges(VehiclePathData* data, uint32_t s, uint32_t e) {
   CorridorSlice* x = data->Slices;
   const double side = SideOf(data);
@@ -376,6 +380,8 @@ double ReferenceRadius(const VehiclePathData* data, uint32_t s, uint32_t e, int3
   if (!NormalsCross(data, s, e, edge, centre)) return std::numeric_limits<double>::infinity();
   return std::min(Dist(PointOf(data->Slices[s], edge), *centre), Dist(PointOf(data->Slices[e], edge), *centre));
 }
+
+}  // namespace
 
 bool FitMinimumRadiusArc(VehiclePathData* data, uint32_t* s, uint32_t* e, double least) {
   const int32_t edge = LongerEdge(data, *s, *e);
@@ -408,6 +414,8 @@ bool FitMinimumRadiusArc(VehiclePathData* data, uint32_t* s, uint32_t* e, double
   return changed;
 }
 
+namespace {
+
 double PolylineLength(const sPLine& line) {
   double length = 0;
   for (const sPLineVertex* v = line.FirstVertex; v && v->Next; v = v->Next) length += Dist(v->Point, v->Next->Point);
@@ -439,6 +447,8 @@ bool Trace(VehiclePathData* data, const sPoint& start, double heading, double ex
   data->TraceEndHeading = exit;
   return data->TraceCallback(data) == 1 && sPLine::Vertexes(&data->Trace) >= 2;
 }
+
+}  // namespace
 
 bool FitTransitionCurve(VehiclePathData* data, uint32_t s, uint32_t* e) {
   if (!data->TraceCallback || *e < s + 3) return false;
@@ -476,10 +486,11 @@ bool FitTransitionCurve(VehiclePathData* data, uint32_t s, uint32_t* e) {
     const auto chain = CentreChain(data, k + 1, to);
     sPoint at;
     if (!TraceCrossesChain(data->Trace, chain, &at, nullptr)) continue;
-    // The trace's overshoot past the centre line, measured back along its
-    // heading over a slice width.
+    // The trace's overshoot past the centre line, measured back along the
+    // heading it started on over a slice width: the curve then starts that
+    // much earlier and ends on the centre line.
     const sPoint end = data->Trace.LastVertex->Point;
-    const sPoint back = Along(end, -x[0].Width, data->TraceEndHeading);
+    const sPoint back = Along(end, -x[0].Width, heading);
     sPoint crossing;
     double overshoot = 0;
     for (size_t j = 0; j + 1 < chain.size(); ++j)
@@ -487,7 +498,7 @@ bool FitTransitionCurve(VehiclePathData* data, uint32_t s, uint32_t* e) {
         overshoot = Dist(end, crossing);
         break;
       }
-    const double away = data->TraceEndHeading + kPi;
+    const double away = heading + kPi;
     x[k].Centre = Along(x[k].Centre, overshoot, away);
     for (sPLineVertex* v = data->Trace.FirstVertex; v; v = v->Next) {
       const sPoint moved = Along(v->Point, overshoot, away);
@@ -517,6 +528,8 @@ bool FitTransitionCurve(VehiclePathData* data, uint32_t s, uint32_t* e) {
   }
   return false;
 }
+
+namespace {
 
 void RepairBendRuns(VehiclePathData* data) {
   const double limit = Value(data->StepRatioLimit, kDefaultStepRatioLimit);
@@ -773,8 +786,8 @@ double MeanSliceBend(const VehiclePathData* data, uint32_t a, uint32_t window, d
   return result;
 }
 
-// Widens the corridor through its bends: a ramp along the walked edge from
-// before the bend to after it; whether any slice was widened.
+}  // namespace
+
 bool WidenBends(VehiclePathData* data) {
   CorridorSlice* x = data->Slices;
   const uint32_t n = data->Count;
@@ -861,12 +874,11 @@ void RemoveCrossedSlices(VehiclePathData* data) {
     if (!remove) continue;
     std::copy(x + i + 2, x + data->Count, x + i + 1);
     --data->Count;
-    if (i > 1) i -= 1;
+    // The same slice is checked again against its new neighbour, so that no
+    // crossed or crowded pair is left behind a removal.
     --i;
   }
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Slicing

@@ -504,8 +504,10 @@ bool ProfileAnalyser::AddData(const void* key, const sPoint* start, const sPoint
                               int16_t unitNo, int16_t faceNo) {
   Timed timed(mode_, kAddData);
   if (!start || !end || (start->x == end->x && start->y == end->y)) return false;
-  LineData& line = lines_[key];
+  ProfileLineData& line = lines_[key];
   if (!line.Sequence) line.Sequence = static_cast<int32_t>(lines_.size());
+  if (line.Segments.size() + 2 >= line.Segments.capacity())
+    line.Segments.reserve(line.Segments.capacity() + static_cast<size_t>(line.GrowBy));
   ProfileSegment segment{};
   const bool inOrder = end->x >= start->x;
   segment.Start = inOrder ? *start : *end;
