@@ -5,7 +5,9 @@
 // pass no longer wants, and a pass that fails taken back whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "CADAlignmentControl.h"
 #include "CorvaldCadEntity.h"
 #include "GlobalVariables.h"
+#include "JunctionAccessors.h"
 #include "Junctions.h"
 #include "RoadDesignFixture.h"
 #include "Styles.h"
@@ -1431,6 +1434,229 @@ TEST_F(MaintainedCorridorTest, ARoundelLineOfAFlatRoundaboutHasTwoLevels) {
   ASSERT_NE(profile, nullptr);
   EXPECT_EQ(profile->levels().size(), 2u);
   profile->close();
+}
+
+// ---------------------------------------------------------------------------
+// The corridor rules of an arm's lines
+
+// A roundabout with two arms: arm 0 (the one whose lines are handed over)
+// and arm 1, which precedes it round the junction.
+class CorridorArmRulesTest : public MaintainedCorridorTest {
+ protected:
+  void SetUp() override {
+    MaintainedCorridorTest::SetUp();
+    AsRoundabout(junction_)->Surface.Flags = 0;
+    Junction* junction = AsJunction(junction_);
+    ASSERT_NE(junction, nullptr);
+    const double ends[2][2] = {{60, 0}, {0, 60}};
+    for (int32_t i = 0; i < 2; ++i) {
+      JunctionArm* arm = nullptr;
+      ASSERT_EQ(CallService<slot::CreateJunctionArm>(junction_, &arm, static_cast<const char16_t*>(nullptr),
+                                                     static_cast<const char16_t*>(nullptr)),
+                1);
+      sPLine alignment;
+      sPLine::Add(&alignment, ends[i][0], ends[i][1]);
+      sPLine::Add(&alignment, 0, 0);
+      ASSERT_EQ(CallService<slot::AddJunctionArm>(junction_, arm, 0, static_cast<const sPoint*>(nullptr),
+                                                  static_cast<const sPLine*>(&alignment), 0),
+                1);
+      sPLine::Drop(&alignment);
+      arms_[i] = arm;
+      junction->ArmTable[i].Arm = arm;
+    }
+    ASSERT_EQ(JunctionArm::GetPrecedingEntryArm(arms_[0], junction), arms_[1]);
+  }
+  void SlipLanes(bool first, bool second) {
+    JunctionArm::SetHasSlipLanes(arms_[0], first);
+    JunctionArm::SetHasSlipLanes(arms_[1], second);
+  }
+  int32_t Key() const { return arms_[0]->ArmIndex + 1; }
+  // The begin record, a line of arm 0 for each id (named "L<id>", each
+  // along its own y) and the end record.
+  void ArmLines(const std::vector<int32_t>& ids, int32_t key = -1) {
+    Record begin;
+    begin.Kind = kControlBatchStart;
+    Record end;
+    end.Kind = kControlBatchEnd;
+    TheEngine().Records = {begin};
+    double y = -40;
+    for (const int32_t id : ids) {
+      Record line = SurfaceLine(u"", 0);
+      line.UniqueID = id;
+      line.UserData = key < 0 ? Key() : key;
+      line.Name = u"Roundabout 1 L" + testing_support::U16(std::to_string(id));
+      line.Line = {{-50, y, 0}, {50, y, 0}};
+      y += 5;
+      TheEngine().Records.push_back(line);
+    }
+    TheEngine().Records.push_back(end);
+  }
+  KvDbObjectId Corridor() const {
+    const ControlEntity* link = Link(0, 500);
+    return link ? IdOfIdentifier(&link->CADObjectID) : KvDbObjectId{};
+  }
+  std::vector<std::u16string> BaselineNames() {
+    std::vector<std::u16string> names;
+    auto* corridor = Open<landrix::LndcCorridor>(Corridor());
+    if (!corridor) return names;
+    for (const landrix::Baseline& b : corridor->baselines()) names.push_back(b.name);
+    corridor->close();
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // The index of the baseline of the line's alignment and assembly copy.
+  size_t BaselineOf(int32_t line, int32_t part) {
+    const KvDbObjectId alignment = LinkedId(Key(), line);
+    const ControlEntity* assembly = Link(Key(), line, part);
+    auto* corridor = Open<landrix::LndcCorridor>(Corridor());
+    size_t found = SIZE_MAX;
+    for (size_t i = 0; corridor && assembly && i < corridor->baselines().size(); ++i)
+      if (corridor->baselines()[i].alignment == alignment &&
+          corridor->baselines()[i].regions[0].assembly == IdOfIdentifier(&assembly->CADObjectID))
+        found = i;
+    if (corridor) corridor->close();
+    return found;
+  }
+  void SetTargets(int32_t line, int32_t part, std::vector<landrix::Target> targets) {
+    const size_t index = BaselineOf(line, part);
+    ASSERT_NE(index, SIZE_MAX) << line;
+    landrix::LndcCorridor* corridor = nullptr;
+    ASSERT_EQ(kvdbOpenObject(corridor, Corridor(), Kv::kForWrite), Kv::eOk);
+    ASSERT_EQ(corridor->setTargets(index, 0, std::move(targets)), Kv::eOk);
+    corridor->close();
+  }
+  std::vector<landrix::Target> Targets(int32_t line, int32_t part) {
+    const size_t index = BaselineOf(line, part);
+    auto* corridor = Open<landrix::LndcCorridor>(Corridor());
+    std::vector<landrix::Target> targets;
+    if (corridor && index != SIZE_MAX) targets = corridor->baselines()[index].regions[0].targets;
+    if (corridor) corridor->close();
+    return targets;
+  }
+  // A width and an elevation target on the lane baseline of each line.
+  void WidthAndElevationTargets(const std::vector<int32_t>& lines) {
+    for (const int32_t line : lines)
+      SetTargets(line, 50, {{4, u"Lane Width", u"Lane", {}}, {5, u"Lane Elevation", u"Lane", {}}});
+  }
+  // The width target of the lane baseline holds the alignment of `target`,
+  // and its elevation target that line's surface profile.
+  void ExpectTargets(int32_t line, int32_t target) {
+    const std::vector<landrix::Target> targets = Targets(line, 50);
+    ASSERT_EQ(targets.size(), 2u) << line;
+    EXPECT_EQ(targets[0].ids, std::vector<KvDbObjectId>{LinkedId(Key(), target)}) << line << " -> " << target;
+    const ControlEntity* profile = Link(Key(), target, 10);
+    ASSERT_NE(profile, nullptr) << target;
+    EXPECT_EQ(targets[1].ids, std::vector<KvDbObjectId>{IdOfIdentifier(&profile->CADObjectID)})
+        << line << " -> " << target;
+  }
+
+  JunctionArm* arms_[2] = {};
+};
+
+using Names = std::vector<std::u16string>;
+
+TEST_F(CorridorArmRulesTest, WithoutSlipLanesTheKerbsCarryTheLanesToTheCentreAndInterArmLines) {
+  SlipLanes(false, false);
+  ArmLines({2001, 2002, 2012, 2013, 2014, 2015, 2016, 2017, 2020, 2030});
+  ASSERT_EQ(Pass(), 1);
+  // The entry, inter-arm and exit kerbs; the edges of the slip lanes the
+  // arm has not carry nothing, nor do the centre and inter-arm lines.
+  EXPECT_EQ(BaselineNames(), (Names{u"L2015", u"L2016", u"L2017"}));
+  for (const int32_t line : {2015, 2016, 2017}) EXPECT_NE(Link(Key(), line, 50), nullptr) << line;
+  for (const int32_t line : {2001, 2002, 2012, 2013, 2014, 2020, 2030}) EXPECT_EQ(Link(Key(), line, 50), nullptr);
+  WidthAndElevationTargets({2015, 2016, 2017});
+  ASSERT_EQ(Pass(), 1);
+  ExpectTargets(2015, 2001);
+  ExpectTargets(2016, 2002);
+  ExpectTargets(2017, 2001);
+}
+
+TEST_F(CorridorArmRulesTest, SlipLanesMoveTheEntryAndInterArmBaselinesToTheCarriagewayEdge) {
+  // Arm 0 has slip lanes, the arm before it not: the exit keeps its kerb.
+  SlipLanes(true, false);
+  ArmLines({2001, 2002, 2012, 2013, 2014, 2015, 2016, 2017, 2020, 2030});
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_EQ(BaselineNames(), (Names{u"L2012", u"L2013", u"L2017", u"L2030"}));
+  WidthAndElevationTargets({2012, 2013, 2017, 2030});
+  ASSERT_EQ(Pass(), 1);
+  ExpectTargets(2012, 2001);
+  ExpectTargets(2013, 2002);
+  ExpectTargets(2017, 2001);
+  // The slip lane's inner edge reaches out to its outer kerb.
+  ExpectTargets(2030, 2020);
+}
+
+TEST_F(CorridorArmRulesTest, TheSlipLanesOfThePrecedingArmMoveTheExitBaselineToTheCarriagewayEdge) {
+  SlipLanes(false, true);
+  ArmLines({2001, 2002, 2012, 2013, 2014, 2015, 2016, 2017, 2020, 2030});
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_EQ(BaselineNames(), (Names{u"L2014", u"L2015", u"L2016"}));
+  WidthAndElevationTargets({2014});
+  ASSERT_EQ(Pass(), 1);
+  ExpectTargets(2014, 2001);
+}
+
+TEST_F(CorridorArmRulesTest, DiroraduvCrownLinesStandBetweenTheEdgesAndTheCentre) {
+  SlipLanes(false, false);
+  AsRoundabout(junction_)->Surface.Flags = 0x1 | 0x100;
+  ArmLines({2001, 2002, 2015, 2016, 2017, 2051, 2052, 2053});
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_EQ(BaselineNames(), (Names{u"L2015", u"L2016", u"L2017", u"L2051", u"L2052", u"L2053"}));
+  WidthAndElevationTargets({2015, 2016, 2017, 2051, 2052, 2053});
+  ASSERT_EQ(Pass(), 1);
+  ExpectTargets(2051, 2001);
+  ExpectTargets(2052, 2002);
+  ExpectTargets(2053, 2001);
+  ExpectTargets(2015, 2051);
+  ExpectTargets(2016, 2052);
+  ExpectTargets(2017, 2053);
+}
+
+TEST_F(CorridorArmRulesTest, CutAndFillBaselinesOnTheKerbsTakeTheExistingGround) {
+  AsRoundabout(junction_)->Surface.LevelFlags |= 0x400000;
+  SlipLanes(false, false);
+  ArmLines({2001, 2002, 2015, 2016, 2017});
+  ASSERT_EQ(Pass(), 1);
+  // Each kerb carries its lane and a verge of the cut-and-fill assembly.
+  EXPECT_EQ(BaselineNames(), (Names{u"L2015", u"L2015 Verge", u"L2016", u"L2016 Verge", u"L2017", u"L2017 Verge"}));
+  for (const int32_t line : {2015, 2016, 2017}) {
+    const ControlEntity* link = Link(Key(), line, 60);
+    ASSERT_NE(link, nullptr) << line;
+    auto* assembly = Open<landrix::LndcAssembly>(IdOfIdentifier(&link->CADObjectID));
+    ASSERT_NE(assembly, nullptr);
+    EXPECT_EQ(assembly->name(), u"Roundabout 1 L" + testing_support::U16(std::to_string(line)) + u" Verge");
+    assembly->close();
+  }
+  // Two surface targets, none holding the ground: the last takes it; the
+  // width target beside them is left alone.
+  SetTargets(2015, 60, {{1, u"Cut", u"Daylight", {}}, {1, u"Fill", u"Daylight", {}}, {4, u"Width", u"Daylight", {}}});
+  ASSERT_EQ(Pass(), 1);
+  const std::vector<landrix::Target> targets = Targets(2015, 60);
+  ASSERT_EQ(targets.size(), 3u);
+  EXPECT_TRUE(targets[0].ids.empty());
+  EXPECT_EQ(targets[1].ids, std::vector<KvDbObjectId>{ground_});
+  EXPECT_TRUE(targets[2].ids.empty());
+}
+
+TEST_F(CorridorArmRulesTest, SlipLaneKerbsTakeTheCutAndFillInsteadOfTheArmKerbs) {
+  AsRoundabout(junction_)->Surface.LevelFlags |= 0x400000;
+  // Both arms have slip lanes: neither the entry, the inter-arm nor the
+  // exit kerb of arm 0 gets a verge; the slip lane's outer kerb does.
+  SlipLanes(true, true);
+  ArmLines({2001, 2002, 2012, 2013, 2014, 2015, 2016, 2017, 2020, 2030});
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_EQ(BaselineNames(), (Names{u"L2012", u"L2013", u"L2014", u"L2020 Verge", u"L2030"}));
+  EXPECT_NE(Link(Key(), 2020, 60), nullptr);
+  for (const int32_t line : {2015, 2016, 2017}) EXPECT_EQ(Link(Key(), line, 60), nullptr) << line;
+}
+
+TEST_F(CorridorArmRulesTest, LinesOfAnArmTheRoundaboutHasNotMakeNoBaseline) {
+  ArmLines({2001, 2002, 2015, 2016, 2017}, 9);
+  ASSERT_EQ(Pass(), 1);
+  // The lines have their alignments, but no arm 8 is there to build on.
+  EXPECT_NE(LinkedId(9, 2015), KvDbObjectId{});
+  EXPECT_EQ(Link(9, 2015, 50), nullptr);
+  EXPECT_EQ(Link(0, 500), nullptr);
 }
 
 }  // namespace

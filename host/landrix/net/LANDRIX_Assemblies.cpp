@@ -10,6 +10,7 @@
 #include "host/krx/KRX_Blocks.h"
 #include "host/krx/KRX_ObjectOps.h"
 #include "host/landrix/net/LANDRIX_HostAccess.h"
+#include "host/landrix/net/LANDRIX_Maintain.h"
 #include "kovex/display.h"
 #include "kovex/kvdbents.h"
 #include "landrix/corridor.h"
@@ -32,24 +33,27 @@ struct Placed {
 // Appends the entity to model space; its id (null when it was not added:
 // the entity is then deleted).
 KvDbObjectId AppendToModel(KvDbDatabase* database, std::unique_ptr<KvDbEntity> entity) {
-  KvDbBlockTableRecord* model = nullptr;
-  if (kvdbOpenObject(model, database->modelSpaceId(), Kv::kForWrite) != Kv::eOk) return {};
+  // Model space may already be held for write by a transaction of the
+  // maintain pass (a corridor made earlier in the pass appended to it): it
+  // is used as it is held then.
+  PassObject<KvDbBlockTableRecord> model(database->modelSpaceId(), Kv::kForWrite);
+  if (!model || !model.Upgrade()) return {};
   KvDbObjectId id;
-  const bool appended = model->appendKvDbEntity(id, entity.get()) == Kv::eOk;
-  model->close();
-  if (!appended) return {};
+  if (model->appendKvDbEntity(id, entity.get()) != Kv::eOk) return {};
   entity.release()->close();
   return id;
 }
 
 // Explodes the reference into model space and erases it; whether that went.
 bool ExplodeAndErase(KvDbDatabase* database, const KvDbObjectId& referenceId) {
-  KvDbBlockReference* reference = nullptr;
-  if (kvdbOpenObject(reference, referenceId, Kv::kForWrite) != Kv::eOk) return false;
   std::vector<KvDbEntity*> parts;
-  const bool exploded = reference->explode(parts) == Kv::eOk;
-  reference->erase();
-  reference->close();
+  bool exploded = false;
+  {
+    PassObject<KvDbBlockReference> reference(referenceId, Kv::kForWrite);
+    if (!reference || !reference.Upgrade()) return false;
+    exploded = reference->explode(parts) == Kv::eOk;
+    reference->erase();
+  }
   for (KvDbEntity* part : parts) AppendToModel(database, std::unique_ptr<KvDbEntity>(part));
   return exploded;
 }

@@ -39,24 +39,6 @@ FeatureLine3d AlignmentStretch(const landrix::LndcAlignment& alignment, double f
   return points;
 }
 
-// The feature lines of the code of one baseline appended and joined.
-void ReadBaseline(const RoadDesignOperation& operation, const landrix::Baseline& baseline,
-                  const std::u16string& code, double tolerance, std::vector<FeatureLine3d>* lines) {
-  if (code == kAlignmentFeatureCode) {
-    if (baseline.startStation == baseline.endStation) return;
-    const auto* alignment = OpenRoadDesignObject<landrix::LndcAlignment>(operation, baseline.alignment);
-    if (!alignment) return;
-    FeatureLine3d stretch = AlignmentStretch(*alignment, baseline.startStation, baseline.endStation);
-    if (!stretch.empty()) lines->push_back(std::move(stretch));
-  } else {
-    AppendBaselineFeatureLines(baseline, code, lines);
-  }
-  // Joining once after the baseline gives the chains that joining after
-  // each line gives, without going over the whole list for every line.
-  JoinFeatureLines(lines, tolerance, false);
-  JoinFeatureLines(lines, tolerance, true);
-}
-
 bool ReadFeatureLines(const KvDbObjectId& corridorId, const KvDbObjectId* onAlignment, const std::u16string& code,
                       double tolerance, std::vector<FeatureLine3d>* lines) {
   if (!lines) return false;
@@ -69,7 +51,7 @@ bool ReadFeatureLines(const KvDbObjectId& corridorId, const KvDbObjectId* onAlig
     for (auto it = baselines.rbegin(); it != baselines.rend(); ++it) {
       if (onAlignment && it->alignment != *onAlignment) continue;
       any = true;
-      ReadBaseline(operation, *it, code, tolerance, lines);
+      ExtractFeatureLinesFromLandrixCorridorBaseline(operation, *it, code, tolerance, lines);
     }
     operation.Commit();
     return onAlignment ? any : true;
@@ -109,6 +91,48 @@ bool WithCorridor(const char* unit, const KvDbObjectId& corridorId, Read read) {
 }
 
 }  // namespace
+
+int32_t ExtractFeatureLinesFromLandrixCorridorFeatureLineCollection(const landrix::FeatureLineCollection& collection,
+                                                                   const std::u16string& code, double tolerance,
+                                                                   std::vector<FeatureLine3d>* lines) {
+  if (!lines || collection.code != code) return 1;
+  bool added = false;
+  for (auto it = collection.lines.rbegin(); it != collection.lines.rend(); ++it)
+    if (!it->empty()) {
+      lines->push_back(*it);
+      added = true;
+    }
+  if (added) {
+    JoinFeatureLines(lines, tolerance, false);
+    JoinFeatureLines(lines, tolerance, true);
+  }
+  return 1;
+}
+
+bool ExtractFeatureLinesFromLandrixCorridorBaseline(const RoadDesignOperation& operation,
+                                                    const landrix::Baseline& baseline, const std::u16string& code,
+                                                    double tolerance, std::vector<FeatureLine3d>* lines) {
+  if (!lines) return false;
+  if (code == kAlignmentFeatureCode) {
+    if (baseline.startStation == baseline.endStation) return true;
+    const auto* alignment = OpenRoadDesignObject<landrix::LndcAlignment>(operation, baseline.alignment);
+    if (!alignment) return true;
+    FeatureLine3d stretch = AlignmentStretch(*alignment, baseline.startStation, baseline.endStation);
+    if (stretch.empty()) return true;
+    lines->push_back(std::move(stretch));
+    JoinFeatureLines(lines, tolerance, false);
+    JoinFeatureLines(lines, tolerance, true);
+    return true;
+  }
+  // The main collections, then those of the offset baselines, the last
+  // first; the list is joined after each collection's lines.
+  for (const landrix::FeatureLineCollection& collection : baseline.collections)
+    ExtractFeatureLinesFromLandrixCorridorFeatureLineCollection(collection, code, tolerance, lines);
+  for (auto it = baseline.offsetBaselines.rbegin(); it != baseline.offsetBaselines.rend(); ++it)
+    for (const landrix::FeatureLineCollection& collection : it->collections)
+      ExtractFeatureLinesFromLandrixCorridorFeatureLineCollection(collection, code, tolerance, lines);
+  return true;
+}
 
 bool ExtractFeatureLinesFromLandrixCorridor(const KvDbObjectId& corridorId, const std::u16string& featureCode,
                                             double jointTolerance, std::vector<FeatureLine3d>* lines) {

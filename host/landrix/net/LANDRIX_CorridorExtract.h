@@ -17,7 +17,9 @@ inline constexpr double kCorridorJointTolerance = 0.25;
 
 namespace landrix {
 struct Baseline;
-}
+struct FeatureLineCollection;
+}  // namespace landrix
+class RoadDesignOperation;
 
 using FeatureLine3d = std::vector<KvGePoint3d>;
 
@@ -31,6 +33,22 @@ void JoinFeatureLines(std::vector<FeatureLine3d>* lines, double tolerance, bool 
 // of a collection first.
 void AppendBaselineFeatureLines(const landrix::Baseline& baseline, const std::u16string& code,
                                 std::vector<FeatureLine3d>* lines);
+
+// The lines of a collection whose code name is the code exactly, each line
+// with points (the last first), appended and the list joined into chains
+// (directions kept first, then reversed joins allowed); 1.
+int32_t ExtractFeatureLinesFromLandrixCorridorFeatureLineCollection(const landrix::FeatureLineCollection& collection,
+                                                                   const std::u16string& code, double tolerance,
+                                                                   std::vector<FeatureLine3d>* lines);
+// The feature lines of a code of one baseline, appended and joined: for
+// "{Alignment}" the points of its alignment (open in the operation) from its
+// smaller to its larger station every 1.0, ending exactly at the larger,
+// nothing when the two are equal or the alignment does not open; for any
+// other code the lines of its main collections, then of its offset
+// baselines' (the last first). False without a list.
+bool ExtractFeatureLinesFromLandrixCorridorBaseline(const RoadDesignOperation& operation,
+                                                    const landrix::Baseline& baseline, const std::u16string& code,
+                                                    double tolerance, std::vector<FeatureLine3d>* lines);
 
 // The feature lines of a code over every baseline of the corridor (the last
 // first), or over the baselines on one alignment, appended to `lines` and

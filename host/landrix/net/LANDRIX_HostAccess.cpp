@@ -18,6 +18,7 @@
 #include "host/krx/KRX_ObjectOps.h"
 #include "kovex/kved.h"
 #include "kovex/kvrx.h"
+#include "platform/clock.h"
 #include "platform/text.h"
 #include "host/krx/KRX_Lists.h"
 
@@ -396,3 +397,14 @@ void RegisterLandrixHostServices() {
   StoreSlot<slot::GetGroundElevationAtPointLandrix>(Settings, _impGetGroundElevationAtPointLandrix);
   StoreSlot<slot::ListOfSurfacesLandrix>(Settings, _impListOfSurfacesLandrix);
 }
+
+int32_t GetTicks(int64_t* timeStamp) {
+  const int64_t now = platform::PerformanceCounter();
+  if (!timeStamp) return static_cast<int32_t>(static_cast<uint32_t>(now));
+  // The difference wraps as a counter's does, never as a signed overflow.
+  const uint64_t elapsed = static_cast<uint64_t>(now) - static_cast<uint64_t>(*timeStamp);
+  *timeStamp = now;
+  return static_cast<int32_t>(static_cast<uint32_t>(elapsed));
+}
+
+void DisplayCADTicks(const char16_t*, const char16_t*, int64_t, int64_t) {}

@@ -147,3 +147,9 @@ T* OpenRoadDesignObject(const RoadDesignOperation& operation, const KvDbObjectId
     return nullptr;
   return T::cast(object);
 }
+
+// The performance-counter ticks since the stamp, in their low 32 bits; the
+// stamp becomes now. Road-design operations time themselves with it.
+int32_t GetTicks(int64_t* timeStamp);
+// The display of such a time on the command line: it shows nothing.
+void DisplayCADTicks(const char16_t* name, const char16_t* units, int64_t total, int64_t value);
