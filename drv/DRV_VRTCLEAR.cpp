@@ -412,8 +412,10 @@ bool AcceptDefaultValues(const PathHeader* path) {
 
 void RegisterVerticalStepping() { RegisterSectionStepping(kSteppingVertical, VerticalStepping); }
 
+// The host object the line was picked from (the profile) comes with the
+// line; the drive itself needs only the line's points.
 int32_t VerticalClearancePointList(PathHeader** pathRef, void* context, FollowPts* first, FollowPts* last,
-                                   sPoint* pickPoint) {
+                                   sPoint* pickPoint, const CADObjectIdentifier*) {
   if (!pathRef || !first || !last || (!*pathRef && !context)) return 1;
   const bool reversed = pickPoint && Distance2D(pickPoint, &first->Point) >= Distance2D(pickPoint, &last->Point);
   if (!*pathRef) {

@@ -1,6 +1,7 @@
 // The user-interface module, headless: it fills the slots it can answer
 // without windows. GetString answers from its own texts; the messages it
 // shows take the ids of the engine's range (10001-12081) from the engine's table.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <climits>
@@ -699,20 +700,87 @@ int32_t UIConfigurePath(WindowHandle, PathHeader* path, int32_t code) {
 int32_t UIShowDriveControllerDialog(PathHeader* path, WindowHandle) {
   return OkCancelDialog(u"ShowDriveControllerDialog", PathGiven(path));
 }
-// The script dialog keeps the script and the sub-command it was given.
+// The sub-command with which the script dialog asks for its script to run.
+constexpr int32_t kScriptRunSubCommand = 1355;
+
+// The script dialog keeps the script; "OK" (the default) leaves the
+// sub-command it was given, "Run" answers 1 and asks for the script to run,
+// "Cancel" answers 0.
 int32_t UIMaintainScript(DrawingSettings* settings, int32_t* subCommand) {
-  return OkCancelDialog(u"MaintainScript", u"the script of " + DrawingGiven(settings) +
-                                               (subCommand ? u", " + Number(*subCommand) : std::u16string()));
+  kvutPrintf(u"[MaintainScript] the script of " + DrawingGiven(settings) +
+             (subCommand ? u", " + Number(*subCommand) : std::u16string()) + u"\n");
+  std::u16string answer;
+  const auto isAnswer = [](const std::u16string& line) {
+    const std::u16string word = platform::AsciiLower(TrimmedLine(line));
+    return word == u"ok" || word == u"cancel" || word == u"run";
+  };
+  if (!TakeAnswer(isAnswer, &answer)) return 1;
+  const std::u16string word = platform::AsciiLower(TrimmedLine(answer));
+  if (word == u"cancel") return 0;
+  if (word == u"run" && subCommand) *subCommand = kScriptRunSubCommand;
+  return 1;
 }
+
+// A script file holds at most this many lines; a longer file is refused.
+constexpr int32_t kMostScriptLines = 10000;
+// A line longer than this many bytes is no script line; the file is refused.
+constexpr size_t kMostScriptLineBytes = 4096;
+
+// The lines of a script file, without their line ends; false when the file
+// cannot be read or is too long to be a script.
+bool ReadScriptLines(const std::u16string& file, std::vector<std::u16string>* lines) {
+  std::ifstream in(platform::Utf16ToUtf8(file), std::ios::binary);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.size() > kMostScriptLineBytes || lines->size() >= static_cast<size_t>(kMostScriptLines)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines->push_back(platform::Utf8ToUtf16(line));
+  }
+  return !in.bad();
+}
+
+// The drawing's script becomes `lines`: its earlier lines and the place of a
+// run in them go. Each line is cut to what a script line holds.
+bool ReplaceScriptLines(DrawingSettings* settings, const std::vector<std::u16string>& lines) {
+  for (void* item = settings->ScriptCommands.Head; item;) {
+    void* next = static_cast<ScriptCommandDetails*>(item)->Header.Next;
+    ReleaseMemory(item, "..\\UI\\SCRIPT", __LINE__);
+    item = next;
+  }
+  settings->ScriptCommands = LinkedList{};
+  settings->CurrentScriptLine = nullptr;
+  LinkedList* list = &settings->ScriptCommands;
+  for (const std::u16string& text : lines) {
+    auto* line = static_cast<ScriptCommandDetails*>(
+        AllocateMemory(kStructIdScriptCommandDetails, sizeof(ScriptCommandDetails), "..\\UI\\SCRIPT", __LINE__));
+    if (!line) return false;
+    const size_t kept = std::min(text.size(), static_cast<size_t>(kSettingsCommandChars - 1));
+    text.copy(line->Command, kept);
+    line->Command[kept] = u'\0';
+    line->Header.Owner = list;
+    line->Header.Parent = settings;
+    line->Header.Previous = list->Tail;
+    if (list->Tail)
+      static_cast<ScriptCommandDetails*>(list->Tail)->Header.Next = line;
+    else
+      list->Head = line;
+    list->Tail = line;
+  }
+  return true;
+}
+
 // The script file the drive names: -1 when it cannot be read; else the
-// dialog, which on OK keeps the name as the drawing's script file.
+// dialog, which on OK makes the file's lines the drawing's script and keeps
+// the name as its script file.
 int32_t UILoadScript(DrawingSettings* settings, const char16_t* name) {
   const std::u16string file = name ? name : u"";
   if (file.empty() || file.size() >= static_cast<size_t>(kDrawingSettingsPathChars)) return -1;
-  std::ifstream readable(platform::Utf16ToUtf8(file), std::ios::binary);
-  if (!readable) return -1;
+  std::vector<std::u16string> lines;
+  if (!ReadScriptLines(file, &lines)) return -1;
   const int32_t result = OkCancelDialog(u"LoadScript", file);
   if (result == 1 && settings) {
+    if (!ReplaceScriptLines(settings, lines)) return -1;
     file.copy(settings->ScriptFileName, file.size());
     settings->ScriptFileName[file.size()] = u'\0';
   }

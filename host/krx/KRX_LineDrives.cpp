@@ -29,7 +29,7 @@ std::u16string Trimmed(const std::u16string& text) {
   return text.substr(first, text.find_last_not_of(u" \t") - first + 1);
 }
 
-using PointListDrive = int32_t (*)(PathHeader**, void*, FollowPts*, FollowPts*, sPoint*);
+using PointListDrive = int32_t (*)(PathHeader**, void*, FollowPts*, FollowPts*, sPoint*, const CADObjectIdentifier*);
 
 // The pick of a line and the engine's drive along it. `settings` asks for
 // the drive's options (null: none); `place` places a new vehicle first.
@@ -53,7 +53,8 @@ int32_t DriveAlongLine(PathHeader** path, VehicleSelection* vehicle, int32_t for
   if (result == 1 && place && !*path && Settings && Settings->ActiveSystemSettings.FollowPosition == 1)
     result = PositionVehicleCommand(path, vehicle, placeMode);
   if (result == 1)
-    result = drive(path, vehicle, static_cast<FollowPts*>(points.Head), static_cast<FollowPts*>(points.Tail), &picked);
+    result = drive(path, vehicle, static_cast<FollowPts*>(points.Head), static_cast<FollowPts*>(points.Tail), &picked,
+                   forVerticalClearance ? &pickedObject : nullptr);
   ReleaseFollowPoints(&points);
   return result;
 }
@@ -61,14 +62,19 @@ int32_t DriveAlongLine(PathHeader** path, VehicleSelection* vehicle, int32_t for
 int32_t FollowSettings(PathHeader* path) { return GetFollowSettings(nullptr, path); }
 int32_t GuidedSettings(PathHeader* path) { return GetGuidedSettings(nullptr, path); }
 
-int32_t FollowDrive(PathHeader** path, void* vehicle, FollowPts* first, FollowPts* last, sPoint* picked) {
+int32_t FollowDrive(PathHeader** path, void* vehicle, FollowPts* first, FollowPts* last, sPoint* picked,
+                    const CADObjectIdentifier*) {
   return FollowPointList(path, vehicle, first, last, picked);
 }
-int32_t GuidedDrive(PathHeader** path, void* vehicle, FollowPts* first, FollowPts* last, sPoint* picked) {
+int32_t GuidedDrive(PathHeader** path, void* vehicle, FollowPts* first, FollowPts* last, sPoint* picked,
+                    const CADObjectIdentifier*) {
   return GuidedPointList(path, vehicle, first, last, picked);
 }
-int32_t ClearanceDrive(PathHeader** path, void* vehicle, FollowPts* first, FollowPts* last, sPoint* picked) {
-  return VerticalClearancePointList(path, vehicle, first, last, picked);
+// The vertical-clearance drive is handed the host object picked with the
+// line (the profile) as well.
+int32_t ClearanceDrive(PathHeader** path, void* vehicle, FollowPts* first, FollowPts* last, sPoint* picked,
+                       const CADObjectIdentifier* object) {
+  return VerticalClearancePointList(path, vehicle, first, last, picked, object);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ class VerticalDriveTest : public PathTest {
     host.VehicleID = AddTractorSemiTrailer(library_).Vehicle->General.ID;
   }
   int32_t Drive(Line& line, sPoint* pick = nullptr) {
-    return VerticalClearancePointList(&made_, this, line.First(), line.Last(), pick);
+    return VerticalClearancePointList(&made_, this, line.First(), line.Last(), pick, nullptr);
   }
 
   PathHostCalls& host = HostCalls();

@@ -81,14 +81,24 @@ int32_t TwoPointPick(int32_t forVerticalClearance, int32_t, const char16_t*, int
     }
   }
   *picked = {5, 1, 0};
+  // The line was picked from a host object of its own.
+  if (object) {
+    *object = CADObjectIdentifier{};
+    object->Present = kCADObjectIdentityBytes;
+    object->Identity[0] = 0x5a;
+  }
   return 1;
 }
 int32_t FollowDouble(PathHeader**, void*, FollowPts* first, FollowPts* last, sPoint*) {
   Calls().push_back(std::string("FollowPointList") + (first && last && first != last ? " line" : ""));
   return 1;
 }
-int32_t ClearanceDouble(PathHeader**, void* vehicle, FollowPts* first, FollowPts* last, sPoint* picked) {
-  Calls().push_back(std::string("VerticalClearancePointList") + (vehicle && first && last && picked ? " all" : ""));
+int32_t ClearanceDouble(PathHeader**, void* vehicle, FollowPts* first, FollowPts* last, sPoint* picked,
+                        const CADObjectIdentifier* object) {
+  Calls().push_back(std::string("VerticalClearancePointList") + (vehicle && first && last && picked ? " all" : "") +
+                    (object && object->Present == kCADObjectIdentityBytes && object->Identity[0] == 0x5a
+                         ? " picked object"
+                         : ""));
   return 1;
 }
 int32_t RedrawDouble(PathHeader*) {
@@ -431,7 +441,8 @@ TEST_F(DriveCommandTest, TheVerticalClearanceDrivePicksForClearanceAndHandsTheLi
   SlotDouble clearance(slot::VerticalClearancePointList, ClearanceDouble);
   Answer({u"Car"});
   EXPECT_EQ(DriveCommand(1114, nullptr), 1);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"Pick 1 417 418 object", "VerticalClearancePointList all"}));
+  EXPECT_EQ(Calls(),
+            (std::vector<std::string>{"Pick 1 417 418 object", "VerticalClearancePointList all picked object"}));
 }
 
 int32_t UnreadableScript(DrawingSettings*, const char16_t* name) {
@@ -470,6 +481,10 @@ int32_t LineDriveDouble(PathHeader**, void*, FollowPts*, FollowPts*, sPoint*) {
   Calls().push_back("Drive");
   return 1;
 }
+int32_t ClearanceLineDouble(PathHeader**, void*, FollowPts*, FollowPts*, sPoint*, const CADObjectIdentifier*) {
+  Calls().push_back("Drive");
+  return 1;
+}
 int32_t LineSettingsDouble(WindowHandle, PathHeader*) {
   Calls().push_back("Settings");
   return 1;
@@ -483,7 +498,7 @@ TEST_F(DriveCommandTest, ALineOfFewerThanTwoPointsIsNotDriven) {
   SlotDouble pick(slot::UserSelectObjectToFollow, ShortPick);
   SlotDouble follow(slot::FollowPointList, LineDriveDouble);
   SlotDouble guided(slot::GuidedPointList, LineDriveDouble);
-  SlotDouble clearance(slot::VerticalClearancePointList, LineDriveDouble);
+  SlotDouble clearance(slot::VerticalClearancePointList, ClearanceLineDouble);
   SlotDouble followSettings(slot::GetFollowSettings, LineSettingsDouble);
   SlotDouble guidedSettings(slot::GetGuidedSettings, LineSettingsDouble);
   struct Case {
