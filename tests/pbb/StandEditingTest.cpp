@@ -2,6 +2,7 @@
 // stand commands, unique names, and the stand's handler table.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -289,6 +290,20 @@ TEST_F(StandEditingTest, StandBridgeLegAndServiceGripsMoveTheirItems) {
   const sPoint aim{bridge->Poses[0].RotundaPoint.x + 5, bridge->Poses[0].RotundaPoint.y + 10, 0};
   MoveAirportStandGrip(stand, Grip(stand, 11, 1), &aim);
   EXPECT_GT(std::fabs(bridge->Poses[1].Angle - before.Angle), 0.1);
+  // The second leg starts at the first one's end, (16, 5), facing east; the
+  // point 5 m east and 10 m north lies within its turn of 90 degrees either
+  // way and its reach of 10 m to 25 m, so the leg ends on it.
+  ExpectPoint(bridge->Poses[0].RotundaPoint, 16, 5);
+  EXPECT_NEAR(bridge->Poses[1].HorizontalAngle, std::atan2(10.0, 5.0), 1e-12);
+  EXPECT_NEAR(bridge->Poses[1].Length, std::sqrt(125.0), 1e-9);
+  ExpectPoint(bridge->Poses[1].RotundaPoint, 21, 15);
+  // 40 m away at 120 degrees: the leg turns only to 90 degrees and reaches
+  // out to its 25 m.
+  const sPoint far{16 + 40 * std::cos(2 * kPi / 3), 5 + 40 * std::sin(2 * kPi / 3), 0};
+  MoveAirportStandGrip(stand, Grip(stand, 11, 1), &far);
+  EXPECT_NEAR(bridge->Poses[1].HorizontalAngle, kHalfPi, 1e-12);
+  EXPECT_NEAR(bridge->Poses[1].Length, 25, 1e-9);
+  ExpectPoint(bridge->Poses[1].RotundaPoint, 16, 30);
 }
 
 TEST_F(StandEditingTest, GripMovesAreReportedUnlessTheStandIsADragCopy) {

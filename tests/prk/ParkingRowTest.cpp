@@ -169,13 +169,17 @@ TEST_F(ParkingRowTest, TheBayCountLeavesOutRowsThatAWorkingCopyStandsFor) {
   ReportParkingBayCounts(r);
   EXPECT_EQ(StatusTexts().back(), u"Bays in row 12, bays in drawing 30");
 
+  // Working copies refresh no bay-count dialog; each dropped row refreshes
+  // it once.
+  EXPECT_EQ(dialogRefreshes, 0);
+
   // Dropping the copy gives the source back its place; dropping the source
   // leaves the older copy without a source.
   DropParkingRow(&second);
   EXPECT_EQ(s->JigCloneRow, nullptr);
   DropParkingRow(&s);
   EXPECT_EQ(first->JigSourceRow, nullptr);
-  EXPECT_GT(dialogRefreshes, 0);
+  EXPECT_EQ(dialogRefreshes, 2);
 }
 
 TEST_F(ParkingRowTest, ACopyOwnsItsRecordsAndPointsIntoItself) {

@@ -266,6 +266,43 @@ TEST_F(RowCommandsTest, ARoadAcrossARowLeavesTwoRowsEndingAtItsEdges) {
   }
 }
 
+// A road 6 m wide crossing an east-running row at 45 degrees, centred on
+// the line x - y = 30 m: its edges lie 3 m either side, crossing the row at
+// x = 30 -/+ 3 sqrt 2 m. The new row ends lie along the edges: side 0 (north)
+// meets an edge at 45 degrees to the row, side 1 (south) at 135 degrees, at
+// the end of the part before the road and at the start of the part after it.
+// A road drawn the other way (south-west) crosses at -135 degrees, taken as
+// 180 - 135 = 45 degrees, and cuts the same.
+TEST_F(RowCommandsTest, ASkewedRoadLeavesRowEndsAlongItsEdges) {
+  const double offset = 3 * std::sqrt(2.0) * M;
+  struct Case {
+    const char* name;
+    sPoint from, to;
+  };
+  for (const Case& c : {Case{"north-east", {10 * M, -20 * M, 0}, {50 * M, 20 * M, 0}},
+                        Case{"south-west", {50 * M, 20 * M, 0}, {10 * M, -20 * M, 0}}}) {
+    ParkingRowDetails* row = Row({{0, 0, 0}, {60 * M, 0, 0}}, true);
+    RecalcParkingRow(row);
+    ASSERT_EQ(InsertRoadCut(settings_, Road({c.from, c.to}), 6 * M, 1), 1) << c.name;
+    const std::vector<ParkingRowDetails*> rows = Rows();
+    ASSERT_EQ(rows.size(), 2u) << c.name;
+    const bool firstBefore = static_cast<ParkingVertexDetails*>(rows[0]->Vertices.Head)->Point.x < M;
+    const ParkingRowDetails* before = firstBefore ? rows[0] : rows[1];
+    const ParkingRowDetails* after = firstBefore ? rows[1] : rows[0];
+    EXPECT_NEAR(static_cast<ParkingVertexDetails*>(before->Vertices.Head)->Point.x, 0, 1e-3) << c.name;
+    EXPECT_NEAR(static_cast<ParkingVertexDetails*>(before->Vertices.Tail)->Point.x, 30 * M - offset, 1e-3) << c.name;
+    EXPECT_NEAR(static_cast<ParkingVertexDetails*>(after->Vertices.Head)->Point.x, 30 * M + offset, 1e-3) << c.name;
+    EXPECT_NEAR(static_cast<ParkingVertexDetails*>(after->Vertices.Tail)->Point.x, 60 * M, 1e-3) << c.name;
+    EXPECT_EQ(before->Sides[0].EndCurbAngle, 45000) << c.name;
+    EXPECT_EQ(before->Sides[1].EndCurbAngle, 135000) << c.name;
+    EXPECT_EQ(before->EndCurbAnglesLocked, 1) << c.name;
+    EXPECT_EQ(after->Sides[0].StartCurbAngle, 45000) << c.name;
+    EXPECT_EQ(after->Sides[1].StartCurbAngle, 135000) << c.name;
+    EXPECT_EQ(after->StartCurbAnglesLocked, 1) << c.name;
+    for (ParkingRowDetails* dropping : rows) DropParkingRow(&dropping);
+  }
+}
+
 TEST_F(RowCommandsTest, OneEdgeCutsARowOnceForEachCrossingAndKeepsTheFarSide) {
   // Only edge 1 (x = 27) meets the row, which ends inside the road.
   ParkingRowDetails* row = Row({{0, 0, 0}, {29 * M, 0, 0}});
