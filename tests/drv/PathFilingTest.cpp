@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PathTestSupport.h"
@@ -359,6 +360,10 @@ TEST_F(PathFilingTest, SectionsTakeTheirStartFromThePointsBeforeThem) {
 // drop theirs.
 TEST_F(PathFilingTest, ClearanceResultsAreCopiedWhole) {
   PathHeader* path = FullPath();
+  // The last contour holds a section too, so both ends of the contour range
+  // carry something to copy.
+  auto* source = static_cast<PathClearanceGroundLine*>(path->ClearanceData->GroundLines.Head);
+  AddGrounded(&source->ContourSections[kClearanceContours - 1], 9.0, 10.0);
   PathHeader* other = NewPath(library_, AddRigidTruck(library_).Vehicle);
   ASSERT_EQ(CopyPathClearanceData(other, path), 1);
   ASSERT_NE(other->ClearanceData, nullptr);
@@ -366,7 +371,21 @@ TEST_F(PathFilingTest, ClearanceResultsAreCopiedWhole) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0], path->ClearanceData->GroundLines.Head);
   EXPECT_EQ(CountPLine(lines[0]->SurfaceProfile), 2);
-  EXPECT_EQ(Count(lines[0]->ContourSections[2]), 2);
+  // Every contour's sections, with their stations: {3,4} in the first,
+  // {5,6} and {7,8} in the third, {9,10} in the last.
+  const std::vector<std::vector<std::pair<double, double>>> expected = {
+      {{3.0, 4.0}}, {}, {{5.0, 6.0}, {7.0, 8.0}}, {}, {}, {{9.0, 10.0}}};
+  ASSERT_EQ(expected.size(), static_cast<size_t>(kClearanceContours));
+  for (int32_t i = 0; i < kClearanceContours; ++i) {
+    SCOPED_TRACE(i);
+    const auto sections = Records<PathCrossSectionGroundedSection>(lines[0]->ContourSections[i]);
+    ASSERT_EQ(sections.size(), expected[i].size());
+    for (size_t k = 0; k < sections.size(); ++k) {
+      EXPECT_NE(sections[k], Records<PathCrossSectionGroundedSection>(source->ContourSections[i])[k]);
+      EXPECT_EQ(sections[k]->StartStation, expected[i][k].first);
+      EXPECT_EQ(sections[k]->EndStation, expected[i][k].second);
+    }
+  }
   const auto bodies = Records<PathClearanceUnitBody>(other->ClearanceData->UnitBodies);
   ASSERT_EQ(bodies.size(), 1u);
   EXPECT_EQ(Count(bodies[0]->Faces), 1);

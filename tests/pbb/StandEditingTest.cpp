@@ -212,6 +212,35 @@ TEST_F(StandEditingTest, TheExampleStandOffersItsGripsInOrder) {
   ExpectPoint(b->AnchorPoint, 25, 10);
 }
 
+// The stop point's two grips stand five marker lengths either side of the
+// centre line, whatever the marker length is.
+TEST_F(StandEditingTest, StopGripsStandFiveMarkerLengthsBesideTheLine) {
+  struct Row {
+    const char* name;
+    double marker;  // metres
+    double left, right;  // x of the two grips; the line runs north at x = 30
+  } rows[] = {
+      {"a 2 m marker", 2, 20, 40},
+      {"a 0.5 m marker", 0.5, 27.5, 32.5},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AirportStand* stand = ExampleStand();
+    stand->StopPointMarkerLength = Metres(row.marker);
+    const std::vector<DwgEntityGrip*> grips = Grips(stand);
+    ASSERT_GE(grips.size(), 3u);
+    // The two stop grips come just before the service's.
+    DwgEntityGrip* a = grips[grips.size() - 3];
+    DwgEntityGrip* b = grips[grips.size() - 2];
+    EXPECT_EQ(a->Type, 20);
+    EXPECT_EQ(b->Type, 20);
+    ExpectPoint(a->Point, row.left, 10);
+    ExpectPoint(b->Point, row.right, 10);
+    ExpectPoint(b->AnchorPoint, row.left, 10);
+    Drop(stand);
+  }
+}
+
 TEST_F(StandEditingTest, HiddenOrGriplessItemsOfferNoGrips) {
   for (const int16_t flags : {kStandItemHidden, kStandItemNoGrips}) {
     SCOPED_TRACE(flags);
