@@ -7,16 +7,8 @@
 
 namespace {
 
-// Rows of the transcribed US-English table, and how many of them carry the
-// "[message <id>]" placeholder because their wording is not known.
-constexpr int32_t kRecordedRowCount = 1741;
-constexpr int32_t kRecordedPlaceholderCount = 501;
-
-std::u16string PlaceholderFor(int32_t id) {
-  std::u16string text = u"[message ";
-  for (char c : std::to_string(id)) text += static_cast<char16_t>(c);
-  return text + u"]";
-}
+// Rows of the US-English table.
+constexpr int32_t kRecordedRowCount = 1739;
 
 const char16_t* RawText(int32_t id) {
   const CoreStringRow* rows = UsEnglishMessageRows();
@@ -30,7 +22,6 @@ TEST(MessageTableTest, RowsAreSortedUniqueInRangeAndNonEmpty) {
   const int32_t count = UsEnglishMessageRowCount();
   ASSERT_NE(rows, nullptr);
   ASSERT_EQ(count, kRecordedRowCount);
-  int32_t placeholders = 0;
   for (int32_t i = 0; i < count; ++i) {
     SCOPED_TRACE(rows[i].Id);
     EXPECT_GE(rows[i].Id, 10001);
@@ -40,14 +31,10 @@ TEST(MessageTableTest, RowsAreSortedUniqueInRangeAndNonEmpty) {
     }
     ASSERT_NE(rows[i].Text, nullptr);
     EXPECT_NE(rows[i].Text[0], u'\0');
+    // Every text reads as words: no "[message <id>]" stand-in is left.
     const std::u16string text = rows[i].Text;
-    if (text.rfind(u"[message ", 0) == 0) {
-      // A placeholder names its own row's id.
-      EXPECT_EQ(text, PlaceholderFor(rows[i].Id));
-      ++placeholders;
-    }
+    EXPECT_EQ(text.find(u"[message"), std::u16string::npos);
   }
-  EXPECT_EQ(placeholders, kRecordedPlaceholderCount);
 }
 
 TEST(MessageTableTest, SpotChecksKeepTheExactWording) {
@@ -71,7 +58,9 @@ TEST(MessageTableTest, SpotChecksKeepTheExactWording) {
       {10830,
        u"Your Shared Data directory is unavailable.\n\nThe local copy you are using might be out of date, it will "
        u"be updated next time you run Pathora."},
-      {11100, u"[message 11100]"},
+      {11100,
+       u"No suitable version of ARCADY is installed on this computer.\n\nPlease contact your ARCADY supplier for a "
+       u"version that supports the data link with Pathora."},
       {11247, u"Pathora is out of memory."},
       {11264,
        u"Cannot connect to ARCADY.\r\nThe data link is currently disabled in the system settings.\r\n\r\nDo you "

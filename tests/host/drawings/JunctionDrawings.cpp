@@ -207,6 +207,13 @@
 //                                                    at least M metres across
 //                                                    as B
 //
+//   host_junction_drawings warning-texts ROOT A  runs the design check of
+//                                                    A's junction, describes
+//                                                    its warnings and prints
+//                                                    each title and
+//                                                    description; exit 0 when
+//                                                    every one reads as words
+//
 //   host_junction_drawings design-warning ROOT A TYPE TEST ACTUAL STANDARD
 //                                                    prints the warnings A's
 //                                                    junction files, then
@@ -1358,6 +1365,31 @@ int DesignWarning(const std::u16string& file, int type, int test, double actual,
   return Fail("no such warning");
 }
 
+// Runs the design check of the drawing's junction, gives its warnings their
+// titles and descriptions as the drawing does, and prints them. Fails when a
+// warning has no words or shows a "[message <id>]" stand-in.
+int WarningTexts(const std::u16string& file) {
+  OpenJunction a(file);
+  if (!a.junction) return Fail("the drawing holds no junction");
+  AttachPoolStandard(a);
+  CreateJunctionExceptionList(a.junction);
+  if (UpdateWarningSymbolsDescriptions(a.junction, &a.junction->Warnings, GetJunctionWarningSymbolTypeMap(nullptr),
+                                       GetJunctionWarningSymbolTestIDMap(nullptr)) != 1)
+    return Fail("the warnings were not described");
+  int count = 0, bad = 0;
+  for (const void* item = a.junction->Warnings.Head; item; item = HeaderOf(item)->Next, ++count) {
+    const auto* w = static_cast<const WarningSymbol*>(item);
+    const std::string title = Utf16ToUtf8(sCharString(w->ShortText));
+    const std::string detail = Utf16ToUtf8(sCharString(w->DetailText));
+    std::printf("type %d test %d: %s | %s\n", w->Type, w->TestID, title.c_str(), detail.c_str());
+    const bool blank = title.find_first_not_of(" \r\n") == std::string::npos ||
+                       detail.find_first_not_of(" \r\n") == std::string::npos;
+    if (blank || title.find("[message") != std::string::npos || detail.find("[message") != std::string::npos) ++bad;
+  }
+  std::printf("%d warnings, %d without words\n", count, bad);
+  return bad == 0 ? 0 : Fail("a warning does not read as words");
+}
+
 // The chainage of a point's nearest foot on a straight-sided line; -1 for
 // an empty line.
 double StationOnLine(const sPLine& line, const sPoint& p) {
@@ -1533,6 +1565,8 @@ int main(int argc, char** argv) {
     return WithEngine(argv[2], [&] { return SightLines(Utf8ToUtf16(argv[3])); });
   if (command == "sight-line-middle" && argc >= 4)
     return WithEngine(argv[2], [&] { return SightLineMiddle(Utf8ToUtf16(argv[3])); });
+  if (command == "warning-texts" && argc >= 4)
+    return WithEngine(argv[2], [&] { return WarningTexts(Utf8ToUtf16(argv[3])); });
   if ((command == "island-minimum" && argc >= 6) || (command == "design-warning" && argc >= 8))
     return WithEngine(argv[2], [&] {
       int result = 1;
