@@ -651,8 +651,7 @@ bool OffsetBoundaryPline(sPLine* result, const sPLine* source, double distance) 
   // far from the origin is judged as the same shape near it. Only the
   // rounding of its coordinates grows with its distance from the origin, so
   // the scale is never below a thousandth of that distance (some ten million
-  // times the rounding there), which leaves shapes within a kilometre of the
-  // origin as they were judged.
+  // times the rounding there).
   double largestRadius = 0.0, farthest = 0.0;
   double lowX = HUGE_VAL, lowY = HUGE_VAL, highX = -HUGE_VAL, highY = -HUGE_VAL;
   for (const Segment& s : segments) {
