@@ -27,6 +27,7 @@ constexpr double kParallelSine = 1e-12;  // tangents this near parallel make no 
 constexpr double kSplitEnd = 1e-12;      // a cut this near an end of a piece (in its parameter) is that end
 constexpr double kNodeMatch = 1e-9;      // x scale: ends of kept parts this close meet
 constexpr double kKeepMargin = 1e-9;     // x scale: a part this much nearer the source than the distance still counts
+constexpr double kRoundingShare = 1e-3;  // x distance from the origin: the least scale, for rounding
 constexpr double kCircleRoundOff = 1e-15;  // x radius: how well a circle pins its points
 constexpr double kMostCells = 2097152;     // the most cells a grid of pieces may have
 
@@ -646,13 +647,23 @@ bool OffsetBoundaryPline(sPLine* result, const sPLine* source, double distance) 
   }
   const auto count = static_cast<int32_t>(segments.size());
 
-  double scale = std::fabs(distance), largestRadius = 0.0;
+  // The tolerances follow the shape's size, not where it stands: a shape
+  // far from the origin is judged as the same shape near it. Only the
+  // rounding of its coordinates grows with its distance from the origin, so
+  // the scale is never below a thousandth of that distance (some ten million
+  // times the rounding there).
+  double largestRadius = 0.0, farthest = 0.0;
+  double lowX = HUGE_VAL, lowY = HUGE_VAL, highX = -HUGE_VAL, highY = -HUGE_VAL;
   for (const Segment& s : segments) {
-    scale = std::fmax(scale, std::fmax(std::fmax(std::fabs(s.a.x), std::fabs(s.a.y)),
-                                       std::fmax(std::fabs(s.b.x), std::fabs(s.b.y))));
+    for (const sPoint* p : {&s.a, &s.b}) {
+      lowX = std::fmin(lowX, p->x), highX = std::fmax(highX, p->x);
+      lowY = std::fmin(lowY, p->y), highY = std::fmax(highY, p->y);
+      farthest = std::fmax(farthest, std::fmax(std::fabs(p->x), std::fabs(p->y)));
+    }
     if (s.arc) largestRadius = std::fmax(largestRadius, s.radius);
   }
-  scale = std::fmax(scale, 1.0);
+  const double size = std::fmax(highX - lowX, highY - lowY);
+  const double scale = std::fmax(std::fmax(std::fabs(distance), size), std::fmax(1.0, kRoundingShare * farthest));
 
   // The raw offset: each segment's parallel and the joins between them.
   std::vector<Piece> offsets(static_cast<size_t>(count));

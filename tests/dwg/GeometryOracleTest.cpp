@@ -1206,6 +1206,64 @@ TEST(GeometryOracleTest, RingsWithRepeatedVerticesOffsetAsWithout) {
   EXPECT_GT(compared, 200);
 }
 
+// ------------------------------------------------------------ the same offset wherever the shape stands
+
+// Every case of the offset families moved by whole offsets, far from the
+// origin and near it: the offset succeeds or is refused alike, and where it
+// succeeds it is the same shape, moved, within what rounding the coordinates
+// allow (a billionth of their size, more next to half circles).
+class OffsetTranslationTest : public ::testing::TestWithParam<OffsetFamily> {};
+
+TEST_P(OffsetTranslationTest, CreateOffsetsPline) {
+  Geos geos;
+  const OffsetFamily& family = GetParam();
+  Rng rng(family.seed);
+  int compared = 0, successDiffers = 0, shapeDiffers = 0;
+  for (int c = 0; c < family.cases; ++c) {
+    OffsetCase oc;
+    family.make(rng, &oc);
+    const sPLine& source = oc.source;
+    const double d = oc.distance;
+    const bool ring = sPLine::IsClosed(&source);
+    const std::vector<XY> sourcePoints = Flatten(source, ring, kBufferStep, family.pieces);
+    if (ring && (sourcePoints.size() < 4 || !GEOSisValid_r(*geos, Polygon(geos, sourcePoints).get()))) continue;
+    Poly here;
+    const bool ok = CreateOffsetsPline(&here, &source, d, true, false, false);
+    for (const double shift : {1e6, 1e3, -1e6}) {
+      Poly moved;
+      for (const sPLineVertex* v = source.FirstVertex; v; v = v->Next) moved.Add(v->x + shift, v->y + shift, 0.0, v->Bulge);
+      moved.Closed = source.Closed;
+      Poly there;
+      const bool movedOk = CreateOffsetsPline(&there, &moved, d, true, false, false);
+      ++compared;
+      if (movedOk != ok) {
+        if (successDiffers++ < 3)
+          ADD_FAILURE() << family.name << ": " << (ok ? "refused" : "built") << " when moved by " << shift
+                        << ", offset " << d << " of" << Describe(source) << "\n  gives here" << Describe(here)
+                        << "\n  and there" << Describe(there);
+        continue;
+      }
+      if (!ok) continue;
+      Poly back;
+      for (const sPLineVertex* v = there.FirstVertex; v; v = v->Next) back.Add(v->x - shift, v->y - shift, 0.0, v->Bulge);
+      back.Closed = there.Closed;
+      // A bulge near a half circle is pinned by a square root of the rounding
+      // (its sagitta by the difference of the squares of radius and half chord).
+      const double tolerance = 1e-9 * Scale(moved) + std::sqrt(1e-15 * Scale(moved) * Size(source));
+      const double apart = Apart(here, back);
+      if ((apart > tolerance || back.Closed != here.Closed) && shapeDiffers++ < 3)
+        ADD_FAILURE() << family.name << ": moved by " << shift << " the offset lies " << apart << " off, offset " << d
+                      << " of" << Describe(source) << "\n  gives here" << Describe(here) << "\n  and there, moved back"
+                      << Describe(back);
+    }
+  }
+  EXPECT_EQ(successDiffers + shapeDiffers, 0)
+      << family.name << ": " << successDiffers << " differ in success, " << shapeDiffers << " in shape, of " << compared;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, OffsetTranslationTest, ::testing::ValuesIn(OffsetFamilies()),
+                         FamilyName<OffsetFamily>);
+
 // ------------------------------------------------------------ clearance
 
 struct ClearanceCase {

@@ -105,6 +105,34 @@ TEST(PolylineOffsetsTest, OffsetsLieRightOfTravelWithMitresAndTrims) {
        {{12.271113969, 16.957107085, 0}, {12.221992200, 17.021274655, -0.011201759}, {11.725140268, 17.712451423, 0}}},
       {"short slightly kinked straight, then an arc, -1", kinkThenArc, -1,
        {{10.683024899, 15.741387913, 0}, {10.629342737, 15.811512706, -0.011295668}, {10.075443340, 16.581743659, 0}}},
+      // Sharp corners after a short first segment, the fourth corner turning
+      // by 0.0033 degrees: the first offset piece runs backwards and goes,
+      // the rest are the mitres and trims of the offset lines.
+      {"sharp corners after a short first segment",
+       {{36.40095953466647, 2.6423587591007891, 0},
+        {37.107189553994026, 2.8287132430933459, 0},
+        {38.4633976493514, 5.0227435549303863, 0},
+        {49.42241806384331, 8.2188148167427535, 0},
+        {50.894818892336446, 10.790522915512998, 0},
+        {52.913209875729173, 14.316339923325781, 0}},
+       -2.1567322630019565,
+       {{35.725025025, 4.694552349, 0},
+        {37.064377813, 6.861314681, 0},
+        {47.983141334, 10.045645486, 0},
+        {49.023114798, 11.862072188, 0},
+        {51.041474478, 15.387834513, 0}}},
+      // The inside corner's trim lies behind the first offset point and the
+      // next piece runs backwards too: the first vertex goes as a reversed
+      // end, and nothing before the backward run is there to cut it off, so
+      // the offset starts at the trim, not at the first point's offset
+      // (7.706786, -3.502725).
+      {"a backward run from the start",
+       {{6.2634878033671129, -2.8871632979278576, 0},
+        {6.9112076803995919, -1.3684638313060606, 0},
+        {7.7528577109112664, -1.9297881343188559, 0},
+        {10.88845057615341, -1.0272116875531545, 0}},
+       1.5690838523829864,
+       {{7.613024505, -3.722564798, 0}, {7.487623341, -3.638930605, 0}, {11.322485773, -2.535070296, 0}}},
   };
   for (const OffsetCase& c : cases) {
     Poly source;
@@ -407,6 +435,17 @@ TEST(PolylineOffsetsTest, SharpKinksKeepTheDistance) {
        true,
        2.2876485148932071,
        {{34.5503, -21.1843, 0}, {6.21237, -55.3188, 0}, {3.08447, -53.075, 0}}},
+      // A backward run from the start: the boundary starts where the last
+      // piece's line comes within the distance of the first vertex; the first
+      // point's offset lies inside the region the source sweeps.
+      {"a backward run from the start",
+       {{6.2634878033671129, -2.8871632979278576, 0},
+        {6.9112076803995919, -1.3684638313060606, 0},
+        {7.7528577109112664, -1.9297881343188559, 0},
+        {10.88845057615341, -1.0272116875531545, 0}},
+       false,
+       1.5690838523829864,
+       {{7.667827528, -3.587059057, 0}, {11.322485773, -2.535070296, 0}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -435,6 +474,60 @@ TEST(PolylineOffsetsTest, SharpKinksKeepTheDistance) {
         EXPECT_GE(nearest, d - 1e-9 * 60) << p.x << ", " << p.y;
       }
     }
+  }
+}
+
+// Where a shape stands decides nothing: a ring with arcs, from a survey far
+// from the origin, and the same ring moved near it by whole metres. Its
+// offset outward is a closed ring of 18 vertices (a round join where the
+// closing segment meets the first one), at the distance from the source's
+// lines, circles and corners, and the same ring in both places.
+TEST(PolylineOffsetsTest, ARingOffsetsAlikeWhereverItStands) {
+  const std::vector<V> filed = {{-1576149.2504974685, -4491866.7763665952, 0},
+                                {-1576150.0355037346, -4491866.3012009058, 0},
+                                {-1576150.1519971618, -4491865.4893536391, 0.032205276516732662},
+                                {-1576150.7774941921, -4491864.887046583, 0.12892754093507697},
+                                {-1576151.6191072033, -4491865.3487104867, -0.060005668576066901},
+                                {-1576151.8949965928, -4491865.1639112411, 0},
+                                {-1576152.975066355, -4491865.2221754007, 0},
+                                {-1576152.9286934955, -4491865.9509494118, 0},
+                                {-1576153.642234114, -4491866.485196976, 0},
+                                {-1576153.9775819199, -4491867.0258899787, 0},
+                                {-1576152.9494128386, -4491867.9413530296, -0.13131732199471927},
+                                {-1576153.0319604117, -4491868.4958875226, -0.23886378553031071},
+                                {-1576151.9445259064, -4491868.7148570316, 0},
+                                {-1576151.2629194381, -4491868.7365569733, 0.29200359029169703},
+                                {-1576150.5386121422, -4491869.0340804588, 0.023702635047010423},
+                                {-1576150.2109653188, -4491868.4414672107, -0.11655021718315309},
+                                {-1576149.8097372674, -4491867.530201667, 0}};
+  const double d = 0.28393392425226133;
+  struct Place {
+    const char* name;
+    double dx, dy;
+  } places[] = {{"where it was surveyed", 0, 0}, {"near the origin", 1576150, 4491867}};
+  std::vector<V> offsets[2];
+  bool accepted[2] = {false, false};
+  for (int i = 0; i < 2; ++i) {
+    const Place& place = places[i];
+    SCOPED_TRACE(place.name);
+    Poly source;
+    for (const V& v : filed) source.Add(v.x + place.dx, v.y + place.dy, 0.0, v.bulge);
+    source.Closed = 1;
+    Poly offset;
+    ASSERT_TRUE(CreateOffsetsPline(&offset, &source, d, false, false, false));
+    EXPECT_EQ(offset.Closed, 1);
+    EXPECT_EQ(offset.Vertexes(), 18);
+    for (const V& v : PolylineVertices(offset)) offsets[i].push_back({v.x - place.dx, v.y - place.dy, v.bulge});
+    // With loops removed it is built, or refused, alike in both places.
+    Poly withoutLoops;
+    accepted[i] = CreateOffsetsPline(&withoutLoops, &source, d, true, false, false);
+  }
+  EXPECT_EQ(accepted[0], accepted[1]);
+  ASSERT_EQ(offsets[0].size(), offsets[1].size());
+  for (size_t k = 0; k < offsets[0].size(); ++k) {
+    EXPECT_NEAR(offsets[0][k].x, offsets[1][k].x, 1e-6) << k;
+    EXPECT_NEAR(offsets[0][k].y, offsets[1][k].y, 1e-6) << k;
+    EXPECT_NEAR(offsets[0][k].bulge, offsets[1][k].bulge, 1e-6) << k;
   }
 }
 
