@@ -515,14 +515,7 @@ DwgEntityPLine* cCorridorData::GetFeaturePLine(bool more, int32_t c) {
   return nullptr;
 }
 
-// ---------------------------------------------------------------------------
-// Inspection
-
-namespace {
-
-constexpr int32_t kTailPointsPen = 7;
-
-void CommandLine(const char* format, ...) {
+void CorridorTrace(const char* format, ...) {
   char text[256];
   va_list args;
   va_start(args, format);
@@ -534,6 +527,14 @@ void CommandLine(const char* format, ...) {
   CallService<slot::DisplayCADText>(wide.c_str());
 }
 
+// ---------------------------------------------------------------------------
+// Inspection
+
+namespace {
+
+constexpr int32_t kTailPointsPen = 7;
+
+
 }  // namespace
 
 void cCorridorData::EnumerateFeatureLines(const sPoint* point, const cBaseLine* skip) const {
@@ -543,7 +544,7 @@ void cCorridorData::EnumerateFeatureLines(const sPoint* point, const cBaseLine* 
       if (!b->Alignment || !b->Alignment->PLine.FirstVertex) continue;
       ++number;
       if (b == skip) continue;
-      CommandLine("Baseline %2d alignment type %d", number, b->AlignmentType);
+      CorridorTrace("Baseline %2d alignment type %d", number, b->AlignmentType);
       int32_t line = 0;
       for (int32_t code = 0; code < kCorridorCodes; ++code) {
         for (auto* f = static_cast<const DwgEntityPLine*>(b->FeatureLines[code].Head); f;
@@ -557,7 +558,7 @@ void cCorridorData::EnumerateFeatureLines(const sPoint* point, const cBaseLine* 
           double apart = 0;
           if (point && MinDistanceTosPLine(&f->PLine, point, &nearest, &apart, nullptr, nullptr, nullptr) == 1)
             std::snprintf(distance, sizeof distance, "  distance %.3f", std::fabs(apart));
-          CommandLine("  FL %2d  type %d  start %.0f x %.0f  end %.0f x %.0f%s", line, code, first->x, first->y,
+          CorridorTrace("  FL %2d  type %d  start %.0f x %.0f  end %.0f x %.0f%s", line, code, first->x, first->y,
                       last->x, last->y, distance);
         }
       }

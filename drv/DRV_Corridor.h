@@ -392,6 +392,10 @@ struct PLineSortingData {
   int32_t End = 0;
 };
 
+// A trace line of the corridor code, printf-formatted (at most 255
+// characters), on the host's command line.
+void CorridorTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // A bounded set of lines from which the one whose chosen end lies nearest a
 // point is picked.
 class cPLineSorting {

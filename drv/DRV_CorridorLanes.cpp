@@ -47,19 +47,6 @@ int32_t SideOfSegment(const sPLineVertex* vertex, const sPoint* point, int32_t f
   return SideOfLine(&from->Point, &from->Next->Point, point);
 }
 
-// Prints a trace line on the host's command line.
-void Trace(const char* format, ...) {
-  char text[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  std::u16string wide;
-  for (const char* c = text; *c; ++c) wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(*c)));
-  wide += u"\n";
-  CallService<slot::DisplayCADText>(wide.c_str());
-}
-
 void Explode(const sPLine* line, int32_t pen) {
   if (line && line->FirstVertex) CallService<slot::DebugExplodesPLineIntoDrawing>(line, pen, nullptr);
 }
@@ -270,7 +257,7 @@ DwgEntityPLine* FindNearsideLine(cCorridorData* corridor, cBaseLine* baseline, c
     return line;
   }
 
-  if (corridor->Options & kCorridorTraceSearch) Trace("FindNearsideLine: Failed to find ETW");
+  if (corridor->Options & kCorridorTraceSearch) CorridorTrace("FindNearsideLine: Failed to find ETW");
   const int32_t count = BuildArray(&separators, baseline, kCodeLaneSeparator, offsidePoint, side, v / 2, 1);
   int32_t lanes = 0;
   if (count > 0) {
@@ -355,10 +342,10 @@ int32_t CreatePathLines(cCorridorData* corridor, cBaseLine* baseline, const sPoi
   }
 
   if (trace && (corridor->Options & kCorridorTraceSearch))
-    Trace("CreatePathLines: Point at %.4f side %d  AlignmentType %d  CheckType %d", h, drive->Side,
+    CorridorTrace("CreatePathLines: Point at %.4f side %d  AlignmentType %d  CheckType %d", h, drive->Side,
           baseline ? baseline->AlignmentType : -1, baseline ? baseline->CodeType : -1);
   if (trace && (corridor->Options & kCorridorTraceLanes))
-    Trace("CreatePathLines: Lane count %d  Lane number %d  Lane width %.3f  Road width %.3f  Array %d  Vehicle Width "
+    CorridorTrace("CreatePathLines: Lane count %d  Lane number %d  Lane width %.3f  Road width %.3f  Array %d  Vehicle Width "
           "%.3f",
           lanes, lane, laneWidth, drive->RoadWidth, count, corridor->VehicleWidth);
 

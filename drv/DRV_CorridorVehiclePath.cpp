@@ -69,18 +69,6 @@ bool FirstCrossingWithLine(const sPoint& a, const sPoint& b, const sPLine* line,
   return false;
 }
 
-void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Trace(const char* format, ...) {
-  char text[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  std::u16string wide;
-  for (const char* c = text; *c; ++c) wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(*c)));
-  wide += u"\n";
-  CallService<slot::DisplayCADText>(wide.c_str());
-}
 
 // A copy of a line, reversed when asked.
 void CopyLine(sPLine* target, const sPLine* source, bool reversed) {
@@ -319,7 +307,7 @@ bool FindPathExtenders(cCorridorData* corridor, int32_t kind, double gap, double
         if (j.Found && j.Distance <= gap) {
           TrimsPLineAtPoint(&l1, &j.Point, 0, true, true);
           if (corridor->Options & kCorridorTraceExtenders)
-            Trace("FindPathExtenders: forward extender found. type %d  trim at %.3f (%.3f x %.3f)", code, j.Distance,
+            CorridorTrace("FindPathExtenders: forward extender found. type %d  trim at %.3f (%.3f x %.3f)", code, j.Distance,
                   j.Point.x, j.Point.y);
           joined = true;
         }
@@ -338,7 +326,7 @@ bool FindPathExtenders(cCorridorData* corridor, int32_t kind, double gap, double
           if (j.Found && j.Distance <= gap) {
             TrimsPLineAtPoint(&l0, &j.Point, 0, false, true);
             if (corridor->Options & kCorridorTraceExtenders)
-              Trace("FindPathExtenders: reverse extender found. type %d  trim at %.3f (%.3f x %.3f)", code,
+              CorridorTrace("FindPathExtenders: reverse extender found. type %d  trim at %.3f (%.3f x %.3f)", code,
                     j.Distance, j.Point.x, j.Point.y);
             joined = true;
           }
