@@ -1608,7 +1608,7 @@ void RoundaboutBody(S& s, JunctionRoundabout* r) {
       const double outside = JunctionRoundabout::OutsideETWRadius(r);
       if (std::fabs(2 * outside - inscribed) > CorvaldCadEntity::_1mm(r)) {
         const int32_t lanes = std::min(r->CirculatoryLanes, kCirculatoryLaneWidths);
-        const double grow = (inscribed - 2 * outside) / (2 * r->CirculatoryLanes);
+        const double grow = (inscribed - 2 * outside) / (2.0 * r->CirculatoryLanes);
         for (int32_t i = 0; i < lanes; ++i) r->CirculatoryLaneWidths[i] += grow;
       }
     }

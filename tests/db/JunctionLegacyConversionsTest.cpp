@@ -5,6 +5,8 @@
 // from the blend point.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -125,6 +127,19 @@ TEST_F(JunctionLegacyConversionsTest, LanesGrowToMeetTheInscribedDiameterOfOlder
     EXPECT_NEAR(back->CurbOffset, 0.5 * m_, 1e-9 * m_);
     EXPECT_EQ(GetArmCount(back.get()), 3);
   }
+}
+
+// A lane count no roundabout has (a damaged file) still shares the growth
+// out in floating point: twice the count does not fit an int32.
+TEST_F(JunctionLegacyConversionsTest, AnAbsurdLaneCountOfOlderDataGrowsItsLanesWithoutOverflow) {
+  OwnedJunction j = Make();
+  ASSERT_TRUE(j);
+  AsRoundabout(j.get())->CirculatoryLanes = 1393741824;
+  OwnedJunction back = ReadAs(j.get(), 160010, 54);
+  ASSERT_TRUE(back);
+  const JunctionRoundabout* b = AsRoundabout(back.get());
+  for (double width : b->CirculatoryLaneWidths) EXPECT_TRUE(std::isfinite(width));
+  EXPECT_NEAR(b->CentreIslandDiameter, 30 * m_, 1e-9 * m_);
 }
 
 TEST_F(JunctionLegacyConversionsTest, CrownFractionsAreMeasuredAgainAcrossTheCirculatoryCarriageway) {
