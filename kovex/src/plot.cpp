@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "gigeometry.h"
+#include "kovex/png.h"
 #include "platform/binaryfile.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -412,7 +413,15 @@ PlotResult PlotRecording(const GiRecording& recording, const PlotStyles& styles,
     ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     cairo_destroy(cr);
     if (format == PlotFormat::kPng) {
-      if (ok) ok = cairo_surface_write_to_png_stream(surface, WriteToFile, &sink) == CAIRO_STATUS_SUCCESS;
+      if (ok) {
+        cairo_surface_flush(surface);
+        ok = kovex::WritePngRgb24(cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+                           cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface),
+                           [&sink](const unsigned char* data, size_t length) {
+                             return WriteToFile(&sink, data, static_cast<unsigned int>(length)) ==
+                                    CAIRO_STATUS_SUCCESS;
+                           });
+      }
     } else {
       cairo_surface_finish(surface);
       ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
