@@ -479,6 +479,35 @@ TEST_F(PathJigsTest, TheArticulationOfATwoUnitVehicleGoesStraightToItsLastUnit) 
   EXPECT_EQ(CountInTranscript(u"Pick the unit to articulate"), 0);
 }
 
+TEST_F(PathJigsTest, MoveDrawsItsFirstRubberBandFromTheLeadUnitAndMovesByThePointsGiven) {
+  // A two-unit vehicle, so that the lead unit's point and the trailer's
+  // differ; a real host draws the first rubber band from the lead unit.
+  PathHeader* path = AddDrivenPath(u"Articulated 21 m", {{30, 10, 0}});
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(UnitCountOf(path), 2);
+  const sPoint lead = UnitLocationsOf(FirstPoint(path))[0].Point;
+  const sPoint trailer = UnitLocationsOf(FirstPoint(path))[1].Point;
+  ASSERT_GT(std::hypot(lead.x - trailer.x, lead.y - trailer.y), 1.0);
+  Answer({u"5,5", u"15,10", u""});
+  EditPathCommand(4050, path);
+  // The second step's rubber band runs from the first point given; the step
+  // before it is the first.
+  const std::vector<kovex::DragRecord>& drags = kovex::DragHistory();
+  size_t second = drags.size();
+  while (second > 0 && !(drags[second - 1].rubberBand && drags[second - 1].rubberBandBase.x == 5 &&
+                         drags[second - 1].rubberBandBase.y == 5))
+    --second;
+  ASSERT_GE(second, 2u) << Transcript();
+  const kovex::DragRecord& first = drags[second - 2];
+  ASSERT_TRUE(first.rubberBand);
+  EXPECT_DOUBLE_EQ(first.rubberBandBase.x, lead.x);
+  EXPECT_DOUBLE_EQ(first.rubberBandBase.y, lead.y);
+  // The path moves by the difference of the two points.
+  const sPoint moved = UnitLocationsOf(FirstPoint(path))[0].Point;
+  EXPECT_NEAR(moved.x, lead.x + 10, 1e-9);
+  EXPECT_NEAR(moved.y, lead.y + 5, 1e-9);
+}
+
 TEST_F(PathJigsTest, DeletingFromTheMenuEndsWithNoPathSelected) {
   PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
   ASSERT_NE(path, nullptr);
