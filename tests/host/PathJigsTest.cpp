@@ -225,9 +225,14 @@ TEST_F(PathJigsTest, TheAngleBaseComesBackAfterAnAngleStep) {
   PathHeader* path = AddDrivenPath(u"Articulated 21 m", {{20, 0, 0}});
   ASSERT_NE(path, nullptr);
   ASSERT_EQ(kvedSetVar(u"ANGBASE", KvEdValue{0.5}), kKvNormal);
-  for (const std::u16string& answer : {std::u16string(u"^C"), std::u16string(u"5")}) {
+  // A cancel gives the edit up (0); a value is taken (1).
+  const struct {
+    std::u16string Answer;
+    int32_t Result;
+  } cases[] = {{u"^C", 0}, {u"5", 1}};
+  for (const auto& [answer, expected] : cases) {
     Answer({answer});
-    EXPECT_EQ(EditPathCommand(2043, path), 1);
+    EXPECT_EQ(EditPathCommand(2043, path), expected) << platform::Utf16ToUtf8(answer);
     KvEdValue base;
     ASSERT_EQ(kvedGetVar(u"ANGBASE", base), kKvNormal);
     EXPECT_DOUBLE_EQ(std::get<double>(base), 0.5) << platform::Utf16ToUtf8(answer);
@@ -535,7 +540,8 @@ TEST_F(PathJigsTest, TheEditDialogStandsInForTheMenu) {
   ASSERT_NE(path, nullptr);
   Settings->ActiveSystemSettings.ShowDialogs = 4;
   SlotDouble option(slot::GetCommandEditOption, EditOptionDouble);
-  EXPECT_EQ(EditPathCommand(0, path), 1);
+  // The dialog's 0 cancels the command.
+  EXPECT_EQ(EditPathCommand(0, path), 0);
   EXPECT_EQ(Calls(), std::vector<std::string>{"EditOption"});
   EXPECT_EQ(CountInTranscript(u"Edit path "), 0);
 }
@@ -636,7 +642,8 @@ TEST_F(PathJigsTest, TheGroundProfileStepChangesNothingButTheUndoSnapshot) {
   SlotDouble undo(slot::SavePathUndoData, UndoDataDouble);
   const double length = LastPoint(path)->DistanceFromStartofPathInDU;
   Answer({u"5,5"});
-  EXPECT_EQ(EditPathCommand(2090, path), 1);
+  // Nothing was done: the command ends with 0.
+  EXPECT_EQ(EditPathCommand(2090, path), 0);
   EXPECT_EQ(Calls(), std::vector<std::string>{"SaveUndo"});
   EXPECT_EQ(LastPoint(path)->DistanceFromStartofPathInDU, length);
   // The answer was not taken.
