@@ -304,7 +304,8 @@ TEST_F(ArmOlderDataDefaultsTest, OlderDataMovesTheDeviationPointOfArmsThatDoNotB
   JunctionArm* second = ArmAt(j.get(), 1);
   first->Flags2 &= ~0x80;
   first->DeviationPoint = sPoint{45 * m_, 2 * m_, 0};
-  second->Flags2 |= 0x80;  // blends at its deviation point
+  second->Flags2 |= 0x80;  // these two blend at their deviation points
+  ArmAt(j.get(), 2)->Flags2 |= 0x80;
   struct Case {
     const char* name;
     int32_t version;

@@ -447,8 +447,10 @@ TEST_F(CapacityLinkTest, AMissingDataFileIsMadeOnlyWhenTheUserSaysSo) {
     EXPECT_EQ(State(), c.state);
     EXPECT_EQ(link_.calls, c.calls);
     EXPECT_EQ(link_.printed, std::vector<std::u16string>{u"Unable to find ARCADY data file: " + expected});
+    // The message box shows every line break as a carriage return and a
+    // line feed.
     EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{u"Unable to find ARCADY data file: " + expected +
-                                                      u"\r\n\nDo you want to create a new data file?"});
+                                                      u"\r\n\r\nDo you want to create a new data file?"});
   }
   // An existing file is opened without a question.
   std::ofstream(root_.path() / "drawings" / "Site.ARC8") << "data";

@@ -84,7 +84,7 @@ TEST_F(ReadJunctionRevalidationTest, AGroupIsNoStandardAndAnIntersectionIsRefuse
   PathDrawing drawing;
   LibraryStandardFile* pool = drawing.Settings()->JunctionStandardPool;
   ASSERT_NE(pool, nullptr);
-  LibraryStandardGroup* group = NewJunctionStandardGroup(pool, nullptr, u"Group");
+  JunctionStandardGroup* group = NewJunctionStandardGroup(pool, nullptr, u"Group");
   JunctionStandard* standard =
       NewJunctionStandard(pool, kStructIdJunctionStandardRoundabout, nullptr, drawing.Settings(), nullptr);
   ASSERT_TRUE(group && standard);
