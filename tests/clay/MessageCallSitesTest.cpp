@@ -343,6 +343,7 @@ struct CallSite {
   std::string Where;
   int32_t Id;
   std::vector<bool> Filled;  // inserts %1.. filled at the call
+  std::vector<bool> Given;   // of those, the ones the call's own arguments give
 };
 
 const std::vector<CallSite>& CallSites() {
@@ -364,8 +365,12 @@ const std::vector<CallSite>& CallSites() {
         site.Where = file.Name + ":" + std::to_string(line);
         site.Id = id;
         for (size_t index : shape->second.InsertArguments)
-          site.Filled.push_back(index == kAlwaysFilled ||
-                                (index != kNeverFilled && index < arguments.size() && !IsEmptyInsert(arguments[index])));
+        {
+          const bool given = index != kAlwaysFilled && index != kNeverFilled && index < arguments.size() &&
+                             !IsEmptyInsert(arguments[index]);
+          site.Filled.push_back(index == kAlwaysFilled || given);
+          site.Given.push_back(given);
+        }
         found.push_back(site);
       }
     }
@@ -403,6 +408,18 @@ TEST(MessageCallSitesTest, EveryIdPassedHasATextWhoseInsertsTheCallFills) {
       if (text.find(insert) == std::u16string::npos) continue;
       EXPECT_TRUE(k < site.Filled.size() && site.Filled[k])
           << "the text uses %" << (k + 1) << " but the call leaves it empty";
+    }
+    // A value the call itself gives is shown: none is dropped, except where
+    // the text is kept word for word although its callers hand over more (the
+    // out-of-memory box gets the source and line, the linked steering legend
+    // the next unit's number).
+    static const std::set<int32_t> kQuotedWithFewerInserts = {10828, 11247};
+    if (kQuotedWithFewerInserts.count(site.Id)) continue;
+    for (size_t k = 0; k < site.Given.size() && k < 4; ++k) {
+      const std::u16string insert = u"%" + std::u16string(1, static_cast<char16_t>(u'1' + k));
+      if (site.Given[k]) {
+        EXPECT_NE(text.find(insert), std::u16string::npos) << "the call gives %" << (k + 1) << " but the text drops it";
+      }
     }
   }
 }
