@@ -270,17 +270,10 @@ void GroupFields(F& io, BoardingBridgeLibraryGroup& group) {
   io.Long(u"ParentID", group.ParentID);
   io.Long(u"ID", group.ID);
   io.Text(u"Name", group.Name);
-  if (io.Version() < kV180133) {
-    io.NewGuidOr(u"GUID", group.GUID, false);
-    return;
-  }
-  io.Text(u"Notes", group.Notes);
-  io.Text(u"Source", group.Source);
-  io.Text(u"Description", group.Description);
-  io.Text(u"WebSite", group.WebSite);
-  io.Text(u"PictureFilename", group.PictureFilename);
-  io.Text(u"GUID", group.GUID);
-  io.LongByte(u"IsNotes", group.IsNotes);
+  LibraryGroupTextFields(io,
+                         {group.Notes, group.Source, group.Description, group.WebSite, group.PictureFilename,
+                          group.GUID, group.IsNotes},
+                         false);
 }
 
 template <typename F>
@@ -669,10 +662,7 @@ int32_t WriteBoardingBridgeLibraryDetailsToStream(WriteStreamDetails* writer, co
   WriteObjectType(writer, 0);
   EndStreamObject(writer);
   WriteStreamTrailer(writer, StreamTrailerKind::Library);
-  if (writer->Status == 1) {
-    library->SavedIDCounter = library->CurrentIDCounter;
-    library->Modified = 0;
-  }
+  LibraryWritten(writer, library->CurrentIDCounter, &library->SavedIDCounter, &library->Modified);
   return writer->Status;
 }
 

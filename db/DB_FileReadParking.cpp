@@ -132,22 +132,8 @@ void GroupFields(F& io, ParkingLayoutStandardGroup& g) {
   io.Long(u"ParentID", g.ParentID);
   io.Long(u"ID", g.ID);
   io.Text(u"Name", g.Name);
-  if (!io.Older(kV180133)) {
-    io.Text(u"Notes", g.Notes);
-    io.Text(u"Source", g.Source);
-    io.Text(u"Description", g.Description);
-    io.Text(u"WebSite", g.WebSite);
-    io.Text(u"PictureFilename", g.PictureFilename);
-    io.Text(u"GUID", g.GUID);
-    int32_t isNotes = g.IsNotes;
-    io.Long(u"IsNotes", isNotes);
-    g.IsNotes = isNotes != 0 ? 1 : 0;
-  }
-  if constexpr (F::kReading) {
-    if (io.Good() && io.Older(kV180133)) NewGuid(&g.GUID);
-    ConvertSpaceRunsToLineBreaks(io.s, &g.Description);
-    ConvertSpaceRunsToLineBreaks(io.s, &g.Notes);
-  }
+  LibraryGroupTextFields(io, {g.Notes, g.Source, g.Description, g.WebSite, g.PictureFilename, g.GUID, g.IsNotes},
+                         true);
 }
 
 // A sub-record's name, converted when read from older data.
@@ -854,10 +840,7 @@ int32_t WriteParkingStandardDetailsToStream(WriteStreamDetails* writer, const ch
   if (!writer->Json) WriteLongToStream(writer, u"ObjectType", 0);
   EndStreamObject(writer);
   WriteStreamTrailer(writer, StreamTrailerKind::Library);
-  if (writer->Status == 1) {
-    file->SavedIDCounter = file->IDCounter;
-    file->Modified = 0;
-  }
+  LibraryWritten(writer, file->IDCounter, &file->SavedIDCounter, &file->Modified);
   return writer->Status;
 }
 

@@ -1751,23 +1751,8 @@ void GroupFields(F& io, JunctionStandardGroup& g) {
   io.Long(u"ID", g.ID);
   io.Text(u"Name", g.Name);
   io.Long(u"Flags", g.Flags);
-  if (io.Older(kV180133)) {
-    if constexpr (F::kReading) NewGuid(&g.GUID);
-    return;
-  }
-  io.Text(u"Notes", g.Notes);
-  io.Text(u"Source", g.Source);
-  io.Text(u"Description", g.Description);
-  io.Text(u"WebSite", g.WebSite);
-  io.Text(u"PictureFilename", g.PictureFilename);
-  io.Text(u"GUID", g.GUID);
-  if constexpr (F::kReading) {
-    ConvertSpaceRunsToLineBreaks(io.s, &g.Description);
-    ConvertSpaceRunsToLineBreaks(io.s, &g.Notes);
-  }
-  int32_t isNotes = g.IsNotes;
-  io.Long(u"IsNotes", isNotes);
-  g.IsNotes = isNotes != 0 ? 1 : 0;
+  LibraryGroupTextFields(io, {g.Notes, g.Source, g.Description, g.WebSite, g.PictureFilename, g.GUID, g.IsNotes},
+                         true);
 }
 
 void ReadUser(ReadStreamDetails* reader, LibraryStandardFile* file) {
@@ -1995,10 +1980,7 @@ int32_t WriteJunctionStandardDetailsToStream(WriteStreamDetails* writer, const c
   EndStreamObject(writer);
   EndStreamObject(writer);
   WriteStreamTrailer(writer, StreamTrailerKind::JunctionStandards);
-  if (writer->Status == 1) {
-    file->SavedIDCounter = file->IDCounter;
-    file->Modified = 0;
-  }
+  LibraryWritten(writer, file->IDCounter, &file->SavedIDCounter, &file->Modified);
   return writer->Status;
 }
 

@@ -198,6 +198,12 @@ void LibraryTreeTakeOut(const LibraryTreeKind& kind, void* item) {
   RemoveFromList(item);
 }
 
+void LibraryWritten(const WriteStreamDetails* writer, int32_t counter, int32_t* savedCounter, uint8_t* modified) {
+  if (writer->Status != 1) return;
+  *savedCounter = counter;
+  *modified = 0;
+}
+
 int32_t LibraryTreeHighestID(const LibraryTreeKind& kind, int32_t start, const LinkedList& users,
                              const LinkedList& items) {
   int32_t highest = start;

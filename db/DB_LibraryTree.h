@@ -90,6 +90,9 @@ void LibraryTreeAddItem(const LibraryTreeKind& kind, void* file, void* parent, v
 // and out of the file's list; its children stay in the list without a
 // parent.
 void LibraryTreeTakeOut(const LibraryTreeKind& kind, void* item);
+// After a library's body was written whole: the counter as it was saved,
+// and the library no longer modified.
+void LibraryWritten(const WriteStreamDetails* writer, int32_t counter, int32_t* savedCounter, uint8_t* modified);
 // The largest of `start`, the users' IDs and the items' IDs.
 int32_t LibraryTreeHighestID(const LibraryTreeKind& kind, int32_t start, const LinkedList& users,
                              const LinkedList& items);

@@ -409,7 +409,7 @@ LibraryStandardFile* CurrentJunctionStandardFile() { return CurrentFile(); }
 // Groups
 
 JunctionStandardGroup* NewJunctionStandardGroup(LibraryStandardFile* file, void* parent, const char16_t* name) {
-  if (!file) return nullptr;
+  if (!file || !LibraryTreeIDsLeft(file->IDCounter)) return nullptr;
   auto* group = AllocateRecord<JunctionStandardGroup>(kStructIdJunctionStandardGroup, kSource, __LINE__);
   if (!group) return nullptr;
   group->Header.Parent = file;
@@ -419,11 +419,7 @@ JunctionStandardGroup* NewJunctionStandardGroup(LibraryStandardFile* file, void*
   else
     SetMessage(&group->Name, kGroupUnnamedMessage);
   GetsCharGUID(&group->GUID);
-  void* under = LibraryTreeParentFor(kTree, file, parent);
-  group->ParentID = LibraryTreeID(kTree, under);
-  group->ID = ++file->IDCounter;
-  LibraryTreeAppendChild(kTree, under, group);
-  AddToLList(group, &file->Items);
+  LibraryTreeAddItem(kTree, file, parent, group, &file->IDCounter, &file->Items);
   return group;
 }
 
@@ -448,7 +444,7 @@ int32_t DropJunctionStandardGroup(JunctionStandardGroup** group) {
 JunctionStandard* NewJunctionStandard(LibraryStandardFile* file, int32_t kind, void* parent,
                                       DrawingSettings* settings, const JunctionStandard* source) {
   if (source) kind = source->Header.StructID;
-  if (!file || !IsJunctionStandardKind(kind)) return nullptr;
+  if (!file || !IsJunctionStandardKind(kind) || !LibraryTreeIDsLeft(file->IDCounter)) return nullptr;
   auto* standard = AllocateRecord<JunctionStandard>(kind, kSource, __LINE__);
   if (!standard) return nullptr;
   if (source) {
@@ -466,14 +462,9 @@ JunctionStandard* NewJunctionStandard(LibraryStandardFile* file, int32_t kind, v
     standard->UseCount = 0;
   }
   standard->Header.Parent = file;
-  standard->File = file;
   standard->OwningFile = file;
-  void* under = LibraryTreeParentFor(kTree, file, parent);
-  standard->ParentID = LibraryTreeID(kTree, under);
-  standard->ID = ++file->IDCounter;
-  LibraryTreeAppendChild(kTree, under, standard);
   if (!file->Items.Head || !file->CurrentStandard) file->CurrentStandard = standard;
-  AddToLList(standard, &file->Items);
+  LibraryTreeAddItem(kTree, file, parent, standard, &file->IDCounter, &file->Items);
 
   if (!settings) settings = GlobalDefaults();
   standard->EditingUnits = settings ? settings->DrawingUnits : nullptr;

@@ -78,20 +78,11 @@ void DetachNode(BoardingBridgeTreeNode* node) {
   LibraryTreeReleaseChildren(kTree, node);
 }
 
-// Whether the file has an id left to hand out (a counter read from a file
-// may stand at the top of the range).
-bool HasNextID(const BoardingBridgeLibraryFile* file) { return file->CurrentIDCounter < INT32_MAX; }
-
 // Links a new group or definition under its parent (the file when none is
 // given) with the next id, and appends it to the file's items.
 void LinkNewItem(BoardingBridgeLibraryFile* file, void* parent, BoardingBridgeTreeNode* node) {
-  void* under = LibraryTreeParentFor(kTree, file, parent);
-  node->File = file;
   node->Library = file;
-  node->ParentID = LibraryTreeID(kTree, under);
-  node->ID = ++file->CurrentIDCounter;
-  LibraryTreeAppendChild(kTree, under, node);
-  AddToLList(node, &file->Items);
+  LibraryTreeAddItem(kTree, file, parent, node, &file->CurrentIDCounter, &file->Items);
 }
 
 // The user list: freed as a chain, then emptied.
@@ -201,7 +192,7 @@ int32_t DropBoardingBridgeLibraryFile(BoardingBridgeLibraryFile** file) {
 
 BoardingBridgeLibraryGroup* NewBoardingBridgeLibraryGroup(BoardingBridgeLibraryFile* file, void* parent,
                                                           const char16_t* name) {
-  if (!file || !HasNextID(file)) return nullptr;
+  if (!file || !LibraryTreeIDsLeft(file->CurrentIDCounter)) return nullptr;
   auto* group = AllocateRecord<BoardingBridgeLibraryGroup>(kStructIdBoardingBridgeLibraryGroup, kSource, __LINE__);
   if (!group) return nullptr;
   if (name && name[0])
@@ -227,7 +218,7 @@ BoardingBridgeDefinition* NewBoardingBridgeDefinition(BoardingBridgeLibraryFile*
                                                       DrawingSettings* settings,
                                                       const BoardingBridgeDefinition* source) {
   if (!file && settings) file = settings->BoardingBridgePool;
-  if (!file || !HasNextID(file)) return nullptr;
+  if (!file || !LibraryTreeIDsLeft(file->CurrentIDCounter)) return nullptr;
   auto* definition = AllocateRecord<BoardingBridgeDefinition>(kStructIdBoardingBridgeDefinition, kSource, __LINE__);
   if (!definition) return nullptr;
   if (source)

@@ -75,7 +75,7 @@ DrawingSettings* SettingsOf(const ParkingLayoutStandard* standard) {
   return SettingsOf(standard ? standard->File : nullptr);
 }
 
-int32_t NextId(ParkingLayoutStandardFile* file) { return file ? ++file->IDCounter : 0; }
+int32_t NextId(ParkingLayoutStandardFile* file) { return file ? LibraryTreeNextID(&file->IDCounter) : 0; }
 
 bool IsStandard(const void* item) { return item && HeaderOf(item)->StructID == kStructIdParkingLayoutStandard; }
 bool IsGroup(const void* item) { return item && HeaderOf(item)->StructID == kStructIdParkingLayoutStandardGroup; }
@@ -723,21 +723,16 @@ ParkingLayoutStandardFile* CurrentParkingStandardFile() { return CurrentFile(); 
 
 ParkingLayoutStandardGroup* NewParkingLayoutStandardGroup(ParkingLayoutStandardFile* file, void* parent,
                                                           const char16_t* name) {
-  if (!file) return nullptr;
+  if (!file || !LibraryTreeIDsLeft(file->IDCounter)) return nullptr;
   auto* group = AllocateRecord<ParkingLayoutStandardGroup>(kStructIdParkingLayoutStandardGroup, kSource, __LINE__);
   if (!group) return nullptr;
   group->Header.Parent = file;
-  group->File = file;
   GetsCharGUID(&group->GUID);
   if (name && name[0])
     SetText(&group->Name, name);
   else
     SetMessage(&group->Name, kGroupUnnamedMessage);
-  void* under = LibraryTreeParentFor(kTree, file, parent);
-  group->ParentID = LibraryTreeID(kTree, under);
-  group->ID = NextId(file);
-  LibraryTreeAppendChild(kTree, under, group);
-  AddToLList(group, &file->Items);
+  LibraryTreeAddItem(kTree, file, parent, group, &file->IDCounter, &file->Items);
   return group;
 }
 
@@ -759,7 +754,7 @@ int32_t DropParkingLayoutStandardGroup(ParkingLayoutStandardGroup** group) {
 
 ParkingLayoutStandard* NewParkingLayoutStandard(ParkingLayoutStandardFile* file, void* parent,
                                                 DrawingSettings* settings, const ParkingLayoutStandard* source) {
-  if (!file) return nullptr;
+  if (!file || !LibraryTreeIDsLeft(file->IDCounter)) return nullptr;
   auto* standard = AllocateRecord<ParkingLayoutStandard>(kStructIdParkingLayoutStandard, kSource, __LINE__);
   if (!standard) return nullptr;
   if (source) {
@@ -777,13 +772,8 @@ ParkingLayoutStandard* NewParkingLayoutStandard(ParkingLayoutStandardFile* file,
     GetsCharGUID(&standard->GUID);
   }
   standard->Header.Parent = file;
-  standard->File = file;
-  void* under = LibraryTreeParentFor(kTree, file, parent);
-  standard->ParentID = LibraryTreeID(kTree, under);
-  standard->ID = NextId(file);
-  LibraryTreeAppendChild(kTree, under, standard);
   if (!file->Items.Head || !file->CurrentStandard) file->CurrentStandard = standard;
-  AddToLList(standard, &file->Items);
+  LibraryTreeAddItem(kTree, file, parent, standard, &file->IDCounter, &file->Items);
 
   if (!settings) settings = GlobalDefaults();
   standard->EditingUnits = settings ? settings->DrawingUnits : nullptr;
@@ -967,11 +957,8 @@ int32_t ValidateParkingStandardFile(ParkingLayoutStandardFile* file) {
   // they lie in the file itself.
   LibraryTreeRelink(kTree, file, file->Items);
   // Ids handed out later must not repeat one that was read.
-  int32_t highest = file->IDCounter;
-  for (void* user = file->Users.Head; user; user = HeaderOf(user)->Next)
-    highest = std::max(highest, static_cast<User*>(user)->General.ID);
+  int32_t highest = LibraryTreeHighestID(kTree, file->IDCounter, file->Users, file->Items);
   for (void* item = file->Items.Head; item; item = HeaderOf(item)->Next) {
-    highest = std::max(highest, AsItem(item)->ID);
     if (!IsStandard(item)) continue;
     auto* standard = static_cast<ParkingLayoutStandard*>(item);
     for (LinkedList* list : {&standard->SafetyZones, &standard->BayMarkings, &standard->BaySymbols,

@@ -411,6 +411,28 @@ TEST_F(StandardsLibraryFilesTest, ABridgeLibraryAtTheTopOfTheIdRangeTakesNoNewIt
   kBridges.Drop(file);
 }
 
+// A file whose counter stands at the top of the range has no id to give: a
+// new group or standard is refused rather than numbered past the range.
+TEST_F(StandardsLibraryFilesTest, JunctionAndParkingFilesAtTheTopOfTheIdRangeTakeNoNewItem) {
+  auto* junctions = static_cast<LibraryStandardFile*>(ReadBody(kJunctions, Bytes(kData / "junction-tree.bin")));
+  ASSERT_NE(junctions, nullptr);
+  ASSERT_EQ(junctions->IDCounter, INT32_MAX);
+  EXPECT_EQ(NewJunctionStandardGroup(junctions, nullptr, u"One more"), nullptr);
+  EXPECT_EQ(NewJunctionStandard(junctions, kStructIdJunctionStandardRoundabout, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(CountLListElements(&junctions->Items), 8);
+  EXPECT_EQ(junctions->IDCounter, INT32_MAX);
+  kJunctions.Drop(junctions);
+
+  auto* parking = static_cast<ParkingLayoutStandardFile*>(ReadBody(kParking, Bytes(kData / "parking-tree.bin")));
+  ASSERT_NE(parking, nullptr);
+  ASSERT_EQ(parking->IDCounter, INT32_MAX);
+  EXPECT_EQ(NewParkingLayoutStandardGroup(parking, nullptr, u"One more"), nullptr);
+  EXPECT_EQ(NewParkingLayoutStandard(parking, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(CountLListElements(&parking->Items), 8);
+  EXPECT_EQ(parking->IDCounter, INT32_MAX);
+  kParking.Drop(parking);
+}
+
 // ---------------------------------------------------------------------------
 // Users of older files
 
