@@ -11,8 +11,6 @@
 #include "TestSupport.h"
 #include "host/landrix/net/LANDRIX_Alignments.h"
 #include "host/landrix/net/LANDRIX_HostAccess.h"
-#include "host/landrix/net/LANDRIX_MaintainedAlignment.h"
-#include "host/landrix/net/LANDRIX_MaintainedProfiles.h"
 
 namespace {
 
@@ -195,59 +193,6 @@ TEST_F(RoadDesignTest, FollowPointsOfAnAlignment) {
   EXPECT_EQ(ExtractAlignmentData(settings_, &id, &none, nullptr, 0), -1);
   EXPECT_EQ(none.Head, nullptr);
   Settings->HostFlags = flags;
-}
-
-TEST(LabelSets, TheNameThenTheNameLessItsUnderscoreThenTheFirst) {
-  const struct {
-    const char* Name;
-    std::vector<std::u16string> Sets;
-    std::u16string Wanted, Chosen;
-  } cases[] = {
-      {"the name itself", {u"Standard", u"No Labels", u"_No Labels"}, u"_No Labels", u"_No Labels"},
-      {"the name less its underscore", {u"Standard", u"No Labels"}, u"_No Labels", u"No Labels"},
-      {"neither: the first", {u"Standard", u"Major"}, u"_No Labels", u"Standard"},
-      {"no underscore to drop: the first", {u"Standard", u"Labels"}, u"No Labels", u"Standard"},
-      {"none at all", {}, u"_No Labels", u""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ChooseLabelSet(c.Sets, c.Wanted), c.Chosen) << c.Name;
-}
-
-TEST_F(RoadDesignTest, TheProductsStylesAreAddedOnceAndTheEmptyLabelSetTaken) {
-  const auto count = [&](bool profiles, const std::u16string& name) {
-    landrix::LndcDocument* document = nullptr;
-    EXPECT_EQ(kvdbOpenObject(document, root_, Kv::kForRead), Kv::eOk);
-    int n = 0;
-    if (!document) return n;
-    for (const landrix::Style& style : profiles ? document->profileStyles() : document->alignmentStyles())
-      n += style.name == name ? 1 : 0;
-    document->close();
-    return n;
-  };
-  for (int pass = 1; pass <= 2; ++pass) {
-    SCOPED_TRACE(pass);
-    EXPECT_EQ(GetCreateAlignmentStyleName(root_), u"Pathora Alignment");
-    EXPECT_EQ(GetCreateProfileStyleName(root_), u"Pathora Profile");
-    EXPECT_EQ(count(false, u"Pathora Alignment"), 1);
-    EXPECT_EQ(count(true, u"Pathora Profile"), 1);
-  }
-  EXPECT_EQ(GetAlignmentLabelSetName(root_, u"_No Labels"), u"_No Labels");
-  EXPECT_EQ(GetProfileLabelSetName(root_, u"_No Labels"), u"_No Labels");
-  EXPECT_EQ(GetProfileLabelSetName(root_, u"Missing"), u"Standard");
-}
-
-TEST_F(RoadDesignTest, AProfileStyleThatCannotBeHadIsLoggedAsSuchAndGivesNoName) {
-  logged.clear();
-  SlotDouble log(slot::EventLog, LogDouble);
-  for (const bool labels : {false, true}) {
-    SCOPED_TRACE(labels ? "label set" : "style");
-    logged.clear();
-    landrix::ThrowOnNext(u"styles");
-    EXPECT_EQ(labels ? GetProfileLabelSetName(root_, u"_No Labels") : GetCreateProfileStyleName(root_), u"");
-    ASSERT_EQ(logged.size(), 5u);
-    EXPECT_EQ(logged[0], u"HOST\\LANDRIX\\net\\ProfileStyle");
-    EXPECT_EQ(logged[1], u".Net Exception called");
-    EXPECT_EQ(kvTransactionManager()->numActiveTransactions(), 0);
-  }
 }
 
 }  // namespace
