@@ -171,12 +171,9 @@ TEST_F(UnitTestProtocolTest, AFailedTableLeavesTheLaterLanguagesUnchecked) {
   testing::internal::CaptureStdout();
   RunMessageTableUnitTests(c.View(), U16(Output().string()).c_str(), u"");
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("In ENG/CoreResourcesDefinition.h: [b-(10002)] is not sorted
-"
-                     "In ENG/CoreResourcesDefinition.h: [d-(10004)] is not sorted
-"
-                     "finished test: FAILED
-"),
+  EXPECT_NE(out.find("In ENG/CoreResourcesDefinition.h: [b-(10002)] is not sorted\n"
+                     "In ENG/CoreResourcesDefinition.h: [d-(10004)] is not sorted\n"
+                     "finished test: FAILED\n"),
             std::string::npos)
       << out;
   EXPECT_EQ(out.find("In FRA"), std::string::npos) << out;
