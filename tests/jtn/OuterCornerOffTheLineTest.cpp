@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 
+#include "DrawingTest.h"
 #include "EngineFixture.h"
 #include "PathBuilder.h"
 #include "RoundaboutFixture.h"
@@ -24,22 +25,11 @@ using junction_fixture::FourArmRoundabout;
 using junction_fixture::kMetre;
 using roundabout_steps::CountWarnings;
 using testing_support::ArmAt;
-using testing_support::EngineTest;
+using testing_support::DrawingTest;
 using testing_support::OwnedJunction;
 using testing_support::PathDrawing;
 
-class OuterCornerOffTheLineTest : public EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-  }
-  void TearDown() override {
-    drawing_.reset();
-    EngineTest::TearDown();
-  }
-  std::unique_ptr<PathDrawing> drawing_;
-};
+class OuterCornerOffTheLineTest : public DrawingTest {};
 
 // Arm 0 comes in along the x axis. Its inner line is set on the axis from
 // 100 m to 27 m, the reference points on it at 60 m (far) and 30 m (near);

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "DrawingTest.h"
 #include "EngineFixture.h"
 #include "JunctionBuilder.h"
 #include "PathBuilder.h"
@@ -13,23 +14,12 @@
 
 namespace {
 
-using testing_support::EngineTest;
+using testing_support::DrawingTest;
 using testing_support::JunctionBuilder;
 using testing_support::OwnedJunction;
 using testing_support::PathDrawing;
 
-class SideCentreLineStartTest : public EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-  }
-  void TearDown() override {
-    drawing_.reset();
-    EngineTest::TearDown();
-  }
-  std::unique_ptr<PathDrawing> drawing_;
-};
+class SideCentreLineStartTest : public DrawingTest {};
 
 // The outer line runs along y = 7 m with a vertex every 0.5 m from x = 0 to
 // 20 m; PointB was found at its vertex 30 (x = 15 m). Four steps of 0.5 m

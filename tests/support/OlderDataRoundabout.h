@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "DrawingTest.h"
 #include "EngineFixture.h"
 #include "JunctionAccessors.h"
 #include "JunctionBuilder.h"
@@ -17,17 +18,8 @@
 
 namespace testing_support {
 
-class OlderDataRoundaboutTest : public EngineTest {
+class OlderDataRoundaboutTest : public DrawingTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-  }
-  void TearDown() override {
-    drawing_.reset();
-    EngineTest::TearDown();
-  }
-
   // Arms at 0, 120 and 240 degrees. Island 30 m, apron 2 m, no inside
   // offset, two lanes of 4 m: the outside edge lies 25 m out.
   OwnedJunction MakeRoundabout() {
@@ -57,7 +49,6 @@ class OlderDataRoundaboutTest : public EngineTest {
     return back;
   }
 
-  std::unique_ptr<PathDrawing> drawing_;
   double m_ = 1;
 };
 
