@@ -31,6 +31,27 @@ const T& Field(const void* node, ptrdiff_t offset) {
 
 void** Link(void* node, ptrdiff_t offset) { return offset < 0 ? nullptr : &Field<void*>(node, offset); }
 
+// Where every item of the kind (each node but the file) keeps its sibling
+// link, when they all keep it at one place (as the items of each kind do);
+// -1 when they differ.
+ptrdiff_t CommonSiblingOffset(const LibraryTreeKind& kind) {
+  if (kind.NodeCount < 2) return -1;
+  const ptrdiff_t offset = kind.Nodes[1].NextSibling;
+  for (int32_t n = 2; n < kind.NodeCount; ++n)
+    if (kind.Nodes[n].NextSibling != offset) return -1;
+  return offset;
+}
+
+// The sibling link of a node in a child chain; null when the node is none
+// of the kind's. A reader appends each item it reads to the file's chain,
+// walking the chain each time: where the items keep their sibling link at
+// one place, a step follows it without looking the node up.
+void** NextLink(const LibraryTreeKind& kind, ptrdiff_t commonSibling, void* node) {
+  if (commonSibling >= 0) return &Field<void*>(node, commonSibling);
+  const LibraryTreeNodeLayout* at = LibraryTreeLayoutOf(kind, node);
+  return at ? &Field<void*>(node, at->NextSibling) : nullptr;
+}
+
 }  // namespace
 
 const LibraryTreeNodeLayout* LibraryTreeLayoutOf(const LibraryTreeKind& kind, const void* node) {
@@ -59,10 +80,10 @@ void LibraryTreeAppendChild(const LibraryTreeKind& kind, void* parent, void* ite
   const LibraryTreeNodeLayout* parentLayout = LibraryTreeLayoutOf(kind, parent);
   void** link = parentLayout ? Link(parent, parentLayout->FirstChild) : nullptr;
   if (!link) return;
+  const ptrdiff_t commonSibling = CommonSiblingOffset(kind);
   while (*link) {
-    const LibraryTreeNodeLayout* at = LibraryTreeLayoutOf(kind, *link);
-    if (!at) return;
-    link = &Field<void*>(*link, at->NextSibling);
+    link = NextLink(kind, commonSibling, *link);
+    if (!link) return;
   }
   *link = item;
 }
@@ -73,13 +94,13 @@ void LibraryTreeUnchain(const LibraryTreeKind& kind, void* item) {
   void* parent = Field<void*>(item, layout->Parent);
   const LibraryTreeNodeLayout* parentLayout = LibraryTreeLayoutOf(kind, parent);
   void** link = parentLayout ? Link(parent, parentLayout->FirstChild) : nullptr;
+  const ptrdiff_t commonSibling = CommonSiblingOffset(kind);
   while (link && *link) {
     if (*link == item) {
       *link = Field<void*>(item, layout->NextSibling);
       break;
     }
-    const LibraryTreeNodeLayout* at = LibraryTreeLayoutOf(kind, *link);
-    link = at ? &Field<void*>(*link, at->NextSibling) : nullptr;
+    link = NextLink(kind, commonSibling, *link);
   }
   Field<void*>(item, layout->Parent) = nullptr;
   Field<void*>(item, layout->NextSibling) = nullptr;
