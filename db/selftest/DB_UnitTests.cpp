@@ -49,6 +49,11 @@ bool EndsWithType(const std::u16string& name, const char16_t* type) {
   return upper.size() > suffix.size() && upper.compare(upper.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// A new drawing settings record, a copy of the defaults, that no drawing
+// owns: keyed by the caller's local, never by the current drawing (whose
+// own record that would be, to be read into and have its pools emptied).
+DrawingSettings* NewTestDrawingSettings(int32_t* owner) { return AllocateDrawingSettings(owner, 0); }
+
 // Empties a drawing settings record's library pools (each kind's pool is
 // replaced by an empty one).
 void EmptyPools(DrawingSettings* settings) {
@@ -73,7 +78,8 @@ void SettingsWriteReadTest(const UnitTestCounters& c, const char16_t* output, co
     EndUnitTestWith(c, false);
     return;
   }
-  DrawingSettings* read = AllocateDrawingSettings(nullptr, 0);
+  int32_t owner = 0;
+  DrawingSettings* read = NewTestDrawingSettings(&owner);
   const bool ok =
       read && ReadInExportedData(read, file.c_str(), nullptr, 0, kAllSettings, 1, 1, 0, 0, 0, 0) == 1;
   if (!ok) PrintUnitTestMessage(u"Settings Failed to read:- %ls\n", file);
@@ -84,7 +90,8 @@ void SettingsWriteReadTest(const UnitTestCounters& c, const char16_t* output, co
 // The JSON tests, on a copy of the default drawing settings: the global
 // defaults are never emptied or read into.
 void SettingsJsonTests(const UnitTestCounters& c, const char16_t* output, const char16_t* options) {
-  DrawingSettings* defaults = AllocateDrawingSettings(nullptr, 0);
+  int32_t defaultsOwner = 0;
+  DrawingSettings* defaults = NewTestDrawingSettings(&defaultsOwner);
   if (defaults) {
     AddMissingDefaultReportStyles(defaults);
     EmptyPools(defaults);
@@ -100,7 +107,8 @@ void SettingsJsonTests(const UnitTestCounters& c, const char16_t* output, const 
   }
 
   if (StartUnitTest(c.Started, u"Write JSON Drawing Settings to JSON file Test", options) == 1) {
-    DrawingSettings* read = AllocateDrawingSettings(nullptr, 0);
+    int32_t owner = 0;
+    DrawingSettings* read = NewTestDrawingSettings(&owner);
     bool ok = read && wroteDefaults &&
               ReadInExportedData(read, second.Path(), nullptr, 0, kAllSettings, 1, 1, 0, 0, 0, 0) == 1;
     // The pools read are those written, which were empty: remade pools would
