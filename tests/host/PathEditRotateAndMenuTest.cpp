@@ -1,6 +1,7 @@
 // The path edit command on real paths of the example vehicles: its rotation
-// about a base point by the angle given, and the articulation option that
-// its menu offers only for a vehicle of more than one unit.
+// about a base point by the angle given, the articulation option that its
+// menu offers only for a vehicle of more than one unit, and the undo option
+// offered only after more than two undo marks of the command.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -112,6 +113,28 @@ TEST_F(PathEditRotateAndMenuTest, TheArticulationOptionNeedsMoreThanOneUnit) {
   EXPECT_EQ(CountInTranscript(u"Articulation angle: "), 1) << Transcript();
   const UnitLocation* units = UnitLocationsOf(FirstPoint(truck));
   EXPECT_NEAR(std::remainder(units[1].Angle - units[0].Angle, 2 * kPi), 10 * kPi / 180, 1e-9);
+}
+
+// The menu's undo option: with 2 undo marks of the command it is not
+// offered, with 3 it is.
+TEST_F(PathEditRotateAndMenuTest, TheUndoOptionNeedsMoreThanTwoUndoMarks) {
+  PathHeader* car = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(car, nullptr);
+  const int32_t before = Settings->UndoTransactionCount;
+  const struct {
+    int32_t Marks;
+    int32_t Offered;
+  } cases[] = {{2, 0}, {3, 1}};
+  std::vector<int32_t> offered;
+  for (const auto& c : cases) {
+    kovex::ClearTranscript();
+    Settings->UndoTransactionCount = c.Marks;
+    Answer({u"eXit"});
+    EXPECT_EQ(EditPathCommand(0, car), 1) << c.Marks << Transcript();
+    offered.push_back(CountInTranscript(u"/Undo/"));
+  }
+  Settings->UndoTransactionCount = before;
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(offered[i], cases[i].Offered) << cases[i].Marks;
 }
 
 }  // namespace
