@@ -52,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         PromptCase{"KeywordReadsBackTheGlobalEntry", {u"ASKPOINT", u"beta"}, u"point (0,0,0) -5005 \"Beta\""},
         PromptCase{"UnderscoreMatchesTheGlobalList", {u"ASKPOINT", u"_ALPHA"}, u"point (0,0,0) -5005 \"Alpha\""},
         PromptCase{"KeywordPrompt", {u"ASKKWORD", u"BETA"}, u"keyword \"Beta\" 5100"},
+        PromptCase{"ALocalKeywordReadsBackItsGlobalName", {u"ASKKWORDNAMED", u"zwei"}, u"keyword \"Two\" 5100"},
+        PromptCase{"AnUnderscoreNamesTheGlobalWord", {u"ASKKWORDNAMED", u"_one"}, u"keyword \"One\" 5100"},
         PromptCase{"DistanceTyped", {u"ASKDIST", u"5"}, u"distance 5 5100"},
         PromptCase{"DistanceToAPoint", {u"ASKDIST", u"3,4"}, u"distance 5 5100"},
         PromptCase{"AngleTyped", {u"ASKANGLE", u"30"}, u"angle 0.523598775598 5100"},
