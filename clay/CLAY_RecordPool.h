@@ -1,0 +1,59 @@
+#pragma once
+// Records of one size made and dropped in volume (a parking row's polygon
+// vertices, thousands at every recalculation) come from a pool instead of
+// one heap block each: the pool carves them from chunks of many records and
+// keeps the dropped ones for the next recalculation, so that the cost of a
+// recalculation follows its work and not the state the heap was left in.
+// A record from a pool is zero-filled with its header set like one from
+// AllocateMemory (the allocation failure hook and report included) and goes
+// back with RecordPool::Release, never with ReleaseMemory. Chunks with no
+// record in use go back to the heap when a drawing closes (TrimRecordPools).
+// Under AddressSanitizer a dropped record is poisoned until it is handed out
+// again, so a use after release is still reported.
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+class RecordPool {
+ public:
+  struct Counts {
+    int64_t Live = 0;    // records handed out and not released
+    int64_t Spare = 0;   // released records kept for reuse
+    int64_t Chunks = 0;  // chunks taken from the heap
+  };
+
+  // Every record of the pool has this many bytes (header included).
+  explicit RecordPool(int32_t recordBytes);
+  // Frees every chunk: no record of the pool may be in use any more.
+  ~RecordPool();
+  RecordPool(const RecordPool&) = delete;
+  RecordPool& operator=(const RecordPool&) = delete;
+
+  void* Allocate(int32_t structId, const char* file, int32_t line);
+  void Release(void* record);
+  // Gives the chunks none of whose records is in use back to the heap.
+  void Trim();
+  Counts Count() const;
+  int32_t RecordBytes() const { return recordBytes_; }
+
+ private:
+  struct Chunk;
+  bool Refill();
+
+  int32_t recordBytes_;
+  int32_t slotBytes_;
+  mutable std::mutex mutex_;
+  std::vector<Chunk*> chunks_;
+  std::vector<char*> spare_;  // slots of released or never used records
+  int64_t live_ = 0;
+};
+
+// A pool for records of type T, made on first use and kept for the process.
+template <typename T>
+RecordPool& PoolFor() {
+  static RecordPool& pool = *new RecordPool(static_cast<int32_t>(sizeof(T)));
+  return pool;
+}
+
+// Trims every pool made so far; called when a drawing closes.
+void TrimRecordPools();
