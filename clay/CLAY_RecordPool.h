@@ -48,12 +48,5 @@ class RecordPool {
   int64_t live_ = 0;
 };
 
-// A pool for records of type T, made on first use and kept for the process.
-template <typename T>
-RecordPool& PoolFor() {
-  static RecordPool& pool = *new RecordPool(static_cast<int32_t>(sizeof(T)));
-  return pool;
-}
-
 // Trims every pool made so far; called when a drawing closes.
 void TrimRecordPools();

@@ -319,11 +319,17 @@ ParkingPolygonDetails* CreateParkingPolygonDetails(ParkingRowDetails* row) {
 }
 
 // Polygon vertices are made by the thousand at every recalculation of a
-// row (its islands and safety zones): they come from a pool.
+// row (its islands and safety zones): they come from a pool, made on first
+// use and kept for the process.
+RecordPool& ParkingPolygonVertexPool() {
+  static RecordPool& pool = *new RecordPool(static_cast<int32_t>(sizeof(ParkingPolygonVertex)));
+  return pool;
+}
+
 ParkingPolygonVertex* CreateParkingPolygonVertex(ParkingPolygonDetails* polygon) {
   if (!polygon) return nullptr;
   auto* vertex = static_cast<ParkingPolygonVertex*>(
-      PoolFor<ParkingPolygonVertex>().Allocate(kStructIdParkingPolygonVertex, kSource, __LINE__));
+      ParkingPolygonVertexPool().Allocate(kStructIdParkingPolygonVertex, kSource, __LINE__));
   if (!vertex) return nullptr;
   vertex->Header.Parent = polygon;
   AddToLList(vertex, &polygon->Vertices);
@@ -341,7 +347,7 @@ int32_t DropParkingPolygonVertex(ParkingPolygonVertex** vertex) {
   ParkingPolygonVertex* dropping = *vertex;
   *vertex = nullptr;
   RemoveFromList(dropping);
-  PoolFor<ParkingPolygonVertex>().Release(dropping);
+  ParkingPolygonVertexPool().Release(dropping);
   return 1;
 }
 int32_t DropParkingPolygonDetails(ParkingPolygonDetails** polygon) {

@@ -53,7 +53,7 @@ ParkingRowDetails* IslandRow(DrawingSettings* settings, ParkingLayoutStandard* s
 class PolygonVertexPoolTest : public testing_support::EngineTest {};
 
 TEST_F(PolygonVertexPoolTest, OpenRecalculateCloseCyclesDoNotGrowThePool) {
-  RecordPool& pool = PoolFor<ParkingPolygonVertex>();
+  RecordPool& pool = ParkingPolygonVertexPool();
   TrimRecordPools();
   const RecordPool::Counts before = pool.Count();
   for (int32_t cycle = 0; cycle < 100; ++cycle) {
