@@ -219,12 +219,13 @@ namespace {
 // the C library serves from fresh mappings.
 constexpr int32_t kRecordsPerChunk = 1024;
 
+// Static objects, not heap ones: a module that is unloaded takes them along.
 std::mutex& PoolsMutex() {
-  static std::mutex& mutex = *new std::mutex;
+  static std::mutex mutex;
   return mutex;
 }
 std::vector<RecordPool*>& Pools() {
-  static std::vector<RecordPool*>& pools = *new std::vector<RecordPool*>;
+  static std::vector<RecordPool*> pools;
   return pools;
 }
 
@@ -267,6 +268,8 @@ RecordPool::~RecordPool() {
     std::vector<RecordPool*>& pools = Pools();
     pools.erase(std::remove(pools.begin(), pools.end(), this), pools.end());
   }
+  // Records still in use keep their chunks.
+  if (live_ != 0) return;
   const size_t bytes = sizeof(Chunk) + static_cast<size_t>(slotBytes_) * kRecordsPerChunk;
   for (Chunk* chunk : chunks_) {
     Unpoison(chunk, bytes);

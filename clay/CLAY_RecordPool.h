@@ -24,7 +24,7 @@ class RecordPool {
 
   // Every record of the pool has this many bytes (header included).
   explicit RecordPool(int32_t recordBytes);
-  // Frees every chunk: no record of the pool may be in use any more.
+  // Frees every chunk, unless records of the pool are still in use.
   ~RecordPool();
   RecordPool(const RecordPool&) = delete;
   RecordPool& operator=(const RecordPool&) = delete;

@@ -320,9 +320,9 @@ ParkingPolygonDetails* CreateParkingPolygonDetails(ParkingRowDetails* row) {
 
 // Polygon vertices are made by the thousand at every recalculation of a
 // row (its islands and safety zones): they come from a pool, made on first
-// use and kept for the process.
+// use and kept while the module is loaded.
 RecordPool& ParkingPolygonVertexPool() {
-  static RecordPool& pool = *new RecordPool(static_cast<int32_t>(sizeof(ParkingPolygonVertex)));
+  static RecordPool pool(static_cast<int32_t>(sizeof(ParkingPolygonVertex)));
   return pool;
 }
 
