@@ -305,11 +305,16 @@ int32_t GetWheelInfo(PathPoint* point, SpineVehicle* vehicle, SpineAxle* axle, i
     if (q != 0) {
       angle = std::atan2(r - x1, D / std::tan(q) + y1);
       if (q < 0) angle += kPi;
+      // A turn to the right comes out nearly a whole turn round: as a steer
+      // it is the negative angle, as the secondary steer above gives it.
+      angle = modAngle(angle);
     }
     if ((axle->Flags & 0x2) && (axle->Flags & bit)) angle = 0;
   }
-  // 8.
-  if (U.LinkedWheelAngleLimited && U.MaxLinkedWheelAngle < angle) angle = U.MaxLinkedWheelAngle;
+  // 8. A linked wheel turns no further than its limit either way; a right
+  // turn held to the limit as a left one would turn the wheel the wrong way.
+  if (U.LinkedWheelAngleLimited && std::fabs(angle) > U.MaxLinkedWheelAngle)
+    angle = std::copysign(U.MaxLinkedWheelAngle, angle);
   if (steer) *steer = angle;
   // 9.
   if (count <= 3) return 1;

@@ -176,10 +176,13 @@ Piece ArcPiece(const sPoint& centre, double radius, const sPoint& p0, const sPoi
 
 // Where the corner at a source vertex stands out as a mitre (or the pieces
 // next to an arc are run on to meet), the corner's area belongs to the swept
-// region: the quadrilateral from the vertex through the two piece ends and
-// the corner point.
+// region: the area from the vertex through the two piece ends and the corner
+// point, bounded between the piece ends and the corner by the pieces run on
+// (an arc there bulges away from its centre: into the area where the centre
+// lies outside the chord, out of it where inside).
 struct CornerArea {
-  sPoint corners[4];
+  sPoint corners[4];  // the vertex, the first piece's end, the corner, the second piece's start
+  Piece runOn[2];     // from the first piece's end to the corner, and on to the second's start
   double minX, minY, maxX, maxY;
 
   bool StrictlyInside(const sPoint& p, double margin) const {
@@ -190,7 +193,17 @@ struct CornerArea {
       const sPoint edge = Minus(corners[(i + 1) % 4], corners[i]);
       const double length = Length(edge);
       if (length == 0.0) continue;
-      if (!(sense * Cross(edge, Minus(p, corners[i])) > margin * length)) return false;
+      bool inner = sense * Cross(edge, Minus(p, corners[i])) > margin * length;
+      if ((i == 1 || i == 2) && runOn[i - 1].arc) {
+        // Inside the circle and beyond the chord lies the arc's segment.
+        const Piece& arc = runOn[i - 1];
+        const double fromCentre = Length(Minus(p, arc.centre));
+        if (sense * Cross(edge, Minus(arc.centre, corners[i])) > 0.0)
+          inner = inner || fromCentre < arc.radius - margin;
+        else
+          inner = inner && fromCentre > arc.radius + margin;
+      }
+      if (!inner) return false;
     }
     return true;
   }
@@ -271,7 +284,7 @@ bool AddJoin(const Segment& one, const Segment& two, const Piece& offsetOne, con
     if (Dot(Minus(corner, pe), one.tangentB) >= -margin && Dot(Minus(ps, corner), two.tangentA) >= -margin) {
       raw->pieces.push_back(OnCarrier(offsetOne, pe, corner));
       raw->pieces.push_back(OnCarrier(offsetTwo, corner, ps));
-      CornerArea area{{vertex, pe, corner, ps}, 0, 0, 0, 0};
+      CornerArea area{{vertex, pe, corner, ps}, {raw->pieces[raw->pieces.size() - 2], raw->pieces.back()}, 0, 0, 0, 0};
       area.minX = std::fmin(std::fmin(vertex.x, pe.x), std::fmin(corner.x, ps.x));
       area.minY = std::fmin(std::fmin(vertex.y, pe.y), std::fmin(corner.y, ps.y));
       area.maxX = std::fmax(std::fmax(vertex.x, pe.x), std::fmax(corner.x, ps.x));
@@ -743,8 +756,12 @@ bool OffsetBoundaryPline(sPLine* result, const sPLine* source, double distance) 
     near.Insert(k, b.minX - reach, b.minY - reach, b.maxX + reach, b.maxY + reach);
   }
   for (size_t c = 0; c < raw.corners.size(); ++c) {
+    // An arc run on to the corner may bulge past the corners' box.
     const CornerArea& a = raw.corners[c];
-    near.Insert(count + static_cast<int32_t>(c), a.minX, a.minY, a.maxX, a.maxY);
+    const Box one = BoxOf(a.runOn[0]), two = BoxOf(a.runOn[1]);
+    near.Insert(count + static_cast<int32_t>(c), std::fmin(a.minX, std::fmin(one.minX, two.minX)),
+                std::fmin(a.minY, std::fmin(one.minY, two.minY)), std::fmax(a.maxX, std::fmax(one.maxX, two.maxX)),
+                std::fmax(a.maxY, std::fmax(one.maxY, two.maxY)));
   }
   const double keepMargin = kKeepMargin * scale + kCircleRoundOff * largestRadius;
   std::vector<char> kept(parts.size(), 0);
@@ -771,6 +788,31 @@ bool OffsetBoundaryPline(sPLine* result, const sPLine* source, double distance) 
     keptCount += kept[i];
   }
   if (keptCount == 0) return false;
+  // A part kept only by the margin, a little nearer a source segment other
+  // than its own than the distance, is in doubt: at a corner that all but
+  // runs straight on, the offsets either side overhang the point where they
+  // cross by a hair and lie inside the region by far less than the margin.
+  // Parts in doubt give way where the chain would otherwise branch or start
+  // twice, and are the only kept parts it may leave out.
+  std::vector<char> doubtful(parts.size(), 0);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (!kept[i]) continue;
+    const Piece& piece = pieces[static_cast<size_t>(parts[i].piece)];
+    const sPoint mid = piece.At((parts[i].t0 + parts[i].t1) / 2.0);
+    // Its own segments: the one it offsets, or the two that a round join joins.
+    int32_t own = -1, alsoOwn = -1;
+    if (piece.carrier >= count) {
+      alsoOwn = piece.carrier - count;
+      own = alsoOwn > 0 ? alsoOwn - 1 : count - 1;
+    } else {
+      own = piece.carrier;
+    }
+    near.Visit(mid, [&](int32_t id) {
+      if (id >= count || id == own || id == alsoOwn) return false;
+      doubtful[i] = NearerThan(segments[static_cast<size_t>(id)], mid, reach) ? 1 : 0;
+      return doubtful[i] != 0;
+    });
+  }
 
   // Chain the kept parts: each ends where exactly one kept part starts, or
   // (an open offset) nowhere.
@@ -796,7 +838,7 @@ bool OffsetBoundaryPline(sPLine* result, const sPLine* source, double distance) 
   std::unordered_map<CellKey, std::vector<size_t>, CellHash> byCell;
   for (size_t i = 0; i < parts.size(); ++i)
     if (kept[i]) byCell[CellKey{cellOf(parts[i].from.x), cellOf(parts[i].from.y)}].push_back(i);
-  auto startingAt = [&](const sPoint& p, size_t* found) {
+  auto startingAt = [&](const sPoint& p, bool firmOnly, size_t* found) {
     const int64_t cx = cellOf(p.x), cy = cellOf(p.y);
     int32_t matches = 0;
     for (int64_t dx = -1; dx <= 1; ++dx)
@@ -804,29 +846,49 @@ bool OffsetBoundaryPline(sPLine* result, const sPLine* source, double distance) 
         auto bucket = byCell.find(CellKey{cx + dx, cy + dy});
         if (bucket == byCell.end()) continue;
         for (size_t i : bucket->second)
-          if (std::fabs(parts[i].from.x - p.x) <= nodeMatch && std::fabs(parts[i].from.y - p.y) <= nodeMatch) {
+          if (std::fabs(parts[i].from.x - p.x) <= nodeMatch && std::fabs(parts[i].from.y - p.y) <= nodeMatch &&
+              !(firmOnly && doubtful[i])) {
             ++matches;
             *found = i;
           }
       }
     return matches;
   };
-  // An open offset starts at the kept part that no kept part leads into.
+  // The kept part that a part ending at p leads into: the one starting
+  // there, or of several the one not in doubt. More than one: it branches.
+  auto leadsTo = [&](const sPoint& p, size_t* found) {
+    const int32_t matches = startingAt(p, false, found);
+    size_t firm;
+    if (matches <= 1 || startingAt(p, true, &firm) != 1) return matches;
+    *found = firm;
+    return 1;
+  };
+  // An open offset starts at the kept part that no kept part leads into (of
+  // several, the one not in doubt); a ring at any part not in doubt.
   size_t first = parts.size();
   if (ring) {
+    for (size_t i = 0; i < parts.size() && first == parts.size(); ++i)
+      if (kept[i] && !doubtful[i]) first = i;
     for (size_t i = 0; i < parts.size() && first == parts.size(); ++i)
       if (kept[i]) first = i;
   } else {
     std::vector<char> ledInto(parts.size(), 0);
     for (size_t i = 0; i < parts.size(); ++i) {
       size_t next;
-      if (kept[i] && startingAt(parts[i].to, &next) == 1) ledInto[next] = 1;
+      if (kept[i] && leadsTo(parts[i].to, &next) == 1) ledInto[next] = 1;
     }
+    int32_t starts = 0, firmStarts = 0;
+    size_t anyStart = parts.size(), firmStart = parts.size();
     for (size_t i = 0; i < parts.size(); ++i)
       if (kept[i] && !ledInto[i]) {
-        if (first != parts.size()) return false;  // more than one piece
-        first = i;
+        ++starts;
+        anyStart = i;
+        if (!doubtful[i]) {
+          ++firmStarts;
+          firmStart = i;
+        }
       }
+    first = starts == 1 ? anyStart : firmStarts == 1 ? firmStart : parts.size();
     if (first == parts.size()) return false;
   }
   std::vector<size_t> chain;
@@ -836,7 +898,7 @@ bool OffsetBoundaryPline(sPLine* result, const sPLine* source, double distance) 
     used[at] = 1;
     chain.push_back(at);
     size_t next = parts.size();
-    const int32_t matches = startingAt(parts[at].to, &next);
+    const int32_t matches = leadsTo(parts[at].to, &next);
     if (matches > 1) return false;  // the boundary branches: no one offset
     if (matches == 0) {
       if (ring) return false;
@@ -848,7 +910,8 @@ bool OffsetBoundaryPline(sPLine* result, const sPLine* source, double distance) 
     }
     at = next;
   }
-  if (static_cast<int64_t>(chain.size()) != keptCount) return false;  // more than one piece
+  for (size_t i = 0; i < parts.size(); ++i)
+    if (kept[i] && !used[i] && !doubtful[i]) return false;  // more than one piece
 
   // Merge the parts along one carrier and write the vertices.
   std::vector<Stretch> stretches;

@@ -148,6 +148,52 @@ const DesignStandardsValue* PathSpeedLimit(const JunctionStandard* standard, int
   }
 }
 
+// The colour rule of HudValueColour, with a warning percentage of the
+// junction's own that replaces the standard's when positive.
+bool LimitColour(const Junction*, double value, const DesignStandardsValue* standard, double scale,
+                 double ownWarning, double* ratio, int32_t* colour, int32_t* secondColour) {
+  int32_t c = kHudColourText;
+  double q = 0;
+  bool any = false;
+  if (standard) {
+    const int context = 1;
+    double warning = -1, most = 0, least = 0;
+    const double thousandth = 1e-3;
+    if (ownWarning > 0)
+      warning = std::min(ownWarning, 100.0);
+    else if (GetDesignStandardsValueDouble(&context, standard, kValueDefaultSet, &warning, &thousandth) == 1)
+      warning = std::clamp(warning * 100, 0.0, 100.0);
+    else
+      warning = -1;
+    const bool hasMost = GetDesignStandardsValueDouble(&context, standard, kValueMaximumSet, &most, &scale) == 1;
+    const bool hasLeast = GetDesignStandardsValueDouble(&context, standard, kValueMinimumSet, &least, &scale) == 1;
+    any = hasMost || hasLeast;
+    bool done = false;
+    if (hasMost) {
+      // A maximum of 0 or less gives no share: a value above it is full.
+      q = most > 0 ? value / most : (value > most ? 1.0 : 0.0);
+      if (value > most) {
+        c = kHudColourRed;
+        done = true;
+      } else {
+        c = warning >= 0 && value > (100 - warning) / 100 * most ? kHudColourAmber : kHudColourGreen;
+      }
+    }
+    if (hasLeast && !done) {
+      if (value < least) {
+        c = kHudColourRed;
+        q = 1;
+      } else if (warning >= 0 && value < (1 + warning / 100) * least) {
+        c = kHudColourAmber;
+      }
+    }
+  }
+  if (ratio) *ratio = q;
+  if (colour) *colour = c;
+  if (secondColour) *secondColour = kHudColourText;
+  return any;
+}
+
 // The colour and bar ratio of a fastest path's radius and speed: the one
 // with the larger share of its limit (the radius on equal shares).
 bool PathColour(Junction* junction, bool radiusShown, double radius, bool speedShown, double speed, int32_t n,
@@ -158,10 +204,16 @@ bool PathColour(Junction* junction, bool radiusShown, double radius, bool speedS
   if (!standard) return false;
   double rr = 0, sr = 0;
   int32_t rc = kHudColourText, sc = kHudColourText, second = 0;
-  const bool r = radiusShown &&
-                 HudValueColour(junction, radius, PathRadiusLimit(standard, n), CorvaldCadEntity::LengthScale(junction),
-                                &rr, &rc, &second);
-  const bool s = speedShown && HudValueColour(junction, speed, PathSpeedLimit(standard, n), 1.0, &sr, &sc, &second);
+  // The junction's own warning percentages, one per path (the fastest
+  // line's at 9), replace the standard's when positive.
+  const JunctionRoundabout* roundabout = AsRoundabout(junction);
+  const bool own = roundabout && n >= 0 && n < kJunctionWarningPercentages;
+  const double radiusWarning = own ? roundabout->RadiusWarningPercentage[n] : 0;
+  const double speedWarning = own ? roundabout->SpeedWarningPercentage[n] : 0;
+  const bool r = radiusShown && LimitColour(junction, radius, PathRadiusLimit(standard, n),
+                                            CorvaldCadEntity::LengthScale(junction), radiusWarning, &rr, &rc, &second);
+  const bool s = speedShown &&
+                 LimitColour(junction, speed, PathSpeedLimit(standard, n), 1.0, speedWarning, &sr, &sc, &second);
   if (r && (!s || rr >= sr)) {
     *ratio = rr;
     *colour = rc;
@@ -337,14 +389,29 @@ void FillArmColumn(Junction* junction, JunctionArm* arm, int32_t flags, int32_t 
   if (flags2 & kFlags2Deflection) {
     int32_t colour = kHudColourText;
     const JunctionStandard* standard = junction->Standard;
+    bool limited = false;
+    double barRatio = 1;
     if (standard) {
       double ratio = 0;
       int32_t second = 0;
       const double scale = CorvaldCadEntity::LengthScale(junction);
-      if (HudValueColour(junction, arm->Deflection, &standard->Arm.Deflection, scale, &ratio, &colour, &second))
+      const DesignStandardsValue* limit = &standard->Arm.Deflection;
+      limited = HudValueColour(junction, arm->Deflection, limit, scale, &ratio, &colour, &second);
+      if (limited) {
         colour = colour == kHudColourRed ? kHudColourRed : kHudColourGreen;
+        // The bar shows where the deflection lies in the standard's range;
+        // outside it, or without both ends, it is full.
+        const int context = 1;
+        double least = 0, most = 0;
+        if (GetDesignStandardsValueDouble(&context, limit, kValueMinimumSet, &least, &scale) == 1 &&
+            GetDesignStandardsValueDouble(&context, limit, kValueMaximumSet, &most, &scale) == 1 && most > least &&
+            arm->Deflection >= least && arm->Deflection <= most)
+          barRatio = arm->Deflection / (most - least);
+      }
     }
-    out.Put(u"Deflection", Format("%.2f", ShownLength(junction, units, arm->Deflection), units.lengthName), colour);
+    cHeadUpDisplayCell* cell =
+        out.Put(u"Deflection", Format("%.2f", ShownLength(junction, units, arm->Deflection), units.lengthName), colour);
+    if (limited) out.Bar(cell, barRatio, colour);
   }
   if (flags & kHudSettingGeometry) {
     struct Geometry {
@@ -439,48 +506,9 @@ int32_t CountHudLines(const Junction* junction, int32_t flags, int32_t flags2) {
   return lines;
 }
 
-bool HudValueColour(const Junction*, double value, const DesignStandardsValue* standard, double scale, double* ratio,
-                    int32_t* colour, int32_t* secondColour) {
-  int32_t c = kHudColourText;
-  double q = 0;
-  bool any = false;
-  if (standard) {
-    const int context = 1;
-    double warning = -1, most = 0, least = 0;
-    const double thousandth = 1e-3;
-    if (GetDesignStandardsValueDouble(&context, standard, kValueDefaultSet, &warning, &thousandth) == 1)
-      warning = std::clamp(warning * 100, 0.0, 100.0);
-    else
-      warning = -1;
-    const bool hasMost = GetDesignStandardsValueDouble(&context, standard, kValueMaximumSet, &most, &scale) == 1;
-    const bool hasLeast = GetDesignStandardsValueDouble(&context, standard, kValueMinimumSet, &least, &scale) == 1;
-    any = hasMost || hasLeast;
-    bool done = false;
-    if (hasMost) {
-      // A maximum of 0 or less gives no share: a value above it is full.
-      q = most > 0 ? value / most : (value > most ? 1.0 : 0.0);
-      if (value > most) {
-        c = kHudColourRed;
-        done = true;
-      } else {
-        c = warning >= 0 && value > (100 - warning) / 100 * most ? kHudColourAmber : kHudColourGreen;
-      }
-    }
-    if (hasLeast && !done) {
-      if (value < least) {
-        c = kHudColourRed;
-        q = 1;
-      } else if (warning >= 0 && value < (1 + warning / 100) * least) {
-        c = kHudColourAmber;
-      } else if (!hasMost) {
-        c = kHudColourGreen;
-      }
-    }
-  }
-  if (ratio) *ratio = q;
-  if (colour) *colour = c;
-  if (secondColour) *secondColour = kHudColourText;
-  return any;
+bool HudValueColour(const Junction* junction, double value, const DesignStandardsValue* standard, double scale,
+                    double* ratio, int32_t* colour, int32_t* secondColour) {
+  return LimitColour(junction, value, standard, scale, 0, ratio, colour, secondColour);
 }
 
 int32_t BuildArmHud(Junction* junction, JunctionArm* arm) {

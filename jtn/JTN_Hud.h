@@ -53,8 +53,9 @@ double GetInscribedCircleDiameter(const Junction* junction);
 // The number of value lines an arm table of these settings holds.
 int32_t CountHudLines(const Junction* junction, int32_t flags, int32_t flags2);
 
-// The colour of a value against a standard's limits: 18 within them (31
-// within the warning share of a limit), 1 beyond; the ratio is the value's
+// The colour of a value against a standard's limits: 18 within a maximum,
+// 31 within the warning share of a limit, 1 beyond; above a minimum alone
+// the value keeps the text colour 7. The ratio is the value's
 // share of the maximum (a maximum of 0 or less: 1 above it, else 0), 1 below
 // a minimum. The standard's numbers are scaled by `scale` to the value's
 // units. False when the standard sets no limit (colours 7, ratio 0).

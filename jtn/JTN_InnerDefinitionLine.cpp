@@ -12,6 +12,7 @@
 #include "clay/CLAY_sChar.h"
 #include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_Drawing.h"
+#include "dwg/DWG_PolyLinePointFunctions.h"
 #include "dwg/DWG_PolylineEditing.h"
 #include "dwg/DWG_pline.h"
 #include "dwg/DWG_TangentArcs.h"
@@ -570,26 +571,39 @@ bool SplitterInnerLine(Junction* junction, JunctionArm* arm, bool entry) {
   CopyLine(&side->CalculatedLines.InnerDefinitionLine, &line);
   // Cut where the line crosses the outside edge of the circulatory
   // carriageway: from the start of the arc on, else anywhere.
-  const double outside = JunctionRoundabout::OutsideETWRadius(junction);
-  const sPLineVertex* from = VertexAt(&line, s, close);
-  sPLine crossings;
-  int32_t count = from ? IntersectsPLineAndCircle(&crossings, &line, &junction->Location, outside, from, nullptr) : 0;
-  if (count <= 0) {
-    DropsPLineVertexList(&crossings);
-    count = IntersectsPLineAndCircle(&crossings, &line, &junction->Location, outside, nullptr, nullptr);
-  }
-  bool result = false;
-  if (count == 1 && crossings.FirstVertex) {
-    const sPoint cut = crossings.FirstVertex->Point;
-    result = TrimsPLineBetweenPoints(&line, nullptr, &cut, close);
-  }
-  DropsPLineVertexList(&crossings);
+  const bool result =
+      CutInnerLineAtCircle(&line, &junction->Location, JunctionRoundabout::OutsideETWRadius(junction), &s, close);
   UpdateInnerDefinitionPoints(junction, arm, side, &construction, &line);
   DropsPLineVertexList(&line);
   return result;
 }
 
 }  // namespace
+
+bool CutInnerLineAtCircle(sPLine* line, const sPoint* centre, double radius, const sPoint* arcStart,
+                          double tolerance) {
+  if (!line || !centre || !sPLine::IsALine(line)) return false;
+  const sPLineVertex* from = arcStart ? VertexAt(line, *arcStart, tolerance) : nullptr;
+  sPLine crossings;
+  int32_t count = from ? IntersectsPLineAndCircle(&crossings, line, centre, radius, from, nullptr) : 0;
+  if (count <= 0) {
+    DropsPLineVertexList(&crossings);
+    count = IntersectsPLineAndCircle(&crossings, line, centre, radius, nullptr, nullptr);
+  }
+  bool result = false;
+  if (count == 1 && crossings.FirstVertex) {
+    // Cut on the segment the crossing was found on: a foot looked up
+    // afresh can land on an earlier segment where the line turns sharply.
+    const sPoint cut = crossings.FirstVertex->Point;
+    auto* segment = static_cast<sPLineVertex*>(crossings.FirstVertex->UserPtr);
+    sPLineVertex* end = segment && sPLine::VertexBelongs(line, segment)
+                            ? InsertsPLineVertexAtPoint(line, segment, &cut, tolerance)
+                            : nullptr;
+    result = end ? TrimsPLineToVertices(line, nullptr, end) : TrimsPLineBetweenPoints(line, nullptr, &cut, tolerance);
+  }
+  DropsPLineVertexList(&crossings);
+  return result;
+}
 
 bool CalculateArmInnerDefinitionLine(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side) {
   if (!junction || !arm || !side || (side != &arm->Entry && side != &arm->Exit)) return false;

@@ -124,6 +124,12 @@ inline constexpr int16_t kWarningExitInnerJoinMeetsArc = 407;
 // cross the outside edge exactly once (the line and points then hold what
 // was made).
 bool CalculateArmInnerDefinitionLine(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side);
+// Cuts the line where it crosses the circle, keeping its start: the
+// crossing is looked for from the line's vertex at the arc start (within the
+// tolerance) on, and over the whole line when there is none there. True only
+// for exactly one crossing and a cut made; otherwise the line is unchanged.
+bool CutInnerLineAtCircle(sPLine* line, const sPoint* centre, double radius, const sPoint* arcStart,
+                          double tolerance);
 // The mode-0 construction for the named side.
 bool CalculateArmInnerDefinitionLineFromPoints(Junction* junction, JunctionArm* arm, bool entry);
 // After a splitter-mode line was made elsewhere: PointA from its last vertex

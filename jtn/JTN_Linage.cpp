@@ -121,6 +121,7 @@ int32_t CloneJunctionLinage(CorvaldCadEntity* destinationRecord, const CorvaldCa
       return -1;
     }
     copy->Junction = destination;
+    copy->EntityID = destination->HostData.ID;
     copy->Arm = copy->SubEntityID > 0 ? FindArmById(destination, copy->SubEntityID) : nullptr;
     AddToLList(copy, &destination->Linage.Lines);
   }
@@ -194,6 +195,7 @@ int32_t RelinkLinageStandards(CorvaldCadEntity* record) {
   for (void* item = junction->Linage.Lines.Head; item; item = HeaderOf(item)->Next) {
     auto* line = static_cast<Linage*>(item);
     line->Junction = junction;
+    line->EntityID = junction->HostData.ID;
     line->Arm = line->SubEntityID > 0 ? FindArmById(junction, line->SubEntityID) : nullptr;
     line->Standard = nullptr;
     if (!standard) continue;

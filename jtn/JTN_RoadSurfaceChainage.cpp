@@ -217,6 +217,11 @@ bool ChainageMap::FindSharpestTurn(const sPLineVertex* start, const sPLineVertex
           known = Chainage(p, &sp) && Chainage(v, &sv) && Chainage(q, &sq);
           l1 = sv - sp;
           l2 = sq - sv;
+          // A chord is as long as its chainage step, an arc's tangent is not
+          // (it is as long as the radius): an arc that runs on into a
+          // straight is measured by its tangent, or a smooth join would read
+          // as a corner.
+          if (p->Bulge != 0.0) l1 = std::hypot(d1.x, d1.y);
         }
         if (known && l1 > 0.0 && l2 > 0.0) {
           const double c = (d1.x * d2.x + d1.y * d2.y) / (l1 * l2);

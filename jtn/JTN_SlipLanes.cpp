@@ -11,6 +11,8 @@
 #include "Slots.h"
 #include "clay/CLAY_sChar.h"
 #include "dwg/DWG_Drawing.h"
+#include "dwg/DWG_PolyLineIntersections.h"
+#include "dwg/DWG_PolylineJoins.h"
 #include "dwg/DWG_PolylineOffsets.h"
 #include "dwg/DWG_pline.h"
 #include "dwg/DWG_TangentArcs.h"
@@ -517,6 +519,36 @@ int32_t CalculateSlipLaneInnerDefinitionCurveKeepingStations(Junction* junction,
   return 0;
 }
 
+int32_t JoinSlipLaneOffsetCurve(sPLine* out, const sPLine* flare, const sPLine* G, double mm) {
+  if (!out || !sPLine::IsALine(flare) || !sPLine::IsALine(G)) return 0;
+  sPLine::Drop(out);
+  // At the foot of G's start, when that lies within a centimetre of it. Cut
+  // at the foot, not at the flare's vertex before it: the flare is
+  // densified, and a cut at a vertex leaves a gap of up to a segment.
+  // (The cut inserts the point it is given: the foot itself is given, so
+  // that a start off the flare is measured, not joined by a straight.)
+  sPLine toFoot;
+  for (const sPLineVertex* v = flare->FirstVertex; v; v = v->Next) sPLine::Add(&toFoot, v->x, v->y, v->z, v->Bulge);
+  sPoint foot{};
+  if (!NearestOnPolyline(flare, G->FirstVertex->Point, &foot)) foot = flare->LastVertex->Point;
+  TrimPolylineAtPoint(&toFoot, &foot, true, true);
+  int32_t how = 0;
+  if (toFoot.LastVertex && Distance2D(&foot, &G->FirstVertex->Point) <= 10.0 * mm) {
+    how = kSlipLaneOffsetCurveAtFoot;
+  } else if (JoinsPLinesAtMeetingPoint(out, flare, G, mm, 10.0 * mm) && sPLine::IsALine(out)) {
+    how = kSlipLaneOffsetCurveWhereTheyMeet;
+  } else {
+    how = kSlipLaneOffsetCurveAppended;
+  }
+  if (how != kSlipLaneOffsetCurveWhereTheyMeet) {
+    sPLine::Drop(out);
+    for (const sPLineVertex* v = toFoot.FirstVertex; v; v = v->Next) sPLine::Add(out, v->x, v->y, v->z, v->Bulge);
+    for (const sPLineVertex* v = G->FirstVertex; v; v = v->Next) AppendPointIfNew(out, &v->Point, false);
+  }
+  sPLine::Drop(&toFoot);
+  return sPLine::IsALine(out) ? how : 0;
+}
+
 int32_t CalculateSlipLaneOuterDefinitionCurve(Junction* junction, JunctionArm* arm, int32_t side) {
   return CalculateSlipLaneOuterDefinitionCurveFromStations(junction, arm, side, nullptr);
 }
@@ -600,15 +632,8 @@ int32_t CalculateSlipLaneOuterDefinitionCurveFromStations(Junction* junction, Ju
     if (!flared || !sPLine::IsALine(&flare)) break;
     // TS lies between the road edge and the flare line, never beyond it.
     if (!OnSideOf(&flare, s.TS, -h.sign)) break;
-    // G joins the flare line where the flare line comes nearest its start.
-    // Cut at the foot of G's start, not at the flare's vertex before it:
-    // the flare is densified, and a cut at a vertex leaves a gap of up to
-    // a segment, more than the join allows.
-    TrimPolylineAtPoint(&flare, &G.FirstVertex->Point, true, true);
-    for (const sPLineVertex* v = flare.FirstVertex; v; v = v->Next) sPLine::Add(&out, v->x, v->y, v->z, v->Bulge);
-    const bool joined = out.LastVertex && Distance2D(&out.LastVertex->Point, &G.FirstVertex->Point) <= 10.0 * mm;
-    if (!joined) AddWarning(h, h.entry ? kTestSlipLaneOuterJoinEntry : kTestSlipLaneOuterJoinExit, G.FirstVertex->Point);
-    for (const sPLineVertex* v = G.FirstVertex; v; v = v->Next) AppendPointIfNew(&out, &v->Point, false);
+    if (JoinSlipLaneOffsetCurve(&out, &flare, &G, mm) == kSlipLaneOffsetCurveAppended)
+      AddWarning(h, h.entry ? kTestSlipLaneOuterJoinEntry : kTestSlipLaneOuterJoinExit, G.FirstVertex->Point);
     built = sPLine::IsALine(&out);
   } while (false);
   sPLine::Drop(&G);
@@ -630,6 +655,29 @@ int32_t CalculateSlipLaneOuterDefinitionCurveFromStations(Junction* junction, Ju
   return 0;
 }
 
+namespace {
+
+sPoint UnitOf(const sPoint& v) {
+  const double l = std::hypot(v.x, v.y);
+  return l > 0.0 ? sPoint{v.x / l, v.y / l, 0.0} : sPoint{};
+}
+
+// The direction in which the line leaves its first vertex.
+sPoint StartDirection(const sPLine* line) {
+  if (!sPLine::IsALine(line)) return sPoint{};
+  return UnitOf(Minus(line->FirstVertex->Next->Point, line->FirstVertex->Point));
+}
+
+// The arc about the centre from the line's last point to the end, sampled
+// as the curves are.
+void AppendNoseArc(sPLine* line, const sPoint& centre, const sPoint& end, double chord) {
+  const sPoint start = line->LastVertex->Point;
+  AppendArcVertices(&start, &end, &centre, chord, line, 0.0, false, 0, false, 0.0);
+  AppendPointIfNew(line, &end, false);
+}
+
+}  // namespace
+
 bool CalculateSlipLaneKerbs(Junction* junction, JunctionArm* arm, int32_t side) {
   Half h;
   if (!Resolve(junction, arm, side, &h)) return false;
@@ -642,31 +690,119 @@ bool CalculateSlipLaneKerbs(Junction* junction, JunctionArm* arm, int32_t side) 
   if (c.MaxIslandWidth <= 0.0) return false;
   const sPLine* inner = &lines.SlipLaneInnerDefinitionLine;
   if (!sPLine::IsALine(inner) || !sPLine::IsALine(h.L())) return false;
-  // P: the main carriageway's kerb beside the island; Q the slip lane's
-  // inner curve moved by the kerb offset towards the island.
-  sPLine P, Q;
+  const double mm = Mm(junction), m = 1000.0 * mm;
+  const double chord = 250.0 * mm;
+  const double g = c.InnerCurbOffset, r = h.islandRadius, v = h.islandWidth;
+  const double curb = h.junction->CurbOffset;
+  const sPoint ts = lines.SLPointTS;
+  // P: the main carriageway's kerb, the kerb offset from its edge on the
+  // island's side; Q: the slip lane's inner curve.
+  sPLine P, Q, R;
   bool built = false;
-  const double g = c.InnerCurbOffset;
-  if (CreateOffsetsPline(&P, h.L(), h.sign * (h.junction->CurbOffset != 0.0 ? h.junction->CurbOffset : Mm(junction)),
-                         true, false, true) &&
-      sPLine::IsALine(&P)) {
-    if (g != 0.0)
-      CreateOffsetsPline(&Q, inner, -h.sign * g, true, false, true);
-    else
-      for (const sPLineVertex* v = inner->FirstVertex; v; v = v->Next) sPLine::Add(&Q, v->x, v->y, v->z, v->Bulge);
-    // The island's nose lies at TS: both lines begin there.
-    const sPoint& ts = lines.SLPointTS;
-    if (sPLine::IsALine(&Q) && TrimPolylineAtPoint(&P, &ts, false, true) && TrimPolylineAtPoint(&Q, &ts, false, true)) {
-      ReversesPLine(&Q);
-      for (const sPLineVertex* v = Q.FirstVertex; v; v = v->Next) AppendPointIfNew(&K, &v->Point, false);
-      sPoint n1 = P.FirstVertex->Point, n2 = K.LastVertex->Point;
-      CalcMidPt(&n1, &n2, &lines.SLMiddleIslandFillet);
-      for (const sPLineVertex* v = P.FirstVertex; v; v = v->Next) AppendPointIfNew(&K, &v->Point, false);
-      built = sPLine::IsALine(&K);
+  do {
+    if (curb != 0.0) {
+      if (!CreateOffsetsPline(&P, h.L(), h.sign * curb, true, false, true)) break;
+    } else {
+      for (const sPLineVertex* w = h.L()->FirstVertex; w; w = w->Next) sPLine::Add(&P, w->x, w->y, w->z, w->Bulge);
     }
-  }
+    for (const sPLineVertex* w = inner->FirstVertex; w; w = w->Next) sPLine::Add(&Q, w->x, w->y, w->z, w->Bulge);
+    if (!sPLine::IsALine(&P) || !sPLine::IsALine(&Q)) break;
+    // The nose: square across P at TS, moved on by the inner kerb offset so
+    // that the island begins where the slip lane has its full width.
+    sPoint foot{};
+    double tangent = 0.0;
+    if (!NearestOnPolyline(&P, ts, &foot, nullptr, &tangent)) break;
+    const sPoint t = UnitVector(tangent), n = UnitVector(tangent + kHalfPi);
+    const sPoint mid = Add(foot, t, g);
+    const sPoint a = Add(mid, n, -100.0 * m), b = Add(mid, n, 100.0 * m);
+    sPoint N1{}, N2{};
+    if (!FindSegmentCrossingLine(&P, &a, &b, &N1, true, true)) break;
+    if (!TrimPolylineAtPoint(&P, &N1, false, true)) break;
+    if (!FindSegmentCrossingLine(&Q, &a, &b, &N2, true, true) || Distance2D(&N1, &N2) < v) {
+      if (!NearestOnPolyline(&Q, ts, &N2)) break;
+    }
+    if (!TrimPolylineAtPoint(&Q, &N2, false, true) || !sPLine::IsALine(&Q)) break;
+    // K: the island's kerb beside the slip lane.
+    if (g != 0.0) {
+      if (!CreateOffsetsPline(&K, &Q, -h.sign * g, true, false, true)) break;
+    } else {
+      for (const sPLineVertex* w = Q.FirstVertex; w; w = w->Next) sPLine::Add(&K, w->x, w->y, w->z, w->Bulge);
+    }
+    if (!sPLine::IsALine(&K)) break;
+    if (v != 0.0) {
+      const sPoint corner = Add(N2, UnitOf(Minus(N1, N2)), g);
+      TrimPolylineAtPoint(&K, &corner, false, true);
+      DropsPLineCoincidentVertices(&K, 10.0 * mm);
+    } else {
+      sPoint onK{}, onP{};
+      const sPoint te = lines.SLPointTE;
+      if (NearestOnPolyline(&K, te, &onK) && NearestOnPolyline(&P, te, &onP) && Distance2D(&onK, &onP) <= 10.0 * mm)
+        TrimPolylineAtPoint(&K, &onK, false, true);
+    }
+    if (!sPLine::IsALine(&K)) break;
+    // The island's end: K comes back along the slip lane to the nose, the
+    // nose is rounded, and P leads away along the main carriageway.
+    const sPoint Ks = K.FirstVertex->Point;
+    for (const sPLineVertex* w = K.LastVertex; w; w = w->Previous) AppendPointIfNew(&R, &w->Point, false);
+    bool rounded = false;
+    if (r > 0.0 && v >= 2.0 * r) {
+      // A fillet at each corner of the square nose.
+      const sPoint across = UnitOf(Minus(N1, Ks));
+      const sPoint dK = StartDirection(&K), dP = StartDirection(&P);
+      sPoint k1 = Add(Ks, dK, 10.0 * m), k2 = Ks, k3 = Ks, k4 = Add(Ks, across, 3.0 * m);
+      sPoint p1 = Add(N1, across, -3.0 * m), p2 = N1, p3 = N1, p4 = Add(N1, dP, 10.0 * m);
+      sPoint kc{}, pc{};
+      double pa = 0.0, aa = 0.0;
+      if (LineFillet(&k1, &k2, &k3, &k4, r, &kc, &pa, &aa) == 1 && LineFillet(&p1, &p2, &p3, &p4, r, &pc, &pa, &aa) == 1) {
+        sPLine::Drop(&R);
+        TrimPolylineAtPoint(&K, &k2, false, true);
+        TrimPolylineAtPoint(&P, &p3, false, true);
+        for (const sPLineVertex* w = K.LastVertex; w; w = w->Previous) AppendPointIfNew(&R, &w->Point, false);
+        AppendNoseArc(&R, kc, k3, chord);
+        AppendPointIfNew(&R, &p2, false);
+        AppendNoseArc(&R, pc, p3, chord);
+        rounded = true;
+      }
+      CalcMidPt(&N1, &Ks, &lines.SLMiddleIslandFillet);
+    } else if (r > 0.0) {
+      // One arc across a nose narrower than two radii, where the island
+      // has widened to take it.
+      sPoint X{};
+      if (FindFirstPolylineCrossing(&K, &P, &X, true, true, nullptr)) {
+        TrimPolylineAtPoint(&K, &X, false, true);
+        TrimPolylineAtPoint(&P, &X, false, true);
+      }
+      sPLine Po, Ko;
+      sPoint centre{};
+      const bool crossed = CreateOffsetsPline(&Po, &P, h.sign * r, true, false, true) &&
+                           CreateOffsetsPline(&Ko, &K, -h.sign * r, true, false, true) &&
+                           FindFirstPolylineCrossing(&Ko, &Po, &centre, true, true, nullptr);
+      sPLine::Drop(&Po);
+      sPLine::Drop(&Ko);
+      sPoint onKerb{}, onMain{};
+      if (!crossed) {
+        AddWarning(h, h.entry ? kTestSlipLaneIslandRadiusEntry : kTestSlipLaneIslandRadiusExit, ts);
+      } else if (NearestOnPolyline(&K, centre, &onKerb) && NearestOnPolyline(&P, centre, &onMain)) {
+        sPLine::Drop(&R);
+        TrimPolylineAtPoint(&K, &onKerb, false, true);
+        TrimPolylineAtPoint(&P, &onMain, false, true);
+        for (const sPLineVertex* w = K.LastVertex; w; w = w->Previous) AppendPointIfNew(&R, &w->Point, false);
+        AppendNoseArc(&R, centre, onMain, chord);
+        // The arc's middle: halfway round between its two ends.
+        const sPoint halfway = UnitOf(Add(UnitOf(Minus(onKerb, centre)), UnitOf(Minus(onMain, centre)), 1.0));
+        lines.SLMiddleIslandFillet = Add(centre, halfway, r);
+        rounded = true;
+      }
+    }
+    if (!rounded) CalcMidPt(&N1, &Ks, &lines.SLMiddleIslandFillet);
+    for (const sPLineVertex* w = P.FirstVertex; w; w = w->Next) AppendPointIfNew(&R, &w->Point, false);
+    sPLine::Drop(&K);
+    for (const sPLineVertex* w = R.FirstVertex; w; w = w->Next) sPLine::Add(&K, w->x, w->y, w->z, w->Bulge);
+    built = sPLine::IsALine(&K);
+  } while (false);
   sPLine::Drop(&P);
   sPLine::Drop(&Q);
+  sPLine::Drop(&R);
   if (!built) sPLine::Drop(&K);
   return built;
 }

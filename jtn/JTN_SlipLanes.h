@@ -50,6 +50,16 @@ struct SlipLaneStations {
   double x0 = 0, teDirection = 0;
 };
 int32_t CalculateSlipLaneInnerDefinitionCurve(Junction* junction, JunctionArm* arm, int32_t side);
+// How the offset curve of a half joins its flare line.
+inline constexpr int32_t kSlipLaneOffsetCurveAtFoot = 1;         // started within a centimetre of it
+inline constexpr int32_t kSlipLaneOffsetCurveWhereTheyMeet = 2;  // they meet, cross or nearly cross
+inline constexpr int32_t kSlipLaneOffsetCurveAppended = 3;       // neither: appended, to be reported
+// The output (emptied first) becomes the flare line followed by the offset
+// curve: cut at the foot of the curve's start when that lies within 1 cm,
+// else joined where the two meet (1 mm extensions, 1 cm tolerance), else the
+// flare up to that foot with the curve simply appended. The way it was
+// joined, or 0 when either line or the result is no line.
+int32_t JoinSlipLaneOffsetCurve(sPLine* out, const sPLine* flare, const sPLine* offsetCurve, double mm);
 int32_t CalculateSlipLaneOuterDefinitionCurve(Junction* junction, JunctionArm* arm, int32_t side);
 int32_t CalculateSlipLaneInnerDefinitionCurveKeepingStations(Junction* junction, JunctionArm* arm, int32_t side,
                                                              SlipLaneStations* stations);

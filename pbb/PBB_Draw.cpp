@@ -36,6 +36,7 @@ constexpr double kCanopyDepth = 400000;
 constexpr int32_t kCanopyFolds = 6;
 constexpr double kSectorTick = 0.25;
 constexpr double kSectorStep = 0.3;
+constexpr double kSameAngle = 1e-9;  // radians
 // The most step lines drawn across a flight of stairs; the count is the
 // definition's and comes from a file.
 constexpr int32_t kMostStairSteps = 200;
@@ -268,7 +269,10 @@ void StandDrawer::Extents(const AirportStandBoardingBridge* bridge, const Boardi
   const double high = limits.MaxPhysical / 1000.0 * kDegreesToRadians;
   const double relative = slot.HorizontalAngle;
   double a = 1.25 * r;
-  if (relative != 0 && slot.Angle != c && (!physical || (relative != low && relative != high))) {
+  // A leg turned to a bound stands at it although its angle and the bound
+  // come from different conversions of the same milli-degrees.
+  const auto atBound = [relative](double bound) { return std::fabs(relative - bound) <= kSameAngle; };
+  if (relative != 0 && slot.Angle != c && (!physical || (!atBound(low) && !atBound(high)))) {
     if (relative > 0)
       Sector(start, a, c, slot.Angle);
     else

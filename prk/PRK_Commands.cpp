@@ -304,10 +304,11 @@ int32_t StartParkingRowCommand(DrawingSettings* settings, CorvaldCadEntity* enti
   // 1.
   if (subCommand != kCreateRow && subCommand != kCreateRowAlong)
     return StartInteractiveParkingRowCommandInHost(settings, PreSelectedRow(entity), subCommand, nullptr);
-  // 2. A user who gives up choosing a standard cancels the command.
+  // 2. A user who gives up choosing a standard ends the command; giving up
+  // is not a failure.
   auto* standard = static_cast<ParkingLayoutStandard*>(given);
   if (!standard) standard = ChooseStandard(settings);
-  if (!standard) return -1;
+  if (!standard) return 1;
   // 3.
   ParkingLayoutStandardFile* pool = settings ? settings->ParkingStandardPool : nullptr;
   if (pool && standard->File != pool) {

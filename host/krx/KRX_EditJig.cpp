@@ -108,9 +108,12 @@ int32_t _impEditPathCommand(int32_t subCommand, PathHeader* path) {
   OpenPathForEdit(path);
   SavePathUndoData(path);
   swpaPathEditJig jig;
-  jig.acquire(subCommand, path);
+  // The run's own answer: 1 done, 0 given up (a cancel, or a step this jig
+  // has none for), -1 failed. A driving script goes on only after a 1, so a
+  // cancel must not be reported as done.
+  const int32_t result = jig.acquire(subCommand, path);
   ClosePathAfterEdit(jig.Path);
-  return 1;
+  return result;
 }
 
 void swpaPathEditJig::BuildMenu() {

@@ -8,7 +8,8 @@
 #include "host/krx/KRX_JigFrame.h"
 
 // Slot 466: the edit `subCommand` (0: the menu) on the path, selected when
-// none is given; -1 when no path is selected, else 1.
+// none is given; -1 when no path is selected, else the edit's result: 1
+// done, 0 cancelled (or a sub-command without a step), -1 failed.
 int32_t _impEditPathCommand(int32_t subCommand, PathHeader* path);
 
 // The user picks a point of the path; the part before (after) it goes, the

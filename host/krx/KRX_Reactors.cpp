@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CorvaldCadEntity.h"
@@ -419,6 +420,18 @@ struct Usage {
   int32_t Count = 0;
 };
 
+// Whether a standards pool holds a standard of the kind and name: only such
+// a name may enter the close report.
+template <typename Standard>
+bool PoolHoldsNamed(const LinkedList* items, const Standard* standard) {
+  if (!items || !standard) return false;
+  const int32_t kind = standard->Header.StructID;
+  const std::u16string_view name = sCharPtr(standard->Name);
+  for (const void* item = items->Head; item; item = HeaderOf(item)->Next)
+    if (HeaderOf(item)->StructID == kind && name == sCharPtr(static_cast<const Standard*>(item)->Name)) return true;
+  return false;
+}
+
 void Count(std::vector<Usage>* list, const std::u16string& name, bool mayEnter) {
   for (Usage& usage : *list)
     if (usage.Name == name) {
@@ -610,12 +623,17 @@ void LogDAPWhenCloseDrawing(DrawingSettings* settings) {
       }
       case kStructIdParkingRow: {
         const ParkingLayoutStandard* standard = reinterpret_cast<ParkingRowDetails*>(object)->Standard;
-        if (standard) Count(&parking, AttributeText(sCharPtr(standard->Name)), settings->ParkingStandardPool != nullptr);
+        const ParkingLayoutStandardFile* pool = settings->ParkingStandardPool;
+        if (standard)
+          Count(&parking, AttributeText(sCharPtr(standard->Name)), PoolHoldsNamed(pool ? &pool->Items : nullptr, standard));
         break;
       }
       case kStructIdRoundabout: {
         const JunctionStandard* standard = static_cast<Junction*>(object)->Standard;
-        if (standard) Count(&junctions, AttributeText(sCharPtr(standard->Name)), settings->JunctionStandardPool != nullptr);
+        const LibraryStandardFile* pool = settings->JunctionStandardPool;
+        if (standard)
+          Count(&junctions, AttributeText(sCharPtr(standard->Name)),
+                PoolHoldsNamed(pool ? &pool->Items : nullptr, standard));
         break;
       }
       default: break;

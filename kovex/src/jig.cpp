@@ -20,12 +20,27 @@ struct DragInput {
 struct DragState {
   std::vector<DragInput*> active;  // innermost last
   DragRecord record;
+  std::vector<DragRecord> history;
 };
 
 DragState& Drags() {
   static DragState state;
   return state;
 }
+
+// Files the drag's record in the history when the drag ends, however it ends.
+class FiledDrag {
+ public:
+  FiledDrag() = default;
+  ~FiledDrag() {
+    constexpr size_t kKept = 64;
+    std::vector<DragRecord>& history = Drags().history;
+    if (history.size() == kKept) history.erase(history.begin());
+    history.push_back(Drags().record);
+  }
+  FiledDrag(const FiledDrag&) = delete;
+  FiledDrag& operator=(const FiledDrag&) = delete;
+};
 
 DragInput* Input() { return Drags().active.empty() ? nullptr : Drags().active.back(); }
 
@@ -41,7 +56,11 @@ class ActiveDrag {
 }  // namespace
 
 const DragRecord& LastDrag() { return Drags().record; }
-void ResetDrag() { Drags().record = DragRecord{}; }
+const std::vector<DragRecord>& DragHistory() { return Drags().history; }
+void ResetDrag() {
+  Drags().record = DragRecord{};
+  Drags().history.clear();
+}
 
 }  // namespace kovex
 
@@ -50,7 +69,12 @@ KvEdJig::~KvEdJig() = default;
 
 KvEdJig::DragStatus KvEdJig::drag() {
   kovex::DragRecord& record = kovex::Drags().record;
-  record = {prompt_, keywords_, controls_, cursor_, 0, 0};
+  record = kovex::DragRecord{};
+  record.prompt = prompt_;
+  record.keywords = keywords_;
+  record.controls = controls_;
+  record.cursor = cursor_;
+  kovex::FiledDrag filed;
   const kovex::Keywords keywords = kovex::ParseKeywords(keywords_);
   kovex::DragInput input{kovex::LastPoint(), std::nullopt};
   kovex::ActiveDrag active(&input);
@@ -125,7 +149,12 @@ KvEdJig::DragStatus KvEdJig::acquirePoint(KvGePoint3d& point) {
   return kNormal;
 }
 
-KvEdJig::DragStatus KvEdJig::acquirePoint(KvGePoint3d& point, const KvGePoint3d&) { return acquirePoint(point); }
+KvEdJig::DragStatus KvEdJig::acquirePoint(KvGePoint3d& point, const KvGePoint3d& basePoint) {
+  kovex::DragRecord& record = kovex::Drags().record;
+  record.rubberBand = true;
+  record.rubberBandBase = basePoint;
+  return acquirePoint(point);
+}
 
 KvEdJig::DragStatus KvEdJig::acquireAngle(double& angle) { return acquireAngle(angle, kovex::LastPoint()); }
 

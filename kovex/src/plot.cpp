@@ -7,10 +7,13 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <numbers>
 
 #include "gigeometry.h"
+#include "kovex/png.h"
+#include "platform/memory.h"
 #include "platform/binaryfile.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -394,9 +397,24 @@ PlotResult PlotRecording(const GiRecording& recording, const PlotStyles& styles,
   bool ok = sink.file.IsOpen();
   if (ok) {
     cairo_surface_t* surface = nullptr;
+    unsigned char* pixels = nullptr;
+    int pixelStride = 0;
     switch (format) {
       case PlotFormat::kPng:
-        surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, window.width, window.height);
+        // The picture's pixels in large pages where the system has them:
+        // a picture of the console's size is some 14 MB, and faulting it in
+        // page by page costs more than painting it.
+        pixelStride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, window.width);
+        if (pixelStride > 0) {
+          const size_t bytes = static_cast<size_t>(pixelStride) * static_cast<size_t>(window.height);
+          pixels = static_cast<unsigned char*>(
+              std::aligned_alloc(platform::kLargePageBytes, (bytes + platform::kLargePageBytes - 1) /
+                                                                platform::kLargePageBytes * platform::kLargePageBytes));
+          if (pixels) platform::AdviseLargePages(pixels, bytes);
+        }
+        surface = pixels ? cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_RGB24, window.width, window.height,
+                                                               pixelStride)
+                         : cairo_image_surface_create(CAIRO_FORMAT_RGB24, window.width, window.height);
         break;
       case PlotFormat::kSvg:
         surface = cairo_svg_surface_create_for_stream(WriteToFile, &sink, window.width, window.height);
@@ -412,12 +430,21 @@ PlotResult PlotRecording(const GiRecording& recording, const PlotStyles& styles,
     ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     cairo_destroy(cr);
     if (format == PlotFormat::kPng) {
-      if (ok) ok = cairo_surface_write_to_png_stream(surface, WriteToFile, &sink) == CAIRO_STATUS_SUCCESS;
+      if (ok) {
+        cairo_surface_flush(surface);
+        ok = kovex::WritePngRgb24(cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+                           cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface),
+                           [&sink](const unsigned char* data, size_t length) {
+                             return WriteToFile(&sink, data, static_cast<unsigned int>(length)) ==
+                                    CAIRO_STATUS_SUCCESS;
+                           });
+      }
     } else {
       cairo_surface_finish(surface);
       ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
     }
     cairo_surface_destroy(surface);
+    std::free(pixels);
   }
   ok = ok && !sink.failed && sink.file.Sync();
   ok = sink.file.Close() && ok;

@@ -115,8 +115,11 @@ function(path_record file out)
     fail("${file}: the path record has no end")
   endif()
   string(SUBSTRING "${text}" 0 ${end} text)
-  # A path is given a new identifier of its own whenever it is made.
+  # A path is given a new identifier of its own whenever it is made, and the
+  # library rows it carries the date and time (to the minute, with a
+  # sequence) they were stamped: two runs a minute apart differ there alone.
   string(REGEX REPLACE "[0-9a-f]+-[0-9a-f]+-[0-9a-f]+-[0-9a-f]+-[0-9a-f]+" "<identifier>" text "${text}")
+  string(REGEX REPLACE "\n 90\n2[0-9][0-9][0-9][01][0-9][0-3][0-9]\n 90\n[0-9]+" "\n<stamped>" text "${text}")
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 path_record("${drawings}/follow-out.dxf" plain)

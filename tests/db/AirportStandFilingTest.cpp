@@ -3,6 +3,7 @@
 // damaged records, and the library body's versions, users and counters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -356,6 +357,60 @@ TEST_F(AirportStandFilingTest, AnEmptyStandEndsWithTheEndMarkAndTheChecks) {
                                        {u"Check[3]", "89144"}};
   EXPECT_EQ(RecordingWriter::After(u"ApronText"), expected);
   EXPECT_EQ(Recorded().front(), (Value{u"DataVersion", "190010"}));
+}
+
+// The stand's own fields, then its services, then each centre line with its
+// stop points and their aircraft, every item with the common head first.
+TEST_F(AirportStandFilingTest, TheStandsFieldsAndItemsFollowInTheirOrder) {
+  AirportStand* stand = NewStand();
+  auto* service = Append<AirportStandService>(kStructIdAirportStandService, &stand->Services, stand);
+  service->ServiceType = 3;
+  service->Mode = 2;
+  AddAircraft(AddStopPoint(AddCentreLine(stand, {}, 0, 10), 5));
+  RecordingWriter out;
+  ASSERT_EQ(WriteAirportStandToStream(&out.writer, u"AirportStand", stand), 1);
+  std::vector<std::u16string> keys = RecordingWriter::Keys(Recorded());
+  const auto from = std::find(keys.begin(), keys.end(), u"StopPointMarkerLength");
+  ASSERT_NE(from, keys.end());
+  ASSERT_GE(from - keys.begin(), 3);
+  keys.erase(keys.begin(), from - 3);  // from the stand's location on
+
+  std::vector<std::u16string> expected;
+  auto add = [&](std::initializer_list<const char16_t*> names) {
+    for (const char16_t* n : names) expected.push_back(n);
+  };
+  auto point = [&](const char16_t* name) { add({name, name, name}); };
+  auto head = [&] {
+    add({u"DrawFlags", u"UniqueID", u"Name", u"Notes"});
+    point(u"Offset");
+    add({u"Angle", u"Flags", u"ApronText"});
+    point(u"Location");
+  };
+  point(u"Location");
+  add({u"StopPointMarkerLength", u"Terminal", u"GateNumber", u"CAADesignation", u"ApronLevel"});
+  point(u"Offset");
+  add({u"Angle", u"Flags", u"ApronText"});
+  add({u"ObjectType"});
+  head();
+  add({u"ServiceType", u"MinDistance", u"MinWarningDistance", u"MaxWarningDistance", u"MaxDistance", u"Mode"});
+  add({u"ObjectType"});
+  head();
+  add({u"Angle", u"Length"});
+  add({u"ObjectType"});
+  head();
+  add({u"Offset"});
+  add({u"ObjectType", u"DrawFlags", u"NoseWheelOffsetFromStopPoint", u"Name", u"Notes", u"Source"});
+  for (int i = 0; i < 5; ++i) add({u"DoorAttribUniqueID"});
+  for (int i = 0; i < 5; ++i) add({u"DockedDoors"});
+  add({u"ObjectType", u"Check[0]", u"Check[1]", u"Check[2]", u"Check[3]"});
+  EXPECT_EQ(keys, expected);
+
+  // The item types in order: service, centre line, stop point, aircraft, end.
+  std::vector<std::string> types;
+  const std::vector<Value> items = RecordingWriter::After(u"StopPointMarkerLength");
+  for (const Value& v : items)
+    if (v.key == u"ObjectType") types.push_back(v.text);
+  EXPECT_EQ(types, (std::vector<std::string>{"1423", "1421", "1422", "1430", "0"}));
 }
 
 TEST_F(AirportStandFilingTest, FreeDoorAndDockedSlotsAreOneValueEach) {

@@ -139,6 +139,12 @@ TEST_F(JunctionLegacyConversionsTest, AnAbsurdLaneCountOfOlderDataGrowsItsLanesW
   ASSERT_TRUE(back);
   const JunctionRoundabout* b = AsRoundabout(back.get());
   for (double width : b->CirculatoryLaneWidths) EXPECT_TRUE(std::isfinite(width));
+  // The 4 m the two lanes lack of the 54 m shared among all the lanes the
+  // count names: each of the two grows, by a hair.
+  const double share = 4 * m_ / (2.0 * 1393741824);
+  EXPECT_GT(b->CirculatoryLaneWidths[0], 4 * m_);
+  EXPECT_NEAR(b->CirculatoryLaneWidths[0], 4 * m_ + share, 1e-3 * share);
+  EXPECT_NEAR(b->CirculatoryLaneWidths[1], 4 * m_ + share, 1e-3 * share);
   EXPECT_NEAR(b->CentreIslandDiameter, 30 * m_, 1e-9 * m_);
 }
 

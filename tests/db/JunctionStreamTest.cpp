@@ -131,6 +131,14 @@ class JunctionStreamTest : public EngineTest {
     if (auto* marking = static_cast<Linage*>(j->Linage.Lines.Head)) marking->LateralOffset = 0.4 * kMetre;
     return j;
   }
+  // A read relinks the junction's marking lines to the junction read into,
+  // which takes its own identifier: a round trip is byte for byte only
+  // between junctions of one identifier, as a drawing read back has.
+  static void TakeIdentifierOf(Junction* j, const Junction* into) {
+    j->HostData.ID = into->HostData.ID;
+    for (void* item = j->Linage.Lines.Head; item; item = HeaderOf(item)->Next)
+      static_cast<Linage*>(item)->EntityID = into->HostData.ID;
+  }
   static void CopyText16(char16_t* target, const std::u16string& text) {
     std::copy(text.begin(), text.end(), target);
     target[text.size()] = 0;
@@ -173,8 +181,9 @@ class JunctionStreamTest : public EngineTest {
 TEST_F(JunctionStreamTest, AFurnishedRoundaboutReadsBackWholeInBinary) {
   OwnedJunction j = Furnished();
   ASSERT_TRUE(j);
-  const std::vector<uint8_t> first = Binary(j.get());
   OwnedJunction back = Empty();
+  TakeIdentifierOf(j.get(), back.get());
+  const std::vector<uint8_t> first = Binary(j.get());
   ASSERT_EQ(Read(first, back.get()), 1);
   EXPECT_EQ(Binary(back.get()), first);
 
@@ -207,9 +216,10 @@ TEST_F(JunctionStreamTest, AFurnishedRoundaboutReadsBackWholeInBinary) {
 TEST_F(JunctionStreamTest, AFurnishedRoundaboutReadsBackWholeInJson) {
   OwnedJunction j = Furnished();
   ASSERT_TRUE(j);
+  OwnedJunction back = Empty();
+  TakeIdentifierOf(j.get(), back.get());
   JsonWriter first;
   ASSERT_EQ(WriteJunctionDetailsToStream(&first.writer, u"Junction", j.get()), 1);
-  OwnedJunction back = Empty();
   JsonReader reader(first.writer.Document, 0);
   ASSERT_EQ(ReadJunctionDetailsFromStream(&reader.reader, u"Junction", back.get()), 1);
   JsonWriter second;

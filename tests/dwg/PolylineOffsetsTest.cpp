@@ -446,6 +446,27 @@ TEST(PolylineOffsetsTest, SharpKinksKeepTheDistance) {
        false,
        1.5690838523829864,
        {{7.667827528, -3.587059057, 0}, {11.322485773, -2.535070296, 0}}},
+      // Sharp corners after a short first segment: the first point's offset
+      // lies within the distance of the second segment, and the second
+      // segment's offset line leaves the circle of the distance about the
+      // first vertex at (35.721824, 4.689373), 0.006 before it meets the
+      // first segment's offset line. From there the mitres and trims of the
+      // offset lines; the fourth corner turns by 0.0033 degrees, and the
+      // offsets either side overhang their crossing there by 6e-5.
+      {"sharp corners after a short first segment",
+       {{36.40095953466647, 2.6423587591007891, 0},
+        {37.107189553994026, 2.8287132430933459, 0},
+        {38.4633976493514, 5.0227435549303863, 0},
+        {49.42241806384331, 8.2188148167427535, 0},
+        {50.894818892336446, 10.790522915512998, 0},
+        {52.913209875729173, 14.316339923325781, 0}},
+       false,
+       -2.1567322630019565,
+       {{35.721823672, 4.689373301, 0},
+        {37.064377813, 6.861314681, 0},
+        {47.983141334, 10.045645486, 0},
+        {49.023114798, 11.862072188, 0},
+        {51.041474478, 15.387834513, 0}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -505,8 +526,15 @@ TEST(PolylineOffsetsTest, ARingOffsetsAlikeWhereverItStands) {
     const char* name;
     double dx, dy;
   } places[] = {{"where it was surveyed", 0, 0}, {"near the origin", 1576150, 4491867}};
+  // The mitres of its straight corners, near the origin: at the first
+  // vertex (between the closing segment and the first), the second, and the
+  // seventh to the tenth, the first, second and seventh to tenth of the offset.
+  const struct {
+    int32_t index;
+    double x, y;
+  } mitres[] = {{0, 1.163399648, 0.304998763},   {1, 0.226467466, 0.872125480},  {6, -3.276632727, 2.045903412},
+                {7, -3.221807064, 1.184289125},  {8, -3.855291418, 0.709981896}, {9, -4.344731398, -0.079159311}};
   std::vector<V> offsets[2];
-  bool accepted[2] = {false, false};
   for (int i = 0; i < 2; ++i) {
     const Place& place = places[i];
     SCOPED_TRACE(place.name);
@@ -518,11 +546,22 @@ TEST(PolylineOffsetsTest, ARingOffsetsAlikeWhereverItStands) {
     EXPECT_EQ(offset.Closed, 1);
     EXPECT_EQ(offset.Vertexes(), 18);
     for (const V& v : PolylineVertices(offset)) offsets[i].push_back({v.x - place.dx, v.y - place.dy, v.bulge});
-    // With loops removed it is built, or refused, alike in both places.
+    // It has no loop: with loops removed it is the same ring, in both places
+    // (the corner where an arc runs on to meet the next line bounds it).
     Poly withoutLoops;
-    accepted[i] = CreateOffsetsPline(&withoutLoops, &source, d, true, false, false);
+    ASSERT_TRUE(CreateOffsetsPline(&withoutLoops, &source, d, true, false, false));
+    EXPECT_EQ(withoutLoops.Closed, 1);
+    ASSERT_EQ(withoutLoops.Vertexes(), 18);
+    for (int32_t k = 0; k < 18; ++k) {
+      EXPECT_NEAR(withoutLoops.At(k)->x, offset.At(k)->x, 1e-6) << k;
+      EXPECT_NEAR(withoutLoops.At(k)->y, offset.At(k)->y, 1e-6) << k;
+      EXPECT_NEAR(withoutLoops.At(k)->Bulge, offset.At(k)->Bulge, 1e-6) << k;
+    }
+    for (const auto& mitre : mitres) {
+      EXPECT_NEAR(withoutLoops.At(mitre.index)->x - place.dx + places[1].dx, mitre.x, 1e-6) << mitre.index;
+      EXPECT_NEAR(withoutLoops.At(mitre.index)->y - place.dy + places[1].dy, mitre.y, 1e-6) << mitre.index;
+    }
   }
-  EXPECT_EQ(accepted[0], accepted[1]);
   ASSERT_EQ(offsets[0].size(), offsets[1].size());
   for (size_t k = 0; k < offsets[0].size(); ++k) {
     EXPECT_NEAR(offsets[0][k].x, offsets[1][k].x, 1e-6) << k;

@@ -141,6 +141,33 @@ TEST_F(BlocksTest, ABlockOfTheDrawingIsTakenByNameWithThePostFixFirst) {
   EXPECT_EQ(NameOf(id), u"Van_L");
 }
 
+// A secondary name is also tried without its part in parentheses; a block
+// found sets the scaling flag, an id that still names a block leaves it.
+TEST_F(BlocksTest, ASecondaryNameIsTriedWithoutItsBracketedPart) {
+  WriteBlockFile(dir_.path() / "product" / "Truck.dwg");
+  CADObjectIdentifier id{};
+  int32_t scaling = 0;
+  EXPECT_EQ(ValidateBlockCADID(CurrentDrawingSettingsPtr(), nullptr, nullptr, nullptr, u"Nothing", u"  Truck  (Euro 6)",
+                               nullptr, &id, &scaling),
+            1);
+  EXPECT_EQ(NameOf(id), u"Truck");
+  EXPECT_EQ(scaling, 1);
+  scaling = 7;
+  EXPECT_EQ(ValidateBlockCADID(CurrentDrawingSettingsPtr(), nullptr, nullptr, nullptr, u"Nothing", u"Truck (Euro 6)",
+                               nullptr, &id, &scaling),
+            1);
+  EXPECT_EQ(NameOf(id), u"Truck");
+  EXPECT_EQ(scaling, 7);
+  // No name of the three anywhere: no block, and the flag stays.
+  CADObjectIdentifier none{};
+  scaling = 0;
+  EXPECT_NE(ValidateBlockCADID(CurrentDrawingSettingsPtr(), nullptr, nullptr, nullptr, u"Nothing", u"Bus (City)",
+                               nullptr, &none, &scaling),
+            1);
+  EXPECT_EQ(none.Present, 0);
+  EXPECT_EQ(scaling, 0);
+}
+
 // The temporary drawings of the descrambler in the user's temporary folder.
 std::vector<std::u16string> TemporaryDrawings() {
   std::vector<std::u16string> names;

@@ -645,4 +645,43 @@ TEST_F(ParkingCommandsTest, AShortLineIsRefusedOnce) {
   EXPECT_EQ(Calls(), (std::vector<std::string>{"message 499"}));
 }
 
+// Beside row A (bays 4.8 m deep, no footpath) a parallel row of its
+// standard never comes closer than its own facing side, row A's facing
+// side and the wider of their aisles: 4.8 + 4.8 + the aisle. A nearer
+// cursor is held there; Enter (an offset of 0) puts it there on the side
+// last used, right as well as left.
+TEST_F(ParkingCommandsTest, AParallelRowKeepsItsAisleFromTheSourceRow) {
+  ParkingRowDetails* source = RowA();
+  ASSERT_NE(source, nullptr);
+  ParkingRowDetails* row = NewRow();
+  ASSERT_NE(row, nullptr);
+  ParkingRowCommandData data{};
+  ASSERT_EQ(CopySelectedRowValuesForParallelParkingRow(&data, row, source, nullptr), 1);
+  row->Sides[0].Enabled = row->Sides[1].Enabled = 1;
+  double footpath = -1, depth = -1, aisle = -1;
+  ASSERT_EQ(GetParkingRowSideValues(source, 0, &footpath, &depth, &aisle), 1);
+  EXPECT_NEAR(footpath, 0, 1e-9);
+  EXPECT_NEAR(depth, 4.8, 1e-9);
+  ASSERT_GT(aisle, 0);
+  const double least = 4.8 + 4.8 + aisle;
+  const struct {
+    const char* Name;
+    double Offset, Y;
+  } cases[] = {
+      {"near on the left", 3, least},
+      {"Enter after the left", 0, least},
+      {"far on the left", least + 5, least + 5},
+      {"near on the right", -3, -least},
+      {"Enter after the right", 0, -least},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(CalcOffsetRowPoints(&data, row, source, c.Offset), 1) << c.Name;
+    const std::vector<sPoint> points = Vertices(row);
+    ASSERT_FALSE(points.empty()) << c.Name;
+    EXPECT_NEAR(points.front().y, c.Y, 1e-6) << c.Name;
+    EXPECT_NEAR(data.LastOffset, c.Y, 1e-6) << c.Name;
+  }
+  ReleaseFollowPoints(&data.FollowPoints);
+}
+
 }  // namespace

@@ -225,9 +225,14 @@ TEST_F(PathJigsTest, TheAngleBaseComesBackAfterAnAngleStep) {
   PathHeader* path = AddDrivenPath(u"Articulated 21 m", {{20, 0, 0}});
   ASSERT_NE(path, nullptr);
   ASSERT_EQ(kvedSetVar(u"ANGBASE", KvEdValue{0.5}), kKvNormal);
-  for (const std::u16string& answer : {std::u16string(u"^C"), std::u16string(u"5")}) {
+  // A cancel gives the edit up (0); a value is taken (1).
+  const struct {
+    std::u16string Answer;
+    int32_t Result;
+  } cases[] = {{u"^C", 0}, {u"5", 1}};
+  for (const auto& [answer, expected] : cases) {
     Answer({answer});
-    EXPECT_EQ(EditPathCommand(2043, path), 1);
+    EXPECT_EQ(EditPathCommand(2043, path), expected) << platform::Utf16ToUtf8(answer);
     KvEdValue base;
     ASSERT_EQ(kvedGetVar(u"ANGBASE", base), kKvNormal);
     EXPECT_DOUBLE_EQ(std::get<double>(base), 0.5) << platform::Utf16ToUtf8(answer);
@@ -479,6 +484,35 @@ TEST_F(PathJigsTest, TheArticulationOfATwoUnitVehicleGoesStraightToItsLastUnit) 
   EXPECT_EQ(CountInTranscript(u"Pick the unit to articulate"), 0);
 }
 
+TEST_F(PathJigsTest, MoveDrawsItsFirstRubberBandFromTheLeadUnitAndMovesByThePointsGiven) {
+  // A two-unit vehicle, so that the lead unit's point and the trailer's
+  // differ; a real host draws the first rubber band from the lead unit.
+  PathHeader* path = AddDrivenPath(u"Articulated 21 m", {{30, 10, 0}});
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(UnitCountOf(path), 2);
+  const sPoint lead = UnitLocationsOf(FirstPoint(path))[0].Point;
+  const sPoint trailer = UnitLocationsOf(FirstPoint(path))[1].Point;
+  ASSERT_GT(std::hypot(lead.x - trailer.x, lead.y - trailer.y), 1.0);
+  Answer({u"5,5", u"15,10", u""});
+  EditPathCommand(4050, path);
+  // The second step's rubber band runs from the first point given; the step
+  // before it is the first.
+  const std::vector<kovex::DragRecord>& drags = kovex::DragHistory();
+  size_t second = drags.size();
+  while (second > 0 && !(drags[second - 1].rubberBand && drags[second - 1].rubberBandBase.x == 5 &&
+                         drags[second - 1].rubberBandBase.y == 5))
+    --second;
+  ASSERT_GE(second, 2u) << Transcript();
+  const kovex::DragRecord& first = drags[second - 2];
+  ASSERT_TRUE(first.rubberBand);
+  EXPECT_DOUBLE_EQ(first.rubberBandBase.x, lead.x);
+  EXPECT_DOUBLE_EQ(first.rubberBandBase.y, lead.y);
+  // The path moves by the difference of the two points.
+  const sPoint moved = UnitLocationsOf(FirstPoint(path))[0].Point;
+  EXPECT_NEAR(moved.x, lead.x + 10, 1e-9);
+  EXPECT_NEAR(moved.y, lead.y + 5, 1e-9);
+}
+
 TEST_F(PathJigsTest, DeletingFromTheMenuEndsWithNoPathSelected) {
   PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
   ASSERT_NE(path, nullptr);
@@ -506,7 +540,8 @@ TEST_F(PathJigsTest, TheEditDialogStandsInForTheMenu) {
   ASSERT_NE(path, nullptr);
   Settings->ActiveSystemSettings.ShowDialogs = 4;
   SlotDouble option(slot::GetCommandEditOption, EditOptionDouble);
-  EXPECT_EQ(EditPathCommand(0, path), 1);
+  // The dialog's 0 cancels the command.
+  EXPECT_EQ(EditPathCommand(0, path), 0);
   EXPECT_EQ(Calls(), std::vector<std::string>{"EditOption"});
   EXPECT_EQ(CountInTranscript(u"Edit path "), 0);
 }
@@ -607,7 +642,8 @@ TEST_F(PathJigsTest, TheGroundProfileStepChangesNothingButTheUndoSnapshot) {
   SlotDouble undo(slot::SavePathUndoData, UndoDataDouble);
   const double length = LastPoint(path)->DistanceFromStartofPathInDU;
   Answer({u"5,5"});
-  EXPECT_EQ(EditPathCommand(2090, path), 1);
+  // Nothing was done: the command ends with 0.
+  EXPECT_EQ(EditPathCommand(2090, path), 0);
   EXPECT_EQ(Calls(), std::vector<std::string>{"SaveUndo"});
   EXPECT_EQ(LastPoint(path)->DistanceFromStartofPathInDU, length);
   // The answer was not taken.

@@ -14,7 +14,9 @@
 #include "EntityFunctions.h"
 #include "ExtensionFixture.h"
 #include "JunctionAccessors.h"
+#include "JunctionStandards.h"
 #include "Junctions.h"
+#include "Parking.h"
 #include "Paths.h"
 #include "clay/CLAY_Matrix.h"
 #include "db/DB_Library.h"
@@ -524,6 +526,65 @@ TEST_F(ReactorsTest, TheCloseReportNamesTheSixMostUsedLibraries) {
     ReleaseMemory(library->General.Name, "test", __LINE__);
     std::free(library);
   }
+}
+
+// A parking row or a roundabout brings its standard's name into the close
+// report only when a standard of that name is in the drawing's pool; a name
+// there counts every object that uses it.
+TEST_F(ReactorsTest, TheCloseReportNamesOnlyStandardsOfTheDrawingsPools) {
+  DrawingSettings settings{};
+  std::vector<void*> owned;
+  const auto make = [&](size_t bytes, int32_t structId) {
+    void* record = std::calloc(1, bytes);
+    HeaderOf(record)->StructID = structId;
+    owned.push_back(record);
+    return record;
+  };
+  const auto append = [](void* item, LinkedList* list) {
+    HeaderOf(item)->Previous = list->Tail;
+    if (list->Tail) HeaderOf(list->Tail)->Next = item;
+    else list->Head = item;
+    list->Tail = item;
+  };
+  const auto named = [](sChar** name, const char16_t* text) { CopyTosChar("test", __LINE__, name, text); };
+
+  auto* parkingPool = static_cast<ParkingLayoutStandardFile*>(make(sizeof(ParkingLayoutStandardFile), 1250));
+  settings.ParkingStandardPool = parkingPool;
+  auto* site = static_cast<ParkingLayoutStandard*>(make(sizeof(ParkingLayoutStandard), 1251));
+  named(&site->Name, u"Site");
+  append(site, &parkingPool->Items);
+  // A standard of another file, used by more rows than the pool's.
+  auto* foreign = static_cast<ParkingLayoutStandard*>(make(sizeof(ParkingLayoutStandard), 1251));
+  named(&foreign->Name, u"Foreign");
+  for (ParkingLayoutStandard* standard : {site, foreign, foreign, site, foreign}) {
+    auto* row = static_cast<ParkingRowDetails*>(make(sizeof(ParkingRowDetails), 1100));
+    row->Standard = standard;
+    append(row, &settings.Objects);
+  }
+
+  auto* junctionPool = static_cast<LibraryStandardFile*>(make(sizeof(LibraryStandardFile), 1510));
+  settings.JunctionStandardPool = junctionPool;
+  auto* town = static_cast<JunctionStandard*>(make(sizeof(JunctionStandard), kStructIdJunctionStandardRoundabout));
+  named(&town->Name, u"Town");
+  append(town, &junctionPool->Items);
+  auto* elsewhere =
+      static_cast<JunctionStandard*>(make(sizeof(JunctionStandard), kStructIdJunctionStandardRoundabout));
+  named(&elsewhere->Name, u"Elsewhere");
+  for (JunctionStandard* standard : {elsewhere, town, elsewhere}) {
+    auto* junction = static_cast<Junction*>(make(sizeof(Junction), 1500));
+    junction->Standard = standard;
+    append(junction, &settings.Objects);
+  }
+
+  Calls().clear();
+  LogDAPWhenCloseDrawing(&settings);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{
+                         "ORV.CLOSEDRAWING ORV.PARKING_STANDARD1=Site ORV.STD1_NUM_PARKINGROW=2 "
+                         "ORV.ROUNDABOUT_STANDARD1=Town ORV.STD1_NUM_ROUNDABOUT=1"}));
+
+  for (sChar** name : {&site->Name, &foreign->Name, &town->Name, &elsewhere->Name})
+    CopyTosChar("test", __LINE__, name, nullptr);
+  for (void* record : owned) std::free(record);
 }
 
 // ---------------------------------------------------------------------------

@@ -1142,17 +1142,17 @@ class MaintainedCorridorTest : public MaintainedAlignmentTest {
     std::memcpy(Settings->ProductLibraryDir, savedProduct_, sizeof savedProduct_);
     MaintainedAlignmentTest::TearDown();
   }
-  void WriteAssembly(const char16_t* name) {
+  void WriteAssembly(const char16_t* name, const std::string& fileSuffix = "", double width = 7) {
     KvDbDatabase file;
     auto* assembly = new landrix::LndcAssembly();
     assembly->setName(name);
-    assembly->setSize(7, 1);
+    assembly->setSize(width, 1);
     KvDbBlockTableRecord* model = nullptr;
     ASSERT_EQ(kvdbOpenObject(model, file.modelSpaceId(), Kv::kForWrite), Kv::eOk);
     ASSERT_EQ(model->appendKvDbEntity(assembly), Kv::eOk);
     assembly->close();
     model->close();
-    const std::string fileName = testing_support::U8(name) + ".dwg";  // a plain drawing, not scrambled
+    const std::string fileName = testing_support::U8(name) + fileSuffix + ".dwg";  // a plain drawing, not scrambled
     ASSERT_EQ(file.saveAs(testing_support::U16((dir_.path() / "assemblies" / fileName).string()),
                           KvDbSaveFormat::kDxf),
               Kv::eOk);
@@ -1569,6 +1569,34 @@ TEST_F(CorridorArmRulesTest, WithoutSlipLanesTheKerbsCarryTheLanesToTheCentreAnd
   ExpectTargets(2015, 2001);
   ExpectTargets(2016, 2002);
   ExpectTargets(2017, 2001);
+}
+
+TEST_F(CorridorArmRulesTest, TheExitKerbTakesTheLaneAssemblyOfTheOtherDrivingSide) {
+  // The exit kerb's lanes run outwards from the centre line, the other way
+  // from the entry's: its assembly is the one made for the other driving
+  // side. The two sides' files differ by their width here.
+  for (const char* units : {"Metric", "Imperial"}) {
+    WriteAssembly(u"Pathora Lane", std::string("-RHD-") + units, 7);
+    WriteAssembly(u"Pathora Lane", std::string("-LHD-") + units, 5);
+  }
+  SlipLanes(false, false);
+  ArmLines({2001, 2002, 2015, 2016, 2017});
+  ASSERT_EQ(Pass(), 1);
+  auto widthOf = [&](int32_t line) {
+    const ControlEntity* link = Link(Key(), line, 50);
+    EXPECT_NE(link, nullptr) << line;
+    if (!link) return 0.0;
+    auto* assembly = Open<landrix::LndcAssembly>(IdOfIdentifier(&link->CADObjectID));
+    if (!assembly) return 0.0;
+    const double width = assembly->width();
+    assembly->close();
+    return width;
+  };
+  const bool rightHand = junction_->HostData.DrivingConvention == 2;
+  const double own = rightHand ? 7 : 5, other = rightHand ? 5 : 7;
+  EXPECT_EQ(widthOf(2015), own);
+  EXPECT_EQ(widthOf(2016), own);
+  EXPECT_EQ(widthOf(2017), other);
 }
 
 TEST_F(CorridorArmRulesTest, SlipLanesMoveTheEntryAndInterArmBaselinesToTheCarriagewayEdge) {

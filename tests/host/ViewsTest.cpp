@@ -197,6 +197,32 @@ TEST_F(ViewsTest, TheViewTurnsSoThatTheVehiclePointsUpTheScreen) {
   }
 }
 
+// The bearing the view follows: the heading and the steering offset (2),
+// the heading alone (1), or none (any other value), half a turn back while
+// reversing.
+TEST_F(ViewsTest, TheBearingSettingChoosesWhatTheViewFollows) {
+  const struct {
+    const char* Name;
+    int32_t Bearing;
+    bool Reversing;
+    double Heading;  // h
+  } cases[] = {
+      {"heading and steering", 2, false, 0.25},
+      {"heading and steering, reversing", 2, true, 0.25 + kPi},
+      {"heading only", 1, false, 0.0},
+      {"none", 0, false, 0.0},
+      {"none, reversing", 0, true, kPi},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Settings->ActiveSystemSettings.ViewAutoRotateBearing = c.Bearing;
+    PositionedPath path(kPi, {10, 20, 0}, {2, 20, 0}, c.Reversing);
+    static_cast<PathPoint*>(path.get()->Points.Tail)->PhysicalSteeringAngle = 0.25;
+    EXPECT_EQ(Zoom(1, 0.0, path.get()), 1);
+    EXPECT_NEAR(AngleDifference(Real(u"VIEWTWIST"), kPi / 2 - c.Heading), 0, 1e-9);
+  }
+}
+
 TEST_F(ViewsTest, ThePanLooksAheadOfTheVehicleByTheShareOfHalfTheView) {
   Settings->ActiveSystemSettings.ViewAutoPanDistance = 25000;
   const double size = Real(u"VIEWSIZE");

@@ -421,4 +421,96 @@ TEST_F(CapacityLinkTest, WithoutTheLinkModuleNothingIsSentOpenedSavedOrClosed) {
   EXPECT_TRUE(link_.calls.empty());
 }
 
+TEST_F(CapacityLinkTest, AMissingDataFileIsMadeOnlyWhenTheUserSaysSo) {
+  StoreLink();
+  Roundabout(3, true, 1);
+  const std::u16string expected = U16((root_.path() / "drawings" / "Site.ARC8").string());
+  struct Case {
+    const char* name;
+    int32_t answer;
+    int32_t state;  // after the question
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"no: the link goes off and is marked refused", platform::IDNO, 0x4 | 0x100, {}},
+      // A new file is made by the link itself: it is given no name.
+      {"yes: the link is made without a file", platform::IDYES, 0x4 | 0x1, {"create none 1 settings none 0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    State() = 0x1 | 0x4;
+    link_.calls.clear();
+    link_.printed.clear();
+    services_.boxes.clear();
+    services_.answers = {c.answer};
+    EXPECT_EQ(OpenDrawingCapacityLink(drawing_->Settings(), drawingFile_.c_str()), 1);
+    EXPECT_EQ(State(), c.state);
+    EXPECT_EQ(link_.calls, c.calls);
+    EXPECT_EQ(link_.printed, std::vector<std::u16string>{u"Unable to find ARCADY data file: " + expected});
+    // The message box shows every line break as a carriage return and a
+    // line feed.
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{u"Unable to find ARCADY data file: " + expected +
+                                                      u"\r\n\r\nDo you want to create a new data file?"});
+  }
+  // An existing file is opened without a question.
+  std::ofstream(root_.path() / "drawings" / "Site.ARC8") << "data";
+  State() = 0x1 | 0x4;
+  link_.calls.clear();
+  services_.boxes.clear();
+  EXPECT_EQ(OpenDrawingCapacityLink(drawing_->Settings(), drawingFile_.c_str()), 1);
+  EXPECT_TRUE(services_.boxes.empty());
+  EXPECT_EQ(link_.calls, std::vector<std::string>{"create file 1 settings none 0"});
+}
+
+TEST_F(CapacityLinkTest, OptionItemsOfTheJunctionItsArmsAndAnIntersectionsCommandEnd) {
+  StoreLink();
+  JunctionRoundabout* r = Roundabout(3, false, 1);
+  JunctionArm* third = testing_support::ArmAt(r, 2);
+  auto option = [](Junction* j, int32_t level, int32_t index, bool active, bool expanded) {
+    auto* item = AllocateRecord<JunctionVisibilityOption>(kStructIdJunctionVisibilityOption, __FILE__, __LINE__);
+    item->ItemLevel = level;
+    item->ItemIndex = index;
+    item->Active = active;
+    item->Expanded = expanded;
+    AddToLList(item, &j->HostData.VisibilityOptions);
+  };
+  r->Flags2 = 0;
+  third->Flags2 = 0;
+  // Level 1 with index 0 stands for the junction itself; an index no arm
+  // carries stands for nothing; level 0 not active sets nothing.
+  option(r, 0, 0, false, true);
+  option(r, 1, 0, false, true);
+  option(r, 1, third->ArmIndex, true, false);
+  option(r, 1, 99, true, true);
+  r->HostData.VisibilityOptionFlags = 0x1;
+  EXPECT_TRUE(ApplyJunctionVisibilityOptionTree(r));
+  EXPECT_EQ(r->Flags2, 0x8);
+  EXPECT_EQ(third->Flags2, 0x4);
+  EXPECT_EQ(r->HostData.VisibilityOptions.Head, nullptr);
+  EXPECT_EQ(r->HostData.VisibilityOptionFlags, 0x10);
+  // An empty tree applies nothing: only the old bit 0x8 stays.
+  r->HostData.VisibilityOptionFlags = 0x8 | 0x10 | 0x1;
+  EXPECT_TRUE(ApplyJunctionVisibilityOptionTree(r));
+  EXPECT_EQ(r->HostData.VisibilityOptionFlags, 0x8);
+  EXPECT_FALSE(ApplyJunctionVisibilityOptionTree(nullptr));
+
+  // An intersection applies its tree at the end of a command that changed
+  // it, and sends nothing to the link.
+  junctions_.push_back(JunctionBuilder(drawing_->Settings(), kJunctionKindIntersection).Build());
+  Junction* crossing = junctions_.back().get();
+  ASSERT_NE(crossing, nullptr);
+  crossing->Flags2 = 0;
+  for (const int32_t event : {1, 3, 2}) {
+    SCOPED_TRACE(event);
+    option(crossing, 0, 0, true, false);
+    EXPECT_EQ(CapacityLinkCommandEnded(crossing, event), 1);
+    EXPECT_EQ(crossing->Flags2, event == 2 ? 0x2 : 0);
+    EXPECT_EQ(crossing->HostData.VisibilityOptions.Head == nullptr, event == 2);
+  }
+  EXPECT_TRUE(link_.calls.empty());
+  crossing->Type = kJunctionKindRoundabout;  // an intersection record claiming another kind
+  EXPECT_EQ(CapacityLinkCommandEnded(crossing, 2), -1);
+  crossing->Type = kJunctionKindIntersection;
+}
+
 }  // namespace

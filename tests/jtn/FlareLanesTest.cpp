@@ -9,6 +9,7 @@
 #include "CalculatedRoundabout.h"
 #include "Slots.h"
 #include "jtn/JTN_ArmLines.h"
+#include "jtn/JTN_InnerDefinitionLine.h"
 #include "jtn/JTN_LaneTurnArrows.h"
 #include "jtn/JTN_Lanes.h"
 #include "jtn/JTN_OuterDefinitionLine.h"
@@ -78,6 +79,45 @@ TEST_F(FlareLanesTest, AFlaredEntryWidensAlongItsTaperOntoTheKeptOuterLine) {
   }
   EXPECT_NEAR(starts[1].y, -starts[0].y, 1e-6 * m_);
   EXPECT_NEAR(tapers[1].x, tapers[0].x, 1e-6 * m_);
+}
+
+// The point of the inner line (up to PointA) the distance back from its
+// end, moved square to the right of the segment holding it (the entry's
+// outer side when driving on the right).
+sPoint BackAlongThenOut(const sPLine& line, double back, double out) {
+  double walked = 0;
+  for (const sPLineVertex* v = line.LastVertex; v && v->Previous; v = v->Previous) {
+    const sPLineVertex* start = v->Previous;
+    const double length = Distance2D(&start->Point, &v->Point);
+    if (walked + length >= back && length > 0) {
+      const double f = (walked + length - back) / length;  // from the segment's start
+      const double dx = (v->x - start->x) / length, dy = (v->y - start->y) / length;
+      return sPoint{start->x + dx * f * length + dy * out, start->y + dy * f * length - dx * out, 0};
+    }
+    walked += length;
+  }
+  return sPoint{};
+}
+
+// Flare 15 m long and 3 m wide, taper ratio 3 (9 m), two 3.5 m lanes on
+// approach and entry: the flare-lane point lies 15 + 9 = 24 m back along the
+// inner line from PointA and 2 x 3.5 = 7 m out; the taper point 15 m back,
+// where the flare boundary (7 m out at both its rows) cuts the 10 m square
+// (2 x 3.5 + 3) out from the inner line.
+TEST_F(FlareLanesTest, TheFlarePointsLieTheirLengthsBackAndTheLanesOut) {
+  ASSERT_TRUE(MakeFlared(15, 3, 3));
+  JunctionArm* east = ArmById(kEast);
+  sPLine inner{};
+  ASSERT_EQ(GetInnerDefinitionLine(junction_.get(), east, 0, &inner), 1);
+  sPoint flarePoint{}, taperPoint{};
+  ASSERT_TRUE(GetArmFlareLanePoint(junction_.get(), east, &east->Entry, &flarePoint));
+  ASSERT_TRUE(GetArmEntryExitTaperPoint(junction_.get(), east, &east->Entry, &taperPoint));
+  const sPoint flareExpected = BackAlongThenOut(inner, 24 * m_, 7 * m_);
+  const sPoint taperExpected = BackAlongThenOut(inner, 15 * m_, 7 * m_);
+  const double mm = CorvaldCadEntity::_1mm(junction_.get());
+  EXPECT_NEAR(Distance2D(&flarePoint, &flareExpected), 0, mm);
+  EXPECT_NEAR(Distance2D(&taperPoint, &taperExpected), 0, 10 * mm);
+  sPLine::Drop(&inner);
 }
 
 TEST_F(FlareLanesTest, EdgeCasesOfTheFlareValues) {

@@ -348,4 +348,51 @@ TEST_F(JunctionDesignCommandTest, TheOtherSubCommands) {
   doubles_.handedOver.clear();
 }
 
+// The edit dialog and the explorer, recorded.
+std::vector<std::string> gDialogs;
+int32_t RecordEdit(WindowHandle, int32_t type, int32_t number, int32_t option, void*) {
+  gDialogs.push_back("edit " + std::to_string(type) + " #" + std::to_string(number) + " " + std::to_string(option));
+  return 4;
+}
+int32_t RecordExplorer(DrawingSettings*, int32_t mode, int32_t* sub, JunctionStandard**, int32_t, void*) {
+  gDialogs.push_back("explorer " + std::to_string(mode) + " " + std::to_string(sub ? *sub : 0));
+  return 6;
+}
+int32_t RecordHostCommand(DrawingSettings*, CorvaldCadEntity* junction, int32_t sub) {
+  gDialogs.push_back("host " + std::string(junction ? "junction" : "none") + " " + std::to_string(sub));
+  return 5;
+}
+
+TEST_F(JunctionDesignCommandTest, EditingOpensTheDialogForTheSelectedJunctionAndTheHostCommandWithout) {
+  gDialogs.clear();
+  StoreSlot<slot::EditJunction>(Settings, RecordEdit);
+  StoreSlot<slot::JunctionExplorer>(Settings, RecordExplorer);
+  StoreSlot<slot::StartInteractiveCommandInHost>(Settings, RecordHostCommand);
+  auto intersection = JunctionBuilder(drawing_->Settings(), kJunctionKindIntersection).Build();
+  ASSERT_TRUE(intersection);
+  intersection->HostData.ID = 12;
+  struct Case {
+    const char* name;
+    int32_t sub;
+    bool selected;
+    int32_t result;  // the dialog's or the host command's
+    std::string call;
+  };
+  const Case cases[] = {
+      {"edit the selected intersection", 5006, true, 4, "edit 21 #12 0"},
+      {"edit without a selection", 5006, false, 5, "host none 5006"},
+      {"the explorer", 5001, false, 6, "explorer -1 5001"},
+      {"an interactive command without a selection", 5031, false, 5, "host none 5031"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gDialogs.clear();
+    doubles_.selected = c.selected ? intersection.get() : nullptr;
+    EXPECT_EQ(StartJunctionDesignCommand(drawing_->Settings(), c.sub, nullptr), c.result);
+    EXPECT_EQ(gDialogs, std::vector<std::string>{c.call});
+  }
+  doubles_.selected = nullptr;
+  gDialogs.clear();
+}
+
 }  // namespace

@@ -817,6 +817,58 @@ TEST_F(LinageTest, TheFullSpiralTurnsWithTheTrafficAndKeepsAHiddenCopy) {
   }
 }
 
+TEST_F(LinageTest, AnExitWithThreeTwoSidedLanesStartsItsSpiralAQuarterTurnOnFromTheArm) {
+  // Three exit lanes marked on both sides: the spiral follows lane line
+  // h = 3 - 2 = 1 and starts on the island's edge of the lanes (17 m) a
+  // quarter turn on from the direction d from the arm to the centre: arm 0's
+  // entry and exit points A (28, +-1) have their midpoint at (28, 0), so d
+  // points west and the start lies at d + pi/2, due south (0, -17), in
+  // either driving side (the quarter turn does not follow the side).
+  for (bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored);
+    Junction* junction = Make(mirrored);
+    Arm(0)->Exit.Lanes = 3;
+    Arm(0)->Flags |= 0x80000;
+    SetLine(&Arm(0)->Exit.CalculatedLines.Lanes[1].LaneMarkingLine, {At(0, 60, -6), At(0, 30, -6)});
+    Entry(204, 107);
+    ASSERT_EQ(CalculateLinage(junction), 1);
+    const auto pieces = Pieces(LineOf(junction, 204, 107, Arm(0)));
+    ASSERT_EQ(pieces.size(), 2u);
+    const std::vector<sPoint> points = Points(pieces[0]->PLine);
+    EXPECT_LT(Dist(points.front(), Pt(0, -17 * kMetre)), 1);
+    // It ends on the lane line it follows.
+    EXPECT_LT(Dist(points.back(), At(0, 30, -6)), 1);
+    DropLinageStandardList(&standard_->JunctionLinageStandard.Entries);
+  }
+}
+
+TEST_F(LinageTest, EverySpiralTailCrossedByAnEntryGetsItsHatchedEntryPathTheFirstToo) {
+  // Each arm's entry cut line crosses the spiral tail of an exit; the tail it
+  // crosses nearest the centre is its own: the tail's line keeps the crossing
+  // as its transition point and gains a closed hatched piece (element 20064,
+  // shade 0.5). The first tail collected counts like every other.
+  Junction* junction = Make();
+  Entry(204, 107, 0, 0, kLinageEntryPathHatch);
+  ASSERT_EQ(CalculateLinage(junction), 1);
+  int32_t lines = 0;
+  for (Linage* line : Lines(junction)) {
+    if (line->Type != 204 || line->SubType != 107) continue;
+    SCOPED_TRACE(lines);
+    ++lines;
+    EXPECT_EQ(line->TransitionPointSet, 1);
+    int32_t hatched = 0;
+    for (const LinagePolyline* piece : Pieces(line))
+      if (piece->Flags & kLinagePieceHatched) {
+        ++hatched;
+        EXPECT_EQ(piece->PLine.Closed, 1);
+        EXPECT_EQ(piece->HatchStyle, 20064);
+        EXPECT_EQ(piece->HatchShadeFactor, 0.5);
+      }
+    EXPECT_EQ(hatched, 1);
+  }
+  EXPECT_EQ(lines, 4);
+}
+
 TEST_F(LinageTest, TheEntryPathIsCutFromASpiralTailAndHandedToItsOwnKind) {
   // A tail crossing the path of the arm before (arm 3, to the south): it
   // enters at its yield point and touches the apron circle (17 m).

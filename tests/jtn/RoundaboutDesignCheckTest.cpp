@@ -721,4 +721,70 @@ TEST_F(RoundaboutDesignCheckTest, AFlareThatExactlyFillsTheCirculatoryWidthIsNot
   }
 }
 
+// Each arm feature value goes to the finding of its own test id, with the
+// arm's value (metres) as the actual value: the entry and exit crossings'
+// offsets and widths (with their angles), the turn arrows' five lengths and
+// the slip lane's widths (the outer lane only for a slip lane of type 1).
+TEST_F(RoundaboutDesignCheckTest, EachArmFeatureValueIsReportedUnderItsOwnTest) {
+  ASSERT_NE(Calculated(), nullptr);
+  JunctionArm* east = ArmById(kEast);
+  JunctionStandard* s = standard_.get();
+  for (DesignStandardsValue* v : {&s->Crossings[0].Offset, &s->Crossings[0].Width, &s->Crossings[0].Angle})
+    Min(*v, kHuge);
+  for (DesignStandardsValue* v : {&s->LaneTurnArrows.OffsetFromIntersect, &s->LaneTurnArrows.DistanceBeforeCrossWalk,
+                                  &s->LaneTurnArrows.DistanceAfterCrossWalk, &s->LaneTurnArrows.Length,
+                                  &s->LaneTurnArrows.Width})
+    Min(*v, kHuge);
+  for (DesignStandard_JunctionArmSlipLane& lane : s->SlipLanes)
+    for (DesignStandardsValue* v : {&lane.RoadWidth, &lane.InnerLaneWidth, &lane.OuterLaneWidth}) Min(*v, kHuge);
+
+  east->Flags |= 0x8 | kArmHasSlipLanes;  // crossings and slip lanes
+  east->Flags2 |= 0x100;  // turn arrows
+  east->Entry.Crossing.Type = 1;
+  east->Entry.Crossing.Offset = 6 * m_;
+  east->Entry.Crossing.Width = 3 * m_;
+  east->Entry.Crossing.Angle = 1.2;
+  east->Exit.Crossing.Type = 1;
+  east->Exit.Crossing.Offset = 7 * m_;
+  east->Exit.Crossing.Width = 4 * m_;
+  east->Exit.Crossing.Angle = 1.3;
+  JunctionArmLaneTurnArrows& arrows = east->LaneTurnArrows;
+  arrows.OffsetFromIntersect = 11 * m_;
+  arrows.DistanceBeforeCrossWalk = 12 * m_;
+  arrows.DistanceAfterCrossWalk = 13 * m_;
+  arrows.Length = 14 * m_;
+  arrows.Width = 15 * m_;
+  JunctionArmSlipLane& lane = east->SlipLane;
+  lane.General.InnerLaneWidth = 4 * m_;
+  lane.General.OuterLaneWidth = 3.5 * m_;
+  struct Case {
+    const char* Name;
+    int32_t SlipLaneType;
+    std::vector<std::pair<int16_t, double>> Values;  // test, metres
+    std::vector<int16_t> Absent;
+  };
+  for (const Case& c : {Case{"slip lane of two lanes",
+                             1,
+                             {{312, 6}, {313, 3}, {315, 7}, {316, 4}, {340, 11}, {341, 12}, {342, 13}, {343, 14},
+                              {344, 15}, {240, 7.5}, {241, 4}, {242, 3.5}},
+                             {}},
+                        Case{"slip lane of one lane", 0, {{240, 4}, {241, 4}}, {242}}}) {
+    SCOPED_TRACE(c.Name);
+    lane.General.SlipLaneType = c.SlipLaneType;
+    Check();
+    for (const auto& [test, metres] : c.Values) {
+      const auto found = Of(test, east->ArmIndex);
+      ASSERT_EQ(found.size(), 1u) << test;
+      EXPECT_NEAR(found[0]->ActualValue, metres, 1e-9) << test;
+      EXPECT_EQ(found[0]->Type, 30) << test;
+    }
+    for (int16_t test : c.Absent) EXPECT_TRUE(Of(test).empty()) << test;
+    for (int16_t test : {314, 317}) EXPECT_EQ(Of(test, east->ArmIndex).size(), 1u) << test;
+  }
+  // Without the crossing flag no crossing is compared.
+  east->Flags &= ~0x8;
+  Check();
+  for (int16_t test : {312, 313, 314, 315, 316, 317}) EXPECT_TRUE(Of(test).empty()) << test;
+}
+
 }  // namespace

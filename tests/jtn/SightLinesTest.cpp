@@ -927,4 +927,79 @@ TEST_F(SightLinesTest, TransformMovesPointsGripsDirectionsAndLines) {
   for (size_t i = 0; i < area.size(); ++i) EXPECT_LT(Gap(moved[i], map(area[i])), 1e-6 * m_) << i;
 }
 
+// Each speed method reads its own source: the fixed speed, the arm's own
+// speed and entry speed limit (metres per second), and the fastest paths 1 to
+// 5 of the arm's display values (km/h here) for methods 3, 4, 6, 7 and 8.
+// An unknown method has no speed; with the fixed distance it still gets 1.
+TEST_F(SightLinesTest, EachSpeedMethodReadsItsOwnSource) {
+  ASSERT_TRUE(MakeJunction());
+  DesignStandard_Visibility* s = Standard(1);
+  JunctionArm* arm = ArmById(kEast);
+  s->FixedSpeed = 7000000;
+  s->DistanceMethod = 1;
+  arm->VisibilitySpeed = 11;
+  arm->Entry.SpeedLimit = 13;
+  for (int32_t i = 0; i < 6; ++i) {
+    arm->HUDValues.Paths[i].Active = 1;
+    arm->HUDValues.Paths[i].Speed = 20.0 + 10.0 * i;  // path i at 20 + 10 i km/h
+  }
+  auto kmh = [](double v) { return v / 3.6 * 1000000.0; };
+  struct Case {
+    int32_t Method;
+    double Speed;
+  };
+  for (const Case& c : {Case{0, 7000000.0}, Case{1, 11000000.0}, Case{2, 13000000.0}, Case{3, kmh(30)},
+                        Case{4, kmh(40)}, Case{5, kmh(35)}, Case{6, kmh(50)}, Case{7, kmh(60)}, Case{8, kmh(70)},
+                        Case{9, 0.0}, Case{-2, 0.0}}) {
+    s->SpeedMethod = c.Method;
+    EXPECT_NEAR(GetVisibilitySpeed(junction_.get(), arm, s), c.Speed, 1e-6) << c.Method;
+  }
+  // Without an arm only the fixed speed is had.
+  s->SpeedMethod = 4;
+  EXPECT_EQ(GetVisibilitySpeed(junction_.get(), nullptr, s), 0.0);
+  s->DistanceMethod = 0;
+  s->SpeedMethod = 9;
+  EXPECT_EQ(GetVisibilitySpeed(junction_.get(), arm, s), 1.0);
+}
+
+// A moved circulatory subject stores its bearing as an angle in degrees
+// measured back from a quarter turn past the drawing's base angle (whole
+// degrees), over the length scale, within one turn; and the lane it was
+// dropped in, counted from 1. Island radius 15 m and apron 2 m put the
+// inner lane between 17 and 22 m, the outer between 22 and 27 m.
+TEST_F(SightLinesTest, AMovedCirculatorySubjectStoresItsAngleAndLane) {
+  ASSERT_TRUE(MakeJunction());
+  DesignStandard_Visibility* ring = Standard(2, u"Ring");
+  CorvaldVisibility* record = Record(ring, 0);
+  ASSERT_TRUE(Run(record, ring, 0));
+  const double a = CorvaldCadEntity::LengthScale(junction_.get());
+  const sPoint& c = junction_->Location;
+  DwgEntityGrip grip{};
+  grip.Type = kVisibilitySubjectGrip;
+  grip.Number = record->ID;
+  const int32_t base = drawing_->Settings()->AngleBase;
+  struct Case {
+    const char* Name;
+    int32_t AngleBase;      // thousandths of a degree
+    double Bearing, Radius;  // degrees, metres
+    double Degrees;          // stored x scale
+    int32_t Lane;
+  };
+  // -(bearing - (base + 90)), taken into [0, 360).
+  for (const Case& k : {Case{"west, outer lane", 0, 180, 24.5, 270, 2}, Case{"north, inner lane", 0, 90, 19.5, 0, 1},
+                        Case{"west with a base of 30.5 degrees", 30500, 180, 19.5, 300, 1},
+                        Case{"south-east", 0, -45, 24.5, 135, 2}}) {
+    SCOPED_TRACE(k.Name);
+    drawing_->Settings()->AngleBase = k.AngleBase;
+    const double t = k.Bearing * kPi / 180;
+    const sPoint p{c.x + k.Radius * m_ * std::cos(t), c.y + k.Radius * m_ * std::sin(t), 0};
+    ASSERT_EQ(MoveVisibilitySubject(junction_.get(), &grip, &p), 1);
+    ASSERT_TRUE(record->OwnStandard);
+    // Truncated: within one stored unit of the value.
+    EXPECT_NEAR(record->OwnStandard->Subject.LongitudalOffset, k.Degrees / a, 1.0 + 1e-9 * k.Degrees / a);
+    EXPECT_EQ(record->OwnStandard->Subject.LaneNumber, k.Lane);
+  }
+  drawing_->Settings()->AngleBase = base;
+}
+
 }  // namespace

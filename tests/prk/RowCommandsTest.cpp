@@ -233,7 +233,8 @@ TEST_F(RowCommandsTest, OtherSubCommandsGoStraightOnAndACancelledChoiceCancels) 
   EXPECT_EQ(Calls(), (std::vector<std::string>{"interactive 7005 none"}));
   Calls().clear();
   explorerAnswer = 0;
-  EXPECT_EQ(StartParkingRowCommand(settings_, nullptr, 7003, nullptr), -1);
+  // Giving up the choice ends the command without a failure.
+  EXPECT_EQ(StartParkingRowCommand(settings_, nullptr, 7003, nullptr), 1);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"explorer -1"}));
   EXPECT_EQ(RowCount(), 0);
 }

@@ -204,8 +204,15 @@ struct DragRecord {
   std::u16string prompt, keywords;
   int32_t controls = 0, cursor = 0;
   int32_t samples = 0, updates = 0;
+  // The base point the jig asked the rubber band to be drawn from (a real
+  // host draws it from there to the cursor), when it asked for one.
+  bool rubberBand = false;
+  KvGePoint3d rubberBandBase;
 };
 KOVEX_API const DragRecord& LastDrag();
+// The drags since the console's last command started, oldest first (the
+// last 64 of them).
+KOVEX_API const std::vector<DragRecord>& DragHistory();
 
 // Temporary vectors in world coordinates, as drawn since the last full
 // redraw; and the number of full redraws.

@@ -1,0 +1,138 @@
+// Where a driven path's grips stand and what their moves set, worked by
+// hand for a rigid truck driven east along the x axis (each unit's angle,
+// from front to rear, is pi): the trim grips stand 8 steps to the right of
+// the ends, the steering grip turns the wheels by the angle the cursor
+// makes at the steered axle, a body grip turns its unit, and the graph
+// rotation grips turn the graph to the cursor's bearing (snapped to 45
+// degrees by the snap grip).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "PathTestSupport.h"
+#include "Reports.h"
+#include "drv/DRV_PathGrips.h"
+
+using namespace library_builder;
+using namespace path_testing;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+double Turned(double angle) { return std::remainder(angle, 2 * kPi); }
+
+class PathGripPlacesTest : public PathTest {
+ protected:
+  void SetUp() override {
+    PathTest::SetUp();
+    path_ = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    ASSERT_NE(path_, nullptr);
+    step_ = FirstModel(path_)->StorageIntervalInDU;
+    ASSERT_NEAR(step_, 0.25, 1e-12);
+    ASSERT_EQ(PathCommand(path_, '`', 0, 0, 20, 0, 0, nullptr), 1);
+    ASSERT_NEAR(Turned(UnitLocationsOf(FirstPoint(path_))[0].Angle - kPi), 0, 1e-9);
+    ASSERT_NEAR(Turned(UnitLocationsOf(LastPoint(path_))[0].Angle - kPi), 0, 1e-9);
+  }
+  DwgEntityGrip* Grip(int32_t type, int32_t number) {
+    DefinePathGrips(path_, 0.0, nullptr);
+    for (void* g = path_->HostData.GripList.Grips.Head; g; g = HeaderOf(g)->Next) {
+      auto* grip = static_cast<DwgEntityGrip*>(g);
+      if (grip->Type == type && grip->Number == number) return grip;
+    }
+    return nullptr;
+  }
+
+  PathHeader* path_ = nullptr;
+  double step_ = 0;
+};
+
+// 8 steps of 250 mm is 2 m, at the unit's angle + 90 degrees: pi + pi/2
+// points south. The start's glyph points along the drive (pi + pi), the
+// end's against it (pi).
+TEST_F(PathGripPlacesTest, TrimGripsStandEightStepsToTheRightOfTheEnds) {
+  const struct {
+    int32_t Type;
+    const PathPoint* Point;
+    double Glyph;
+  } cases[] = {{kTrimPathStartGrip, FirstPoint(path_), 0}, {kTrimPathEndGrip, LastPoint(path_), kPi}};
+  for (const auto& c : cases) {
+    const DwgEntityGrip* grip = Grip(c.Type, 0);
+    ASSERT_NE(grip, nullptr) << c.Type;
+    const sPoint& front = c.Point->Location[0];
+    EXPECT_NEAR(grip->Point.x, front.x, 1e-9) << c.Type;
+    EXPECT_NEAR(grip->Point.y, front.y - 2.0, 1e-9) << c.Type;
+    EXPECT_NEAR(grip->AnchorPoint.x, front.x, 1e-9) << c.Type;
+    EXPECT_NEAR(grip->AnchorPoint.y, front.y, 1e-9) << c.Type;
+    EXPECT_NEAR(Turned(grip->GlyphAngle - c.Glyph), 0, 1e-9) << c.Type;
+  }
+}
+
+// The steered axle lies EFSteeredAxleOffset behind the steered unit's
+// location (westward here). A cursor at a bearing b from it steers by
+// b - pi - pi = b (normalised): 0.2 left, -0.3 right.
+TEST_F(PathGripPlacesTest, TheSteeringGripSteersByTheCursorsBearingFromTheSteeredAxle) {
+  const int32_t s = path_->SpineVehicle->SteeredSpineUnit;
+  ASSERT_GE(s, 0);
+  for (const double bearing : {0.2, -0.3}) {
+    const UnitLocation& location = UnitLocationsOf(FirstPoint(path_))[s];
+    const double back = SpineUnitOf(path_, s)->EFSteeredAxleOffset;
+    const sPoint axle{location.Point.x - back, location.Point.y, 0};
+    // The grip as the host hands it back (the move needs only its kind).
+    DwgEntityGrip grip{};
+    grip.Type = kNosePointGrip;
+    grip.Number = 1;
+    grip.Point = axle;
+    const sPoint to{axle.x + 3 * std::cos(bearing), axle.y + 3 * std::sin(bearing), 0};
+    EXPECT_EQ(MovePathGrip(path_, &grip, &to), 1);
+    EXPECT_NEAR(FirstPoint(path_)->PhysicalSteeringAngle, bearing, 1e-9) << bearing;
+    EXPECT_NEAR(FirstPoint(path_)->VirtualSteeringAngle, bearing, 1e-9) << bearing;
+  }
+}
+
+// The body grip of unit 1 (Number 1): the arm of RearCouplingOffset L
+// along the unit's angle (pi) plus the drag (0, L) points at 3 pi / 4.
+TEST_F(PathGripPlacesTest, TheBodyGripTurnsItsUnitToTheDraggedArm) {
+  const double arm = SpineUnitOf(path_, 0)->RearCouplingOffset;
+  ASSERT_GT(arm, 0);
+  DwgEntityGrip* grip = Grip(kBodyAngleGrip, 1);
+  ASSERT_NE(grip, nullptr);
+  const sPoint to{grip->Point.x, grip->Point.y + arm, 0};
+  EXPECT_EQ(MovePathGrip(path_, grip, &to), 1);
+  EXPECT_NEAR(Turned(UnitLocationsOf(FirstPoint(path_))[0].Angle - 0.75 * kPi), 0, 1e-9);
+}
+
+// From the graph's first corner: the first rotation grip takes the bearing
+// to the cursor, the second that bearing less 90 degrees; the snap grips
+// round to the nearest 45 degrees.
+TEST_F(PathGripPlacesTest, GraphRotationGripsTurnTheGraphToTheCursor) {
+  ASSERT_EQ(SetActiveGraphOrProfileReport(path_, kSubReportSteeringGraph), 1);
+  auto* graph = static_cast<SubReport_SteeringGraph*>(path_->ActiveSubReport);
+  ASSERT_NE(graph, nullptr);
+  constexpr double kDegree = kPi / 180;
+  const struct {
+    int32_t Type, Number;
+    double BearingDegrees, RotationDegrees;
+  } cases[] = {
+      {kRotateGraphGrip, 0, 30, 30},      {kRotateGraphGrip, 1, 100, 10},  {kSnapRotateGraphGrip, 0, 50, 45},
+      {kSnapRotateGraphGrip, 1, 160, 90}, {kSnapRotateGraphGrip, 0, 70, 90},
+  };
+  for (const auto& c : cases) {
+    graph->Rotation = 0;
+    const DwgEntityGrip* corner = Grip(-kAdjustGraphGrip, 0);
+    ASSERT_NE(corner, nullptr);
+    const sPoint c0 = corner->Point;
+    DwgEntityGrip* grip = Grip(c.Type, c.Number);
+    ASSERT_NE(grip, nullptr) << c.Type << " " << c.Number;
+    const double b = c.BearingDegrees * kDegree;
+    const sPoint to{c0.x + 4 * std::cos(b), c0.y + 4 * std::sin(b), 0};
+    EXPECT_EQ(MovePathGrip(path_, grip, &to), 1);
+    EXPECT_NEAR(Turned(graph->Rotation - c.RotationDegrees * kDegree), 0, 1e-9)
+        << c.Type << " " << c.Number << " " << c.BearingDegrees;
+  }
+  graph->Rotation = 0;
+}
+
+}  // namespace

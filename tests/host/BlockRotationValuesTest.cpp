@@ -1,0 +1,60 @@
+// The rotation matrices of 3D block references, entry by entry, and their
+// combinations on quarter turns worked by hand: (1, 0, 0) turned a quarter
+// about y goes to (0, 0, -1), about x then to (0, 1, 0), about z then to
+// (-1, 0, 0), so Z.X.Y sends it to (-1, 0, 0) while Z.Y.X and Z.Y send it
+// to (0, 0, -1); each is then moved by the translation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "host/krx/KRX_BlockTransforms.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+void ExpectRows(const KvGeMatrix3d& m, const double (&want)[4][4], const char* name) {
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(m.entry[r][c], want[r][c], 1e-15) << name << " [" << r << "][" << c << "]";
+}
+
+TEST(BlockRotationValues, EachAxisMatrixHasItsEntries) {
+  const double a = 0.4, c = std::cos(a), s = std::sin(a);
+  KvGeMatrix3d m;
+  RotationXAxisTransform(m, a);
+  ExpectRows(m, {{1, 0, 0, 0}, {0, c, -s, 0}, {0, s, c, 0}, {0, 0, 0, 1}}, "x");
+  RotationYAxisTransform(m, a);
+  ExpectRows(m, {{c, 0, s, 0}, {0, 1, 0, 0}, {-s, 0, c, 0}, {0, 0, 0, 1}}, "y");
+  RotationZAxisTransform(m, a);
+  ExpectRows(m, {{c, -s, 0, 0}, {s, c, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}, "z");
+  AddTranslationToTransform(m, {7, -8, 9});
+  ExpectRows(m, {{c, -s, 0, 7}, {s, c, 0, -8}, {0, 0, 1, 9}, {0, 0, 0, 1}}, "z moved");
+}
+
+TEST(BlockRotationValues, QuarterTurnsInEachOrder) {
+  const double q = kPi / 2;
+  const KvGePoint3d at{5, -2, 1};
+  KvGeMatrix3d zxy, zyx, zy;
+  XRotationYRotationZRotationAndTranslationTransform(zxy, q, q, q, at);
+  XRotationYRotationZRotationAndTranslationTransformXYZ(zyx, q, q, q, at);
+  YRotationZRotationAndTranslationTransform(zy, q, q, at);
+  const struct {
+    const char* Name;
+    const KvGeMatrix3d* Matrix;
+    double x, y, z;
+  } cases[] = {
+      {"Z.X.Y", &zxy, 5 - 1, -2, 1},
+      {"Z.Y.X", &zyx, 5, -2, 1 - 1},
+      {"Z.Y", &zy, 5, -2, 1 - 1},
+  };
+  for (const auto& c : cases) {
+    const KvGeMatrix3d& m = *c.Matrix;
+    // The image of (1, 0, 0): the first column plus the translation.
+    EXPECT_NEAR(m.entry[0][0] + m.entry[0][3], c.x, 1e-12) << c.Name;
+    EXPECT_NEAR(m.entry[1][0] + m.entry[1][3], c.y, 1e-12) << c.Name;
+    EXPECT_NEAR(m.entry[2][0] + m.entry[2][3], c.z, 1e-12) << c.Name;
+  }
+}
+
+}  // namespace

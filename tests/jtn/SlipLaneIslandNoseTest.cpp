@@ -1,0 +1,205 @@
+// The island kerb of a slip lane: the square nose across the island where
+// the slip lane reaches its full width, rounded by two fillets when the
+// island is at least two radii wide, else by one arc where the island has
+// widened to take it, and the warning when it never does.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "PathBuilder.h"
+#include "RoundaboutSteps.h"
+#include "jtn/JTN_SlipLanes.h"
+#include "lib_geom.h"
+
+namespace {
+
+using roundabout_steps::CountWarnings;
+using roundabout_steps::RunStepsToYieldLines;
+using testing_support::ArmAt;
+using testing_support::EngineTest;
+using testing_support::JunctionBuilder;
+using testing_support::OwnedJunction;
+using testing_support::PathDrawing;
+
+// The plan distance from the point to the nearest segment of the line.
+double DistanceToLine(const sPLine& line, const sPoint& p) {
+  double best = 1e300;
+  for (const sPLineVertex* v = line.FirstVertex; v && v->Next; v = v->Next) {
+    const double dx = v->Next->x - v->x, dy = v->Next->y - v->y;
+    const double l2 = dx * dx + dy * dy;
+    double t = l2 > 0 ? ((p.x - v->x) * dx + (p.y - v->y) * dy) / l2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    best = std::min(best, std::hypot(v->x + t * dx - p.x, v->y + t * dy - p.y));
+  }
+  return best;
+}
+
+class SlipLaneIslandNoseTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    drawing_ = std::make_unique<PathDrawing>();
+  }
+  void TearDown() override {
+    junction_.reset();
+    standard_.reset();
+    drawing_.reset();
+    EngineTest::TearDown();
+  }
+  // Three arms, the first owning one 4 m slip lane with an island of the
+  // width and nose radius given (metres) on both halves; inner kerb offset
+  // 0.5 m, the junction's kerb offset 0.5 m, inner taper 10 m for a 3 m
+  // island.
+  JunctionArm* Make(double width, double radius) {
+    junction_ = JunctionBuilder(drawing_->Settings()).Calculable().Arms({0, 120, 240}).SlipLane(0, 0).Build();
+    standard_ = roundabout_steps::AttachBlankStandard(junction_.get());
+    m_ = CorvaldCadEntity::_1m(junction_.get());
+    RunStepsToYieldLines(junction_.get());
+    JunctionArm* owner = ArmAt(junction_.get(), 0);
+    JunctionArmSlipLane& s = owner->SlipLane;
+    testing_support::SetSampleSlipLane(s, m_);
+    junction_->CurbOffset = 0.5 * m_;
+    s.Curve.hasSlipLaneIsland = 1;
+    s.Curve.MaxIslandWidth = 3 * m_;
+    s.Curve.EntryIslandWidth = s.Curve.ExitIslandWidth = width * m_;
+    s.Curve.EntryIslandRadius = s.Curve.ExitIslandRadius = radius * m_;
+    // D = 0.5 + 0.5 + the width (4 m for 3 m): a taper ratio of 2.5 keeps
+    // TS 15 m and TE 35 m on from the give-way point, as without island.
+    s.Entry.EntryInnerTaperLengthRatio = s.Exit.ExitInnerTaperLengthRatio = 2.5;
+    return owner;
+  }
+  // Builds both curves of the half and its island kerb.
+  bool Kerb(JunctionArm* arm, int32_t side) {
+    Junction* j = junction_.get();
+    EXPECT_EQ(CalculateSlipLaneInnerDefinitionCurve(j, arm, side), 1);
+    EXPECT_EQ(CalculateSlipLaneOuterDefinitionCurve(j, arm, side), 1);
+    return CalculateSlipLaneKerbs(j, arm, side);
+  }
+  std::unique_ptr<PathDrawing> drawing_;
+  OwnedJunction junction_;
+  roundabout_steps::OwnedStandard standard_;
+  double m_ = 1;
+};
+
+// Island 3 m wide, nose radius 1 m: the square nose stands 0.5 m (the inner
+// kerb offset) on from TS, across the island from the main kerb (0.5 m from
+// the edge) to the slip lane's kerb (0.5 m inside the slip lane's edge, which
+// lies D = 0.5 + 0.5 + 3 = 4 m from the edge). Both corners are right angles,
+// so each fillet of 1 m passes (sqrt 2 - 1) m = 0.414214 m from its corner,
+// and the straight between them (3 - 2 = 1 m long) runs through the nose's
+// middle, 2 m from the edge.
+TEST_F(SlipLaneIslandNoseTest, AWideIslandGetsAFilletAtEachCornerOfItsNose) {
+  for (const bool entry : {true, false}) {
+    SCOPED_TRACE(entry ? "entry" : "exit");
+    JunctionArm* owner = Make(3, 1);
+    Junction* j = junction_.get();
+    JunctionArm* arm = entry ? owner : JunctionArm::GetNextExitArm(owner, j);
+    ASSERT_NE(arm, nullptr);
+    const int32_t side = entry ? kSlipLaneEntrySide : kSlipLaneExitSide;
+    ASSERT_TRUE(Kerb(arm, side));
+    const JunctionArmCalculatedLines& lines = entry ? arm->Entry.CalculatedLines : arm->Exit.CalculatedLines;
+    const sPLine& kerb = lines.SlipLaneIslandCurbLine;
+    ASSERT_TRUE(sPLine::IsALine(&kerb));
+    // TS, its foot on the edge line, and the square across the edge there.
+    const sPoint ts = lines.SLPointTS;
+    sPoint foot{};
+    double along = 0, tangent = 0;
+    ASSERT_EQ(MinDistanceTosPLine(&lines.OuterDefinitionLine, &ts, &foot, nullptr, nullptr, &along, &tangent), 1);
+    EXPECT_NEAR(Distance2D(&ts, &foot), 4 * m_, 1e-3 * m_);
+    const sPoint t{std::cos(tangent), std::sin(tangent), 0};
+    const sPoint n{(ts.x - foot.x) / (4 * m_), (ts.y - foot.y) / (4 * m_), 0};
+    auto at = [&](double on, double out) {
+      return sPoint{foot.x + on * m_ * t.x + out * m_ * n.x, foot.y + on * m_ * t.y + out * m_ * n.y, 0};
+    };
+    const sPoint mainCorner = at(0.5, 0.5), laneCorner = at(0.5, 3.5), middle = at(0.5, 2.0);
+    EXPECT_NEAR(DistanceToLine(kerb, mainCorner), (std::sqrt(2.0) - 1) * m_, 1e-3 * m_);
+    EXPECT_NEAR(DistanceToLine(kerb, laneCorner), (std::sqrt(2.0) - 1) * m_, 1e-3 * m_);
+    EXPECT_NEAR(DistanceToLine(kerb, middle), 0, 1e-3 * m_);
+    EXPECT_NEAR(Distance2D(&lines.SLMiddleIslandFillet, &middle), 0, 1e-3 * m_);
+    // The kerb runs from the island's far end back along the slip lane to the
+    // nose, and away along the main carriageway: it begins 3.5 m out from the
+    // edge and ends 0.5 m out.
+    sPoint q{};
+    ASSERT_EQ(MinDistanceTosPLine(&lines.OuterDefinitionLine, &kerb.LastVertex->Point, &q, nullptr, nullptr, nullptr,
+                                  nullptr),
+              1);
+    EXPECT_NEAR(Distance2D(&q, &kerb.LastVertex->Point), 0.5 * m_, 1e-3 * m_);
+    EXPECT_EQ(CountWarnings(j, entry ? kTestSlipLaneIslandRadiusEntry : kTestSlipLaneIslandRadiusExit), 0);
+  }
+}
+
+// A nose radius of 100 m on a 3 m island: the kerbs moved 100 m towards
+// each other never cross, so the radius is reported (273 entry, 274 exit) at
+// TS and the kerb keeps its square nose.
+TEST_F(SlipLaneIslandNoseTest, ARadiusTheIslandNeverWidensToTakeIsReportedAtTS) {
+  const struct {
+    bool entry;
+    int16_t test, other;
+  } cases[] = {{true, kTestSlipLaneIslandRadiusEntry, kTestSlipLaneIslandRadiusExit},
+               {false, kTestSlipLaneIslandRadiusExit, kTestSlipLaneIslandRadiusEntry}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry ? "entry" : "exit");
+    JunctionArm* owner = Make(3, 100);
+    Junction* j = junction_.get();
+    JunctionArm* arm = c.entry ? owner : JunctionArm::GetNextExitArm(owner, j);
+    ASSERT_NE(arm, nullptr);
+    ASSERT_TRUE(Kerb(arm, c.entry ? kSlipLaneEntrySide : kSlipLaneExitSide));
+    const JunctionArmCalculatedLines& lines = c.entry ? arm->Entry.CalculatedLines : arm->Exit.CalculatedLines;
+    EXPECT_EQ(CountWarnings(j, c.test), 1);
+    EXPECT_EQ(CountWarnings(j, c.other), 0);
+    const WarningSymbol* w = nullptr;
+    for (const void* item = j->Warnings.Head; item; item = HeaderOf(item)->Next)
+      if (static_cast<const WarningSymbol*>(item)->TestID == c.test) w = static_cast<const WarningSymbol*>(item);
+    ASSERT_NE(w, nullptr);
+    EXPECT_NEAR(w->DisplayLocation.x, lines.SLPointTS.x, 1e-6 * m_);
+    EXPECT_NEAR(w->DisplayLocation.y, lines.SLPointTS.y, 1e-6 * m_);
+    EXPECT_EQ(w->CustomID1, owner->ArmIndex);
+    // The square nose: its middle 2 m out from the edge, on the kerb.
+    EXPECT_NEAR(DistanceToLine(lines.SlipLaneIslandCurbLine, lines.SLMiddleIslandFillet), 0, 1e-3 * m_);
+  }
+}
+
+// A 3 m island with a 2 m radius: one arc, tangent to both kerbs, where the
+// island has widened to 4 m; it rounds the nose with no warning, and its
+// middle lies on the kerb 2 m from the arc's centre, which is 2 m from both
+// kerbs: between 0.5 m and 4.5 m out from the edge.
+TEST_F(SlipLaneIslandNoseTest, ANarrowIslandGetsOneArcWhereItHasWidenedToTwoRadii) {
+  JunctionArm* owner = Make(3, 2);
+  Junction* j = junction_.get();
+  ASSERT_TRUE(Kerb(owner, kSlipLaneEntrySide));
+  const JunctionArmCalculatedLines& lines = owner->Entry.CalculatedLines;
+  const sPLine& kerb = lines.SlipLaneIslandCurbLine;
+  ASSERT_TRUE(sPLine::IsALine(&kerb));
+  EXPECT_EQ(CountWarnings(j, kTestSlipLaneIslandRadiusEntry), 0);
+  EXPECT_NEAR(DistanceToLine(kerb, lines.SLMiddleIslandFillet), 0, 1e-3 * m_);
+  sPoint q{};
+  ASSERT_EQ(MinDistanceTosPLine(&lines.OuterDefinitionLine, &lines.SLMiddleIslandFillet, &q, nullptr, nullptr, nullptr,
+                                nullptr),
+            1);
+  const double out = Distance2D(&q, &lines.SLMiddleIslandFillet);
+  EXPECT_GT(out, 0.5 * m_);
+  EXPECT_LT(out, 4.5 * m_);
+  // The arc joins the kerbs without a step: no segment of the kerb is longer
+  // than the 250 mm the curves are sampled at, but for the straights of the
+  // lines it follows, and no two points coincide.
+  for (const sPLineVertex* v = kerb.FirstVertex; v->Next; v = v->Next)
+    EXPECT_GT(Distance2D(&v->Point, &v->Next->Point), 1e-4 * m_);
+}
+
+// Without an island nothing is built and the call succeeds; with a maximum
+// island width of 0 it fails.
+TEST_F(SlipLaneIslandNoseTest, NoIslandBuildsNothingAndNoMaximumWidthFails) {
+  JunctionArm* owner = Make(3, 1);
+  Junction* j = junction_.get();
+  owner->SlipLane.Curve.MaxIslandWidth = 0;
+  EXPECT_FALSE(Kerb(owner, kSlipLaneEntrySide));
+  EXPECT_TRUE(sPLine::IsEmpty(&owner->Entry.CalculatedLines.SlipLaneIslandCurbLine));
+  owner->SlipLane.Curve.hasSlipLaneIsland = 0;
+  EXPECT_TRUE(CalculateSlipLaneKerbs(j, owner, kSlipLaneEntrySide));
+  EXPECT_TRUE(sPLine::IsEmpty(&owner->Entry.CalculatedLines.SlipLaneIslandCurbLine));
+}
+
+}  // namespace
