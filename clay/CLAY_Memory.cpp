@@ -215,10 +215,6 @@ void CopyListStruct(void* destination, const void* source) {
 
 namespace {
 
-// Records a chunk holds: about 90 KiB for a polygon vertex, below the size
-// the C library serves from fresh mappings.
-constexpr int32_t kRecordsPerChunk = 1024;
-
 // Static objects, not heap ones: a module that is unloaded takes them along.
 std::mutex& PoolsMutex() {
   static std::mutex mutex;
@@ -255,9 +251,10 @@ struct alignas(16) RecordPool::Chunk {
   int64_t Reserved;
 };
 
-RecordPool::RecordPool(int32_t recordBytes)
+RecordPool::RecordPool(int32_t recordBytes, int32_t recordsPerChunk)
     : recordBytes_(static_cast<int32_t>(RecordBytesFor(recordBytes))),
-      slotBytes_(recordBytes_ + static_cast<int32_t>(sizeof(Chunk*))) {
+      slotBytes_(recordBytes_ + static_cast<int32_t>(sizeof(Chunk*))),
+      recordsPerChunk_(recordsPerChunk < 1 ? 1 : recordsPerChunk) {
   std::lock_guard<std::mutex> lock(PoolsMutex());
   Pools().push_back(this);
 }
@@ -270,37 +267,56 @@ RecordPool::~RecordPool() {
   }
   // Records still in use keep their chunks.
   if (live_ != 0) return;
-  const size_t bytes = sizeof(Chunk) + static_cast<size_t>(slotBytes_) * kRecordsPerChunk;
+  const size_t bytes = ChunkBytes();
   for (Chunk* chunk : chunks_) {
     Unpoison(chunk, bytes);
     std::free(chunk);
   }
 }
 
+size_t RecordPool::ChunkBytes() const {
+  return sizeof(Chunk) + static_cast<size_t>(slotBytes_) * static_cast<size_t>(recordsPerChunk_);
+}
+
+// A new chunk whose records are carved one by one as they are first asked
+// for, from the lowest address up: a chunk is not written through (nor
+// faulted in) before its records are used.
 bool RecordPool::Refill() {
-  const size_t bytes = sizeof(Chunk) + static_cast<size_t>(slotBytes_) * kRecordsPerChunk;
+  const size_t bytes = ChunkBytes();
   void* memory = std::malloc(bytes);
   if (!memory) return false;
   auto* chunk = new (memory) Chunk{0, 0};
   chunks_.push_back(chunk);
-  char* first = static_cast<char*>(memory) + sizeof(Chunk);
-  // Handed out from the lowest address up.
-  for (int32_t i = kRecordsPerChunk - 1; i >= 0; --i) {
-    char* slot = first + static_cast<size_t>(i) * slotBytes_;
-    std::memcpy(slot, &chunk, sizeof chunk);
-    Poison(slot + sizeof(Chunk*), static_cast<size_t>(recordBytes_));
-    spare_.push_back(slot);
-  }
+  untaken_ = static_cast<char*>(memory) + sizeof(Chunk);
+  untakenCount_ = recordsPerChunk_;
+  Poison(untaken_, bytes - sizeof(Chunk));
   return true;
 }
 
 void* RecordPool::Allocate(int32_t structId, const char* file, int32_t line) {
+  return Take(structId, file, line, true);
+}
+
+void* RecordPool::AllocateUnfilled(int32_t structId, const char* file, int32_t line) {
+  return Take(structId, file, line, false);
+}
+
+void* RecordPool::Take(int32_t structId, const char* file, int32_t line, bool zeroed) {
   void* record = nullptr;
   if (!(failureHook && failureHook(structId, recordBytes_))) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!spare_.empty() || Refill()) {
-      char* slot = spare_.back();
+    char* slot = nullptr;
+    if (!spare_.empty()) {
+      slot = spare_.back();
       spare_.pop_back();
+    } else if (untakenCount_ > 0 || Refill()) {
+      slot = untaken_;
+      untaken_ += slotBytes_;
+      --untakenCount_;
+      Unpoison(slot, sizeof(Chunk*));
+      std::memcpy(slot, &chunks_.back(), sizeof(Chunk*));
+    }
+    if (slot) {
       Chunk* chunk = nullptr;
       std::memcpy(&chunk, slot, sizeof chunk);
       ++chunk->Live;
@@ -313,7 +329,7 @@ void* RecordPool::Allocate(int32_t structId, const char* file, int32_t line) {
     ReportAllocationFailure(file, line);
     return nullptr;
   }
-  std::memset(record, 0, static_cast<size_t>(recordBytes_));
+  std::memset(record, 0, zeroed ? static_cast<size_t>(recordBytes_) : sizeof(StructHeader));
   FillHeader(record, structId, recordBytes_, file, line);
   return record;
 }
@@ -342,7 +358,12 @@ void RecordPool::Trim() {
                                 return idle(chunk);
                               }),
                spare_.end());
-  const size_t bytes = sizeof(Chunk) + static_cast<size_t>(slotBytes_) * kRecordsPerChunk;
+  const size_t bytes = ChunkBytes();
+  // The newest chunk's records not yet carved go with it when it is idle.
+  if (!chunks_.empty() && idle(chunks_.back())) {
+    untaken_ = nullptr;
+    untakenCount_ = 0;
+  }
   const auto kept = std::stable_partition(chunks_.begin(), chunks_.end(), [&](const Chunk* c) { return !idle(c); });
   for (auto it = kept; it != chunks_.end(); ++it) {
     Unpoison(*it, bytes);
@@ -355,7 +376,7 @@ RecordPool::Counts RecordPool::Count() const {
   std::lock_guard<std::mutex> lock(mutex_);
   Counts counts;
   counts.Live = live_;
-  counts.Spare = static_cast<int64_t>(spare_.size());
+  counts.Spare = static_cast<int64_t>(spare_.size()) + untakenCount_;
   counts.Chunks = static_cast<int64_t>(chunks_.size());
   return counts;
 }

@@ -18,18 +18,24 @@ class RecordPool {
  public:
   struct Counts {
     int64_t Live = 0;    // records handed out and not released
-    int64_t Spare = 0;   // released records kept for reuse
+    int64_t Spare = 0;   // released or never used records kept for reuse
     int64_t Chunks = 0;  // chunks taken from the heap
   };
 
-  // Every record of the pool has this many bytes (header included).
-  explicit RecordPool(int32_t recordBytes);
+  // Every record of the pool has this many bytes (header included); the
+  // pool takes them from the heap this many at a time (the default keeps a
+  // chunk of small records below the size the C library serves from fresh
+  // mappings).
+  explicit RecordPool(int32_t recordBytes, int32_t recordsPerChunk = 1024);
   // Frees every chunk, unless records of the pool are still in use.
   ~RecordPool();
   RecordPool(const RecordPool&) = delete;
   RecordPool& operator=(const RecordPool&) = delete;
 
   void* Allocate(int32_t structId, const char* file, int32_t line);
+  // As Allocate, but only the header is zeroed and filled: for large records
+  // whose every slot the caller writes before reading it.
+  void* AllocateUnfilled(int32_t structId, const char* file, int32_t line);
   void Release(void* record);
   // Gives the chunks none of whose records is in use back to the heap.
   void Trim();
@@ -39,12 +45,19 @@ class RecordPool {
  private:
   struct Chunk;
   bool Refill();
+  void* Take(int32_t structId, const char* file, int32_t line, bool zeroed);
+  size_t ChunkBytes() const;
 
   int32_t recordBytes_;
   int32_t slotBytes_;
+  int32_t recordsPerChunk_;
   mutable std::mutex mutex_;
   std::vector<Chunk*> chunks_;
-  std::vector<char*> spare_;  // slots of released or never used records
+  std::vector<char*> spare_;  // slots of released records
+  // The newest chunk's slots never handed out: untakenCount_ of them from
+  // untaken_ on, carved in address order once spare_ is empty.
+  char* untaken_ = nullptr;
+  int32_t untakenCount_ = 0;
   int64_t live_ = 0;
 };
 
