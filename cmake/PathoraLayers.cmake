@@ -11,7 +11,8 @@ set(PATHORA_LAYERS
     "inc"                        # records and inline helpers shared by all
     "clay clay/selftest"  # core runtime
     "dwg dwg/selftest"  # geometry and polylines
-    "db db/selftest"  # streams, data files, vehicle library
+    "db db/selftest"  # streams, data files, vehicle library, the tree and users that the
+                      # libraries of standards share (db/DB_LibraryTree)
     "drv drv/selftest"  # paths
     "rpt viz agencode rpt/selftest viz/selftest"  # reports; visibility; the head-up display table
     "jtn prk pbb jtn/selftest prk/selftest pbb/selftest"  # junctions, parking, airport stands

@@ -16,6 +16,7 @@
 #include "db/DB_DataVersion.h"
 #include "db/DB_FileRecords.h"
 #include "db/DB_HostData.h"
+#include "db/DB_LibraryTree.h"
 #include "db/DB_ObjectMap.h"
 #include "db/DB_Password.h"
 #include "db/DB_Records.h"
@@ -32,9 +33,6 @@ constexpr int64_t kV180132 = 180132;
 constexpr int64_t kV180133 = 180133;  // definitions, groups and files carry their further texts
 
 constexpr int32_t kObjectUser = 114;
-constexpr char16_t kFormerMakerName[] = u"Corvald";
-constexpr char16_t kOwnerUserName[] = u"BRDL";
-constexpr char16_t kUsersKey[] = u"Users";
 constexpr char16_t kItemHeadKey[] = u"ItemHead";
 
 // In JSON each item of a stand is an object under the key of its kind.
@@ -272,17 +270,10 @@ void GroupFields(F& io, BoardingBridgeLibraryGroup& group) {
   io.Long(u"ParentID", group.ParentID);
   io.Long(u"ID", group.ID);
   io.Text(u"Name", group.Name);
-  if (io.Version() < kV180133) {
-    io.NewGuidOr(u"GUID", group.GUID, false);
-    return;
-  }
-  io.Text(u"Notes", group.Notes);
-  io.Text(u"Source", group.Source);
-  io.Text(u"Description", group.Description);
-  io.Text(u"WebSite", group.WebSite);
-  io.Text(u"PictureFilename", group.PictureFilename);
-  io.Text(u"GUID", group.GUID);
-  io.LongByte(u"IsNotes", group.IsNotes);
+  LibraryGroupTextFields(io,
+                         {group.Notes, group.Source, group.Description, group.WebSite, group.PictureFilename,
+                          group.GUID, group.IsNotes},
+                         false);
 }
 
 template <typename F>
@@ -564,33 +555,10 @@ void ReadStandItems(ReadStreamDetails* reader, AirportStand* stand) {
 // ---------------------------------------------------------------------------
 // Library users
 
+// A library holds a bounded number of users: a file with more is refused,
+// not read in part.
 void ReadUser(ReadStreamDetails* reader, BoardingBridgeLibraryFile* library) {
-  // A library holds a bounded number of users: a file with more is refused,
-  // not read in part (every user read is hashed when it is next filed).
-  if (CountLListElements(&library->Users) >= kMaxBoardingBridgeUsers) {
-    EventLog(kSource, __LINE__, u"Refused: a library holds more users than",
-             DecimalText(kMaxBoardingBridgeUsers).c_str(), nullptr, nullptr);
-    Fail(reader);
-    return;
-  }
-  auto* user = AllocateRecord<User>(kObjectUser, kSource, __LINE__);
-  if (!user) {
-    Fail(reader);
-    return;
-  }
-  user->Header.Parent = library;
-  AddToLList(user, &library->Users);
-  ReadDatabaseRecordHeaderFromStream(reader, u"General", &user->General);
-  user->General.Library = nullptr;
-  // The former maker's user is the maker's: the name only, no right more.
-  if (reader->Status == 1 && CompareTextNoCase(sCharPtr(user->General.Name), kFormerMakerName) == 0)
-    CopyTosChar(kSource, __LINE__, &user->General.Name, kOwnerUserName);
-  // A password filed in clear by an older version stays as read, in memory
-  // only; the user writer files its hash when the user is next filed.
-  ReadSCharFromStream(reader, u"Password", &user->Password);
-  ScrambleUserPassword(user->Password);
-  ReadLongFromStream(reader, u"AccessLevel", &user->AccessLevel);
-  library->CurrentIDCounter = std::max(library->CurrentIDCounter, user->General.ID);
+  ReadLibraryUser(reader, {library, &library->Users, &library->CurrentIDCounter, kMaxBoardingBridgeUsers});
 }
 
 void ReadJsonUsers(ReadStreamDetails* reader, BoardingBridgeLibraryFile* library) {
@@ -681,14 +649,7 @@ int32_t WriteBoardingBridgeLibraryDetailsToStream(WriteStreamDetails* writer, co
   Out io{writer};
   WriteObjectType(writer, kStructIdBoardingBridgeLibraryFile);
   FileFields(io, *library);
-  for (void* item = library->Users.Head; item && io.Good(); item = HeaderOf(item)->Next) {
-    auto* user = static_cast<User*>(item);
-    if (user->General.Deleted) continue;
-    // In JSON the users are the items of their own array.
-    if (writer->Json) BeginStreamArrayItem(writer, kUsersKey, true);
-    WriteUserToStream(writer, u"User", user);
-    if (writer->Json) EndStreamArrayItem(writer, kUsersKey, true);
-  }
+  WriteLibraryUsers(writer, library->Users);
   for (void* item = library->Items.Head; item && io.Good(); item = HeaderOf(item)->Next) {
     if (HeaderOf(item)->StructID == kStructIdBoardingBridgeDefinition) {
       WriteObjectType(writer, kStructIdBoardingBridgeDefinition);
@@ -701,10 +662,7 @@ int32_t WriteBoardingBridgeLibraryDetailsToStream(WriteStreamDetails* writer, co
   WriteObjectType(writer, 0);
   EndStreamObject(writer);
   WriteStreamTrailer(writer, StreamTrailerKind::Library);
-  if (writer->Status == 1) {
-    library->SavedIDCounter = library->CurrentIDCounter;
-    library->Modified = 0;
-  }
+  LibraryWritten(writer, library->CurrentIDCounter, &library->SavedIDCounter, &library->Modified);
   return writer->Status;
 }
 

@@ -17,6 +17,7 @@
 #include "db/DB_FileRecords.h"
 #include "db/DB_Filer.h"
 #include "db/DB_HostData.h"
+#include "db/DB_LibraryTree.h"
 #include "db/DB_Password.h"
 #include "db/DB_Records.h"
 #include "db/DB_StreamJson.h"
@@ -41,8 +42,6 @@ constexpr int64_t kV180133 = 180133;        // description, web site, picture an
 constexpr int32_t kWheelStopOld = 0x8;
 constexpr int32_t kWheelStopNew = 0x4;
 
-constexpr char16_t kFormerMakerName[] = u"Corvald";
-constexpr char16_t kMakerName[] = u"BRDL";
 
 int32_t Fail(ReadStreamDetails* reader) {
   reader->Status = -1;
@@ -133,22 +132,8 @@ void GroupFields(F& io, ParkingLayoutStandardGroup& g) {
   io.Long(u"ParentID", g.ParentID);
   io.Long(u"ID", g.ID);
   io.Text(u"Name", g.Name);
-  if (!io.Older(kV180133)) {
-    io.Text(u"Notes", g.Notes);
-    io.Text(u"Source", g.Source);
-    io.Text(u"Description", g.Description);
-    io.Text(u"WebSite", g.WebSite);
-    io.Text(u"PictureFilename", g.PictureFilename);
-    io.Text(u"GUID", g.GUID);
-    int32_t isNotes = g.IsNotes;
-    io.Long(u"IsNotes", isNotes);
-    g.IsNotes = isNotes != 0 ? 1 : 0;
-  }
-  if constexpr (F::kReading) {
-    if (io.Good() && io.Older(kV180133)) NewGuid(&g.GUID);
-    ConvertSpaceRunsToLineBreaks(io.s, &g.Description);
-    ConvertSpaceRunsToLineBreaks(io.s, &g.Notes);
-  }
+  LibraryGroupTextFields(io, {g.Notes, g.Source, g.Description, g.WebSite, g.PictureFilename, g.GUID, g.IsNotes},
+                         true);
 }
 
 // A sub-record's name, converted when read from older data.
@@ -509,23 +494,7 @@ void ReadStandardSubRecords(ReadStreamDetails* reader, ParkingLayoutStandard* s,
 // Users of a standards file
 
 void ReadUser(ReadStreamDetails* reader, ParkingLayoutStandardFile* file) {
-  auto* user = AllocateRecord<User>(kStructIdUser, kSource, __LINE__);
-  if (!user) {
-    Fail(reader);
-    return;
-  }
-  user->Header.Parent = file;
-  AddToLList(user, &file->Users);
-  ReadDatabaseRecordHeaderFromStream(reader, u"General", &user->General);
-  // The maker's former name; the name grants nothing by itself.
-  if (reader->Status == 1 && CompareTextNoCase(sCharPtr(user->General.Name), kFormerMakerName) == 0)
-    CopyTosChar(kSource, __LINE__, &user->General.Name, kMakerName);
-  // A password of an older file may be in clear: it stays so in memory only,
-  // scrambled, and is hashed when the user is next filed.
-  ReadSCharFromStream(reader, u"Password", &user->Password);
-  ScrambleUserPassword(user->Password);
-  ReadLongFromStream(reader, u"AccessLevel", &user->AccessLevel);
-  if (reader->Status == 1 && user->General.ID > file->IDCounter) file->IDCounter = user->General.ID;
+  ReadLibraryUser(reader, {file, &file->Users, &file->IDCounter, 0});
 }
 
 // ---------------------------------------------------------------------------
@@ -853,13 +822,7 @@ int32_t WriteParkingStandardDetailsToStream(WriteStreamDetails* writer, const ch
   WriteDataUnitsToStream(writer, u"FileType");
   if (!writer->Json) WriteLongToStream(writer, u"ObjectType", kStructIdParkingLayoutStandardFile);
   WriteParkingLayoutStandardFileRecordToStream(writer, GetStructIDJsonKey(kStructIdParkingLayoutStandardFile), file);
-  const char16_t* usersKey = GetStructIDJsonKey(kStructIdUser);
-  for (void* user = file->Users.Head; user && writer->Status == 1; user = HeaderOf(user)->Next) {
-    if (static_cast<User*>(user)->General.Deleted) continue;
-    if (writer->Json) BeginStreamArrayItem(writer, usersKey, true);
-    WriteUserToStream(writer, u"User", static_cast<User*>(user));
-    if (writer->Json) EndStreamArrayItem(writer, usersKey, true);
-  }
+  WriteLibraryUsers(writer, file->Users);
   const char16_t* groupsKey = GetStructIDJsonKey(kStructIdParkingLayoutStandardGroup);
   const char16_t* standardsKey = GetStructIDJsonKey(kStructIdParkingLayoutStandard);
   for (void* item = file->Items.Head; item && writer->Status == 1; item = HeaderOf(item)->Next) {
@@ -877,10 +840,7 @@ int32_t WriteParkingStandardDetailsToStream(WriteStreamDetails* writer, const ch
   if (!writer->Json) WriteLongToStream(writer, u"ObjectType", 0);
   EndStreamObject(writer);
   WriteStreamTrailer(writer, StreamTrailerKind::Library);
-  if (writer->Status == 1) {
-    file->SavedIDCounter = file->IDCounter;
-    file->Modified = 0;
-  }
+  LibraryWritten(writer, file->IDCounter, &file->SavedIDCounter, &file->Modified);
   return writer->Status;
 }
 

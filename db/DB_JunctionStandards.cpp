@@ -23,6 +23,7 @@
 #include "db/DB_DataVersion.h"
 #include "db/DB_FileRecords.h"
 #include "db/DB_Filer.h"
+#include "db/DB_LibraryTree.h"
 #include "db/DB_Password.h"
 #include "db/DB_Records.h"
 #include "db/DB_StreamJson.h"
@@ -98,8 +99,6 @@ constexpr int32_t kStructIdSlipLaneElevations = 1541;
 constexpr int32_t kStructIdParkingStandard = 1251;
 constexpr int32_t kStructIdParkingGroup = 1261;
 
-constexpr char16_t kFormerMakerName[] = u"Corvald";
-constexpr char16_t kMakerName[] = u"BRDL";
 
 int32_t Fail(ReadStreamDetails* reader) {
   reader->Status = -1;
@@ -1752,43 +1751,12 @@ void GroupFields(F& io, JunctionStandardGroup& g) {
   io.Long(u"ID", g.ID);
   io.Text(u"Name", g.Name);
   io.Long(u"Flags", g.Flags);
-  if (io.Older(kV180133)) {
-    if constexpr (F::kReading) NewGuid(&g.GUID);
-    return;
-  }
-  io.Text(u"Notes", g.Notes);
-  io.Text(u"Source", g.Source);
-  io.Text(u"Description", g.Description);
-  io.Text(u"WebSite", g.WebSite);
-  io.Text(u"PictureFilename", g.PictureFilename);
-  io.Text(u"GUID", g.GUID);
-  if constexpr (F::kReading) {
-    ConvertSpaceRunsToLineBreaks(io.s, &g.Description);
-    ConvertSpaceRunsToLineBreaks(io.s, &g.Notes);
-  }
-  int32_t isNotes = g.IsNotes;
-  io.Long(u"IsNotes", isNotes);
-  g.IsNotes = isNotes != 0 ? 1 : 0;
+  LibraryGroupTextFields(io, {g.Notes, g.Source, g.Description, g.WebSite, g.PictureFilename, g.GUID, g.IsNotes},
+                         true);
 }
 
 void ReadUser(ReadStreamDetails* reader, LibraryStandardFile* file) {
-  auto* user = AllocateRecord<User>(kStructIdUser, kSource, __LINE__);
-  if (!user) {
-    Fail(reader);
-    return;
-  }
-  user->Header.Parent = file;
-  AddToLList(user, &file->Users);
-  ReadDatabaseRecordHeaderFromStream(reader, u"General", &user->General);
-  // The maker's former name; the name itself grants nothing.
-  if (reader->Status == 1 && CompareTextNoCase(sCharPtr(user->General.Name), kFormerMakerName) == 0)
-    CopyTosChar(kSource, __LINE__, &user->General.Name, kMakerName);
-  // A password of an older file may be in clear: it stays so in memory only,
-  // scrambled, and is hashed when the user is next filed.
-  ReadSCharFromStream(reader, u"Password", &user->Password);
-  ScrambleUserPassword(user->Password);
-  ReadLongFromStream(reader, u"AccessLevel", &user->AccessLevel);
-  if (reader->Status == 1 && user->General.ID > file->IDCounter) file->IDCounter = user->General.ID;
+  ReadLibraryUser(reader, {file, &file->Users, &file->IDCounter, 0});
 }
 
 // Opens one item of a list: an element of the JSON array under the list's
@@ -1814,13 +1782,7 @@ int32_t WriteFileRecordSet(WriteStreamDetails* writer, const char16_t* fileKey, 
     Open(io, fileKey);
     FileFields(io, *file);
     Close(io);
-    const char16_t* usersKey = GetStructIDJsonKey(kStructIdUser);
-    for (void* user = file->Users.Head; user && writer->Status == 1; user = HeaderOf(user)->Next) {
-      if (static_cast<User*>(user)->General.Deleted) continue;
-      if (writer->Json) BeginStreamArrayItem(writer, usersKey, true);
-      WriteUserToStream(writer, u"User", static_cast<User*>(user));
-      if (writer->Json) EndStreamArrayItem(writer, usersKey, true);
-    }
+    WriteLibraryUsers(writer, file->Users);
   } else {
     BeginItem(writer, fileListKey, kStructIdJunctionStandardFile);
     StandardsOut io(writer);
@@ -2018,10 +1980,7 @@ int32_t WriteJunctionStandardDetailsToStream(WriteStreamDetails* writer, const c
   EndStreamObject(writer);
   EndStreamObject(writer);
   WriteStreamTrailer(writer, StreamTrailerKind::JunctionStandards);
-  if (writer->Status == 1) {
-    file->SavedIDCounter = file->IDCounter;
-    file->Modified = 0;
-  }
+  LibraryWritten(writer, file->IDCounter, &file->SavedIDCounter, &file->Modified);
   return writer->Status;
 }
 

@@ -220,7 +220,9 @@ bool TrimsPLineBetweenPoints(sPLine* polyline, const sPoint* startPoint, const s
     if (!point) return nullptr;
     sPoint foot;
     sPLineVertex* segment = nullptr;
-    if (!ProjectPointOntoPolyline(polyline, point, true, &foot, &segment, nullptr, nullptr) || !segment)
+    // The nearest foot, not the first: a pass square to the point but far
+    // from it would cut the line where the caller's point is not.
+    if (!ProjectPointOntoPolyline(polyline, point, false, &foot, &segment, nullptr, nullptr) || !segment)
       return nullptr;
     return InsertsPLineVertexAtPoint(polyline, segment, &foot, tolerance);
   };

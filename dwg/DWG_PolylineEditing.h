@@ -47,7 +47,9 @@ bool AddLinePointsTosPLine(const sPoint* fromPoint, const sPoint* toPoint, doubl
                            bool keep, double tolerance);
 // Keeps the part between the feet of the two points (either may be null: that
 // end stays), inserting vertices at the feet (an existing vertex within the
-// tolerance along the segment serves). False when neither foot was found.
+// tolerance along the segment serves). Each foot is the nearest one, so a
+// line that turns back past a point is cut on the pass the point lies on.
+// False when neither foot was found.
 bool TrimsPLineBetweenPoints(sPLine* polyline, const sPoint* startPoint, const sPoint* endPoint, double tolerance);
 // Drops every vertex before the first kept (null: the first) and, when the
 // last kept (null: the last) follows it, every vertex after that.

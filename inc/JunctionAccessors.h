@@ -22,10 +22,9 @@ inline bool JunctionPolylineHasLine(const sPLine* polyline) {
   return polyline && polyline->FirstVertex && polyline->FirstVertex != polyline->LastVertex;
 }
 
-// 100 m in the object's drawing units.
-inline double JunctionLength100m(const CorvaldCadEntity* object) {
-  return 100000000.0 * CorvaldCadEntity::LengthScale(object);
-}
+// 100 m in the object's drawing units; without an object a plain number of
+// millimetres (100,000), as the other fixed lengths are given.
+inline double JunctionLength100m(const CorvaldCadEntity* object) { return 100.0 * CorvaldCadEntity::_1m(object); }
 
 // ---------------------------------------------------------------------------
 // Radii of a roundabout

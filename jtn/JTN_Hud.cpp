@@ -468,6 +468,36 @@ void SetUpTable(Junction* junction, cHeadUpDisplay* table, int32_t flags, bool a
   table->ElementID = kHudTableElement;
 }
 
+// How far a slip lane pushes the junction table out beyond the inscribed
+// circle at the gap beside its arm: the slip lane's lane widths and kerb
+// offsets; 0 for an arm without slip lanes.
+double SlipLaneAllowance(const JunctionArm* arm) {
+  if (!arm || !JunctionArm::HasSlipLanes(arm)) return 0;
+  const JunctionArmSlipLane& s = arm->SlipLane;
+  return s.General.InnerLaneWidth + (s.General.SlipLaneType != 0 ? s.General.OuterLaneWidth : 0.0) +
+         s.Curve.InnerCurbOffset + s.Curve.OuterCurbOffset;
+}
+
+// The turn of an arm's table that turns with its arm: the direction of the
+// entry inner definition line at its point nearest the table, while the
+// table stands within one and a half inscribed diameters of the junction
+// along the arm's adjusted alignment (its last vertex lies at the junction);
+// farther out, or without those lines, none.
+double TableTurnAlongArm(const Junction* junction, const JunctionArm* arm, const sPoint& at) {
+  const sPLine* alignment = &arm->AdjustedAlignment;
+  const sPLine* inner = &arm->Entry.CalculatedLines.InnerDefinitionLine;
+  if (!sPLine::IsALine(alignment) || !sPLine::IsALine(inner)) return 0;
+  sPoint foot{};
+  double offset = 0, along = 0, tangent = 0;
+  sPLineVertex* vertex = nullptr;
+  if (MinDistanceTosPLine(alignment, &at, &foot, &offset, &vertex, &along, &tangent) != 1) return 0;
+  const double fromJunction = sPLineLength(alignment, nullptr) - along;
+  if (fromJunction > 1.5 * GetInscribedCircleDiameter(junction)) return 0;
+  vertex = nullptr;
+  if (MinDistanceTosPLine(inner, &at, &foot, &offset, &vertex, &along, &tangent) != 1) return 0;
+  return tangent;
+}
+
 bool Lay(Junction* junction, cHeadUpDisplay* table, const sPoint& at, double zoom, bool shift) {
   const double m = CorvaldCadEntity::_1m(junction);
   if (!LayoutHeadUpDisplay(table, &at, kLineHeight * m * zoom / 100, kNarrowestColumn * m * zoom / 100,
@@ -533,20 +563,20 @@ int32_t BuildArmHud(Junction* junction, JunctionArm* arm) {
     const double reach = 1.2 * CountHudLines(junction, flags, junction->HUD.Flags2) * kLineHeight * m * zoom / 100;
     at = Along(from, direction, reach);
   }
-  if (settings & kHudSettingTurnWithArm) {
-    const sPLine* inner = &arm->Entry.CalculatedLines.InnerDefinitionLine;
-    double angle = 0;
-    if (!sPLine::IsEmpty(inner) && inner->FirstVertex->Next &&
-        Distance2D(&at, &arm->IntersectPoint) <= 1.5 * GetInscribedCircleDiameter(junction))
-      angle = CalcAngle(&inner->FirstVertex->Point, &inner->FirstVertex->Next->Point);
-    SetHudOrientation(table, angle, true);
+  // A table held while the junction is dragged keeps the turn it had and
+  // is laid out shifted.
+  const bool held = IsJunctionBeingDragged(junction) && (junction->HUD.Flags2 & 6) == 2;
+  if (held) {
+    // The stored orientation stays as it is.
+  } else if (settings & kHudSettingTurnWithArm) {
+    SetHudOrientation(table, TableTurnAlongArm(junction, arm, at), true);
   } else {
     SetHudOrientation(table, 0, false);
   }
   int32_t line = 0;
   Column out{junction, table, 0, &line, flags};
   FillArmColumn(junction, arm, flags, junction->HUD.Flags2, out);
-  if (Lay(junction, table, at, zoom, false)) SetHudLocation(table, &at);
+  if (Lay(junction, table, at, zoom, held)) SetHudLocation(table, &at);
   return 1;
 }
 
@@ -618,7 +648,8 @@ int32_t BuildJunctionHud(Junction* junction, JunctionArm* arm) {
     double gap = 0;
     int32_t slot = 0;
     if (GetLargestJunctionGapIndex(junction, &gap, &slot) != 1) gap = 0;
-    at = Along(junction->Location, gap, GetInscribedCircleDiameter(junction));
+    const JunctionArm* beside = slot >= 0 && slot < kJunctionMaxArms ? junction->ArmTable[slot].Arm : nullptr;
+    at = Along(junction->Location, gap, GetInscribedCircleDiameter(junction) + SlipLaneAllowance(beside));
   }
   if (Lay(junction, table, at, table->ZoomLevel, false)) SetHudLocation(table, &at);
   return 1;

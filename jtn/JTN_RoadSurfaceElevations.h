@@ -209,6 +209,12 @@ bool ExitPointF(const ArmLevelPoints* points, sPoint* point);
 // Sets the point's level from the approach (entry) or departure (exit)
 // gradient between the arm start and the intersect point.
 bool InterpolatedLevel(const ArmLevelPoints* points, int32_t side, sPoint* point);
+// A crown station whose level came out at exactly 0 while its two
+// neighbouring level points lie on one side of 0 takes the level between
+// them, read linearly at its x (at its y when the neighbours share their x).
+// Any other station, and one between neighbours at the same place, keeps
+// its level.
+void MendZeroStation(sPoint* station, const sPoint& a, const sPoint& b);
 JunctionArm* LevelPointsNextArm(const ArmLevelPoints* points);
 
 // ProjectPointOntoPolylineOrNearVertex (the nearest foot, not the first

@@ -192,17 +192,6 @@ bool VerticalTransitionOf(const JunctionArm* arm, VerticalTransition* out) {
 
 bool InLine(const sPLine* line, const sPLineVertex* v) { return v && line && v->Owner == line->VertexList(); }
 
-// A crown station that came out at exactly 0 between two levelled
-// neighbours of one sign takes the level between them.
-void MendZeroStation(sPoint* station, const sPoint& a, const sPoint& b) {
-  if (station->z != 0.0 || a.z == 0.0 || b.z == 0.0 || (a.z > 0.0) != (b.z > 0.0)) return;
-  const bool byY = a.x == b.x;
-  const double span = byY ? b.y - a.y : b.x - a.x;
-  if (span == 0.0) return;
-  const double f = ((byY ? station->y - a.y : station->x - a.x)) / span;
-  station->z = a.z + f * (b.z - a.z);
-}
-
 sPLineVertex* NearestOnLine(const sPLine* line, const sPoint* point) {
   sPLineVertex* v = nullptr;
   double d = 0.0;
@@ -232,6 +221,15 @@ sPLineVertex* AppendRunTaking(sPLine* output, const sPLineVertex* from, const sP
 
 // ---------------------------------------------------------------------------
 // Level points
+
+void MendZeroStation(sPoint* station, const sPoint& a, const sPoint& b) {
+  if (!station || station->z != 0.0 || a.z == 0.0 || b.z == 0.0 || (a.z > 0.0) != (b.z > 0.0)) return;
+  const bool byY = a.x == b.x;
+  const double span = byY ? b.y - a.y : b.x - a.x;
+  if (span == 0.0) return;
+  const double f = ((byY ? station->y - a.y : station->x - a.x)) / span;
+  station->z = a.z + f * (b.z - a.z);
+}
 
 JunctionArm* LevelPointsNextArm(const ArmLevelPoints* p) {
   return Ready(p) ? JunctionArm::GetNextExitArm(p->Arm, p->Junction) : nullptr;

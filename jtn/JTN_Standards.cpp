@@ -4,6 +4,8 @@
 #include "jtn/JTN_Standards.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,6 +23,7 @@
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_sChar.h"
 #include "db/DB_DataFiles.h"
+#include "db/DB_LibraryTree.h"
 #include "db/DB_Records.h"
 #include "dwg/DWG_Predicates.h"
 #include "jtn/JTN_ADJUST.h"
@@ -71,43 +74,25 @@ bool IsFile(const void* item) { return item && HeaderOf(item)->StructID == kStru
 JunctionStandardTreeItem* AsItem(void* item) { return static_cast<JunctionStandardTreeItem*>(item); }
 const JunctionStandardTreeItem* AsItem(const void* item) { return static_cast<const JunctionStandardTreeItem*>(item); }
 
-// The tree: the first child of a file or a group.
-void** FirstChildOf(void* parent) {
-  if (IsFile(parent)) return &static_cast<LibraryStandardFile*>(parent)->FirstChild;
-  if (IsGroup(parent) || IsStandard(parent)) return &AsItem(parent)->FirstChild;
-  return nullptr;
-}
-int32_t IdOf(const void* node) {
-  if (IsFile(node)) return static_cast<const LibraryStandardFile*>(node)->ID;
-  if (IsGroup(node) || IsStandard(node)) return AsItem(node)->ID;
-  return 0;
-}
-void AppendChild(void* parent, void* item) {
-  AsItem(item)->Parent = parent;
-  AsItem(item)->NextSibling = nullptr;
-  void** link = FirstChildOf(parent);
-  if (!link) return;
-  while (*link) link = &AsItem(*link)->NextSibling;
-  *link = item;
-}
-// Takes an item out of its parent's child chain.
-void Unchain(void* item) {
-  void** link = FirstChildOf(AsItem(item)->Parent);
-  for (; link && *link; link = &AsItem(*link)->NextSibling) {
-    if (*link == item) {
-      *link = AsItem(item)->NextSibling;
-      break;
-    }
-  }
-  AsItem(item)->Parent = nullptr;
-  AsItem(item)->NextSibling = nullptr;
-}
-// The node a new group or standard goes under: the given node of the file,
-// else the file.
-void* ParentFor(LibraryStandardFile* file, void* parent) {
-  if ((IsGroup(parent) || IsStandard(parent)) && AsItem(parent)->File == file) return parent;
-  return file;
-}
+// Where the file, its groups and its standards keep the tree's fields.
+// Standards hold children too: a tree read from a file may hang items under
+// one.
+constexpr LibraryTreeNodeLayout kTreeNodes[] = {
+    {kStructIdJunctionStandardFile, -1, -1, -1, offsetof(LibraryStandardFile, FirstChild),
+     offsetof(LibraryStandardFile, ParentID), offsetof(LibraryStandardFile, ID)},
+#define JUNCTION_TREE_ITEM(structId)                                                                          \
+  {structId,                                  offsetof(JunctionStandardTreeItem, File),                       \
+   offsetof(JunctionStandardTreeItem, Parent), offsetof(JunctionStandardTreeItem, NextSibling),               \
+   offsetof(JunctionStandardTreeItem, FirstChild), offsetof(JunctionStandardTreeItem, ParentID),              \
+   offsetof(JunctionStandardTreeItem, ID)}
+    JUNCTION_TREE_ITEM(kStructIdJunctionStandardGroup),
+    JUNCTION_TREE_ITEM(kStructIdJunctionStandardLegacyGroup),
+    JUNCTION_TREE_ITEM(kStructIdJunctionStandardRoundabout),
+    JUNCTION_TREE_ITEM(kStructIdJunctionStandardIntersection),
+#undef JUNCTION_TREE_ITEM
+};
+constexpr LibraryTreeKind kTree = {kTreeNodes, static_cast<int32_t>(std::size(kTreeNodes)), true,
+                                   LibraryTreeOrder::ChildrenFirst};
 
 int64_t SecondsSince1970() {
   const platform::SystemTime t = platform::UtcNow();
@@ -161,7 +146,7 @@ void ReleaseContents(JunctionStandard* s) {
 void FreeStandard(JunctionStandard* standard) {
   ReleaseContents(standard);
   for (sChar** text : TextsOf(*standard)) FreeText(text);
-  Unchain(standard);
+  LibraryTreeUnchain(kTree, standard);
   RemoveFromList(standard);
   ReleaseMemory(standard, kSource, __LINE__);
 }
@@ -424,7 +409,7 @@ LibraryStandardFile* CurrentJunctionStandardFile() { return CurrentFile(); }
 // Groups
 
 JunctionStandardGroup* NewJunctionStandardGroup(LibraryStandardFile* file, void* parent, const char16_t* name) {
-  if (!file) return nullptr;
+  if (!file || !LibraryTreeIDsLeft(file->IDCounter)) return nullptr;
   auto* group = AllocateRecord<JunctionStandardGroup>(kStructIdJunctionStandardGroup, kSource, __LINE__);
   if (!group) return nullptr;
   group->Header.Parent = file;
@@ -434,11 +419,7 @@ JunctionStandardGroup* NewJunctionStandardGroup(LibraryStandardFile* file, void*
   else
     SetMessage(&group->Name, kGroupUnnamedMessage);
   GetsCharGUID(&group->GUID);
-  void* under = ParentFor(file, parent);
-  group->ParentID = IdOf(under);
-  group->ID = ++file->IDCounter;
-  AppendChild(under, group);
-  AddToLList(group, &file->Items);
+  LibraryTreeAddItem(kTree, file, parent, group, &file->IDCounter, &file->Items);
   return group;
 }
 
@@ -448,14 +429,8 @@ int32_t DropJunctionStandardGroup(JunctionStandardGroup** group) {
   *group = nullptr;
   for (sChar** text : TextsOf(*dropping)) FreeText(text);
   // The children stay in the file's list; they lose only their parent.
-  for (void* child = dropping->FirstChild; child;) {
-    void* next = AsItem(child)->NextSibling;
-    AsItem(child)->Parent = nullptr;
-    AsItem(child)->NextSibling = nullptr;
-    child = next;
-  }
-  dropping->FirstChild = nullptr;
-  Unchain(dropping);
+  LibraryTreeReleaseChildren(kTree, dropping);
+  LibraryTreeUnchain(kTree, dropping);
   RemoveFromList(dropping);
   if (dropping->File && dropping->File->CurrentStandard == dropping)
     dropping->File->CurrentStandard = dropping->File->Items.Head;
@@ -469,7 +444,7 @@ int32_t DropJunctionStandardGroup(JunctionStandardGroup** group) {
 JunctionStandard* NewJunctionStandard(LibraryStandardFile* file, int32_t kind, void* parent,
                                       DrawingSettings* settings, const JunctionStandard* source) {
   if (source) kind = source->Header.StructID;
-  if (!file || !IsJunctionStandardKind(kind)) return nullptr;
+  if (!file || !IsJunctionStandardKind(kind) || !LibraryTreeIDsLeft(file->IDCounter)) return nullptr;
   auto* standard = AllocateRecord<JunctionStandard>(kind, kSource, __LINE__);
   if (!standard) return nullptr;
   if (source) {
@@ -487,14 +462,9 @@ JunctionStandard* NewJunctionStandard(LibraryStandardFile* file, int32_t kind, v
     standard->UseCount = 0;
   }
   standard->Header.Parent = file;
-  standard->File = file;
   standard->OwningFile = file;
-  void* under = ParentFor(file, parent);
-  standard->ParentID = IdOf(under);
-  standard->ID = ++file->IDCounter;
-  AppendChild(under, standard);
   if (!file->Items.Head || !file->CurrentStandard) file->CurrentStandard = standard;
-  AddToLList(standard, &file->Items);
+  LibraryTreeAddItem(kTree, file, parent, standard, &file->IDCounter, &file->Items);
 
   if (!settings) settings = GlobalDefaults();
   standard->EditingUnits = settings ? settings->DrawingUnits : nullptr;
@@ -533,12 +503,7 @@ int32_t DropJunctionStandard(JunctionStandard** standard) {
   LibraryStandardFile* file = dropping->File;
   // Children of a standard (a tree read from a file may hang items under
   // it) stay in the file without a parent.
-  for (void* child = dropping->FirstChild; child;) {
-    void* next = AsItem(child)->NextSibling;
-    AsItem(child)->Parent = nullptr;
-    AsItem(child)->NextSibling = nullptr;
-    child = next;
-  }
+  LibraryTreeReleaseChildren(kTree, dropping);
   FreeStandard(dropping);
   if (file && file->CurrentStandard == dropping) file->CurrentStandard = file->Items.Head;
   return 1;
@@ -764,23 +729,16 @@ int32_t ValidateJunctionStandardFile(LibraryStandardFile* file) {
     flags &= ~kStandardPasswordProtected;
   file->Flags = flags;
 
-  int32_t highest = std::max(file->IDCounter, file->ID);
-  for (void* user = file->Users.Head; user; user = HeaderOf(user)->Next)
-    highest = std::max(highest, static_cast<User*>(user)->General.ID);
-  file->FirstChild = nullptr;
   for (void* item = file->Items.Head; item; item = HeaderOf(item)->Next) {
-    JunctionStandardTreeItem* node = AsItem(item);
-    node->Parent = nullptr;
-    node->NextSibling = nullptr;
-    node->FirstChild = nullptr;
     int32_t& itemFlags = IsGroup(item) ? static_cast<JunctionStandardGroup*>(item)->Flags
                                        : static_cast<JunctionStandard*>(item)->Flags;
     itemFlags &= ~(kStandardMakerLocked | kStandardNoFullAccessWithoutPassword | kStandardPasswordProtected);
     itemFlags |= flags & (kStandardMakerLocked | kStandardNoFullAccessWithoutPassword);
     if (passwordUsers > 0) itemFlags |= kStandardPasswordProtected;
     if (protectedFile) itemFlags &= ~kStandardFlag100;
-    highest = std::max(highest, node->ID);
   }
+  const int32_t highest =
+      LibraryTreeHighestID(kTree, std::max(file->IDCounter, file->ID), file->Users, file->Items);
   file->IDCounter = highest;
 
   // Unique positive IDs: a later item with an ID already seen (or none)
@@ -796,28 +754,9 @@ int32_t ValidateJunctionStandardFile(LibraryStandardFile* file) {
     file->Modified = 1;
   }
 
-  // The tree from the file down, depth first, each item linked once, so that
-  // items naming themselves or their descendants stay out of it.
-  std::unordered_map<int32_t, std::vector<void*>> byParent;
-  for (void* item = file->Items.Head; item; item = HeaderOf(item)->Next) {
-    const int32_t parentId = AsItem(item)->ParentID;
-    byParent[parentId == 0 ? file->ID : parentId].push_back(item);
-  }
-  std::unordered_set<void*> linked;
-  std::vector<void*> parents = {file};
-  while (!parents.empty()) {
-    void* parent = parents.back();
-    parents.pop_back();
-    const auto found = byParent.find(IdOf(parent));
-    if (found == byParent.end()) continue;
-    std::vector<void*> children;
-    for (void* item : found->second) {
-      if (item == parent || !linked.insert(item).second) continue;
-      AppendChild(parent, item);
-      children.push_back(item);
-    }
-    parents.insert(parents.end(), children.rbegin(), children.rend());
-  }
+  // The tree from the file down; items naming themselves or their
+  // descendants stay out of it.
+  LibraryTreeRelink(kTree, file, file->Items);
   return 1;
 }
 

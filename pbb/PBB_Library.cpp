@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_sChar.h"
+#include "db/DB_LibraryTree.h"
 #include "db/DB_Records.h"
 #include "DrawingSettings.h"
 #include "pbb/PBB_Main.h"
@@ -51,58 +54,35 @@ void FreeNodeTexts(BoardingBridgeTreeNode* node) {
     Free(text);
 }
 
-// Appends the node as the last child of the parent.
-void AppendChild(BoardingBridgeTreeNode* parent, BoardingBridgeTreeNode* node) {
-  node->ParentNode = parent;
-  node->NextSibling = nullptr;
-  if (!parent->FirstChild) {
-    parent->FirstChild = node;
-    return;
-  }
-  BoardingBridgeTreeNode* last = parent->FirstChild;
-  while (last->NextSibling) last = last->NextSibling;
-  last->NextSibling = node;
-}
+// Where the file, its groups and its definitions keep the tree's fields:
+// all three begin alike. Every node holds children; a parent id of 0 names
+// no node.
+#define BRIDGE_TREE_NODE(structId)                                                                              \
+  {structId,                                 offsetof(BoardingBridgeTreeNode, File),                            \
+   offsetof(BoardingBridgeTreeNode, ParentNode), offsetof(BoardingBridgeTreeNode, NextSibling),                \
+   offsetof(BoardingBridgeTreeNode, FirstChild), offsetof(BoardingBridgeTreeNode, ParentID),                   \
+   offsetof(BoardingBridgeTreeNode, ID)}
+constexpr LibraryTreeNodeLayout kTreeNodes[] = {
+    BRIDGE_TREE_NODE(kStructIdBoardingBridgeLibraryFile),
+    BRIDGE_TREE_NODE(kStructIdBoardingBridgeLibraryGroup),
+    BRIDGE_TREE_NODE(kStructIdBoardingBridgeDefinition),
+};
+#undef BRIDGE_TREE_NODE
+constexpr LibraryTreeKind kTree = {kTreeNodes, static_cast<int32_t>(std::size(kTreeNodes)), false,
+                                   LibraryTreeOrder::DepthFirst};
 
 // Takes the node out of the tree: out of its parent's children, and its
 // children are left outside the tree.
 void DetachNode(BoardingBridgeTreeNode* node) {
-  if (BoardingBridgeTreeNode* parent = node->ParentNode) {
-    if (parent->FirstChild == node) {
-      parent->FirstChild = node->NextSibling;
-    } else {
-      for (BoardingBridgeTreeNode* at = parent->FirstChild; at; at = at->NextSibling)
-        if (at->NextSibling == node) {
-          at->NextSibling = node->NextSibling;
-          break;
-        }
-    }
-  }
-  for (BoardingBridgeTreeNode* child = node->FirstChild; child;) {
-    BoardingBridgeTreeNode* next = child->NextSibling;
-    child->ParentNode = nullptr;
-    child->NextSibling = nullptr;
-    child = next;
-  }
-  node->ParentNode = nullptr;
-  node->NextSibling = nullptr;
-  node->FirstChild = nullptr;
+  LibraryTreeUnchain(kTree, node);
+  LibraryTreeReleaseChildren(kTree, node);
 }
-
-// Whether the file has an id left to hand out (a counter read from a file
-// may stand at the top of the range).
-bool HasNextID(const BoardingBridgeLibraryFile* file) { return file->CurrentIDCounter < INT32_MAX; }
 
 // Links a new group or definition under its parent (the file when none is
 // given) with the next id, and appends it to the file's items.
 void LinkNewItem(BoardingBridgeLibraryFile* file, void* parent, BoardingBridgeTreeNode* node) {
-  auto* under = parent ? static_cast<BoardingBridgeTreeNode*>(parent) : file;
-  node->File = file;
   node->Library = file;
-  node->ParentID = under->ID;
-  node->ID = ++file->CurrentIDCounter;
-  AppendChild(under, node);
-  AddToLList(node, &file->Items);
+  LibraryTreeAddItem(kTree, file, parent, node, &file->CurrentIDCounter, &file->Items);
 }
 
 // The user list: freed as a chain, then emptied.
@@ -212,7 +192,7 @@ int32_t DropBoardingBridgeLibraryFile(BoardingBridgeLibraryFile** file) {
 
 BoardingBridgeLibraryGroup* NewBoardingBridgeLibraryGroup(BoardingBridgeLibraryFile* file, void* parent,
                                                           const char16_t* name) {
-  if (!file || !HasNextID(file)) return nullptr;
+  if (!file || !LibraryTreeIDsLeft(file->CurrentIDCounter)) return nullptr;
   auto* group = AllocateRecord<BoardingBridgeLibraryGroup>(kStructIdBoardingBridgeLibraryGroup, kSource, __LINE__);
   if (!group) return nullptr;
   if (name && name[0])
@@ -238,7 +218,7 @@ BoardingBridgeDefinition* NewBoardingBridgeDefinition(BoardingBridgeLibraryFile*
                                                       DrawingSettings* settings,
                                                       const BoardingBridgeDefinition* source) {
   if (!file && settings) file = settings->BoardingBridgePool;
-  if (!file || !HasNextID(file)) return nullptr;
+  if (!file || !LibraryTreeIDsLeft(file->CurrentIDCounter)) return nullptr;
   auto* definition = AllocateRecord<BoardingBridgeDefinition>(kStructIdBoardingBridgeDefinition, kSource, __LINE__);
   if (!definition) return nullptr;
   if (source)
@@ -346,56 +326,12 @@ int32_t ResetBoardingBridgePointerIDs(BoardingBridgeDefinition* definition) {
 
 int32_t ValidateBoardingBridgeLibraryFile(BoardingBridgeLibraryFile* file) {
   if (!file) return -1;
-  // The items by parent id, each list in item order.
-  std::unordered_map<int32_t, std::vector<BoardingBridgeTreeNode*>> byParent;
-  file->FirstChild = nullptr;
-  file->ParentNode = nullptr;
-  file->NextSibling = nullptr;
+  // A cycle of parent ids, or a second node with an id already met, leaves
+  // its items outside the tree.
+  LibraryTreeRelink(kTree, file, file->Items);
   for (void* item = file->Items.Head; item; item = HeaderOf(item)->Next) {
     auto* node = static_cast<BoardingBridgeTreeNode*>(item);
-    node->ParentNode = nullptr;
-    node->NextSibling = nullptr;
-    node->FirstChild = nullptr;
-    byParent[node->ParentID].push_back(node);
-  }
-  // Depth first from the file, as a recursion that attaches each child and
-  // descends into it before it looks for the next one. A node is attached
-  // once: a cycle of parent ids, or a second node with an id already met,
-  // cannot attach it again, so such items stay outside the tree.
-  struct Frame {
-    BoardingBridgeTreeNode* Node;
-    const std::vector<BoardingBridgeTreeNode*>* Candidates;
-    size_t Next;
-    BoardingBridgeTreeNode* LastChild;
-  };
-  std::unordered_set<const BoardingBridgeTreeNode*> attached;
-  attached.insert(file);
-  auto frameOf = [&](BoardingBridgeTreeNode* node) {
-    const auto found = byParent.find(node->ID);
-    return Frame{node, found == byParent.end() ? nullptr : &found->second, 0, nullptr};
-  };
-  std::vector<Frame> stack;
-  stack.push_back(frameOf(file));
-  while (!stack.empty()) {
-    Frame& frame = stack.back();
-    BoardingBridgeTreeNode* child = nullptr;
-    while (frame.Candidates && frame.Next < frame.Candidates->size() && !child) {
-      BoardingBridgeTreeNode* candidate = (*frame.Candidates)[frame.Next++];
-      if (attached.insert(candidate).second) child = candidate;
-    }
-    if (!child) {
-      stack.pop_back();
-      continue;
-    }
-    child->ParentNode = frame.Node;
-    child->File = file;
-    child->Library = file;
-    if (frame.LastChild)
-      frame.LastChild->NextSibling = child;
-    else
-      frame.Node->FirstChild = child;
-    frame.LastChild = child;
-    stack.push_back(frameOf(child));
+    if (node->ParentNode) node->Library = file;
   }
   return 1;
 }

@@ -4,6 +4,8 @@
 #include "prk/PRK_LayoutStandard.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <initializer_list>
 #include <set>
 #include <tuple>
@@ -20,6 +22,7 @@
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_sChar.h"
 #include "db/DB_Library.h"
+#include "db/DB_LibraryTree.h"
 #include "db/DB_Records.h"
 #include "DrawingSettings.h"
 #include "platform/dialogs.h"
@@ -72,52 +75,28 @@ DrawingSettings* SettingsOf(const ParkingLayoutStandard* standard) {
   return SettingsOf(standard ? standard->File : nullptr);
 }
 
-int32_t NextId(ParkingLayoutStandardFile* file) { return file ? ++file->IDCounter : 0; }
+int32_t NextId(ParkingLayoutStandardFile* file) { return file ? LibraryTreeNextID(&file->IDCounter) : 0; }
 
 bool IsStandard(const void* item) { return item && HeaderOf(item)->StructID == kStructIdParkingLayoutStandard; }
 bool IsGroup(const void* item) { return item && HeaderOf(item)->StructID == kStructIdParkingLayoutStandardGroup; }
-bool IsFile(const void* item) { return item && HeaderOf(item)->StructID == kStructIdParkingLayoutStandardFile; }
 ParkingStandardTreeItem* AsItem(void* item) { return static_cast<ParkingStandardTreeItem*>(item); }
 const ParkingStandardTreeItem* AsItem(const void* item) { return static_cast<const ParkingStandardTreeItem*>(item); }
 
-// The tree: the first child of a file or a group.
-void** FirstChildOf(void* parent) {
-  if (IsFile(parent)) return &static_cast<ParkingLayoutStandardFile*>(parent)->FirstChild;
-  if (IsGroup(parent)) return &static_cast<ParkingLayoutStandardGroup*>(parent)->FirstChild;
-  return nullptr;
-}
-int32_t IdOf(const void* parent) {
-  if (IsFile(parent)) return static_cast<const ParkingLayoutStandardFile*>(parent)->ID;
-  if (IsGroup(parent)) return static_cast<const ParkingLayoutStandardGroup*>(parent)->ID;
-  return 0;
-}
-void AppendChild(void* parent, void* item) {
-  AsItem(item)->Parent = parent;
-  AsItem(item)->NextSibling = nullptr;
-  void** link = FirstChildOf(parent);
-  if (!link) return;
-  while (*link) link = &AsItem(*link)->NextSibling;
-  *link = item;
-}
-// Takes an item out of its parent's child chain.
-void Unchain(void* item) {
-  void** link = FirstChildOf(AsItem(item)->Parent);
-  for (; link && *link; link = &AsItem(*link)->NextSibling) {
-    if (*link == item) {
-      *link = AsItem(item)->NextSibling;
-      break;
-    }
-  }
-  AsItem(item)->Parent = nullptr;
-  AsItem(item)->NextSibling = nullptr;
-}
-
-// The parent a new group or standard goes under: the given group of the
-// file, else the file.
-void* ParentFor(ParkingLayoutStandardFile* file, void* parent) {
-  if (IsGroup(parent) && static_cast<ParkingLayoutStandardGroup*>(parent)->File == file) return parent;
-  return file;
-}
+// Where the file, its groups and its standards keep the tree's fields; a
+// standard holds no children.
+constexpr LibraryTreeNodeLayout kTreeNodes[] = {
+    {kStructIdParkingLayoutStandardFile, -1, -1, -1, offsetof(ParkingLayoutStandardFile, FirstChild),
+     offsetof(ParkingLayoutStandardFile, ParentID), offsetof(ParkingLayoutStandardFile, ID)},
+    {kStructIdParkingLayoutStandardGroup, offsetof(ParkingLayoutStandardGroup, File),
+     offsetof(ParkingLayoutStandardGroup, Parent), offsetof(ParkingLayoutStandardGroup, NextSibling),
+     offsetof(ParkingLayoutStandardGroup, FirstChild), offsetof(ParkingLayoutStandardGroup, ParentID),
+     offsetof(ParkingLayoutStandardGroup, ID)},
+    {kStructIdParkingLayoutStandard, offsetof(ParkingLayoutStandard, File), offsetof(ParkingLayoutStandard, Parent),
+     offsetof(ParkingLayoutStandard, NextSibling), -1, offsetof(ParkingLayoutStandard, ParentID),
+     offsetof(ParkingLayoutStandard, ID)},
+};
+constexpr LibraryTreeKind kTree = {kTreeNodes, static_cast<int32_t>(std::size(kTreeNodes)), true,
+                                   LibraryTreeOrder::ChildrenFirst};
 
 // ---------------------------------------------------------------------------
 // Attribute sets
@@ -591,7 +570,7 @@ ParkingLayoutStandard* FirstStandard(const ParkingLayoutStandardFile* file) {
 void FreeStandard(ParkingLayoutStandard* standard) {
   ReleaseParkingLayoutStandardData(standard);
   for (sChar** text : TextsOf(*standard)) FreeText(text);
-  Unchain(standard);
+  LibraryTreeUnchain(kTree, standard);
   RemoveFromList(standard);
   ReleaseMemory(standard, kSource, __LINE__);
 }
@@ -744,21 +723,16 @@ ParkingLayoutStandardFile* CurrentParkingStandardFile() { return CurrentFile(); 
 
 ParkingLayoutStandardGroup* NewParkingLayoutStandardGroup(ParkingLayoutStandardFile* file, void* parent,
                                                           const char16_t* name) {
-  if (!file) return nullptr;
+  if (!file || !LibraryTreeIDsLeft(file->IDCounter)) return nullptr;
   auto* group = AllocateRecord<ParkingLayoutStandardGroup>(kStructIdParkingLayoutStandardGroup, kSource, __LINE__);
   if (!group) return nullptr;
   group->Header.Parent = file;
-  group->File = file;
   GetsCharGUID(&group->GUID);
   if (name && name[0])
     SetText(&group->Name, name);
   else
     SetMessage(&group->Name, kGroupUnnamedMessage);
-  void* under = ParentFor(file, parent);
-  group->ParentID = IdOf(under);
-  group->ID = NextId(file);
-  AppendChild(under, group);
-  AddToLList(group, &file->Items);
+  LibraryTreeAddItem(kTree, file, parent, group, &file->IDCounter, &file->Items);
   return group;
 }
 
@@ -768,13 +742,8 @@ int32_t DropParkingLayoutStandardGroup(ParkingLayoutStandardGroup** group) {
   *group = nullptr;
   for (sChar** text : TextsOf(*dropping)) FreeText(text);
   // The children stay in the file's list; they lose only their parent.
-  for (void* child = dropping->FirstChild; child;) {
-    void* next = AsItem(child)->NextSibling;
-    AsItem(child)->Parent = nullptr;
-    AsItem(child)->NextSibling = nullptr;
-    child = next;
-  }
-  Unchain(dropping);
+  LibraryTreeReleaseChildren(kTree, dropping);
+  LibraryTreeUnchain(kTree, dropping);
   RemoveFromList(dropping);
   ReleaseMemory(dropping, kSource, __LINE__);
   return 1;
@@ -785,7 +754,7 @@ int32_t DropParkingLayoutStandardGroup(ParkingLayoutStandardGroup** group) {
 
 ParkingLayoutStandard* NewParkingLayoutStandard(ParkingLayoutStandardFile* file, void* parent,
                                                 DrawingSettings* settings, const ParkingLayoutStandard* source) {
-  if (!file) return nullptr;
+  if (!file || !LibraryTreeIDsLeft(file->IDCounter)) return nullptr;
   auto* standard = AllocateRecord<ParkingLayoutStandard>(kStructIdParkingLayoutStandard, kSource, __LINE__);
   if (!standard) return nullptr;
   if (source) {
@@ -803,13 +772,8 @@ ParkingLayoutStandard* NewParkingLayoutStandard(ParkingLayoutStandardFile* file,
     GetsCharGUID(&standard->GUID);
   }
   standard->Header.Parent = file;
-  standard->File = file;
-  void* under = ParentFor(file, parent);
-  standard->ParentID = IdOf(under);
-  standard->ID = NextId(file);
-  AppendChild(under, standard);
   if (!file->Items.Head || !file->CurrentStandard) file->CurrentStandard = standard;
-  AddToLList(standard, &file->Items);
+  LibraryTreeAddItem(kTree, file, parent, standard, &file->IDCounter, &file->Items);
 
   if (!settings) settings = GlobalDefaults();
   standard->EditingUnits = settings ? settings->DrawingUnits : nullptr;
@@ -988,43 +952,13 @@ int32_t CopyParkingLayoutStandardBaySymbol(DrawingSettings* settings, const Park
 
 int32_t ValidateParkingStandardFile(ParkingLayoutStandardFile* file) {
   if (!file) return 0;
-  file->FirstChild = nullptr;
-  for (void* item = file->Items.Head; item; item = HeaderOf(item)->Next) {
-    AsItem(item)->Parent = nullptr;
-    AsItem(item)->NextSibling = nullptr;
-    if (IsGroup(item)) static_cast<ParkingLayoutStandardGroup*>(item)->FirstChild = nullptr;
-  }
-  // Linked from the file down, depth first; every record is linked once, so
-  // that records naming themselves or their descendants as parent stay in
-  // the list outside the tree instead of linking without end. Records of
-  // older data name no parent (0) when they lie in the file itself.
-  std::unordered_map<int32_t, std::vector<void*>> byParent;
-  for (void* item = file->Items.Head; item; item = HeaderOf(item)->Next) {
-    const int32_t parentId = AsItem(item)->ParentID;
-    byParent[parentId == 0 ? file->ID : parentId].push_back(item);
-  }
-  std::unordered_set<void*> linked;
-  std::vector<void*> parents = {file};
-  while (!parents.empty()) {
-    void* parent = parents.back();
-    parents.pop_back();
-    std::vector<void*> children;
-    const auto found = byParent.find(IdOf(parent));
-    if (found == byParent.end()) continue;
-    for (void* item : found->second) {
-      if (!linked.insert(item).second) continue;
-      AppendChild(parent, item);
-      if (IsGroup(item)) children.push_back(item);
-    }
-    // Depth first, in list order.
-    parents.insert(parents.end(), children.rbegin(), children.rend());
-  }
+  // Records naming themselves or their descendants as parent stay in the
+  // list outside the tree. Records of older data name no parent (0) when
+  // they lie in the file itself.
+  LibraryTreeRelink(kTree, file, file->Items);
   // Ids handed out later must not repeat one that was read.
-  int32_t highest = file->IDCounter;
-  for (void* user = file->Users.Head; user; user = HeaderOf(user)->Next)
-    highest = std::max(highest, static_cast<User*>(user)->General.ID);
+  int32_t highest = LibraryTreeHighestID(kTree, file->IDCounter, file->Users, file->Items);
   for (void* item = file->Items.Head; item; item = HeaderOf(item)->Next) {
-    highest = std::max(highest, AsItem(item)->ID);
     if (!IsStandard(item)) continue;
     auto* standard = static_cast<ParkingLayoutStandard*>(item);
     for (LinkedList* list : {&standard->SafetyZones, &standard->BayMarkings, &standard->BaySymbols,

@@ -421,6 +421,11 @@ SpineAxle* RecordAxle(SpineUnit& unit, int32_t axleNumber) {
   return nullptr;
 }
 
+// Ackerman, bogie, nosewheel, tandem-bogie and pendel axles.
+bool TurningAxleType(int32_t type) {
+  return type == -21 || type == -22 || type == -26 || type == -30 || type == -31;
+}
+
 // The turn of a wheel about the unit's up axis: the bogie's angle where the
 // unit's end of that axle turns as a bogie, else the wheel's steer.
 double WheelTurn(PathHeader* path, PathPoint* point, const InsertedAnimationObjectData* record) {
@@ -432,6 +437,9 @@ double WheelTurn(PathHeader* path, PathPoint* point, const InsertedAnimationObje
   const int32_t classification = front ? unit.AxleClassificationFront : unit.AxleClassificationRear;
   const double bogie = front ? at.FrontBogieAngle : at.RearBogieAngle;
   if (classification == -1 && std::isfinite(bogie)) return bogie;
+  // Only the axles whose wheels or bogies turn take the steer: the wheels of
+  // a fixed axle keep the unit's heading however the unit turns.
+  if (!TurningAxleType(axle->Type)) return 0;
   sPoint points[4];
   double steer = 0;
   if (GetWheelInfo(point, path->SpineVehicle, axle, record->Unit, record->Axle, record->AxleGroup, record->Wheel,
@@ -486,14 +494,16 @@ KvDbObjectId WheelBlock(KvDbDatabase* database, SpineAxle* axle, bool outside, d
   }
   KvDbObjectId id;
   bool fromFile = false;
+  // The wheel's kind is the axle's wheel category (rail, truck, car ...),
+  // not its axle-group type.
   if (outside) {
-    id = OutsideBlock(DefaultWheelBlockName(axle->Type));
+    id = OutsideBlock(DefaultWheelBlockName(axle->Category));
     fromFile = !id.isNull();
   }
   if (id.isNull()) {
     const double radius = std::isfinite(axle->TyreDiameter) && axle->TyreDiameter > 0 ? axle->TyreDiameter / 2 : 0.5 * scale;
     const double width = std::isfinite(axle->TyreWidth) && axle->TyreWidth > 0 ? axle->TyreWidth : 0.3 * scale;
-    id = BuildWheelBlock(database, axle->Type, radius, width, HostColourOfRgb(colours.Chassis),
+    id = BuildWheelBlock(database, axle->Category, radius, width, HostColourOfRgb(colours.Chassis),
                          HostColourOfRgb(colours.Dim));
   }
   StoreId(&axle->Animation3dBlockID, id);

@@ -172,6 +172,10 @@ void RegisterCoreHostServices() {
   STORE_HOST_SERVICE(NameCadObjectOfType);
   STORE_HOST_SERVICE(GetDrawingExtents);
   STORE_HOST_SERVICE(SweptonPurge);
+  // A junction imported by the road-design host keeps its host objects in
+  // step as it would beside the interactive extension.
+  STORE_HOST_SERVICE(MaintainControlledEntities);
+  STORE_HOST_SERVICE(MaintainControlledSubEntity);
   // The road-design surface services only inside the road-design edition,
   // which marks itself in the host-capability word.
   if (!AmIRunningLandrix()) return;
@@ -317,7 +321,8 @@ void RegisterHostExportedFunctions() {
   // host-capability word.
   RegisterLandrixHostServices();
   // The maintenance of the host objects a junction controls.
-  RegisterControlledEntityServices();
+  STORE_HOST_SERVICE(MaintainControlledEntities);
+  STORE_HOST_SERVICE(MaintainControlledSubEntity);
 }
 
 namespace {

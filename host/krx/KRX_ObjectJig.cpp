@@ -530,6 +530,13 @@ class swpaCorvaldGeneralJig : public KvEdJig {
   bool update() override;
   KvDbEntity* entity() const override { return copy_; }
 
+  // The cursor, the input controls and the keyword list the drag starts
+  // with (a keyword typed before the first sample is one of them too).
+  void PrepareInput() {
+    setSpecialCursorType(Cursor);
+    setUserInputControls(Controls);
+    setKeywordList(KeyWords);
+  }
   // Applies the last sample to an engine record.
   int32_t Apply(void* record) const {
     if (!Updater) return -1;
@@ -697,6 +704,7 @@ int32_t StartSwpaCorvaldGeneralJig(void* data, ObjectUpdaterFn updater, KvDbEnti
     KvEdValue base;
     if (kvedGetVar(u"ANGBASE", base) == kKvNormal)
       if (const double* angle = std::get_if<double>(&base)) jig.AngleBase = *angle;
+    jig.PrepareInput();
     jig.setDispPrompt(jig.Prompt);
     status = jig.drag();
   }

@@ -13,6 +13,7 @@
 #include "CaptureSink.h"
 #include "DoFuncData.h"
 #include "EngineFixture.h"
+#include "HudTableFixture.h"
 #include "agencode/AGENCODE_HeadUpDisplay.h"
 #include "clay/CLAY_Matrix.h"
 #include "clay/CLAY_sChar.h"
@@ -21,26 +22,13 @@
 namespace {
 
 using testing_support::CaptureSink;
-using testing_support::EngineTest;
 
 constexpr double kCharacter = 0.33;
 constexpr double kLine = 1.5;
 constexpr double kNarrowest = 10;
 
-class HeadUpDisplayTableTest : public EngineTest {
+class HeadUpDisplayTableTest : public hud_fixture::HudTableTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    table_ = std::make_unique<cHeadUpDisplay>();
-    *table_ = cHeadUpDisplay{};
-    InitHeadUpDisplay(table_.get());
-    table_->LeaderRatio = -1;
-  }
-  void TearDown() override {
-    ClearJunctionHUD(table_.get());
-    table_.reset();
-    EngineTest::TearDown();
-  }
   // A junction-style table: the label column and one column per arm, each
   // with `lines` lines.
   void Fill(int32_t arms, int32_t lines, const char16_t* label, const char16_t* value) {
@@ -66,7 +54,6 @@ class HeadUpDisplayTableTest : public EngineTest {
     return n;
   }
 
-  std::unique_ptr<cHeadUpDisplay> table_;
 };
 
 TEST_F(HeadUpDisplayTableTest, AJunctionTableOfFourArmsLaysOutFiveColumns) {

@@ -12,12 +12,12 @@
 
 #include "DoFuncData.h"
 #include "EngineFixture.h"
+#include "HudTableFixture.h"
 #include "agencode/AGENCODE_HeadUpDisplay.h"
 #include "rpt/RPT_DrawContext.h"
 
 namespace {
 
-using testing_support::EngineTest;
 
 constexpr double kPi = std::numbers::pi;
 
@@ -54,20 +54,8 @@ struct Recorder {
   }
 };
 
-class HudCellSizesTest : public EngineTest {
+class HudCellSizesTest : public hud_fixture::HudTableTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    table_ = std::make_unique<cHeadUpDisplay>();
-    *table_ = cHeadUpDisplay{};
-    InitHeadUpDisplay(table_.get());
-    table_->LeaderRatio = -1;
-  }
-  void TearDown() override {
-    ClearJunctionHUD(table_.get());
-    table_.reset();
-    EngineTest::TearDown();
-  }
   // One cell "RFC: 1.2" (8 characters) at the origin: with characters of
   // 0.33 its text wants (8 + 2) x 0.33 = 3.3, so the narrowest width 10
   // holds; lines are 1.5 high.
@@ -85,7 +73,6 @@ class HudCellSizesTest : public EngineTest {
     DrawHeadUpDisplay(table_.get(), &context);
     return recorder;
   }
-  std::unique_ptr<cHeadUpDisplay> table_;
 };
 
 TEST_F(HudCellSizesTest, TheTextIsSixtyFivePercentOfTheLineInABoxOfNinetyFiveByFifty) {

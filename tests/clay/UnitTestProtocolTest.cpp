@@ -160,6 +160,27 @@ TEST_F(UnitTestProtocolTest, UnsortedAndDuplicatedTablesFailTheOrderTest) {
   }
 }
 
+// A table that fails ends the test: the languages after it are not checked,
+// and every unsorted row of the failing table is named.
+TEST_F(UnitTestProtocolTest, AFailedTableLeavesTheLaterLanguagesUnchecked) {
+  static const CoreStringRow kTwiceUnsorted[] = {{10003, u"c"}, {10002, u"b"}, {10005, u"e"}, {10004, u"d"}};
+  static const CoreStringRow kUnsorted[] = {{10002, u"two"}, {10001, u"one"}};
+  SetLanguageMessageRows(1, kTwiceUnsorted, 4);
+  SetLanguageMessageRows(2, kUnsorted, 2);
+  Counters c;
+  testing::internal::CaptureStdout();
+  RunMessageTableUnitTests(c.View(), U16(Output().string()).c_str(), u"");
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("In ENG/CoreResourcesDefinition.h: [b-(10002)] is not sorted\n"
+                     "In ENG/CoreResourcesDefinition.h: [d-(10004)] is not sorted\n"
+                     "finished test: FAILED\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("In FRA"), std::string::npos) << out;
+  EXPECT_EQ(c.failed, 1);
+  EXPECT_EQ(c.passed, 1);  // the translation check always passes
+}
+
 TEST_F(UnitTestProtocolTest, TranslationFindingsPerCase) {
   const std::string rule = std::string(85, '_') + "\r\n";
   struct Case {

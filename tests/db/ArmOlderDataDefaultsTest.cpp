@@ -10,65 +10,21 @@
 #include <utility>
 #include <vector>
 
-#include "EngineFixture.h"
 #include "JunctionAccessors.h"
-#include "JunctionBuilder.h"
-#include "PathBuilder.h"
+#include "OlderDataRoundabout.h"
 #include "Slots.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
-#include "db/DB_FileReadJunctions.h"
-#include "tests/db/StreamTestSupport.h"
 
 namespace {
 
-using stream_test::BufferWriter;
-using stream_test::ByteReader;
 using testing_support::ArmAt;
-using testing_support::EngineTest;
-using testing_support::JunctionBuilder;
 using testing_support::OwnedJunction;
-using testing_support::PathDrawing;
 
-class ArmOlderDataDefaultsTest : public EngineTest {
+class ArmOlderDataDefaultsTest : public testing_support::OlderDataRoundaboutTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-  }
-  void TearDown() override {
-    drawing_.reset();
-    EngineTest::TearDown();
-  }
-
-  // Arms at 0, 120 and 240 degrees. Island 30 m, apron 2 m, no inside
-  // offset, two lanes of 4 m: the outside edge lies 25 m out.
-  OwnedJunction Make() {
-    OwnedJunction j = JunctionBuilder(drawing_->Settings()).Arms({0, 120, 240}).Build();
-    if (!j) return j;
-    m_ = CorvaldCadEntity::_1m(j.get());
-    JunctionRoundabout* r = AsRoundabout(j.get());
-    r->CentreIslandDiameter = 30 * m_;
-    r->ApronWidth = 2 * m_;
-    r->InsideLaneOffset = 0;
-    r->CirculatoryLanes = 2;
-    r->CirculatoryLaneWidths[0] = r->CirculatoryLaneWidths[1] = 4 * m_;
-    return j;
-  }
-
-  OwnedJunction ReadAs(Junction* j, int32_t version) {
-    BufferWriter w;
-    EXPECT_EQ(WriteJunctionDetailsAsVersion(&w.writer, j, version), 1);
-    CorvaldCadEntity* record = nullptr;
-    if (CreateJunction(0, drawing_->Settings(), &record, kJunctionKindRoundabout, nullptr) != 1) return nullptr;
-    OwnedJunction back(static_cast<Junction*>(record));
-    ByteReader r(w.Finish(), 0);
-    EXPECT_EQ(ReadJunctionDetailsFromStream(&r.reader, u"Junction", back.get()), 1) << version;
-    return back;
-  }
-
-  std::unique_ptr<PathDrawing> drawing_;
-  double m_ = 1;
+  OwnedJunction Make() { return MakeRoundabout(); }
+  OwnedJunction ReadAs(Junction* j, int32_t version) { return WriteAndReadBack(j, version); }
 };
 
 TEST_F(ArmOlderDataDefaultsTest, TheSlipLaneFlagFollowsTheSecondFlagWordOfOlderData) {

@@ -13,24 +13,15 @@
 #include <utility>
 #include <vector>
 
-#include "EngineFixture.h"
 #include "JunctionAccessors.h"
-#include "JunctionBuilder.h"
-#include "PathBuilder.h"
+#include "OlderDataRoundabout.h"
 #include "Slots.h"
-#include "db/DB_FileReadJunctions.h"
-#include "tests/db/StreamTestSupport.h"
 
 namespace {
 
-using stream_test::BufferWriter;
-using stream_test::ByteReader;
 using testing_support::AddLine;
 using testing_support::ArmAt;
-using testing_support::EngineTest;
-using testing_support::JunctionBuilder;
 using testing_support::OwnedJunction;
-using testing_support::PathDrawing;
 
 // The inscribed diameter that older data files, in the stream's distances;
 // the writer of this system has none of its own to give.
@@ -44,53 +35,30 @@ int32_t InscribedDouble(WriteStreamDetails* w, const char16_t* key, double value
   return w->Status;
 }
 
-class JunctionLegacyConversionsTest : public EngineTest {
+class JunctionLegacyConversionsTest : public testing_support::OlderDataRoundaboutTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-  }
   void TearDown() override {
     gInscribed = 0;
-    drawing_.reset();
-    EngineTest::TearDown();
+    OlderDataRoundaboutTest::TearDown();
   }
 
   // Arms A, B, C at 0, 120 and 240 degrees. Island 30 m, apron 2 m, no
   // inside offset, two lanes of 4 m, kerb offset 0.5 m: the outside edge
   // lies 25 m out, the outer kerb 25.5 m.
   OwnedJunction Make() {
-    OwnedJunction j = JunctionBuilder(drawing_->Settings()).Arms({0, 120, 240}).Build();
-    if (!j) return j;
-    m_ = CorvaldCadEntity::_1m(j.get());
-    JunctionRoundabout* r = AsRoundabout(j.get());
-    r->CentreIslandDiameter = 30 * m_;
-    r->ApronWidth = 2 * m_;
-    r->InsideLaneOffset = 0;
-    r->CirculatoryLanes = 2;
-    r->CirculatoryLaneWidths[0] = r->CirculatoryLaneWidths[1] = 4 * m_;
-    j->CurbOffset = 0.5 * m_;
+    OwnedJunction j = MakeRoundabout();
+    if (j) j->CurbOffset = 0.5 * m_;
     return j;
   }
 
   // The junction written as data of the version (filing an inscribed
   // diameter of the given metres where that version has one) and read back.
   OwnedJunction ReadAs(Junction* j, int32_t version, double inscribedMetres = 0) {
-    BufferWriter w;
     gInscribed = inscribedMetres * m_;
-    w.writer.DoubleCallback = InscribedDouble;
-    EXPECT_EQ(WriteJunctionDetailsAsVersion(&w.writer, j, version), 1);
+    OwnedJunction back = WriteAndReadBack(j, version, InscribedDouble);
     gInscribed = 0;
-    CorvaldCadEntity* record = nullptr;
-    if (CreateJunction(0, drawing_->Settings(), &record, kJunctionKindRoundabout, nullptr) != 1) return nullptr;
-    OwnedJunction back(static_cast<Junction*>(record));
-    ByteReader r(w.Finish(), 0);
-    EXPECT_EQ(ReadJunctionDetailsFromStream(&r.reader, u"Junction", back.get()), 1) << version;
     return back;
   }
-
-  std::unique_ptr<PathDrawing> drawing_;
-  double m_ = 1;
 };
 
 TEST_F(JunctionLegacyConversionsTest, LanesGrowToMeetTheInscribedDiameterOfOlderData) {

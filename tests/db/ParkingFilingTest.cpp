@@ -532,6 +532,12 @@ class StandardsFileTest : public ParkingFilingTest {
     ParkingFilingTest::SetUp();
     SetPasswordHashIterations(1000);
   }
+  // The iterations are the process's: the next case of the shard takes the
+  // default again.
+  void TearDown() override {
+    SetPasswordHashIterations(0);
+    ParkingFilingTest::TearDown();
+  }
   // A file of a group and two standards (the second in the group), with a
   // record of every kind and texts everywhere.
   ParkingLayoutStandardFile* FullFile() {

@@ -608,4 +608,188 @@ TEST_F(Animation3dTest, TheAnimationLayerIsMadeOrTurnedBackOn) {
   std::memcpy(settings->AnimationLayerName, saved, sizeof saved);
 }
 
+// The built-in wheel block takes the axle's wheel category: rail wheels have
+// circles at 0.28, 0.72 and 1.06 of the radius on both faces, any other
+// wheel one circle of the radius on each face, the faces half the tyre's
+// width either side of the wheel's middle.
+TEST_F(Animation3dTest, TheWheelBlockFollowsTheAxlesWheelCategory) {
+  const struct {
+    const char* Name;
+    int32_t Category;
+    std::vector<double> Factors;
+  } cases[] = {
+      {"rail wheels", -1, {0.28, 0.72, 1.06}},
+      {"truck wheels", -3, {1}},
+      {"generic tyred wheels", -2, {1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = VehiclePath(u"Rigid truck");
+    ASSERT_NE(path, nullptr);
+    SpineUnit& unit = *SpineUnitOf(path, 0);
+    ASSERT_GE(unit.TotalAxlesFront, 1);
+    SpineAxle& axle = unit.FrontAxles[1];
+    axle.Category = c.Category;
+    // A type of a rail wheel's number, which is not what chooses the wheel.
+    axle.Type = c.Category == -1 ? -21 : -1;
+    const double metre = PathScale(path) * 1e6;
+    axle.TyreDiameter = 1.0 * metre;
+    axle.TyreWidth = 0.4 * metre;
+    ASSERT_EQ(DrawOrMove3dAnimatedPath(path, 0, 0), 1);
+    const InsertedAnimationObjectData* wheel = nullptr;
+    for (const InsertedAnimationObjectData* record : Objects(path))
+      if (record->Unit == 0 && record->Axle == 1 && !wheel) wheel = record;
+    ASSERT_NE(wheel, nullptr);
+    std::vector<std::pair<double, double>> circles;  // (y of the face, radius / wheel radius)
+    ForEachInBlock(wheel->BlockID, [&](KvDbEntity* entity) {
+      if (const KvDbCircle* circle = KvDbCircle::cast(entity))
+        circles.emplace_back(circle->center().y / metre, circle->radius() / (0.5 * metre));
+    });
+    std::vector<std::pair<double, double>> want;
+    for (double y : {-0.2, 0.2})
+      for (double factor : c.Factors) want.emplace_back(y, factor);
+    std::sort(circles.begin(), circles.end());
+    std::sort(want.begin(), want.end());
+    ASSERT_EQ(circles.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_NEAR(circles[i].first, want[i].first, 1e-9) << i;
+      EXPECT_NEAR(circles[i].second, want[i].second, 1e-9) << i;
+    }
+    ASSERT_EQ(Drop3dAnimatedPath(path), 1);
+  }
+}
+
+// A steered point: the wheels of an Ackerman axle turn by the steer the
+// vehicle gives them; those of a fixed axle keep the unit's heading.
+TEST_F(Animation3dTest, OnlyTurningAxlesTurnTheirWheels) {
+  const struct {
+    const char* Name;
+    int32_t Type;
+    bool Turns;
+  } cases[] = {
+      {"Ackerman", -21, true},
+      {"fixed", -23, false},
+      {"undercarriage", -29, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = VehiclePath(u"Rigid truck");
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(path->SpineVehicle->SteeredSpineUnit, 0);
+    SpineUnit& unit = *SpineUnitOf(path, 0);
+    unit.FrontAxles[1].Type = c.Type;
+    unit.AxleClassificationFront = -2;
+    PathPoint* point = FirstPoint(path);
+    point->PhysicalSteeringAngle = 0.3;
+    const UnitLocation& at = UnitLocationsOf(point)[0];
+    ASSERT_EQ(DrawOrMove3dAnimatedPath(path, 0, 0), 1);
+    int32_t frontWheels = 0;
+    for (const InsertedAnimationObjectData* record : Objects(path)) {
+      if (record->Unit != 0 || record->Axle != 1) continue;
+      double steer = 0;
+      sPoint points[4];
+      ASSERT_EQ(GetWheelInfo(point, path->SpineVehicle, &unit.FrontAxles[1], 0, 1, record->AxleGroup, record->Wheel,
+                             &steer, points, 2, nullptr),
+                1);
+      // The steer is the vehicle's own: here it must be a real turn.
+      if (c.Turns) {
+        ASSERT_GT(std::abs(steer), 0.01);
+      }
+      KvDbBlockReference* reference = nullptr;
+      ASSERT_EQ(kvdbOpenObject(reference, KvDbObjectIdFromCADObjectId(&record->ObjectID), Kv::kForRead), Kv::eOk);
+      const KvGeVector3d along = reference->blockTransform().apply(KvGeVector3d::kXAxis());
+      reference->close();
+      const double turn = c.Turns ? steer : 0;
+      EXPECT_NEAR(std::remainder(std::atan2(along.y, along.x) - at.Angle - turn, 2 * std::numbers::pi), 0, 1e-9)
+          << record->Wheel;
+      ++frontWheels;
+    }
+    EXPECT_GE(frontWheels, 2);
+    ASSERT_EQ(Drop3dAnimatedPath(path), 1);
+  }
+}
+
+// Pendel axles stand for groups x wheels references, tandem bogies for
+// bogie axles x wheels, any other axle for its wheels once.
+TEST_F(Animation3dTest, AnAxleStandsForAWheelPerGroupAndWheel) {
+  const struct {
+    const char* Name;
+    int32_t Type, Subaxles, BogieAxles, Wheels, References;
+  } cases[] = {
+      {"pendel", -31, 3, 1, 2, 6},
+      {"tandem bogies", -30, 1, 2, 4, 8},
+      {"fixed", -23, 3, 2, 2, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = VehiclePath(u"Rigid truck");
+    ASSERT_NE(path, nullptr);
+    SpineUnit& unit = *SpineUnitOf(path, 0);
+    ASSERT_GE(unit.TotalAxlesRear, 1);
+    SpineAxle& axle = unit.RearAxles[1];
+    axle.Type = c.Type;
+    axle.TotalSubaxles = c.Subaxles;
+    axle.TotalBogieAxles = c.BogieAxles;
+    axle.TotalWheels = c.Wheels;
+    ASSERT_EQ(DrawOrMove3dAnimatedPath(path, 0, 0), 1);
+    const int32_t number = unit.TotalAxlesFront + 1;
+    std::vector<std::pair<int32_t, int32_t>> seen;
+    for (const InsertedAnimationObjectData* record : Objects(path))
+      if (record->Unit == 0 && record->Axle == number) seen.emplace_back(record->AxleGroup, record->Wheel);
+    EXPECT_EQ(static_cast<int32_t>(seen.size()), c.References);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
+    ASSERT_EQ(Drop3dAnimatedPath(path), 1);
+  }
+}
+
+// In the mirror view a show-body call keeps the steered unit (its camera
+// looks backwards, not from inside it), and the mirror mark is cleared.
+TEST_F(Animation3dTest, TheMirrorViewKeepsTheSteeredUnitsBody) {
+  PathHeader* path = VehiclePath(u"Articulated 21 m");
+  ASSERT_NE(path, nullptr);
+  path->AnimationFlags |= kAnimationMirrorInUse;
+  ASSERT_EQ(DrawOrMove3dAnimatedPath(path, 0, 1), 1);
+  EXPECT_NE(BodyOf(path, path->SpineVehicle->SteeredSpineUnit), nullptr);
+  EXPECT_EQ(path->AnimationFlags & kAnimationMirrorInUse, 0);
+  ASSERT_EQ(Drop3dAnimatedPath(path), 1);
+}
+
+// What a second call with other options does: the outside-block argument
+// counts only at detail setting 1; a changed detail setting always
+// rebuilds.
+TEST_F(Animation3dTest, TheModelIsRebuiltOnlyForOptionsThatCount) {
+  const struct {
+    const char* Name;
+    int32_t Detail, Outside, NextDetail, NextOutside;
+    bool Rebuilt;
+  } cases[] = {
+      {"same options", 1, 0, 1, 0, false},
+      {"outside blocks asked for at 0", 0, 0, 0, 1, false},
+      {"outside blocks asked for at 1", 1, 0, 1, 1, true},
+      {"detail 0 to 1", 0, 0, 1, 0, true},
+  };
+  DrawingSettings* settings = CurrentDrawingSettingsPtr();
+  const int32_t detail = settings->Animation3DBlocks;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = VehiclePath(u"Rigid truck");
+    ASSERT_NE(path, nullptr);
+    settings->Animation3DBlocks = c.Detail;
+    ASSERT_EQ(DrawOrMove3dAnimatedPath(path, c.Outside, 0), 1);
+    const CADObjectIdentifier body = SpineUnitOf(path, 0)->Animation3dBlockID;
+    const std::vector<InsertedAnimationObjectData*> objects = Objects(path);
+    settings->Animation3DBlocks = c.NextDetail;
+    ASSERT_EQ(DrawOrMove3dAnimatedPath(path, c.NextOutside, 0), 1);
+    const bool sameBlock =
+        std::memcmp(SpineUnitOf(path, 0)->Animation3dBlockID.Identity, body.Identity, sizeof body.Identity) == 0;
+    EXPECT_EQ(!sameBlock, c.Rebuilt);
+    if (!c.Rebuilt) {
+      EXPECT_EQ(Objects(path), objects);
+    }
+    ASSERT_EQ(Drop3dAnimatedPath(path), 1);
+  }
+  settings->Animation3DBlocks = detail;
+}
+
 }  // namespace

@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "DrawingSettings.h"
+#include "DriveTranscript.h"
 #include "ExtensionFixture.h"
 #include "VehicleSelection.h"
 #include "kovex/host.h"
@@ -19,30 +18,13 @@
 
 namespace {
 
+using drive_testing::CountInTranscript;
+using drive_testing::PathsInDrawing;
+using drive_testing::Shown;
+using drive_testing::UnitsPerMetre;
 using extension_test::ExtensionTest;
 
 constexpr double kPi = std::numbers::pi;
-
-std::string Shown() { return platform::Utf16ToUtf8(kovex::Transcript()); }
-int32_t CountInTranscript(const std::u16string& text) {
-  int32_t n = 0;
-  const std::u16string& all = kovex::Transcript();
-  for (size_t at = all.find(text); at != std::u16string::npos; at = all.find(text, at + 1)) ++n;
-  return n;
-}
-
-std::vector<PathHeader*> PathsInDrawing() {
-  std::vector<PathHeader*> paths;
-  for (void* item = CurrentDrawingSettingsPtr()->Objects.Head; item; item = HeaderOf(item)->Next)
-    if (IsCorvaldCadEntityErased(static_cast<CorvaldCadEntity*>(item), 0) == 0)
-      if (PathHeader* path = AsPathRecord(item)) paths.push_back(path);
-  return paths;
-}
-
-double UnitsPerMetre() {
-  const DrawingSettings* settings = CurrentDrawingSettingsPtr();
-  return settings && settings->DrawingUnits ? 1e6 / settings->DrawingUnits->Factor : 1.0;
-}
 
 class CancelledPathEditTest : public ExtensionTest {
  protected:
@@ -59,20 +41,9 @@ class CancelledPathEditTest : public ExtensionTest {
   }
   // A car standing at the origin heading east (its unit's angle, from front
   // to rear, is pi), not yet driven.
-  PathHeader* AddCar() {
-    VehicleSelection vehicle{};
-    Answer({u"Car"});
-    if (SelectVehicle(&vehicle) != 1) return nullptr;
-    PathHeader* path = nullptr;
-    if (CreatePathInDrawing(&path, &vehicle, 0, 0, 0) != 1) return nullptr;
-    PathCommand(path, '>', 0, kPi, 0, 0, 0, nullptr);
-    return path;
-  }
+  PathHeader* AddCar() { return drive_testing::DrivenPath(u"Car"); }
   std::u16string ScriptFile(const std::vector<std::string>& lines) {
-    const std::filesystem::path file = folder_.path() / "edit.scr";
-    std::ofstream out(file, std::ios::binary);
-    for (const std::string& line : lines) out << line << "\r\n";
-    return platform::Utf8ToUtf16(file.string());
+    return drive_testing::WriteScriptFile(folder_.path(), "edit.scr", lines);
   }
 
   testing_support::TempDir folder_;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ExtensionFixture.h"
+#include "ExtensionLoadFixture.h"
 #include "Slots.h"
 #include "TestSupport.h"
 #include "kovex/host.h"
@@ -22,45 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using extension_test::BoundRecord;
-using testing_support::FakeServices;
-using testing_support::TempDir;
 using testing_support::U16;
 using testing_support::U8;
 
-const fs::path kBin = PATHORA_BIN_DIR;
-const std::u16string kExtension = U16((kBin / "swpc230_KRX.krx").string());
-const std::u16string kObjectEnabler = U16((kBin / "swpa230_DBX.dbx").string());
-
-class ExtensionIdentityTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    commandLine_ = platform::CommandLine();
-    services_.hostPath = u"/opt/kovex/bin/kovex";
-    platform::SetKnownFolderRoot(U16((dir_.path() / "root").string()));
-    kovex::ResetEditor();
-    kovex::ClearTranscript();
-    kovex::WriteInstallationRegistry(U16(kBin.string()));
-  }
-  void TearDown() override {
-    platform::SetCommandLine(commandLine_);
-    kovex::SetProductKey(u"");
-    kovex::ForgetDemandLoads();
-    Unload();
-    kovex::ResetEditor();
-    platform::RegistryClear();
-  }
-  static void Unload() {
-    while (kvrxDynamicLinker()->getModuleHandle(u"swpc230_KRX.krx"))
-      kvrxDynamicLinker()->unloadModule(u"swpc230_KRX.krx", false);
-    while (kvrxDynamicLinker()->getModuleHandle(u"swpa230_DBX.dbx"))
-      kvrxDynamicLinker()->unloadModule(u"swpa230_DBX.dbx", false);
-    Settings = nullptr;
-  }
-
-  std::u16string commandLine_;
-  FakeServices services_;
-  TempDir dir_;
-};
+using ExtensionIdentityTest = extension_load::ExtensionLoadTest;
+using extension_load::kBin;
+using extension_load::kExtension;
+using extension_load::kObjectEnabler;
 
 // The details the engine reads of the extension: every out-value is filled
 // only when asked for, and the version is the product's 19.1.1515 of

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ExtensionFixture.h"
+#include "ExtensionLoadFixture.h"
 #include "host/krx/KRX_HostServices.h"
 #include "Slots.h"
 #include "TestSupport.h"
@@ -20,37 +21,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using extension_test::BoundRecord;
-using testing_support::FakeServices;
-using testing_support::TempDir;
 using testing_support::U16;
 using testing_support::U8;
 
-const fs::path kBin = PATHORA_BIN_DIR;
-const std::u16string kExtension = U16((kBin / "swpc230_KRX.krx").string());
-const std::u16string kObjectEnabler = U16((kBin / "swpa230_DBX.dbx").string());
+using extension_load::kBin;
+using extension_load::kExtension;
+using extension_load::kObjectEnabler;
 
-class ExtensionStartTest : public ::testing::Test {
+class ExtensionStartTest : public extension_load::ExtensionLoadTest {
  protected:
-  void SetUp() override {
-    services_.hostPath = u"/opt/kovex/bin/kovex";
-    platform::SetKnownFolderRoot(U16((dir_.path() / "root").string()));
-    kovex::ResetEditor();
-    kovex::ClearTranscript();
-    kovex::WriteInstallationRegistry(U16(kBin.string()));
-  }
-  void TearDown() override {
-    kovex::SetProductKey(u"");
-    kovex::SetUnloadHook(nullptr);
-    kovex::ForgetDemandLoads();
-    while (kvrxDynamicLinker()->getModuleHandle(u"swpc230_KRX.krx"))
-      kvrxDynamicLinker()->unloadModule(u"swpc230_KRX.krx", false);
-    while (kvrxDynamicLinker()->getModuleHandle(u"swpa230_DBX.dbx"))
-      kvrxDynamicLinker()->unloadModule(u"swpa230_DBX.dbx", false);
-    Settings = nullptr;
-    kovex::ResetEditor();
-    platform::RegistryClear();
-  }
-
   // The object enabler loaded on its own first, so that the record can be
   // set before the extension starts; the test's own load keeps it.
   GlobalVariables* LoadObjectEnabler() {
@@ -58,9 +37,6 @@ class ExtensionStartTest : public ::testing::Test {
     Settings = BoundRecord();
     return Settings;
   }
-
-  FakeServices services_;
-  TempDir dir_;
 };
 
 TEST_F(ExtensionStartTest, HostDetailsNameTheHostAndItsVariant) {

@@ -196,3 +196,4 @@ TEST_F(RoadDesignTest, FollowPointsOfAnAlignment) {
 }
 
 }  // namespace
+

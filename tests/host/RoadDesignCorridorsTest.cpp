@@ -524,3 +524,56 @@ TEST_F(RoadDesignCorridorTest, BaselinesThatCarryNoRoadAreDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A baseline of one region whose assembly's link no line of the pass
+// confirmed carries a road that is gone; a confirmed link, or an assembly
+// the object has no link of, keeps it.
+TEST_F(RoadDesignCorridorTest, ABaselineWhoseAssemblyNoLineConfirmedIsDropped) {
+  auto* other = new landrix::LndcAssembly();
+  other->setName(u"Verge");
+  const KvDbObjectId verge = Add(other);
+  auto* third = new landrix::LndcAssembly();
+  third->setName(u"Foreign");
+  const KvDbObjectId foreign = Add(third);
+  const auto baseline = [&](const char16_t* name, const KvDbObjectId& assembly) {
+    landrix::Baseline b;
+    b.name = name;
+    b.alignment = road_;
+    b.regions.push_back({name, assembly, 0, 10, {}, {}});
+    return b;
+  };
+  const struct {
+    const char* Name;
+    uint8_t LaneUnconfirmed, VergeUnconfirmed;
+    std::vector<std::u16string> Kept;
+  } cases[] = {
+      {"both confirmed", 0, 0, {u"lane", u"verge", u"foreign"}},
+      {"the verge left unconfirmed", 0, 1, {u"lane", u"foreign"}},
+      {"both left unconfirmed", 1, 1, {u"foreign"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const KvDbObjectId id =
+        AddCorridor({baseline(u"lane", assembly_), baseline(u"verge", verge), baseline(u"foreign", foreign)});
+    OwningObject owner(id);
+    ControlEntity lane{}, edge{};
+    SetIdentifier(&lane.CADObjectID, assembly_, 0);
+    SetIdentifier(&edge.CADObjectID, verge, 0);
+    lane.Unconfirmed = c.LaneUnconfirmed;
+    edge.Unconfirmed = c.VergeUnconfirmed;
+    owner.link()->Header.Next = &lane;
+    lane.Header.Next = &edge;
+    EXPECT_EQ(DropOwnedCorridorEmptyBaselines(owner.entity()), 1);
+    owner.link()->Header.Next = nullptr;
+    landrix::LndcCorridor* corridor = Open(id);
+    ASSERT_NE(corridor, nullptr);
+    std::vector<std::u16string> names;
+    for (const landrix::Baseline& kept : corridor->baselines()) names.push_back(kept.name);
+    corridor->close();
+    EXPECT_EQ(names, c.Kept);
+  }
+}
+
+}  // namespace

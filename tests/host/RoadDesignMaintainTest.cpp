@@ -1436,6 +1436,45 @@ TEST_F(MaintainedCorridorTest, ARoundelLineOfAFlatRoundaboutHasTwoLevels) {
   profile->close();
 }
 
+// A cross-sloped roundabout levels a roundel line every half metre from its
+// start while a quarter metre short of its end, then at its end; a flat one,
+// or one whose cross slope is not switched on, at its start and end only.
+TEST_F(MaintainedCorridorTest, ACrossSlopedRoundelLineIsLevelledEveryHalfMetre) {
+  const double m = CorvaldCadEntity::_1m(junction_);
+  const struct {
+    const char* Name;
+    int32_t Flags;
+    double Slope, Length;  // the line's length in metres
+    std::vector<double> Stations;  // in metres
+  } cases[] = {
+      {"two metres", 0x4, 2.5, 2.0, {0, 0.5, 1.0, 1.5, 2.0}},
+      {"1.7 m: 1.5 lies within a quarter metre of the end", 0x4, 2.5, 1.7, {0, 0.5, 1.0, 1.7}},
+      {"no cross slope", 0x4, 0, 2.0, {0, 2.0}},
+      {"cross slope not switched on", 0, 2.5, 2.0, {0, 2.0}},
+  };
+  int32_t id = 1000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    JunctionRoundabout* roundabout = AsRoundabout(junction_);
+    roundabout->Surface.LevelFlags = (roundabout->Surface.LevelFlags & ~0x4) | 0x1 | c.Flags;
+    roundabout->Surface.CrossSlope = c.Slope;
+    Record line = SurfaceLine(u"Roundabout 1 Roundel", 0);
+    line.UniqueID = id;
+    line.Line = {{0, 0, 0}, {c.Length * m, 0, 0}};
+    TheEngine().Records = {line};
+    ASSERT_EQ(Pass(), 1);
+    const ControlEntity* link = Link(0, id++, 20);
+    ASSERT_NE(link, nullptr);
+    auto* profile = Open<landrix::LndcProfile>(IdOfIdentifier(&link->CADObjectID));
+    ASSERT_NE(profile, nullptr);
+    std::vector<double> stations;
+    for (const KvGePoint2d& level : profile->levels()) stations.push_back(level.x / m);
+    profile->close();
+    ASSERT_EQ(stations.size(), c.Stations.size());
+    for (size_t i = 0; i < stations.size(); ++i) EXPECT_NEAR(stations[i], c.Stations[i], 1e-9) << i;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The corridor rules of an arm's lines
 

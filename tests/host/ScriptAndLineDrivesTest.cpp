@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "DrawingSettings.h"
+#include "DriveTranscript.h"
 #include "ExtensionFixture.h"
 #include "FollowPts.h"
 #include "SpineVehicle.h"
@@ -21,38 +21,20 @@
 
 namespace {
 
+using drive_testing::CountInTranscript;
+using drive_testing::PathsInDrawing;
+using drive_testing::Shown;
+using drive_testing::UnitsPerMetre;
 using extension_test::ExtensionTest;
 using extension_test::SlotDouble;
 
 constexpr double kPi = std::numbers::pi;
-
-std::string Shown() { return platform::Utf16ToUtf8(kovex::Transcript()); }
-int32_t CountInTranscript(const std::u16string& text) {
-  int32_t n = 0;
-  const std::u16string& all = kovex::Transcript();
-  for (size_t at = all.find(text); at != std::u16string::npos; at = all.find(text, at + 1)) ++n;
-  return n;
-}
-
-std::vector<PathHeader*> PathsInDrawing() {
-  std::vector<PathHeader*> paths;
-  for (void* item = CurrentDrawingSettingsPtr()->Objects.Head; item; item = HeaderOf(item)->Next)
-    if (IsCorvaldCadEntityErased(static_cast<CorvaldCadEntity*>(item), 0) == 0)
-      if (PathHeader* path = AsPathRecord(item)) paths.push_back(path);
-  return paths;
-}
 
 std::vector<std::u16string> ScriptOf(const DrawingSettings* settings) {
   std::vector<std::u16string> lines;
   for (const void* item = settings->ScriptCommands.Head; item; item = HeaderOf(item)->Next)
     lines.emplace_back(static_cast<const ScriptCommandDetails*>(item)->Command);
   return lines;
-}
-
-// Drawing units per metre in the working drawing.
-double UnitsPerMetre() {
-  const DrawingSettings* settings = CurrentDrawingSettingsPtr();
-  return settings && settings->DrawingUnits ? 1e6 / settings->DrawingUnits->Factor : 1.0;
 }
 
 // The line the user picks: (0,0) to (30,0) east, picked near its start; for
@@ -98,10 +80,7 @@ class ScriptAndLineDrivesTest : public ExtensionTest {
   }
   // A script file of the lines in the test's own folder.
   std::u16string ScriptFile(const std::vector<std::string>& lines) {
-    const std::filesystem::path file = folder_.path() / "drive.scr";
-    std::ofstream out(file, std::ios::binary);
-    for (const std::string& line : lines) out << line << "\r\n";
-    return platform::Utf8ToUtf16(file.string());
+    return drive_testing::WriteScriptFile(folder_.path(), "drive.scr", lines);
   }
 
   testing_support::TempDir folder_;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "DrawingTest.h"
 #include "EngineFixture.h"
 #include "JunctionAccessors.h"
 #include "JunctionBuilder.h"
@@ -17,21 +18,13 @@
 
 namespace {
 
-using testing_support::EngineTest;
+using testing_support::DrawingTest;
 using testing_support::JunctionBuilder;
 using testing_support::OwnedJunction;
 using testing_support::PathDrawing;
 
-class ArmGeometryFailureTest : public EngineTest {
+class ArmGeometryFailureTest : public DrawingTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-  }
-  void TearDown() override {
-    drawing_.reset();
-    EngineTest::TearDown();
-  }
   // Three arms, prepared and intersected.
   OwnedJunction Make() {
     OwnedJunction junction = JunctionBuilder(drawing_->Settings()).Calculable().Arms({0, 90, 180}).Build();
@@ -41,7 +34,6 @@ class ArmGeometryFailureTest : public EngineTest {
     IntersectJunctionArms(junction.get(), n);
     return junction;
   }
-  std::unique_ptr<PathDrawing> drawing_;
 };
 
 // The entry taken as found already, the exit's roundel 100 m off the

@@ -10,6 +10,7 @@
 #include <numbers>
 #include <string>
 
+#include "DrawingTest.h"
 #include "EngineFixture.h"
 #include "JunctionAccessors.h"
 #include "PathBuilder.h"
@@ -33,22 +34,14 @@ using junction_fixture::kOutsideRadius;
 using junction_fixture::Mirror;
 using roundabout_steps::CountWarnings;
 using testing_support::ArmAt;
-using testing_support::EngineTest;
+using testing_support::DrawingTest;
 using testing_support::OwnedJunction;
 using testing_support::PathDrawing;
 
 constexpr double kMillimetre = 1000;
 
-class DefinitionLinesTest : public EngineTest {
+class DefinitionLinesTest : public DrawingTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-  }
-  void TearDown() override {
-    drawing_.reset();
-    EngineTest::TearDown();
-  }
   // The fixture with two 3.5 m lanes a side, every arm in the splitter
   // mode and outer mode given.
   OwnedJunction Make(bool mirrored, int32_t splitterMode, int32_t outerMode) {
@@ -85,7 +78,6 @@ class DefinitionLinesTest : public EngineTest {
     ok = CalculateArmOuterDefinitionLine(junction, arm, &arm->Entry) && ok;
     return CalculateArmOuterDefinitionLine(junction, arm, &arm->Exit) && ok;
   }
-  std::unique_ptr<PathDrawing> drawing_;
 };
 
 double Radius(const sPoint& p) { return std::hypot(p.x, p.y); }

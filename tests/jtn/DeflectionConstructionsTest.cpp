@@ -10,6 +10,7 @@
 #include <memory>
 #include <numbers>
 
+#include "DrawingTest.h"
 #include "EngineFixture.h"
 #include "PathBuilder.h"
 #include "RoundaboutFixture.h"
@@ -21,7 +22,7 @@ namespace {
 using junction_fixture::FourArmRoundabout;
 using junction_fixture::kMetre;
 using testing_support::ArmAt;
-using testing_support::EngineTest;
+using testing_support::DrawingTest;
 using testing_support::PathDrawing;
 
 struct ChordCase {
@@ -178,18 +179,7 @@ TEST(DeflectionConstructions, ANegligibleDeflectionKeepsTheTangentConstruction) 
   EXPECT_NEAR(direction.y, -t.y / l, 1e-12);
 }
 
-class ArmDeflectionTest : public EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-  }
-  void TearDown() override {
-    drawing_.reset();
-    EngineTest::TearDown();
-  }
-  std::unique_ptr<PathDrawing> drawing_;
-};
+class ArmDeflectionTest : public DrawingTest {};
 
 // The quadratic Bezier from p past t0 that runs through the origin at k ends
 // at this point.

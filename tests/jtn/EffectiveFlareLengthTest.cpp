@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "DrawingTest.h"
 #include "EngineFixture.h"
 #include "JunctionBuilder.h"
 #include "PathBuilder.h"
@@ -14,23 +15,12 @@
 namespace {
 
 using testing_support::ArmAt;
-using testing_support::EngineTest;
+using testing_support::DrawingTest;
 using testing_support::JunctionBuilder;
 using testing_support::OwnedJunction;
 using testing_support::PathDrawing;
 
-class EffectiveFlareLengthTest : public EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-  }
-  void TearDown() override {
-    drawing_.reset();
-    EngineTest::TearDown();
-  }
-  std::unique_ptr<PathDrawing> drawing_;
-};
+class EffectiveFlareLengthTest : public DrawingTest {};
 
 // The entry runs east along y = 0 (its inner line) to PointA (0, 0); the
 // roundabout's centre is at (50, 0). The kerb runs at y = -7 to x = -20 and

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawingTest.h"
 #include "EngineFixture.h"
 #include "PathBuilder.h"
 #include "PathCurveMeasure.h"
@@ -22,7 +23,7 @@
 namespace {
 
 using roundabout_steps::RunStepsToYieldLines;
-using testing_support::EngineTest;
+using testing_support::DrawingTest;
 using testing_support::JunctionBuilder;
 using testing_support::OwnedJunction;
 using testing_support::PathDrawing;
@@ -34,16 +35,8 @@ struct Layout {
   int32_t drivingSide;
 };
 
-class FastestPathCurveTest : public EngineTest {
+class FastestPathCurveTest : public DrawingTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-  }
-  void TearDown() override {
-    drawing_.reset();
-    EngineTest::TearDown();
-  }
   // Paths from 20 m out on the entry to 20 m out on the exit, 1.5 m clear of
   // the island's kerb, radii over 20 m arcs.
   OwnedJunction Make(const Layout& c) {
@@ -65,7 +58,6 @@ class FastestPathCurveTest : public EngineTest {
     }
     return junction;
   }
-  std::unique_ptr<PathDrawing> drawing_;
 };
 
 // The circle a path keeps clear of: the island's kerb (with the apron when

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawingTest.h"
 #include "EngineFixture.h"
 #include "PathBuilder.h"
 #include "RoundaboutSteps.h"
@@ -22,7 +23,7 @@ namespace {
 
 using roundabout_steps::CountWarnings;
 using roundabout_steps::RunStepsToYieldLines;
-using testing_support::EngineTest;
+using testing_support::DrawingTest;
 using testing_support::JunctionBuilder;
 using testing_support::OwnedJunction;
 using testing_support::PathDrawing;
@@ -60,18 +61,7 @@ TEST(FastestPathDesignSpeed, TheFrictionIsIteratedUntilItSettles) {
   EXPECT_NEAR(DesignSpeedFromRadius(3000, 0) / kKmh, std::sqrt(127 * 3000 * 0.15), 1e-6);
 }
 
-class FastestPathEndWarningTest : public EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-  }
-  void TearDown() override {
-    drawing_.reset();
-    EngineTest::TearDown();
-  }
-  std::unique_ptr<PathDrawing> drawing_;
-};
+class FastestPathEndWarningTest : public DrawingTest {};
 
 // Every exit's point lies nearer its arm's end than the end distance asks:
 // entry 0 tries exits 1 and 2 and warns at each, entry 1 then warns at

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawingTest.h"
 #include "EngineFixture.h"
 #include "PathBuilder.h"
 #include "RoundaboutSteps.h"
@@ -19,21 +20,13 @@ namespace {
 
 using roundabout_steps::CountWarnings;
 using roundabout_steps::RunStepsToYieldLines;
-using testing_support::EngineTest;
+using testing_support::DrawingTest;
 using testing_support::JunctionBuilder;
 using testing_support::OwnedJunction;
 using testing_support::PathDrawing;
 
-class FastestPathsTest : public EngineTest {
+class FastestPathsTest : public DrawingTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-  }
-  void TearDown() override {
-    drawing_.reset();
-    EngineTest::TearDown();
-  }
   // Paths start and end 20 m out from the yield points.
   OwnedJunction Make(std::vector<double> degrees) {
     OwnedJunction junction = JunctionBuilder(drawing_->Settings()).Calculable().Arms(std::move(degrees)).Build();
@@ -47,7 +40,6 @@ class FastestPathsTest : public EngineTest {
     for (const JunctionArmFastestLineMinRadius& record : arm->FastestLines) count += sPLine::IsALine(&record.Path);
     return count;
   }
-  std::unique_ptr<PathDrawing> drawing_;
 };
 
 TEST_F(FastestPathsTest, DesignSpeedOfARadius) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 #include "CalculatedRoundabout.h"
@@ -118,6 +119,96 @@ TEST_F(FlareLanesTest, TheFlarePointsLieTheirLengthsBackAndTheLanesOut) {
   EXPECT_NEAR(Distance2D(&flarePoint, &flareExpected), 0, mm);
   EXPECT_NEAR(Distance2D(&taperPoint, &taperExpected), 0, 10 * mm);
   sPLine::Drop(&inner);
+}
+
+// Walking back from the vertex and summing chords: the vertex at which the
+// segment that reaches the distance starts, or the line's first vertex.
+const sPLineVertex* ChordsBack(const sPLineVertex* from, double distance) {
+  double walked = 0;
+  for (const sPLineVertex* v = from; v; v = v->Previous) {
+    if (!v->Previous) return v;
+    walked += Distance2D(&v->Point, &v->Previous->Point);
+    if (walked >= distance) return v;
+  }
+  return nullptr;
+}
+
+// The entry's outer line reshaped, worked from the inner line and the outer
+// line before the flare: flare 15 m, width 3 m, taper ratio 3 (9 m), two
+// 3.5 m approach lanes. V1 lies 15 m of chords back from the inner line's
+// vertex at PointA and V2 9 m further; the outer line is cut at the foot of
+// V1 (the flare's full width, F) and kept from there; the approach edge
+// runs 7 m out from the inner line up to V2, where the taper starts (T);
+// between them the taper leaves T along the approach edge and meets F along
+// the kept line. The line's second arc point is its last vertex.
+TEST_F(FlareLanesTest, TheOuterLineIsCutAbreastTheFlareVertexAndTaperedFromTheApproachEdge) {
+  for (bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored);
+    ASSERT_TRUE(MakeFlared(15, 3, 3, mirrored));
+    JunctionArm* east = ArmById(kEast);
+    JunctionArmSideValues& entry = east->Entry;
+    const double mm = CorvaldCadEntity::_1mm(junction_.get());
+    // The outer line before the flare reshapes it.
+    ASSERT_TRUE(CalculateArmOuterDefinitionLine(junction_.get(), east, &entry));
+    sPLine before{};
+    CopysPline(&before, &entry.CalculatedLines.OuterDefinitionLine, "FlareLanesTest", __LINE__, false, nullptr,
+               nullptr);
+    sPLine inner{};
+    ASSERT_EQ(GetInnerDefinitionLine(junction_.get(), east, 0, &inner), 1);
+    ASSERT_LT(Distance2D(&inner.LastVertex->Point, &entry.IntersectPoints.PointA), mm);
+    const sPLineVertex* v1 = ChordsBack(inner.LastVertex, 15 * m_);
+    ASSERT_NE(v1, nullptr);
+    const sPLineVertex* v2 = ChordsBack(v1, 9 * m_);
+    ASSERT_NE(v2, nullptr);
+    ASSERT_NE(v2->Previous, nullptr);
+    // F: the foot of V1 on the outer line.
+    sPoint f{};
+    MinDistanceTosPLine(&before, &v1->Point, &f, nullptr, nullptr, nullptr, nullptr);
+    // T: V2 moved 7 m square to the inner line's segment into it, to the
+    // right of the line (its outer side) driving on the right, to the left
+    // driving on the left.
+    const double side = mirrored ? -1 : 1;
+    const double b = std::atan2(v2->y - v2->Previous->y, v2->x - v2->Previous->x);
+    const sPoint t{v2->x + side * 7 * m_ * std::sin(b), v2->y - side * 7 * m_ * std::cos(b), 0};
+    const double ib = std::atan2(inner.FirstVertex->Next->y - inner.FirstVertex->y,
+                                 inner.FirstVertex->Next->x - inner.FirstVertex->x);
+    const sPoint first{inner.FirstVertex->x + side * 7 * m_ * std::sin(ib),
+                       inner.FirstVertex->y - side * 7 * m_ * std::cos(ib), 0};
+
+    ASSERT_TRUE(CalculateArmFlareLaneDefinitionLine(junction_.get(), east, &entry));
+    const sPLine& outer = entry.CalculatedLines.OuterDefinitionLine;
+    const JunctionArmIntersectPoints& p = entry.IntersectPoints;
+    EXPECT_LT(Distance2D(&p.FlareLaneStartPoint, &f), mm / 100);
+    EXPECT_LT(Distance2D(&p.FlareLaneTaperStartPoint, &t), mm / 100);
+    EXPECT_LT(Distance2D(&outer.FirstVertex->Point, &first), mm / 100);
+    EXPECT_EQ(p.OuterArcPoints[0].x, p.FlareLaneStartPoint.x);
+    EXPECT_EQ(p.OuterArcPoints[1].x, outer.LastVertex->x);
+    EXPECT_EQ(p.OuterArcPoints[1].y, outer.LastVertex->y);
+    // From F on, the outer line is the old one, vertex for vertex, to its end.
+    const sPLineVertex* at = outer.FirstVertex;
+    while (at && Distance2D(&at->Point, &f) > mm / 100) at = at->Next;
+    ASSERT_NE(at, nullptr);
+    const sPLineVertex* old = before.LastVertex;
+    for (const sPLineVertex* v = outer.LastVertex; v != at; v = v->Previous, old = old->Previous) {
+      ASSERT_NE(old, nullptr);
+      EXPECT_EQ(v->x, old->x);
+      EXPECT_EQ(v->y, old->y);
+    }
+    // The taper leaves T along the approach edge's last segment and reaches
+    // F along the kept line's first segment (within 0.02 rad: the Bezier's
+    // first and last handles lie along those directions).
+    const sPLineVertex* tv = outer.FirstVertex;
+    while (tv && Distance2D(&tv->Point, &t) > mm / 100) tv = tv->Next;
+    ASSERT_TRUE(tv && tv->Previous && tv->Next);
+    auto turn = [](const sPoint& a, const sPoint& b2, const sPoint& c, const sPoint& d) {
+      return std::fabs(std::remainder(std::atan2(d.y - c.y, d.x - c.x) - std::atan2(b2.y - a.y, b2.x - a.x), 2 * std::numbers::pi));
+    };
+    EXPECT_LT(turn(tv->Previous->Point, tv->Point, tv->Point, tv->Next->Point), 0.02);
+    ASSERT_TRUE(at->Previous && at->Next);
+    EXPECT_LT(turn(at->Previous->Point, at->Point, at->Point, at->Next->Point), 0.02);
+    sPLine::Drop(&before);
+    sPLine::Drop(&inner);
+  }
 }
 
 TEST_F(FlareLanesTest, EdgeCasesOfTheFlareValues) {

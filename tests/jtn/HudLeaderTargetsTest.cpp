@@ -10,6 +10,7 @@
 
 #include "DoFuncData.h"
 #include "EngineFixture.h"
+#include "HudRoundaboutFixture.h"
 #include "JunctionAccessors.h"
 #include "JunctionBuilder.h"
 #include "PathBuilder.h"
@@ -20,35 +21,13 @@
 
 namespace {
 
-using junction_fixture::FourArmRoundabout;
 using junction_fixture::kMetre;
 using testing_support::ArmAt;
-using testing_support::EngineTest;
-using testing_support::OwnedJunction;
-using testing_support::PathDrawing;
 
 int32_t Ignore(DoFuncData*) { return 1; }
 
-class HudLeaderTargetsTest : public EngineTest {
+class HudLeaderTargetsTest : public hud_fixture::HudRoundaboutTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-    junction_ = FourArmRoundabout(drawing_->Settings(), false);
-    ASSERT_TRUE(junction_);
-    j_ = junction_.get();
-    j_->HUD.Flags2 = 0;
-    for (int32_t i = 0; i < 4; ++i) {
-      JunctionArm* arm = ArmAt(j_, i);
-      arm->Entry.IntersectPoints.PointB = arm->IntersectPoint;
-      arm->Entry.IntersectPoints.PointH1 = sPoint{arm->IntersectPoint.x * 1.5, arm->IntersectPoint.y * 1.5, 0};
-    }
-  }
-  void TearDown() override {
-    junction_.reset();
-    drawing_.reset();
-    EngineTest::TearDown();
-  }
   void Draw(JunctionArm* arm) {
     DoFuncData context;
     context.Settings = drawing_->Settings();
@@ -58,9 +37,6 @@ class HudLeaderTargetsTest : public EngineTest {
   static sPoint Middle(const cHeadUpDisplay& t) {
     return sPoint{(t.Outline[1].x + t.Outline[2].x) / 2, (t.Outline[1].y + t.Outline[2].y) / 2, 0};
   }
-  std::unique_ptr<PathDrawing> drawing_;
-  OwnedJunction junction_;
-  Junction* j_ = nullptr;
 };
 
 TEST_F(HudLeaderTargetsTest, AnArmTablesLeaderTakesTheNearerOfItsEntryAndExitPoints) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "DrawingTest.h"
 #include "EngineFixture.h"
 #include "JunctionAccessors.h"
 #include "JunctionBuilder.h"
@@ -19,23 +20,15 @@
 namespace {
 
 using testing_support::ArmAt;
-using testing_support::EngineTest;
+using testing_support::DrawingTest;
 using testing_support::JunctionBuilder;
 using testing_support::OwnedJunction;
 using testing_support::PathDrawing;
 
 constexpr char kFile[] = "JunctionArmBodyTest";
 
-class JunctionArmBodyTest : public EngineTest {
+class JunctionArmBodyTest : public DrawingTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-  }
-  void TearDown() override {
-    drawing_.reset();
-    EngineTest::TearDown();
-  }
   OwnedJunction Make(std::vector<double> degrees, int16_t convention = 1) {
     OwnedJunction junction = JunctionBuilder(drawing_->Settings()).Calculable().Arms(std::move(degrees)).Build();
     junction->HostData.DrivingConvention = convention;
@@ -48,7 +41,6 @@ class JunctionArmBodyTest : public EngineTest {
     for (int32_t i = 0; i < n; ++i) ASSERT_TRUE(PrepareJunctionArm(junction, junction->ArmTable[i].Arm));
     IntersectJunctionArms(junction, n);
   }
-  std::unique_ptr<PathDrawing> drawing_;
 };
 
 TEST_F(JunctionArmBodyTest, EachSidesRoundelTouchesTheTargetAndMeetsTheOutsideEdge) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "DrawingTest.h"
 #include "EngineFixture.h"
 #include "JunctionAccessors.h"
 #include "JunctionBuilder.h"
@@ -21,21 +22,13 @@
 namespace {
 
 using testing_support::ArmAt;
-using testing_support::EngineTest;
+using testing_support::DrawingTest;
 using testing_support::JunctionBuilder;
 using testing_support::OwnedJunction;
 using testing_support::PathDrawing;
 
-class JunctionCapacityValuesTest : public EngineTest {
+class JunctionCapacityValuesTest : public DrawingTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-  }
-  void TearDown() override {
-    drawing_.reset();
-    EngineTest::TearDown();
-  }
   OwnedJunction Make(std::vector<double> degrees) {
     return JunctionBuilder(drawing_->Settings()).Calculable().Arms(std::move(degrees)).Build();
   }
@@ -67,7 +60,6 @@ class JunctionCapacityValuesTest : public EngineTest {
     for (const void* item = list.Head; item; item = HeaderOf(item)->Next) ++count;
     return count;
   }
-  std::unique_ptr<PathDrawing> drawing_;
 };
 
 TEST_F(JunctionCapacityValuesTest, AnApproachAsWideAsTheEntryHasNoFlare) {

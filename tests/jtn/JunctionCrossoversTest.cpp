@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "DrawingTest.h"
 #include "EngineFixture.h"
 #include "JunctionAccessors.h"
 #include "JunctionBuilder.h"
@@ -24,21 +25,13 @@
 
 namespace {
 
-using testing_support::EngineTest;
+using testing_support::DrawingTest;
 using testing_support::JunctionBuilder;
 using testing_support::OwnedJunction;
 using testing_support::PathDrawing;
 
-class JunctionCrossoversTest : public EngineTest {
+class JunctionCrossoversTest : public DrawingTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-  }
-  void TearDown() override {
-    drawing_.reset();
-    EngineTest::TearDown();
-  }
   OwnedJunction Make(std::vector<double> degrees) {
     return JunctionBuilder(drawing_->Settings()).Calculable().Arms(std::move(degrees)).Build();
   }
@@ -63,7 +56,6 @@ class JunctionCrossoversTest : public EngineTest {
       if (static_cast<const WarningSymbol*>(item)->TestID == testId) ++count;
     return count;
   }
-  std::unique_ptr<PathDrawing> drawing_;
 };
 
 TEST_F(JunctionCrossoversTest, ASingleArmClosesItsKerbsOppositeItself) {

@@ -46,7 +46,8 @@ TEST_F(JunctionEditingHelpersTest, AHundredMetresFollowTheScale) {
     double want;
   };
   for (const Case& c : {Case{"scale 0 read as 1", true, 0.0, 1e8}, Case{"a millimetre drawing", true, 1e-3, 1e5},
-                        Case{"a micrometre drawing", true, 1.0, 1e8}}) {
+                        Case{"a micrometre drawing", true, 1.0, 1e8},
+                        Case{"no junction: millimetres", false, 1.0, 1e5}}) {
     junction_->HostData.DBUToDUFactorDistance = c.scale;
     EXPECT_DOUBLE_EQ(JunctionLength100m(c.junction ? junction_.get() : nullptr), c.want) << c.name;
   }

@@ -11,6 +11,7 @@
 #include "CaptureSink.h"
 #include "DoFuncData.h"
 #include "EngineFixture.h"
+#include "HudRoundaboutFixture.h"
 #include "JunctionAccessors.h"
 #include "JunctionBuilder.h"
 #include "JunctionStandards.h"
@@ -27,35 +28,16 @@
 
 namespace {
 
-using junction_fixture::FourArmRoundabout;
 using junction_fixture::kMetre;
 using testing_support::ArmAt;
-using testing_support::EngineTest;
-using testing_support::OwnedJunction;
-using testing_support::PathDrawing;
 
 sPoint P(double x, double y) { return sPoint{x * kMetre, y * kMetre, 0}; }
 
-class JunctionHudTest : public EngineTest {
+class JunctionHudTest : public hud_fixture::HudRoundaboutTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-    junction_ = FourArmRoundabout(drawing_->Settings(), false);
-    ASSERT_TRUE(junction_);
-    j_ = junction_.get();
+    HudRoundaboutTest::SetUp();
     r_ = AsRoundabout(j_);
-    j_->HUD.Flags2 = 0;  // no maximum-radius or deflection lines unless a test asks
-    for (int32_t i = 0; i < 4; ++i) {
-      JunctionArm* arm = ArmAt(j_, i);
-      arm->Entry.IntersectPoints.PointB = arm->IntersectPoint;
-      arm->Entry.IntersectPoints.PointH1 = sPoint{arm->IntersectPoint.x * 1.5, arm->IntersectPoint.y * 1.5, 0};
-    }
-  }
-  void TearDown() override {
-    junction_.reset();
-    drawing_.reset();
-    EngineTest::TearDown();
   }
   // The texts of a table's column, line by line, up to its first unused
   // cell.
@@ -78,9 +60,6 @@ class JunctionHudTest : public EngineTest {
     return nullptr;
   }
 
-  std::unique_ptr<PathDrawing> drawing_;
-  OwnedJunction junction_;
-  Junction* j_ = nullptr;
   JunctionRoundabout* r_ = nullptr;
 };
 

@@ -1,52 +1,22 @@
 // The construction quantities of a roundabout and their listing.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <numbers>
 #include <string>
-#include <vector>
 
-#include "EngineFixture.h"
 #include "JunctionAccessors.h"
 #include "JunctionBuilder.h"
-#include "PathBuilder.h"
-#include "Slots.h"
+#include "QuantitiesFixture.h"
 #include "jtn/JTN_Quantities.h"
 
 namespace {
 
-using testing_support::EngineTest;
 using testing_support::JunctionBuilder;
 using testing_support::OwnedJunction;
-using testing_support::PathDrawing;
 
-constexpr double kPi = std::numbers::pi;
-
-std::vector<std::u16string>& Printed() {
-  static std::vector<std::u16string> lines;
-  return lines;
-}
-
-int32_t CapturePrinted(const char16_t* text) {
-  Printed().emplace_back(text ? text : u"");
-  return 1;
-}
-
-class JunctionQuantitiesTest : public EngineTest {
+class JunctionQuantitiesTest : public testing_support::QuantitiesTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-    StoreSlot<slot::DisplayCADText>(Settings, CapturePrinted);
-    Printed().clear();
-  }
-  void TearDown() override {
-    drawing_.reset();
-    EngineTest::TearDown();
-  }
   // A roundabout without arms: island d metres, apron a metres, one 5 m
   // lane, kerb offset 0.5 m.
   OwnedJunction Make(double d, double a) {
@@ -61,9 +31,6 @@ class JunctionQuantitiesTest : public EngineTest {
     junction->CurbOffset = 0.5 * m_;
     return junction;
   }
-  static double Q(int32_t id) { return GetJunctionQuantityValue(nullptr, id, kQuantityValue); }
-  std::unique_ptr<PathDrawing> drawing_;
-  double m_ = 1;
 };
 
 TEST_F(JunctionQuantitiesTest, IslandAndApron) {

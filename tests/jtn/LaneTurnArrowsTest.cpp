@@ -239,6 +239,14 @@ TEST_F(LaneTurnArrowsTest, TheOutlineIsTheArrowsRectangleBehindItsFront) {
   const sPoint expected[5] = {Pt(-3 * kMetre, 0), Pt(-6 * kMetre, -0.5 * kMetre), Pt(-6 * kMetre, 0.5 * kMetre),
                               Pt(0, -0.5 * kMetre), Pt(0, 0.5 * kMetre)};
   for (int32_t k = 0; k < 5; ++k) EXPECT_LT(Dist(o[k], expected[k]), 1e-6) << k;
+  // Along a slanted lane the sideways half-width takes both of the
+  // direction's components: u = (0.6, 0.8), 2 m wide, 5 m long, front
+  // middle at (10, 20) m; the left of u is (-0.8, 0.6).
+  TurnArrowOutlineAt(Pt(10 * kMetre, 20 * kMetre), Pt(0.6, 0.8), 2 * kMetre, 5 * kMetre, o);
+  const sPoint slanted[5] = {Pt(8.5 * kMetre, 18 * kMetre), Pt(7.8 * kMetre, 15.4 * kMetre),
+                             Pt(6.2 * kMetre, 16.6 * kMetre), Pt(10.8 * kMetre, 19.4 * kMetre),
+                             Pt(9.2 * kMetre, 20.6 * kMetre)};
+  for (int32_t k = 0; k < 5; ++k) EXPECT_LT(Dist(o[k], slanted[k]), 1e-3) << k;
 
   Make();
   ASSERT_TRUE(GetTurnArrowOutline(junction_.get(), Arm(), 0, o));

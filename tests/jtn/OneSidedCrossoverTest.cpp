@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "DrawingTest.h"
 #include "EngineFixture.h"
 #include "JunctionAccessors.h"
 #include "JunctionBuilder.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-using testing_support::EngineTest;
+using testing_support::DrawingTest;
 using testing_support::JunctionBuilder;
 using testing_support::OwnedJunction;
 using testing_support::PathDrawing;
@@ -28,16 +29,8 @@ using testing_support::PathDrawing;
 constexpr int32_t kNoEntry = 0x400;
 constexpr int32_t kNoExit = 0x800;
 
-class OneSidedCrossoverTest : public EngineTest {
+class OneSidedCrossoverTest : public DrawingTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-  }
-  void TearDown() override {
-    drawing_.reset();
-    EngineTest::TearDown();
-  }
   // Arms at 0 and 90 degrees, calculated up to their arm geometry; a is
   // the arm at 0 degrees, b the next one in the traffic's sense
   // (anticlockwise, at 90 degrees; for left-hand traffic clockwise, at -90).
@@ -72,7 +65,6 @@ class OneSidedCrossoverTest : public EngineTest {
   // Bearings from the centre in (-pi, pi]: the arms lie at 0 and +-90
   // degrees, so every point between them has a bearing between theirs.
   static double Bearing(const sPoint& p) { return std::atan2(p.y, p.x); }
-  std::unique_ptr<PathDrawing> drawing_;
   JunctionArm* a_ = nullptr;
   JunctionArm* b_ = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 
+#include "DrawingTest.h"
 #include "EngineFixture.h"
 #include "PathBuilder.h"
 #include "RoundaboutFixture.h"
@@ -25,7 +26,7 @@ using junction_fixture::kMetre;
 using junction_fixture::kOutsideRadius;
 using roundabout_steps::CountWarnings;
 using testing_support::ArmAt;
-using testing_support::EngineTest;
+using testing_support::DrawingTest;
 using testing_support::OwnedJunction;
 using testing_support::PathDrawing;
 
@@ -61,16 +62,8 @@ double SharpestTurn(const sPLine& line) {
   return sharpest;
 }
 
-class OuterLineReferencePointsTest : public EngineTest {
+class OuterLineReferencePointsTest : public DrawingTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-  }
-  void TearDown() override {
-    drawing_.reset();
-    EngineTest::TearDown();
-  }
   // Two 3.5 m lanes a side on approach and entry alike (wa = we = 7 m),
   // line-arc splitter, the outer mode given; the inner lines built.
   OwnedJunction Make(int32_t outerMode) {
@@ -89,7 +82,6 @@ class OuterLineReferencePointsTest : public EngineTest {
     EXPECT_TRUE(CalculateArmInnerDefinitionLine(junction.get(), arm, &arm->Exit));
     return junction;
   }
-  std::unique_ptr<PathDrawing> drawing_;
 };
 
 // The line-arc splitter's nose is the side's PointH; moved to 50 mm from

@@ -6,51 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
-#include <numbers>
 #include <string>
 #include <vector>
 
-#include "EngineFixture.h"
 #include "EntityFunctions.h"
 #include "JunctionAccessors.h"
 #include "JunctionBuilder.h"
-#include "PathBuilder.h"
-#include "Slots.h"
+#include "QuantitiesFixture.h"
 #include "jtn/JTN_Quantities.h"
 
 namespace {
 
 using testing_support::ArmAt;
-using testing_support::EngineTest;
 using testing_support::JunctionBuilder;
 using testing_support::OwnedJunction;
-using testing_support::PathDrawing;
 
-constexpr double kPi = std::numbers::pi;
-
-std::vector<std::u16string>& Printed() {
-  static std::vector<std::u16string> lines;
-  return lines;
-}
-int32_t CapturePrinted(const char16_t* text) {
-  Printed().emplace_back(text ? text : u"");
-  return 1;
-}
-
-class QuantitiesWithArmsTest : public EngineTest {
+class QuantitiesWithArmsTest : public testing_support::QuantitiesTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-    StoreSlot<slot::DisplayCADText>(Settings, CapturePrinted);
-    Printed().clear();
-  }
-  void TearDown() override {
-    drawing_.reset();
-    EngineTest::TearDown();
-  }
-
   // Four arms in table order; arm i's kerb runs from corner i by way of the
   // point `bulge` metres outside the middle of its side to corner i + 1.
   // The corners go anticlockwise, or clockwise when mirrored (y turned
@@ -89,10 +61,6 @@ class QuantitiesWithArmsTest : public EngineTest {
     line->Add(ax * m_, ay * m_, 0.0);
     line->Add(bx * m_, by * m_, 0.0);
   }
-  static double Q(int32_t id) { return GetJunctionQuantityValue(nullptr, id, kQuantityValue); }
-
-  std::unique_ptr<PathDrawing> drawing_;
-  double m_ = 1;
 };
 
 TEST_F(QuantitiesWithArmsTest, TheOutlineRunsAlongTheArmsKerbsAndIsWidenedOutwardsOnEitherSideOfTheRoad) {

@@ -27,6 +27,7 @@
 #include "jtn/JTN_Calculate.h"
 #include "jtn/JTN_DRAW.h"
 #include "jtn/JTN_Validate.h"
+#include "lib_geom.h"
 #include "viz/VIZ_Draw.h"
 
 namespace {
@@ -785,6 +786,351 @@ TEST_F(RoundaboutDesignCheckTest, EachArmFeatureValueIsReportedUnderItsOwnTest) 
   east->Flags &= ~0x8;
   Check();
   for (int16_t test : {312, 313, 314, 315, 316, 317}) EXPECT_TRUE(Of(test).empty()) << test;
+}
+
+
+// One standard limit of an arm feature: the test that reports it, the arm it
+// is reported under, the limit, the value as the finding shows it (metres,
+// percent, a plain ratio or degrees), the stored standard integer that equals
+// the value exactly, and where the finding stands (null: not looked at).
+// `checked` false: the test must not run under the row's condition, even with
+// a limit that the value breaks.
+struct LimitRow {
+  int16_t test;
+  int32_t arm;
+  bool length;  // else a value stored in thousandths (percent, ratio, degree)
+  DesignStandardsValue* limit;
+  double shown;
+  int32_t stored;
+  const sPoint* at = nullptr;
+  bool checked = true;
+};
+
+class ArmFeatureLimitsTest : public RoundaboutDesignCheckTest {
+ protected:
+  static void Clear(DesignStandardsValue& v) { v.ValueBits &= ~(kValueMinimumSet | kValueMaximumSet); }
+  static void Max(DesignStandardsValue& v, int32_t maximum) {
+    v.ValueBits |= kValueMaximumSet;
+    v.MaxValue = maximum;
+  }
+  // A length passes within half a millimetre of its limit (0.4 mm) and fails
+  // beyond it (0.6 mm); a value stored in thousandths passes at its limit and
+  // fails a thousandth beyond it.
+  static int32_t Within(const LimitRow& r) { return r.length ? 400 : 0; }
+  static int32_t Beyond(const LimitRow& r) { return r.length ? 600 : 1; }
+
+  // Every row's limit set just short of its value: nothing reported; a
+  // minimum just beyond it: a type 30 finding with the value and the limit;
+  // a maximum just beyond it: type 33.
+  void ExpectLimitsFlip(const std::vector<LimitRow>& rows) {
+    for (const LimitRow& r : rows) {
+      Clear(*r.limit);
+      Min(*r.limit, r.stored + Within(r));
+      Max(*r.limit, r.stored - Within(r));
+    }
+    Check();
+    for (const LimitRow& r : rows) EXPECT_TRUE(Of(r.test, r.arm).empty()) << "within its limits: " << r.test;
+    for (int32_t type : {30, 33}) {
+      SCOPED_TRACE(type == 30 ? "below the minimum" : "above the maximum");
+      const double sign = type == 30 ? 1 : -1;
+      for (const LimitRow& r : rows) {
+        Clear(*r.limit);
+        if (type == 30)
+          Min(*r.limit, r.stored + Beyond(r));
+        else
+          Max(*r.limit, r.stored - Beyond(r));
+      }
+      Check();
+      for (const LimitRow& r : rows) {
+        const auto found = Of(r.test, r.arm);
+        if (!r.checked) {
+          EXPECT_TRUE(found.empty()) << r.test;
+          continue;
+        }
+        EXPECT_EQ(found.size(), 1u) << r.test;
+        if (found.size() != 1) continue;
+        EXPECT_EQ(found[0]->CustomID1, r.arm) << r.test;
+        EXPECT_EQ(found[0]->Type, type) << r.test;
+        EXPECT_NEAR(found[0]->ActualValue, r.shown, 1e-9) << r.test;
+        EXPECT_NEAR(found[0]->TestValue, (r.stored + sign * Beyond(r)) / (r.length ? 1e6 : 1e3), 1e-9) << r.test;
+        if (r.at) {
+          EXPECT_TRUE(At(found[0], *r.at, 1e-6 * m_)) << r.test;
+        }
+      }
+    }
+    for (const LimitRow& r : rows) Clear(*r.limit);
+  }
+};
+
+// Rumble strips and speed stripes: each of the set's offsets, spacings,
+// length and angle under its own test against the first standard row of its
+// kind; the outer spacing not with the sets' one-spacing flag.
+TEST_F(ArmFeatureLimitsTest, EachStripeValueIsComparedUnderItsOwnTest) {
+  ASSERT_NE(Calculated(), nullptr);
+  ASSERT_EQ(drawing_->Settings()->ReportingAngularUnits->Factor, 1000.0) << "angles shown in degrees";
+  JunctionArm* east = ArmById(kEast);
+  const double deg = std::numbers::pi / 180;
+  east->Flags |= 0x40 | 0x80;
+  JunctionArmStripeSet& rumble = east->RumbleStrip;
+  JunctionArmStripeSet& speed = east->SpeedStriping;
+  rumble.InnerOffset = 1.1 * m_;
+  rumble.InnerSpacing = 1.2 * m_;
+  rumble.OuterOffset = 1.3 * m_;
+  rumble.OuterSpacing = 1.4 * m_;
+  rumble.Length = 1.5 * m_;
+  rumble.Angle = 75 * deg;
+  speed.InnerOffset = 2.1 * m_;
+  speed.InnerSpacing = 2.2 * m_;
+  speed.OuterOffset = 2.3 * m_;
+  speed.OuterSpacing = 2.4 * m_;
+  speed.Length = 2.5 * m_;
+  speed.Angle = 62 * deg;
+  DesignStandard_JunctionArmRumbleStrip& R = standard_->RumbleStrips[0];
+  DesignStandard_JunctionArmRumbleStrip& S = standard_->SpeedStripes[0];
+  for (int32_t oneSpacing : {0, 0x2}) {
+    SCOPED_TRACE(oneSpacing ? "one spacing" : "two spacings");
+    rumble.Flags = speed.Flags = oneSpacing;
+    ExpectLimitsFlip({
+        {320, kEast, true, &R.InnerOffset, 1.1, 1100000},
+        {321, kEast, true, &R.InnerSpacing, 1.2, 1200000},
+        {322, kEast, true, &R.OuterOffset, 1.3, 1300000},
+        {323, kEast, true, &R.OuterSpacing, 1.4, 1400000, nullptr, !oneSpacing},
+        {324, kEast, true, &R.Length, 1.5, 1500000},
+        {325, kEast, false, &R.Angle, 75, 75000},
+        {330, kEast, true, &S.InnerOffset, 2.1, 2100000},
+        {331, kEast, true, &S.InnerSpacing, 2.2, 2200000},
+        {332, kEast, true, &S.OuterOffset, 2.3, 2300000},
+        {333, kEast, true, &S.OuterSpacing, 2.4, 2400000, nullptr, !oneSpacing},
+        {334, kEast, true, &S.Length, 2.5, 2500000},
+        {335, kEast, false, &S.Angle, 62, 62000},
+    });
+  }
+  // Without their arm flags neither set is compared.
+  east->Flags &= ~(0x40 | 0x80);
+  for (DesignStandardsValue* v : {&R.InnerOffset, &R.Length, &R.Angle, &S.InnerOffset, &S.Length, &S.Angle})
+    Min(*v, kHuge);
+  Check();
+  for (int16_t test : {320, 324, 325, 330, 334, 335}) EXPECT_TRUE(Of(test).empty()) << test;
+}
+
+// The arm's cross slopes from the crown (percent) and its vertical transition
+// radius, at the entry's outer edge on the circulatory carriageway.
+TEST_F(ArmFeatureLimitsTest, TheArmsCrossSlopesAndTransitionRadiusAreComparedAsPercentAndLength) {
+  ASSERT_NE(Calculated(), nullptr);
+  JunctionArm* east = ArmById(kEast);
+  east->CrownToEntrySideCrossSlope = 0.025;
+  east->CrownToExitSideCrossSlope = 0.03;
+  east->VerticalTransitionRadius = 250 * m_;
+  DesignStandard_JunctionSurfaceLevels& S = standard_->SurfaceLevels;
+  const sPoint* at = &east->Entry.IntersectPoints.OuterETWICDIntersect;
+  ExpectLimitsFlip({
+      {176, kEast, false, &S.CrownToEntrySideCrossSlope, 2.5, 2500, at},
+      {177, kEast, false, &S.CrownToExitSideCrossSlope, 3, 3000, at},
+      {178, kEast, true, &S.VerticalTransitionRadius, 250, 250000000, at},
+  });
+  // The percentages are shown as such.
+  Min(S.CrownToEntrySideCrossSlope, 3500);
+  Check();
+  const auto slope = Of(176, kEast);
+  ASSERT_EQ(slope.size(), 1u);
+  EXPECT_EQ(Text(slope[0]->ActualValueText), u"2.5%");
+  EXPECT_EQ(Text(slope[0]->StandardValueText), u"3.5%");
+}
+
+// The outer edge's radii at the roundel and at the start, each side as a
+// distance and as its share of the outside radius (27 m): the start radii
+// only when the outer edge is not calculated in mode 0, and a mode unlike
+// the standard's remarked at the island point.
+TEST_F(ArmFeatureLimitsTest, TheOuterEdgeRadiiAreComparedAsDistancesAndShares) {
+  ASSERT_NE(Calculated(), nullptr);
+  ASSERT_NEAR(JunctionRoundabout::OutsideETWRadius(junction_.get()), 27 * m_, 1e-9 * m_);
+  JunctionArm* east = ArmById(kEast);
+  east->UseConstructionRatios = 0;  // the distances lead, the shares follow
+  east->Entry.OuterRoundelRadius = ArmDistanceICRRatio{13.5 * m_, 0};
+  east->Exit.OuterRoundelRadius = ArmDistanceICRRatio{16.2 * m_, 0};
+  east->Entry.OuterStartRadius = ArmDistanceICRRatio{18.9 * m_, 0};
+  east->Exit.OuterStartRadius = ArmDistanceICRRatio{21.6 * m_, 0};
+  DesignStandard_JunctionArm& S = standard_->Arm;
+  const JunctionArmIntersectPoints& entry = east->Entry.IntersectPoints;
+  const JunctionArmIntersectPoints& exit = east->Exit.IntersectPoints;
+  struct Case {
+    const char* name;
+    int32_t armMode, standardMode;
+  };
+  for (const Case& c : {Case{"mode 0", 0, 0}, Case{"mode 1", 1, 1}, Case{"mode 2 where the standard has 0", 2, 0}}) {
+    SCOPED_TRACE(c.name);
+    east->OuterETWCalculationMode = c.armMode;
+    S.OuterETWCalculationMode = c.standardMode;
+    S.SplitterCalculationMode = east->SplitterCalculationMode;
+    const bool start = c.armMode != 0;
+    ExpectLimitsFlip({
+        {441, kEast, true, &S.Entry.OuterETWRoundelRadius.Distance, 13.5, 13500000, &entry.PointB},
+        {443, kEast, true, &S.Exit.OuterETWRoundelRadius.Distance, 16.2, 16200000, &exit.PointB},
+        {442, kEast, true, &S.Entry.OuterETWStartRadius.Distance, 18.9, 18900000, &entry.PointG1, start},
+        {444, kEast, true, &S.Exit.OuterETWStartRadius.Distance, 21.6, 21600000, &exit.PointG1, start},
+        {445, kEast, false, &S.Entry.OuterETWRoundelRadius.Ratio, 0.5, 500, &entry.PointB},
+        {447, kEast, false, &S.Exit.OuterETWRoundelRadius.Ratio, 0.6, 600, &exit.PointB},
+        {446, kEast, false, &S.Entry.OuterETWStartRadius.Ratio, 0.7, 700, &entry.PointG1, start},
+        {448, kEast, false, &S.Exit.OuterETWStartRadius.Ratio, 0.8, 800, &exit.PointG1, start},
+    });
+    const auto remark = Of(440, kEast);
+    if (c.armMode == c.standardMode) {
+      EXPECT_TRUE(remark.empty());
+    } else {
+      ASSERT_EQ(remark.size(), 1u);
+      EXPECT_EQ(remark[0]->Type, 2);
+      EXPECT_TRUE(At(remark[0], IslandPoint(), 1e-6 * m_));
+    }
+  }
+}
+
+// A slip lane's entry region, its curve and its levels are compared with the
+// sub-standards its type and new lane numbers choose, in the checked arm's
+// name; its exit region and exit levels in the name of the next arm traffic
+// leaves by. Without the slip lane's curves every finding stands at the arm's
+// blend point, the exit's and the levels' at the next arm's.
+TEST_F(ArmFeatureLimitsTest, EachSlipLaneRegionCurveAndLevelValueIsComparedUnderItsOwnTest) {
+  ASSERT_NE(Calculated(), nullptr);
+  JunctionArm* east = ArmById(kEast);
+  JunctionArm* next = JunctionArm::GetNextExitArm(east, junction_.get());
+  ASSERT_NE(next, nullptr);
+  ASSERT_NE(next, east);
+  const int32_t nextId = next->ArmIndex;
+  // Both approaches run straight in along their axis from 100 m out to the
+  // arm's intersect point.
+  auto straightLength = [&](const JunctionArm* arm) {
+    const sPLine& a = arm->AdjustedAlignment;
+    EXPECT_NEAR(std::hypot(a.FirstVertex->x, a.FirstVertex->y), 100 * m_, 1e-6 * m_);
+    EXPECT_NEAR(Distance2D(&a.LastVertex->Point, &arm->IntersectPoint), 0, 1e-6 * m_);
+    for (const sPLineVertex* v = a.FirstVertex; v; v = v->Next) {
+      EXPECT_EQ(v->Bulge, 0);
+      EXPECT_NEAR(v->x * a.FirstVertex->y - v->y * a.FirstVertex->x, 0, 1e-6 * m_ * m_);
+    }
+    return (100 * m_ - std::hypot(arm->IntersectPoint.x, arm->IntersectPoint.y)) / m_;
+  };
+  const double eastLength = straightLength(east), nextLength = straightLength(next);
+
+  east->Flags |= kArmHasSlipLanes;
+  JunctionArmSlipLane& lane = east->SlipLane;
+  lane.General.SlipLaneType = 1;
+  lane.Entry.EntryNewLaneNumber = 1;
+  lane.Exit.ExitNewLaneNumber = 2;
+  JunctionArmSlipLaneEntry& e = lane.Entry;
+  e.EntryDecelerationRegionLength = 31 * m_;
+  e.EntryGapLength = 32 * m_;
+  e.EntryDistanceFromRoundel = 33 * m_;
+  e.EntryInnerFlareRadius = 34 * m_;
+  e.EntryOuterFlareRadius = 35 * m_;
+  e.EntryOuterFlareLengthRatio = 0.36;
+  e.EntryInnerTaperLengthRatio = 0.37;
+  JunctionArmSlipLaneCurve& c = lane.Curve;
+  c.InnerCurbOffset = 0.41 * m_;
+  c.OuterCurbOffset = 0.42 * m_;
+  c.EntryRadius = 43 * m_;
+  c.MiddleRadius = 44 * m_;
+  c.ExitRadius = 45 * m_;
+  c.EntryIslandRadius = 46 * m_;
+  c.ExitIslandRadius = 47 * m_;
+  c.EntryIslandWidth = 4.8 * m_;
+  c.ExitIslandWidth = 4.9 * m_;
+  c.MaxIslandWidth = 5.1 * m_;
+  JunctionArmSlipLaneExit& x = lane.Exit;
+  x.ExitAccelerationRegionLength = 51 * m_;
+  x.ExitGapLength = 52 * m_;
+  x.ExitDistanceFromRoundel = 53 * m_;
+  x.ExitInnerFlareRadius = 54 * m_;
+  x.ExitOuterFlareRadius = 55 * m_;
+  x.ExitOuterFlareLengthRatio = 0.56;
+  x.ExitInnerTaperLengthRatio = 0.57;
+  JunctionArmSlipLaneElevations& v = lane.Elevations;
+  v.MiddleElevationAdjustment = 0.61 * m_;
+  v.EntryElevationAdjustment = 0.62 * m_;
+  v.EntryElevationAdjustmentOffset = 0.63 * m_;
+  v.EntryTranstionDistance = 6.4 * m_;
+  v.EntryCurveTranstionDistance = 6.5 * m_;
+  v.EntryRegionCrossSlope = 0.021;
+  v.EntryCurveCrossSlope = 0.022;
+  v.MiddleCurveCrossSlope = 0.023;
+  v.ExitElevationAdjustment = 0.66 * m_;
+  v.ExitElevationAdjustmentOffset = 0.67 * m_;
+  v.ExitCurveTranstionDistance = 6.8 * m_;
+  v.ExitTranstionDistance = 6.9 * m_;
+  v.ExitCurveCrossSlope = 0.024;
+  v.ExitRegionCrossSlope = 0.025;
+
+  // Only the chosen sub-standards carry limits: one read from another row
+  // finds none and fails the case.
+  DesignStandard_JunctionArmSlipLane& S = standard_->SlipLanes[1];
+  DesignStandard_SlipLaneRegion& in = S.EntryRegions[1];
+  DesignStandard_SlipLaneRegion& out = S.ExitRegions[2];
+  DesignStandard_SlipLaneCurve& curve = S.Curve;
+  DesignStandard_JunctionArmSlipLaneElevations& L = standard_->SlipLaneElevations;
+  const sPoint* here = &east->BlendPoint;
+  const sPoint* there = &next->BlendPoint;
+  // 285 and 286: what is left of the approach beyond the distance from the
+  // roundel (the slip lane's values both).
+  const double toBlendIn = eastLength - 33, toBlendOut = nextLength - 53;
+  auto micrometres = [](double metres) { return static_cast<int32_t>(std::lround(metres * 1000000)); };
+  for (bool arcOnly : {false, true}) {
+    SCOPED_TRACE(arcOnly ? "middle curve an arc alone" : "middle curve of three arcs");
+    JunctionArm::SetSlipLaneMiddleCurveIsArcOnly(east, arcOnly);
+    ExpectLimitsFlip({
+        {243, kEast, true, &in.RegionLength, 31, 31000000, here},
+        {245, kEast, true, &in.GapLength, 32, 32000000, here},
+        {246, kEast, true, &in.DistanceFromRoundel, 33, 33000000, here},
+        {285, kEast, true, &in.DistanceToBlendPoint, toBlendIn, micrometres(toBlendIn), here},
+        {247, kEast, true, &in.InnerFlareRadius, 34, 34000000, here},
+        {248, kEast, true, &in.OuterFlareRadius, 35, 35000000, here},
+        {244, kEast, false, &in.OuterFlareLengthRatio, 0.36, 360, here},
+        {271, kEast, false, &in.InnerTaperLengthRatio, 0.37, 370, here},
+        {249, kEast, true, &curve.InnerCurbOffset, 0.41, 410000, here},
+        {250, kEast, true, &curve.OuterCurbOffset, 0.42, 420000, here},
+        {251, kEast, true, &curve.EntryRadius, 43, 43000000, here, !arcOnly},
+        {252, kEast, true, &curve.MiddleRadius, 44, 44000000, here},
+        {253, kEast, true, &curve.ExitRadius, 45, 45000000, here, !arcOnly},
+        {254, kEast, true, &curve.EntryIslandRadius, 46, 46000000, here},
+        {255, kEast, true, &curve.ExitIslandRadius, 47, 47000000, here},
+        {256, kEast, true, &curve.EntryIslandWidth, 4.8, 4800000, here},
+        {257, kEast, true, &curve.ExitIslandWidth, 4.9, 4900000, here},
+        {258, kEast, true, &curve.MaxIslandWidth, 5.1, 5100000, here},
+        {259, nextId, true, &out.RegionLength, 51, 51000000, there},
+        {261, nextId, true, &out.GapLength, 52, 52000000, there},
+        {262, nextId, true, &out.DistanceFromRoundel, 53, 53000000, there},
+        {286, nextId, true, &out.DistanceToBlendPoint, toBlendOut, micrometres(toBlendOut), there},
+        {263, nextId, true, &out.InnerFlareRadius, 54, 54000000, there},
+        {264, nextId, true, &out.OuterFlareRadius, 55, 55000000, there},
+        {260, nextId, false, &out.OuterFlareLengthRatio, 0.56, 560, there},
+        {272, nextId, false, &out.InnerTaperLengthRatio, 0.57, 570, there},
+        {350, kEast, true, &L.MiddleElevationAdjustment, 0.61, 610000, there},
+        {351, kEast, true, &L.EntryElevationAdjustment, 0.62, 620000, there},
+        {352, kEast, true, &L.EntryElevationAdjustmentOffset, 0.63, 630000, there},
+        {355, kEast, true, &L.EntryTranstionDistance, 6.4, 6400000, there},
+        {357, kEast, true, &L.EntryCurveTranstionDistance, 6.5, 6500000, there},
+        {356, kEast, false, &L.EntryRegionCrossSlope, 2.1, 2100, there},
+        {358, kEast, false, &L.EntryCurveCrossSlope, 2.2, 2200, there},
+        {359, kEast, false, &L.MiddleCurveCrossSlope, 2.3, 2300, there},
+        {353, nextId, true, &L.ExitElevationAdjustment, 0.66, 660000, there},
+        {354, nextId, true, &L.ExitElevationAdjustmentOffset, 0.67, 670000, there},
+        {361, nextId, true, &L.ExitCurveTranstionDistance, 6.8, 6800000, there},
+        {363, nextId, true, &L.ExitTranstionDistance, 6.9, 6900000, there},
+        {360, nextId, false, &L.ExitCurveCrossSlope, 2.4, 2400, there},
+        {362, nextId, false, &L.ExitRegionCrossSlope, 2.5, 2500, there},
+    });
+  }
+  JunctionArm::SetSlipLaneMiddleCurveIsArcOnly(east, false);
+  // The slip lane's level findings carry its own sub-name in the name of
+  // the arm they are reported under.
+  Min(L.EntryElevationAdjustment, kHuge);
+  Min(L.ExitElevationAdjustment, kHuge);
+  Check();
+  char16_t name[kArmNameCapacity + 1] = {};
+  for (auto [test, arm] : {std::pair<int16_t, JunctionArm*>{351, east}, {353, next}}) {
+    const auto found = Of(test);
+    ASSERT_EQ(found.size(), 1u) << test;
+    GetJunctionArmName(arm, name, kArmNameCapacity + 1);
+    EXPECT_EQ(Text(found[0]->EntityName), name) << test;
+    EXPECT_EQ(Text(found[0]->EntitySubName1), u"Slip Lane") << test;
+  }
 }
 
 }  // namespace

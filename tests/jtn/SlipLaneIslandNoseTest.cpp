@@ -8,62 +8,28 @@
 #include <memory>
 #include <vector>
 
-#include "EngineFixture.h"
-#include "PathBuilder.h"
-#include "RoundaboutSteps.h"
+#include "SlipLaneRoundabout.h"
+#include "dwg/DWG_PolylineWalk.h"
 #include "jtn/JTN_SlipLanes.h"
+#include "jtn/JTN_Utility.h"
 #include "lib_geom.h"
 
 namespace {
 
 using roundabout_steps::CountWarnings;
-using roundabout_steps::RunStepsToYieldLines;
-using testing_support::ArmAt;
-using testing_support::EngineTest;
-using testing_support::JunctionBuilder;
-using testing_support::OwnedJunction;
-using testing_support::PathDrawing;
+using testing_support::DistanceToLine;
 
-// The plan distance from the point to the nearest segment of the line.
-double DistanceToLine(const sPLine& line, const sPoint& p) {
-  double best = 1e300;
-  for (const sPLineVertex* v = line.FirstVertex; v && v->Next; v = v->Next) {
-    const double dx = v->Next->x - v->x, dy = v->Next->y - v->y;
-    const double l2 = dx * dx + dy * dy;
-    double t = l2 > 0 ? ((p.x - v->x) * dx + (p.y - v->y) * dy) / l2 : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    best = std::min(best, std::hypot(v->x + t * dx - p.x, v->y + t * dy - p.y));
-  }
-  return best;
-}
-
-class SlipLaneIslandNoseTest : public EngineTest {
+class SlipLaneIslandNoseTest : public testing_support::SlipLaneRoundaboutTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-  }
-  void TearDown() override {
-    junction_.reset();
-    standard_.reset();
-    drawing_.reset();
-    EngineTest::TearDown();
-  }
   // Three arms, the first owning one 4 m slip lane with an island of the
   // width and nose radius given (metres) on both halves; inner kerb offset
   // 0.5 m, the junction's kerb offset 0.5 m, inner taper 10 m for a 3 m
   // island.
   JunctionArm* Make(double width, double radius) {
-    junction_ = JunctionBuilder(drawing_->Settings()).Calculable().Arms({0, 120, 240}).SlipLane(0, 0).Build();
-    standard_ = roundabout_steps::AttachBlankStandard(junction_.get());
-    m_ = CorvaldCadEntity::_1m(junction_.get());
-    RunStepsToYieldLines(junction_.get());
-    JunctionArm* owner = ArmAt(junction_.get(), 0);
+    JunctionArm* owner = MakeWithSlipLane({0, 120, 240});
     JunctionArmSlipLane& s = owner->SlipLane;
-    testing_support::SetSampleSlipLane(s, m_);
     junction_->CurbOffset = 0.5 * m_;
     s.Curve.hasSlipLaneIsland = 1;
-    s.Curve.MaxIslandWidth = 3 * m_;
     s.Curve.EntryIslandWidth = s.Curve.ExitIslandWidth = width * m_;
     s.Curve.EntryIslandRadius = s.Curve.ExitIslandRadius = radius * m_;
     // D = 0.5 + 0.5 + the width (4 m for 3 m): a taper ratio of 2.5 keeps
@@ -78,10 +44,6 @@ class SlipLaneIslandNoseTest : public EngineTest {
     EXPECT_EQ(CalculateSlipLaneOuterDefinitionCurve(j, arm, side), 1);
     return CalculateSlipLaneKerbs(j, arm, side);
   }
-  std::unique_ptr<PathDrawing> drawing_;
-  OwnedJunction junction_;
-  roundabout_steps::OwnedStandard standard_;
-  double m_ = 1;
 };
 
 // Island 3 m wide, nose radius 1 m: the square nose stands 0.5 m (the inner
@@ -182,6 +144,39 @@ TEST_F(SlipLaneIslandNoseTest, ANarrowIslandGetsOneArcWhereItHasWidenedToTwoRadi
   const double out = Distance2D(&q, &lines.SLMiddleIslandFillet);
   EXPECT_GT(out, 0.5 * m_);
   EXPECT_LT(out, 4.5 * m_);
+  // The arc's centre by hand: 0.5 + 2 = 2.5 m (kerb offset and radius) from
+  // the carriageway's edge and 0.5 + 2 = 2.5 m (inner kerb offset and
+  // radius) from the slip lane's inner edge, the first such point on the
+  // edge's parallel beyond TS. The arc's middle lies on its circle, and the
+  // kerb touches the circle and nowhere comes inside it (its 250 mm chords
+  // of a 2 m arc sag by 3.9 mm).
+  const sPLine& edge = lines.OuterDefinitionLine;
+  const sPLine& slip = lines.SlipLaneInnerDefinitionLine;
+  sPoint tsFoot{};
+  double tsAlong = 0, tsTangent = 0;
+  ASSERT_TRUE(NearestOnPolyline(&edge, lines.SLPointTS, &tsFoot, &tsAlong, &tsTangent));
+  const double side = std::cos(tsTangent) * (lines.SLPointTS.y - tsFoot.y) -
+                                  std::sin(tsTangent) * (lines.SLPointTS.x - tsFoot.x) >
+                              0
+                          ? 1.0
+                          : -1.0;
+  auto parallel = [&](double along) {
+    sPoint p{};
+    sPLineVertex* segment = nullptr;
+    EXPECT_TRUE(PointAtDistanceAlongsPLine(&edge, along, &p, &segment, false));
+    const double b = segment && segment->Next ? std::atan2(segment->Next->y - segment->y, segment->Next->x - segment->x)
+                                              : tsTangent;
+    return sPoint{p.x - side * 2.5 * m_ * std::sin(b), p.y + side * 2.5 * m_ * std::cos(b), 0};
+  };
+  auto gap = [&](double along) { return DistanceToLine(slip, parallel(along)) - 2.5 * m_; };
+  double lo = tsAlong, hi = tsAlong;
+  ASSERT_LT(gap(lo), 0);
+  while (gap(hi) < 0 && hi < tsAlong + 60 * m_) hi += 0.25 * m_;
+  ASSERT_GE(gap(hi), 0);
+  for (int32_t i = 0; i < 60; ++i) (gap((lo + hi) / 2) < 0 ? lo : hi) = (lo + hi) / 2;
+  const sPoint centre = parallel(hi);
+  EXPECT_NEAR(Distance2D(&centre, &lines.SLMiddleIslandFillet), 2 * m_, 1e-3 * m_);
+  EXPECT_NEAR(DistanceToLine(kerb, centre), 2 * m_, 5e-3 * m_);
   // The arc joins the kerbs without a step: no segment of the kerb is longer
   // than the 250 mm the curves are sampled at, but for the straights of the
   // lines it follows, and no two points coincide.

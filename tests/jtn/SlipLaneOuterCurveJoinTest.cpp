@@ -8,9 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "EngineFixture.h"
-#include "PathBuilder.h"
-#include "RoundaboutSteps.h"
+#include "SlipLaneRoundabout.h"
 #include "dwg/DWG_Drawing.h"
 #include "jtn/JTN_SlipLanes.h"
 #include "jtn/JTN_Utility.h"
@@ -19,46 +17,20 @@
 namespace {
 
 using roundabout_steps::CountWarnings;
-using roundabout_steps::RunStepsToYieldLines;
-using testing_support::ArmAt;
-using testing_support::EngineTest;
-using testing_support::JunctionBuilder;
-using testing_support::OwnedJunction;
-using testing_support::PathDrawing;
 
-class SlipLaneOuterCurveJoinTest : public EngineTest {
+class SlipLaneOuterCurveJoinTest : public testing_support::SlipLaneRoundaboutTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-  }
-  void TearDown() override {
-    junction_.reset();
-    standard_.reset();
-    drawing_.reset();
-    EngineTest::TearDown();
-  }
   // Three arms, the first owning one 4 m slip lane without island: gap 5 m,
   // taper 10 m (ratio 10 on D = 0.5 + 0.5 m), deceleration (and
   // acceleration) 20 m, so TS lies 15 m and TE 35 m on from GL; the flare
   // is (4 + 0.5 + 0.5) m times its ratio long.
   JunctionArm* Make(double flareRatio) {
-    junction_ = JunctionBuilder(drawing_->Settings()).Calculable().Arms({0, 120, 240}).SlipLane(0, 0).Build();
-    standard_ = roundabout_steps::AttachBlankStandard(junction_.get());
-    m_ = CorvaldCadEntity::_1m(junction_.get());
-    RunStepsToYieldLines(junction_.get());
+    JunctionArm* owner = MakeWithSlipLane({0, 120, 240});
     junction_->CurbOffset = 0.5 * m_;
-    JunctionArm* owner = ArmAt(junction_.get(), 0);
     JunctionArmSlipLane& s = owner->SlipLane;
-    testing_support::SetSampleSlipLane(s, m_);
-    s.Curve.MaxIslandWidth = 3 * m_;
     s.Entry.EntryOuterFlareLengthRatio = s.Exit.ExitOuterFlareLengthRatio = flareRatio;
     return owner;
   }
-  std::unique_ptr<PathDrawing> drawing_;
-  OwnedJunction junction_;
-  roundabout_steps::OwnedStandard standard_;
-  double m_ = 1;
 };
 
 // Flare ratio 1 (5 m): the flare has its full offset of 5 m (D + W) from
@@ -101,12 +73,22 @@ TEST_F(SlipLaneOuterCurveJoinTest, TheOffsetCurveJoinsTheFlareAtItsStartOrIsRepo
         double along = 0;
         ASSERT_TRUE(NearestOnPolyline(&lines.OuterDefinitionLine, w->DisplayLocation, &q, &along));
         EXPECT_NEAR(Distance2D(&q, &w->DisplayLocation), 5 * m_, 2e-2 * m_);
-        // Where the inner curve's normal near TS (on the taper's last
-        // segment) crosses the offset curve: within half a metre of TS.
-        sPoint ts{};
-        double tsAlong = 0;
-        ASSERT_TRUE(NearestOnPolyline(&lines.OuterDefinitionLine, lines.SLPointTS, &ts, &tsAlong));
-        EXPECT_NEAR(along, tsAlong, 0.5 * m_);
+        // The offset curve starts where the inner curve's normal at TS
+        // crosses it: TS lies at the end of the straight taper from Merge,
+        // so that is TS moved W = 4 m square to the taper, away from the
+        // edge (the end of the taper's own offset, no vertex of it nearer).
+        const sPoint& merge = lines.SLPointMerge;
+        const sPoint& ts = lines.SLPointTS;
+        const double taper = Distance2D(&merge, &ts);
+        ASSERT_GT(taper, m_);
+        const sPoint normal{-(ts.y - merge.y) / taper, (ts.x - merge.x) / taper, 0};
+        const sPoint left{ts.x + 4 * m_ * normal.x, ts.y + 4 * m_ * normal.y, 0};
+        const sPoint right{ts.x - 4 * m_ * normal.x, ts.y - 4 * m_ * normal.y, 0};
+        double leftOut = 0, rightOut = 0;
+        NearestOnPolyline(&lines.OuterDefinitionLine, left, nullptr, nullptr, nullptr, &leftOut);
+        NearestOnPolyline(&lines.OuterDefinitionLine, right, nullptr, nullptr, nullptr, &rightOut);
+        const sPoint start = leftOut > rightOut ? left : right;
+        EXPECT_LT(Distance2D(&w->Location, &start), 1e-3 * m_);
         EXPECT_EQ(w->CustomID1, owner->ArmIndex);
       }
       // The outer curve ends where the offset curve ends: 4 m (W) out from

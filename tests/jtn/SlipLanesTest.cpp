@@ -7,52 +7,23 @@
 #include <memory>
 #include <vector>
 
-#include "EngineFixture.h"
-#include "PathBuilder.h"
-#include "RoundaboutSteps.h"
+#include "SlipLaneRoundabout.h"
 #include "jtn/JTN_SlipLanes.h"
 #include "lib_geom.h"
 
 namespace {
 
 using roundabout_steps::CountWarnings;
-using roundabout_steps::RunStepsToYieldLines;
-using testing_support::ArmAt;
-using testing_support::EngineTest;
-using testing_support::JunctionBuilder;
-using testing_support::OwnedJunction;
-using testing_support::PathDrawing;
 
-class SlipLanesTest : public EngineTest {
+class SlipLanesTest : public testing_support::SlipLaneRoundaboutTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-  }
-  void TearDown() override {
-    junction_.reset();
-    standard_.reset();
-    drawing_.reset();
-    EngineTest::TearDown();
-  }
   // A calculated roundabout whose first listed arm owns a slip lane of one
   // 4 m lane without island; its values are those of a plain design.
   JunctionArm* Make(std::vector<double> degrees) {
-    junction_ = JunctionBuilder(drawing_->Settings()).Calculable().Arms(std::move(degrees)).SlipLane(0, 0).Build();
-    standard_ = roundabout_steps::AttachBlankStandard(junction_.get());
-    m_ = CorvaldCadEntity::_1m(junction_.get());
-    RunStepsToYieldLines(junction_.get());
-    JunctionArm* owner = ArmAt(junction_.get(), 0);
-    JunctionArmSlipLane& s = owner->SlipLane;
-    testing_support::SetSampleSlipLane(s, m_);
-    s.General.OuterLaneWidth = 3.5 * m_;
-    s.Curve.MaxIslandWidth = 3 * m_;
+    JunctionArm* owner = MakeWithSlipLane(std::move(degrees));
+    owner->SlipLane.General.OuterLaneWidth = 3.5 * m_;
     return owner;
   }
-  std::unique_ptr<PathDrawing> drawing_;
-  OwnedJunction junction_;
-  roundabout_steps::OwnedStandard standard_;
-  double m_ = 1;
 };
 
 TEST_F(SlipLanesTest, TheLengthsOfAHalf) {

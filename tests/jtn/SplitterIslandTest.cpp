@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "DrawingTest.h"
 #include "EngineFixture.h"
 #include "JunctionAccessors.h"
 #include "PathBuilder.h"
@@ -34,7 +35,7 @@ using junction_fixture::kOutsideRadius;
 using junction_fixture::Mirror;
 using roundabout_steps::CountWarnings;
 using testing_support::ArmAt;
-using testing_support::EngineTest;
+using testing_support::DrawingTest;
 using testing_support::OwnedJunction;
 using testing_support::PathDrawing;
 
@@ -84,16 +85,8 @@ void ExpectMirrored(const sPLine* a, const sPLine* b, const std::string& name) {
   DropsPLineVertexList(&original);
 }
 
-class SplitterIslandTest : public EngineTest {
+class SplitterIslandTest : public DrawingTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-  }
-  void TearDown() override {
-    drawing_.reset();
-    EngineTest::TearDown();
-  }
   // The fixture with two 3.5 m lanes a side, every arm in the splitter
   // mode and outer mode given and a new arm's island values.
   OwnedJunction Make(bool mirrored, int32_t splitterMode = 1, int32_t outerMode = 0) {
@@ -141,7 +134,6 @@ class SplitterIslandTest : public EngineTest {
     CalculateLines(junction, arm);
     return arm;
   }
-  std::unique_ptr<PathDrawing> drawing_;
 };
 
 JunctionIslandCorner& Corner(JunctionArm* arm, int32_t index) { return arm->SplitterIsland.Corners[index]; }

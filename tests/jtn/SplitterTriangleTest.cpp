@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "DrawingTest.h"
 #include "EngineFixture.h"
 #include "JunctionAccessors.h"
 #include "PathBuilder.h"
@@ -29,23 +30,12 @@ using junction_fixture::kMetre;
 using junction_fixture::kOutsideRadius;
 using junction_fixture::Mirror;
 using testing_support::ArmAt;
-using testing_support::EngineTest;
+using testing_support::DrawingTest;
 using testing_support::PathDrawing;
 
 constexpr double kMicrometre = 1;
 
-class SplitterTriangleTest : public EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-  }
-  void TearDown() override {
-    drawing_.reset();
-    EngineTest::TearDown();
-  }
-  std::unique_ptr<PathDrawing> drawing_;
-};
+class SplitterTriangleTest : public DrawingTest {};
 
 // The warnings of a test id in the junction's list, with their points.
 std::vector<sPoint> Warnings(const Junction* junction, int16_t testId) {

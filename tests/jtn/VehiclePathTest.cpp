@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "CalculatedRoundabout.h"
-#include "clay/CLAY_Lists.h"
-#include "clay/CLAY_Memory.h"
+#include "SpiralMarking.h"
 #include "drv/DRV_TransitionCurve.h"
 #include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_Linage.h"
@@ -349,28 +348,9 @@ TEST_F(VehiclePathTest, AValueCallbackCanWidenTheCirculatingRadiusButNotTighten)
   }
 }
 
-// Gives the junction a "Spiral Full" marking on the arm whose hidden part
-// is an arc of radius 24.5 m from 100 to 170 degrees.
-Linage* AddSpiral(Junction* junction, JunctionArm* arm, double m) {
-  auto* line = AllocateRecord<Linage>(kStructIdLinage, "VehiclePathTest", __LINE__);
-  line->Type = kSpiralMarkingType;
-  line->SubType = kSpiralMarkingSubType;
-  line->Flags = kLinageVisible;
-  line->Arm = arm;
-  line->SubEntityID = arm->ArmIndex;
-  auto* shown = AllocateRecord<LinagePolyline>(kStructIdLinagePolyline, "VehiclePathTest", __LINE__);
-  auto* hidden = AllocateRecord<LinagePolyline>(kStructIdLinagePolyline, "VehiclePathTest", __LINE__);
-  hidden->Flags = kLinagePieceHidden;
-  for (int32_t d = 100; d <= 170; d += 5) {
-    const double a = d * kPi / 180;
-    sPLine::Add(&hidden->PLine, 24.5 * m * std::cos(a), 24.5 * m * std::sin(a), 0.0);
-  }
-  sPLine::Add(&shown->PLine, 0.0, 0.0, 0.0);
-  AddToLList(shown, &line->Polylines);
-  AddToLList(hidden, &line->Polylines);
-  AddToLList(line, &junction->Linage.Lines);
-  return line;
-}
+// The "Spiral Full" marking the tests give an arm: its hidden part an arc of
+// radius 24.5 m from 100 to 170 degrees.
+using testing_support::AddSpiral;
 
 TEST_F(VehiclePathTest, EdgeOneFollowsASpiralMarkingOnlyWhereMarkingsAreShown) {
   ASSERT_TRUE(Make());

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "FollowPts.h"
+#include "clay/CLAY_Text.h"
 #include "lib_geom.h"
+#include "prk/PRK_Commands.h"
+#include "prk/PRK_LayoutStandard.h"
 #include "prk/PRK_RoadCut.h"
 #include "tests/prk/ParkingTestSupport.h"
 
@@ -472,6 +475,61 @@ TEST_F(RowCommandsTest, TwoArcsOfOneCircleJoinIntoOne) {
   ASSERT_EQ(vertices.size(), 2u);
   EXPECT_NEAR(vertices[0]->Bulge, 1, 1e-9);  // a half circle
   EXPECT_NEAR(vertices[1]->Point.x, -r, 1e-3);
+}
+
+// Without a given standard a new row takes, from the drawing's pool, the
+// current standard when it comes from the same source as the default, else
+// the first of the pool that does; else a copy of the default joins the pool.
+TEST_F(RowCommandsTest, WithoutAGivenStandardTheRowTakesOneFromTheDefaultsSource) {
+  ParkingLayoutStandardFile* defaults = NewParkingLayoutStandardFile(nullptr, u"Defaults");
+  ParkingLayoutStandard* fallback = NewParkingLayoutStandard(defaults, nullptr, nullptr, nullptr);
+  ASSERT_NE(fallback, nullptr);
+  SetText(&fallback->Source, u"Beta");
+  CopyText(defaults->FilePath, kParkingPathChars, u"/standards/Defaults.KTS");
+  CopyText(Settings->ActiveSystemSettings.DefaultParkingLayoutStandardFile, kSettingsPathChars,
+           u"/standards/Defaults.KTS");
+  Settings->ActiveSystemSettings.DefaultParkingLayoutStandardID = fallback->ID;
+  ParkingLayoutStandard* alpha = standard_;
+  ParkingLayoutStandard* beta1 = PoolStandard();
+  ParkingLayoutStandard* beta2 = PoolStandard();
+  ASSERT_NE(beta2, nullptr);
+  interactiveAnswer = 1;
+  struct Case {
+    const char* name;
+    ParkingLayoutStandard* current;
+    const char16_t* poolSource;  // of the two pool standards after the first
+    ParkingLayoutStandard* taken;  // null: a copy of the default
+  };
+  for (const Case& c : {Case{"the current one comes from the default's source", beta2, u"Beta", beta2},
+                        Case{"the first of the pool from that source", alpha, u"Beta", beta1},
+                        Case{"none from that source", beta1, u"Gamma", nullptr}}) {
+    SCOPED_TRACE(c.name);
+    SetText(&alpha->Source, u"Alpha");
+    SetText(&beta1->Source, c.poolSource);
+    SetText(&beta2->Source, c.poolSource);
+    Pool()->CurrentStandard = c.current;
+    const size_t poolStandards = Records<void>(Pool()->Items).size();
+    Calls().clear();
+    ASSERT_EQ(StartParkingRowCommand(settings_, nullptr, 7003, nullptr), 1);
+    const std::vector<ParkingRowDetails*> rows = Rows();
+    ASSERT_FALSE(rows.empty());
+    ParkingLayoutStandard* taken = rows.back()->Standard;
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(Pool()->CurrentStandard, taken);
+    EXPECT_EQ(taken->File, Pool());
+    if (c.taken) {
+      EXPECT_EQ(taken, c.taken);
+      EXPECT_EQ(Records<void>(Pool()->Items).size(), poolStandards);
+      EXPECT_EQ(Calls(), (std::vector<std::string>{"write settings", "properties", "interactive 7003 row"}));
+    } else {
+      EXPECT_NE(taken, fallback);
+      EXPECT_EQ(Text(taken->Source), u"Beta");
+      EXPECT_EQ(Text(taken->GUID), Text(fallback->GUID));
+      EXPECT_EQ(Records<void>(Pool()->Items).size(), poolStandards + 1);
+      EXPECT_EQ(Calls(),
+                (std::vector<std::string>{"unique name", "write settings", "properties", "interactive 7003 row"}));
+    }
+  }
 }
 
 }  // namespace

@@ -22,9 +22,10 @@ using testing_support::U16;
 using testing_support::U8;
 
 // The slots whose services the core extension brings (those the host layer
-// has), and the road-design services it adds inside the road-design host.
-const int32_t kCoreSlots[] = {0,   430, 431, 432, 438, 439, 452, 453, 454, 455, 456, 474, 478, 488, 492,
-                              503, 521, 523, 524, 525, 528, 529, 539, 540, 550, 557, 558, 559, 560, 561};
+// has: 444 it has not), the maintain pass among them, and the road-design
+// services it adds inside the road-design host.
+const int32_t kCoreSlots[] = {0,   430, 431, 432, 438, 439, 452, 453, 454, 455, 456, 474, 478, 488, 492, 503,
+                              521, 523, 524, 525, 528, 529, 539, 540, 550, 552, 553, 557, 558, 559, 560, 561};
 const int32_t kRoadDesignSlots[] = {583, 584, 585, 586, 590, 591, 592, 593, 594, 595};
 
 std::vector<SlotFn> Cells(const std::vector<int32_t>& slots) {

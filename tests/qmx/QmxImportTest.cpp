@@ -553,6 +553,45 @@ TEST_F(QmxImportTest, UnsoundParkingRowChangesNothing) {
   EXPECT_TRUE(Rows().empty());
 }
 
+// The drawing's unit fields and unit mode are back as they were after every
+// way out of a parking-row import; a new row names its standard.
+TEST_F(QmxImportTest, ParkingRowImportsLeaveTheUnitFieldsAsTheyWere) {
+  ScalingUnitDetails* feet = FindUnitFromAbreviation(1, u"ft");
+  ASSERT_NE(feet, nullptr);
+  settings_->DrawingUnits = feet;
+  settings_->UnitsPerDrawingUnit = 0.5;
+  settings_->UseHostDrawingSettings = 0;
+  RowRecord record;
+  const struct {
+    const char* Name;
+    size_t Vertices;
+    const char16_t* Guid;
+    int32_t Result;
+  } cases[] = {
+      {"a new row of one vertex, skipped", 1, qmx_sample::kParkingStandardGUID, 0},
+      {"a new row of an unknown standard", 2, u"{00000000-0000-0000-0000-000000000001}", 0},
+      {"a new row made", 2, qmx_sample::kParkingStandardGUID, 1},
+      {"the row deleted", 1, qmx_sample::kParkingStandardGUID, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    kovex::ClearTranscript();
+    record.vertices = {{0, 0, 0}, {60, 0, 0}};
+    record.vertices.resize(c.Vertices);
+    record.guid = c.Guid;
+    EXPECT_EQ(record.Import(settings_), c.Result) << U8(kovex::Transcript());
+    EXPECT_EQ(settings_->DrawingUnits, feet);
+    EXPECT_EQ(settings_->UnitsPerDrawingUnit, 0.5);
+    EXPECT_EQ(settings_->UseHostDrawingSettings, 0);
+    if (c.Result == 1 && c.Vertices == 2) {
+      ASSERT_EQ(Rows().size(), 1u);
+      ASSERT_NE(Rows()[0]->Standard, nullptr);
+      EXPECT_TRUE(Printed((u"Standard name: " + Text(Rows()[0]->Standard->Name)).c_str())) << U8(kovex::Transcript());
+    }
+  }
+  EXPECT_TRUE(Rows().empty());
+}
+
 TEST_F(QmxImportTest, ParkingRowWithoutDrawing) {
   RowRecord record;
   EXPECT_EQ(record.Import(nullptr), 0);

@@ -345,6 +345,26 @@ int32_t RebuildOwnedCorridorIfUpdateDisabledAutoRebuild(CorvaldCadEntity* entity
   return 1;
 }
 
+namespace {
+
+// Whether the object's link of the assembly is still unconfirmed in this
+// pass: no line of this pass wanted the assembly, so its baseline carries a
+// road that is gone (the end of the pass erases the assembly). An assembly
+// the object has no link of is not the object's to judge: its baseline
+// stays.
+bool AssemblyLeftUnconfirmed(CorvaldCadEntity* entity, const KvDbObjectId& assembly) {
+  bool linked = false;
+  for (void* at = entity->HostData.ControlEntities.Head; at; at = HeaderOf(at)->Next) {
+    const auto* link = static_cast<const ControlEntity*>(at);
+    if (IdOfIdentifier(&link->CADObjectID) != assembly) continue;
+    if (!link->Unconfirmed) return false;
+    linked = true;
+  }
+  return linked;
+}
+
+}  // namespace
+
 int32_t DropOwnedCorridorEmptyBaselines(CorvaldCadEntity* entity) {
   ControlEntity* link = FindOwnedCorridorLink(entity);
   const KvDbObjectId id = link ? IdOfIdentifier(&link->CADObjectID) : KvDbObjectId{};
@@ -366,7 +386,8 @@ int32_t DropOwnedCorridorEmptyBaselines(CorvaldCadEntity* entity) {
       for (size_t i = baselines.size(); i-- > 0;) {
         const landrix::Baseline& baseline = baselines[i];
         const bool drop = baseline.regions.empty() || !opens(baseline.alignment) ||
-                          (baseline.regions.size() == 1 && !opens(baseline.regions[0].assembly));
+                          (baseline.regions.size() == 1 && (!opens(baseline.regions[0].assembly) ||
+                                                            AssemblyLeftUnconfirmed(entity, baseline.regions[0].assembly)));
         if (drop) empty.push_back(i);
       }
       operation.Commit();

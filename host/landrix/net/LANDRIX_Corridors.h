@@ -91,8 +91,9 @@ int32_t DisableOwnedCorridorAutoRebuildForUpdate(CorvaldCadEntity* entity);
 int32_t RebuildOwnedCorridorIfUpdateDisabledAutoRebuild(CorvaldCadEntity* entity);
 // Removes the owned corridor's baselines that carry no road: those without
 // a region, on a missing or erased alignment, or whose only region applies
-// a missing or erased assembly. Baselines of several regions on a valid
-// alignment stay. 1, or -1 without a corridor link or on a failure.
+// a missing or erased assembly or one whose link of the object no line of
+// this pass confirmed. Baselines of several regions on a valid alignment
+// stay. 1, or -1 without a corridor link or on a failure.
 int32_t DropOwnedCorridorEmptyBaselines(CorvaldCadEntity* entity);
 
 // Sets the road-design document's corridor-command defaults to `values`,

@@ -633,15 +633,6 @@ std::vector<std::u16string> LineDesignDataOf(const KvDbObject* object) {
   return texts;
 }
 
-// ---------------------------------------------------------------------------
-// Registration
-
-void RegisterControlledEntityServices() {
-  if (!Settings) return;
-  StoreSlot<slot::MaintainControlledEntities>(Settings, _impMaintainControlledEntities);
-  StoreSlot<slot::MaintainControlledSubEntity>(Settings, _impMaintainControlledSubEntity);
-}
-
 bool LayerUsable(const KvDbObjectId& layerId) {
   PassObject<KvDbLayerTableRecord> layer(layerId, Kv::kForRead);
   return layer && !layer->isLocked();

@@ -183,5 +183,3 @@ void AddMaintainSteps(KovexMaintainedEntityData* pass, int32_t steps);
 // Whether the pass is only counting its steps.
 bool MaintainPassCounting(const KovexMaintainedEntityData* pass);
 
-// Stores the two services of the pass in the function table.
-void RegisterControlledEntityServices();

@@ -126,19 +126,21 @@ std::u16string GetCreateAlignmentStyleName(const KvDbObjectId& documentId) {
   }
 }
 
+std::u16string ChooseLabelSet(const std::vector<std::u16string>& sets, const std::u16string& name) {
+  for (const std::u16string& set : sets)
+    if (set == name) return set;
+  if (!name.empty() && name[0] == u'_')
+    for (const std::u16string& set : sets)
+      if (set == name.substr(1)) return set;
+  return sets.empty() ? std::u16string{} : sets.front();
+}
+
 std::u16string GetAlignmentLabelSetName(const KvDbObjectId& documentId, const std::u16string& name) {
   RoadDesignOperation operation(kUnitUpdate);
   try {
     const auto* document = OpenRoadDesignObject<landrix::LndcDocument>(operation, documentId);
     if (!document) return {};
-    const auto& sets = document->alignmentLabelSets();
-    std::u16string found;
-    for (const std::u16string& set : sets)
-      if (set == name) found = set;
-    if (found.empty() && !name.empty() && name[0] == u'_')
-      for (const std::u16string& set : sets)
-        if (set == name.substr(1)) found = set;
-    if (found.empty() && !sets.empty()) found = sets.front();
+    const std::u16string found = ChooseLabelSet(document->alignmentLabelSets(), name);
     operation.Commit();
     return found;
   } catch (const landrix::Exception& ex) {

@@ -5,6 +5,7 @@
 // rewritten from the line whenever the line or the alignment changed.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kovex/kvdb.h"
 
@@ -41,8 +42,10 @@ int32_t ReplaceAlignmentEntitiesWithsPline(landrix::LndcAlignment* alignment, Co
 // The product's alignment style (named by UI text 836), added to the
 // document when missing; its name, empty when it could not be had.
 std::u16string GetCreateAlignmentStyleName(const KvDbObjectId& documentId);
-// The label set of that name; without it the name less a leading "_",
-// else the first label set; empty when there is none.
+// Of the label sets, the one of that name; without it the one of the name
+// less a leading "_", else the first; empty when there is none.
+std::u16string ChooseLabelSet(const std::vector<std::u16string>& sets, const std::u16string& name);
+// The alignment label set of the document chosen so.
 std::u16string GetAlignmentLabelSetName(const KvDbObjectId& documentId, const std::u16string& name);
 
 // The kind-20 handler: the line's alignment brought up to date (unless

@@ -21,6 +21,7 @@
 namespace {
 
 constexpr char kUnitUpdate[] = "HOST\\LANDRIX\\net\\ProfileUpdate";
+constexpr char kUnitStyle[] = "HOST\\LANDRIX\\net\\ProfileStyle";
 
 // The names of the product's profile style and of a design profile.
 constexpr int32_t kProfileStyleText = 1097;
@@ -49,36 +50,12 @@ bool IsLevelledLine(int32_t line) {
          line == 2040 || (line >= 2050 && line <= 2053);
 }
 
-// The product's profile style, added when missing; and the label set, as
-// for alignments. Empty when either cannot be had.
+// The product's profile style and its label set, as for alignments; false
+// when either cannot be had.
 bool ProfileStyleAndLabels(const KvDbObjectId& documentId, std::u16string* style, std::u16string* labels) {
-  *style = UiText(kProfileStyleText);
-  labels->clear();
-  if (style->empty()) return false;
-  RoadDesignOperation operation(kUnitUpdate);
-  try {
-    auto* document = OpenRoadDesignObject<landrix::LndcDocument>(operation, documentId);
-    if (!document) return false;
-    bool found = false;
-    for (const landrix::Style& existing : document->profileStyles()) found = found || existing.name == *style;
-    if (!found) {
-      document = OpenRoadDesignObject<landrix::LndcDocument>(operation, documentId, Kv::kForWrite);
-      if (!document || document->addProfileStyle(landrix::Style{*style}) != Kv::eOk) return false;
-    }
-    const auto& sets = document->profileLabelSets();
-    const std::u16string wanted = kNoLabelsLabelSet;
-    for (const std::u16string& set : sets)
-      if (set == wanted) *labels = set;
-    if (labels->empty())
-      for (const std::u16string& set : sets)
-        if (set == wanted.substr(1)) *labels = set;
-    if (labels->empty() && !sets.empty()) *labels = sets.front();
-    operation.Commit();
-    return !labels->empty();
-  } catch (const landrix::Exception& ex) {
-    operation.Fail(__LINE__, ex);
-    return false;
-  }
+  *style = GetCreateProfileStyleName(documentId);
+  *labels = style->empty() ? std::u16string{} : GetProfileLabelSetName(documentId, kNoLabelsLabelSet);
+  return !style->empty() && !labels->empty();
 }
 
 KvDbObjectId OwningLayerOf(const KvDbObjectId& owningEntityId) {
@@ -130,6 +107,41 @@ KvDbObjectId AddProfile(landrix::LndcProfile* profile, KvDbDatabase* database, c
 }
 
 }  // namespace
+
+std::u16string GetCreateProfileStyleName(const KvDbObjectId& documentId) {
+  const std::u16string name = UiText(kProfileStyleText);
+  if (name.empty()) return {};
+  RoadDesignOperation operation(kUnitStyle);
+  try {
+    auto* document = OpenRoadDesignObject<landrix::LndcDocument>(operation, documentId);
+    if (!document) return {};
+    bool found = false;
+    for (const landrix::Style& existing : document->profileStyles()) found = found || existing.name == name;
+    if (!found) {
+      document = OpenRoadDesignObject<landrix::LndcDocument>(operation, documentId, Kv::kForWrite);
+      if (!document || document->addProfileStyle(landrix::Style{name}) != Kv::eOk) return {};
+    }
+    operation.Commit();
+    return name;
+  } catch (const landrix::Exception& ex) {
+    operation.Fail(__LINE__, ex);
+    return {};
+  }
+}
+
+std::u16string GetProfileLabelSetName(const KvDbObjectId& documentId, const std::u16string& name) {
+  RoadDesignOperation operation(kUnitStyle);
+  try {
+    const auto* document = OpenRoadDesignObject<landrix::LndcDocument>(operation, documentId);
+    if (!document) return {};
+    const std::u16string found = ChooseLabelSet(document->profileLabelSets(), name);
+    operation.Commit();
+    return found;
+  } catch (const landrix::Exception& ex) {
+    operation.Fail(__LINE__, ex);
+    return {};
+  }
+}
 
 std::vector<KvGePoint2d> DesignProfileLevels(CorvaldCadEntity* entity, int32_t lineId,
                                              const KvDbObjectId& alignmentId, const CADAlignmentControl& data) {

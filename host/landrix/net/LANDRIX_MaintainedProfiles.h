@@ -20,6 +20,12 @@ class LndcProfile;
 inline constexpr int32_t kSurfaceProfilePart = 10;
 inline constexpr int32_t kDesignProfilePart = 20;
 
+// The product's profile style (named by UI text 1097), added to the
+// document when missing; its name, empty when it could not be had.
+std::u16string GetCreateProfileStyleName(const KvDbObjectId& documentId);
+// The profile label set of the document, chosen as for alignments.
+std::u16string GetProfileLabelSetName(const KvDbObjectId& documentId, const std::u16string& name);
+
 // The levels (station, elevation) of a line's design profile: for a
 // roundel line the roundel surface's level at its start and end (and every
 // half metre between on a cross-sloped roundabout); for another line the

@@ -1,0 +1,157 @@
+// Where a roundabout's head-up display tables stand and how they turn: the
+// junction table in the largest gap between the arms, pushed out by a slip
+// lane of the arm beside the gap; an arm table that turns with its arm
+// taking the direction of the arm's entry inner definition line nearest
+// it, while it stands near the junction along the arm's adjusted
+// alignment; and a table held while the junction is dragged keeping its
+// turn and laid out shifted.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "HudRoundaboutFixture.h"
+#include "JunctionAccessors.h"
+#include "agencode/AGENCODE_HeadUpDisplay.h"
+#include "clay/CLAY_sChar.h"
+#include "jtn/JTN_Hud.h"
+#include "lib_geom.h"
+
+namespace {
+
+using junction_fixture::kMetre;
+using testing_support::ArmAt;
+
+constexpr double kPi = std::numbers::pi;
+
+sPoint P(double x, double y) { return sPoint{x * kMetre, y * kMetre, 0}; }
+
+void SetLine(sPLine* line, std::initializer_list<sPoint> points) {
+  DropsPLineVertexList(line);
+  for (const sPoint& p : points) line->Add(p.x, p.y, 0.0);
+}
+
+class HudPlacementTest : public hud_fixture::HudRoundaboutTest {
+ protected:
+  void SetUp() override {
+    HudRoundaboutTest::SetUp();
+    // No kerb offset: the inscribed diameter is 2 x (15 + 2 + 0 + 5 + 5) =
+    // 54 m, and an arm table turns up to 81 m from the junction.
+    j_->CurbOffset = 0;
+  }
+};
+
+TEST_F(HudPlacementTest, TheJunctionTableStandsOutsideTheSlipLaneOfTheArmAtTheLargestGap) {
+  // The north arm moved to 60 degrees: the gap from it to the west arm
+  // (120 degrees) is the largest, and it follows the table's second arm.
+  ArmAt(j_, 1)->IntersectPoint = P(27 * std::cos(kPi / 3), 27 * std::sin(kPi / 3));
+  j_->HUD.Flags = kHudSettingEnabled | kHudSettingArmName | kHudSettingJunctionTable;
+  struct Case {
+    const char* name;
+    int32_t arm;  // the arm with the slip lane, -1 for none
+    int32_t type;
+    double reach;  // from the centre, in metres
+  };
+  const Case cases[] = {
+      {"no slip lane", -1, 0, 54},
+      {"two slip lanes at the gap: 3.5 + 3 + 0.5 + 1", 1, 1, 62},
+      {"one slip lane at the gap: 3.5 + 0.5 + 1", 1, 0, 59},
+      {"a slip lane at another arm", 0, 1, 54},
+  };
+  for (const Case& c : cases) {
+    for (int32_t i = 0; i < 4; ++i) JunctionArm::SetHasSlipLanes(ArmAt(j_, i), i == c.arm);
+    if (c.arm >= 0) {
+      JunctionArmSlipLane& s = ArmAt(j_, c.arm)->SlipLane;
+      s.General.SlipLaneType = c.type;
+      s.General.InnerLaneWidth = 3.5 * kMetre;
+      s.General.OuterLaneWidth = 3 * kMetre;
+      s.Curve.InnerCurbOffset = 0.5 * kMetre;
+      s.Curve.OuterCurbOffset = 1 * kMetre;
+    }
+    cHeadUpDisplay& table = j_->HUD.Display;
+    table.HudFlags = 0;
+    ASSERT_EQ(BuildJunctionHud(j_, nullptr), 1) << c.name;
+    ASSERT_TRUE(table.HudFlags & kHudTableBuilt) << c.name;
+    EXPECT_NEAR(Distance2D(&table.Location, &j_->Location), c.reach * kMetre, 1e-6) << c.name;
+  }
+}
+
+TEST_F(HudPlacementTest, AnArmTableTurnsWithTheInnerLineNearestItWhileNearTheJunctionAlongTheArm) {
+  JunctionArm* east = ArmAt(j_, 0);
+  SetLine(&east->AdjustedAlignment, {P(200, 0), P(27, 0)});
+  SetLine(&east->Entry.CalculatedLines.InnerDefinitionLine, {P(27, 3), P(60, 3), P(60, 100)});
+  j_->HUD.Flags = kHudSettingEnabled | kHudSettingArmName | kHudSettingTurnWithArm;
+  struct Case {
+    const char* name;
+    sPoint at;
+    double turn;
+  };
+  const Case cases[] = {
+      {"28 m along, nearest the inner line's second piece", P(55, 20), kPi / 2},
+      {"63 m along (87 m from the arm's entry), nearest the second piece", P(90, 60), kPi / 2},
+      {"nearest the first piece", P(40, 4), 0},
+      {"163 m along: beyond one and a half inscribed diameters", P(190, 70), 0},
+  };
+  cHeadUpDisplay& table = east->HeadUpDisplay;
+  for (const Case& c : cases) {
+    table.HudFlags = kHudTableUserPlaced;
+    table.Location = c.at;
+    table.ExtraAngle = 0.3;
+    ASSERT_EQ(BuildArmHud(j_, east), 1) << c.name;
+    EXPECT_NEAR(table.ExtraAngle, c.turn, 1e-9) << c.name;
+    EXPECT_TRUE(table.DisplayOptions & kHudOptionAbsolute) << c.name;
+  }
+  // Not turning with the arm: no turn, not absolute.
+  j_->HUD.Flags &= ~kHudSettingTurnWithArm;
+  table.Location = P(55, 20);
+  ASSERT_EQ(BuildArmHud(j_, east), 1);
+  EXPECT_EQ(table.ExtraAngle, 0);
+  EXPECT_FALSE(table.DisplayOptions & kHudOptionAbsolute);
+}
+
+TEST_F(HudPlacementTest, ATableHeldWhileTheJunctionIsDraggedKeepsItsTurnAndIsShifted) {
+  JunctionArm* east = ArmAt(j_, 0);
+  SetLine(&east->AdjustedAlignment, {P(200, 0), P(27, 0)});
+  SetLine(&east->Entry.CalculatedLines.InnerDefinitionLine, {P(27, 3), P(60, 3), P(60, 100)});
+  j_->HUD.Flags = kHudSettingEnabled | kHudSettingArmName | kHudSettingTurnWithArm;
+  cHeadUpDisplay& table = east->HeadUpDisplay;
+  table.HudFlags = kHudTableUserPlaced | kHudTableLocationFixed;
+  table.Location = P(55, 20);
+  ASSERT_EQ(BuildArmHud(j_, east), 1);
+  ASSERT_NEAR(table.ExtraAngle, kPi / 2, 1e-9);
+  sPoint before[5];
+  for (int32_t i = 0; i < 5; ++i) before[i] = table.Outline[i];
+  // The one line's column is as wide as the narrowest column, 10 m, unless
+  // its text asks for more at 0.33 m a character and two more.
+  const cHeadUpDisplayCell* cell = HudCell(&table, 0, 0);
+  ASSERT_TRUE(cell->Flags & kHudCellInUse);
+  const double characters = static_cast<double>(std::u16string(sCharText(cell->Text)).size()) + 2;
+  const double width = std::max(10.0, characters * 0.33) * kMetre;
+
+  // The inner line straightened: a table turned again would take no turn.
+  SetLine(&east->Entry.CalculatedLines.InnerDefinitionLine, {P(27, 3), P(200, 3)});
+  j_->HostData.IsDragging = 1;
+  struct Case {
+    const char* name;
+    int32_t flags2;
+    bool held;
+  };
+  for (const Case& c : {Case{"held", 0x2, true}, Case{"not held: 6", 0x6, false}, Case{"not held: 0", 0, false}}) {
+    j_->HUD.Flags2 = c.flags2;
+    table.ExtraAngle = kPi / 2;
+    ASSERT_EQ(BuildArmHud(j_, east), 1) << c.name;
+    EXPECT_NEAR(table.ExtraAngle, c.held ? kPi / 2 : 0, 1e-9) << c.name;
+    if (!c.held) continue;
+    // Shifted along the table's direction (north) by 1.05 times its width.
+    for (int32_t i = 0; i < 5; ++i) {
+      EXPECT_NEAR(table.Outline[i].x, before[i].x, 1e-6) << i;
+      EXPECT_NEAR(table.Outline[i].y, before[i].y + 1.05 * width, 1e-6) << i;
+    }
+  }
+  j_->HostData.IsDragging = 0;
+  j_->HUD.Flags2 = 0;
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// Where a parking row's grips lie, with their tips and glyphs: the end grips
+// at multiples of a third of the deepest side, the island-angle grips on the
+// row-end lines, the bay-angle grips along the first bay's side line and the
+// vertex grips at the vertices and segment middles.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Grips.h"
+#include "lib_geom.h"
+#include "prk/PRK_Grips.h"
+#include "tests/prk/ParkingTestSupport.h"
+
+namespace {
+
+using namespace parking_test;
+
+constexpr double M = 1000000;  // a metre in stored units (factor 1)
+
+struct Expected {
+  int32_t type;
+  double x, y;  // metres
+  int32_t tip;
+  int32_t glyph;
+  double glyphDegrees;
+};
+
+class RowGripPlacesTest : public LayoutTest {
+ protected:
+  // A 30 m row running east with bays on both sides, laid out.
+  ParkingRowDetails* EastRow() {
+    ParkingRowDetails* row = Row({{0, 0, 0}, {30 * M, 0, 0}}, true);
+    RecalcParkingRow(row);
+    return row;
+  }
+  std::vector<DwgEntityGrip*> Grips(ParkingRowDetails* row) {
+    EXPECT_EQ(DefineParkingRowGrips(row, &list_), 1);
+    return Records<DwgEntityGrip>(list_.Grips);
+  }
+  void TearDown() override {
+    ReleaseDwgEntityGripList(&list_);
+    LayoutTest::TearDown();
+  }
+  static void Check(const DwgEntityGrip* grip, const Expected& e) {
+    EXPECT_EQ(grip->Type, e.type);
+    EXPECT_NEAR(grip->Point.x, e.x * M, 1e-3);
+    EXPECT_NEAR(grip->Point.y, e.y * M, 1e-3);
+    EXPECT_EQ(std::abs(grip->TipID), e.tip);
+    EXPECT_EQ(grip->GlyphType, e.glyph);
+    if (e.glyph == 0) return;
+    // A square glyph lies across its line whichever way round it turns.
+    const double period = e.glyph == 5 ? kPi : kTwoPi;
+    const double off = std::remainder(grip->GlyphAngle - e.glyphDegrees * kDegreesToRadians, period);
+    EXPECT_NEAR(off, 0, 1e-9);
+  }
+  DwgEntityGripList list_{};
+};
+
+// Both sides are 4.8 m deep (90-degree bays of the default 4.8 m) and the row
+// has no footpath: D = 1.6 m.
+TEST_F(RowGripPlacesTest, TheEndGripsLieAtMultiplesOfAThirdOfTheDeepestSide) {
+  ParkingRowDetails* row = EastRow();
+  for (int32_t side : {0, 1}) {
+    double footpath = -1, depth = -1;
+    ASSERT_EQ(GetParkingRowSideValues(row, side, &footpath, &depth, nullptr), 1);
+    ASSERT_EQ(footpath, 0);
+    ASSERT_NEAR(depth, 4.8 * M, 1e-3);
+  }
+  const std::vector<DwgEntityGrip*> grips = Grips(row);
+  ASSERT_GE(grips.size(), 5u);
+  const Expected ends[] = {{kRowGripMoveRow, 1.6, 0, 10361, 0, 0},
+                           {kRowGripAddVertex, -8, 0, 10687, -3, 180},
+                           {kRowGripExtendRow, -3.2, 0, 10688, 4, 180},
+                           {kRowGripAddVertex, 38, 0, 10687, -3, 0},
+                           {kRowGripExtendRow, 33.2, 0, 10688, 4, 0}};
+  for (int32_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(grips[i]->Number, i);
+    Check(grips[i], ends[i]);
+  }
+}
+
+// The island-angle grips lie on the side's row-end line at 4/3 (both sides)
+// and 5/3 (this side) of the side's depth square to the row: with a start
+// kerb angle of 60 degrees on side 0 they lie 6.4 m and 8 m off the row,
+// along the 60-degree line.
+TEST_F(RowGripPlacesTest, TheIslandGripsLieOnTheRowEndLinesAtFourAndFiveThirdsOfTheDepth) {
+  ParkingRowDetails* row = EastRow();
+  row->Sides[0].StartCurbAngle = 60000;
+  row->Sides[0].EndCurbAngle = 90000;
+  row->Sides[1].StartCurbAngle = 90000;
+  row->Sides[1].EndCurbAngle = 90000;
+  const std::vector<DwgEntityGrip*> grips = Grips(row);
+  // 5 end grips, one travel-direction grip per side, then the island grips.
+  ASSERT_GE(grips.size(), 15u);
+  const double cot60 = 1 / std::tan(60 * kDegreesToRadians);
+  const Expected islands[] = {
+      {kRowGripIslandBothSides, 6.4 * cot60, 6.4, 10689, 5, 150},
+      {kRowGripIslandThisSide, 8 * cot60, 8, 10690, 5, 150},
+      {kRowGripIslandBothSides, 30, 6.4, 10689, 5, 0},
+      {kRowGripIslandThisSide, 30, 8, 10690, 5, 0},
+      {kRowGripIslandBothSides, 0, -6.4, 10689, 5, 0},
+      {kRowGripIslandThisSide, 0, -8, 10690, 5, 0},
+      {kRowGripIslandBothSides, 30, -6.4, 10689, 5, 180},
+      {kRowGripIslandThisSide, 30, -8, 10690, 5, 180},
+  };
+  EXPECT_EQ(grips[5]->Type, kRowGripChangeDirection);
+  EXPECT_EQ(grips[6]->Type, kRowGripChangeDirection);
+  for (int32_t i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    Check(grips[7 + i], islands[i]);
+  }
+}
+
+// The vertex grips: Adjust Vertex at each vertex, Insert Vertex at the
+// middle of its segment and the curve grip 1 m to the left of it.
+TEST_F(RowGripPlacesTest, TheVertexGripsLieAtTheVerticesAndTheSegmentMiddles) {
+  ParkingRowDetails* row = EastRow();
+  const std::vector<DwgEntityGrip*> grips = Grips(row);
+  ASSERT_GE(grips.size(), 4u);
+  const size_t n = grips.size();
+  const Expected tail[] = {{kRowGripAdjustVertex, 0, 0, 10692, 0, 0},
+                           {kRowGripInsertVertex, 15, 0, 10693, -3, 0},
+                           {kRowGripVertexCurve, 15, 1, 10224, 1, 90},
+                           {kRowGripAdjustVertex, 30, 0, 10692, 0, 0}};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(grips[n - 4 + i]->Number, static_cast<int32_t>(n - 4 + i));
+    Check(grips[n - 4 + i], tail[i]);
+  }
+}
+
+// With a choice of bay angles each side's first bay takes a bay-angle grip
+// on its end-0 side line, an eighth of the bay's length plus its safety
+// zone from the line's point; a standard of 90-degree bays alone has none.
+TEST_F(RowGripPlacesTest, TheBayAngleGripsLieAnEighthOfTheFirstBaysLengthAlongItsSideLine) {
+  ParkingRowDetails* row = EastRow();
+  for (DwgEntityGrip* grip : Grips(row)) EXPECT_NE(grip->Type, kRowGripBayAngle);
+  ReleaseDwgEntityGripList(&list_);
+  AddAngle(45000);
+  std::vector<DwgEntityGrip*> angleGrips;
+  for (DwgEntityGrip* grip : Grips(row))
+    if (grip->Type == kRowGripBayAngle) angleGrips.push_back(grip);
+  ASSERT_EQ(angleGrips.size(), 2u);
+  for (int32_t side : {0, 1}) {
+    SCOPED_TRACE(side);
+    const ParkingBayDetails* bay = BaysOf(row, side).at(0);
+    const ParkingBaySideLine& line = bay->SideLines[0];
+    // The first bay of each side starts at the row's start, square to it.
+    ASSERT_NEAR(line.Point.x, 0, 1e-3);
+    ASSERT_NEAR(line.Point.y, 0, 1e-3);
+    ASSERT_NEAR(line.Length, 4.8 * M, 1e-3);
+    ASSERT_EQ(bay->SafetyZoneDepth, 0);
+    const double away = side == 0 ? 0.6 : -0.6;
+    EXPECT_NEAR(angleGrips[side]->Point.x, 0, 1e-3);
+    EXPECT_NEAR(angleGrips[side]->Point.y, away * M, 1e-3);
+    EXPECT_EQ(std::abs(angleGrips[side]->TipID), 10691);
+    EXPECT_EQ(angleGrips[side]->GlyphType, 5);
+  }
+}
+
+}  // namespace
