@@ -215,14 +215,15 @@ void CopyListStruct(void* destination, const void* source) {
 
 namespace {
 
-// Static objects, not heap ones: a module that is unloaded takes them along.
+// The list of pools is a plain pointer and its lock lives in storage no
+// destructor touches: a pool may be released into, trimmed or retired at any
+// point of the exit, after every other static object has gone, and neither
+// takes a heap block that an unloaded module would leave behind.
+RecordPool* firstPool = nullptr;
 std::mutex& PoolsMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-std::vector<RecordPool*>& Pools() {
-  static std::vector<RecordPool*> pools;
-  return pools;
+  alignas(std::mutex) static unsigned char storage[sizeof(std::mutex)];
+  static std::mutex* const mutex = new (storage) std::mutex;
+  return *mutex;
 }
 
 void Poison(void* memory, size_t bytes) {
@@ -256,14 +257,17 @@ RecordPool::RecordPool(int32_t recordBytes, int32_t recordsPerChunk)
       slotBytes_(recordBytes_ + static_cast<int32_t>(sizeof(Chunk*))),
       recordsPerChunk_(recordsPerChunk < 1 ? 1 : recordsPerChunk) {
   std::lock_guard<std::mutex> lock(PoolsMutex());
-  Pools().push_back(this);
+  nextPool_ = firstPool;
+  if (firstPool) firstPool->previousPool_ = this;
+  firstPool = this;
 }
 
 RecordPool::~RecordPool() {
   {
     std::lock_guard<std::mutex> lock(PoolsMutex());
-    std::vector<RecordPool*>& pools = Pools();
-    pools.erase(std::remove(pools.begin(), pools.end(), this), pools.end());
+    if (previousPool_) previousPool_->nextPool_ = nextPool_;
+    else if (firstPool == this) firstPool = nextPool_;
+    if (nextPool_) nextPool_->previousPool_ = previousPool_;
   }
   // Records still in use keep their chunks.
   if (live_ != 0) return;
@@ -344,11 +348,40 @@ void RecordPool::Release(void* record) {
   --chunk->Live;
   --live_;
   Poison(record, static_cast<size_t>(recordBytes_));
-  spare_.push_back(slot);
+  if (!retired_) {
+    spare_.push_back(slot);
+    return;
+  }
+  // Retired: no record is kept; the chunk goes with its last record.
+  if (chunk->Live != 0) return;
+  if (!chunks_.empty() && chunks_.back() == chunk) {
+    untaken_ = nullptr;
+    untakenCount_ = 0;
+  }
+  chunks_.erase(std::find(chunks_.begin(), chunks_.end(), chunk));
+  Unpoison(chunk, ChunkBytes());
+  std::free(chunk);
+  if (chunks_.empty()) std::vector<Chunk*>().swap(chunks_);
 }
 
 void RecordPool::Trim() {
   std::lock_guard<std::mutex> lock(mutex_);
+  TrimLocked();
+}
+
+void RecordPool::Retire() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  retired_ = true;
+  TrimLocked();
+  // The chunks still in use go as their records come back (Release); their
+  // released records are not handed out again.
+  std::vector<char*>().swap(spare_);
+  untaken_ = nullptr;
+  untakenCount_ = 0;
+  if (chunks_.empty()) std::vector<Chunk*>().swap(chunks_);
+}
+
+void RecordPool::TrimLocked() {
   auto idle = [](const Chunk* chunk) { return chunk->Live == 0; };
   if (std::none_of(chunks_.begin(), chunks_.end(), idle)) return;
   spare_.erase(std::remove_if(spare_.begin(), spare_.end(),
@@ -383,5 +416,5 @@ RecordPool::Counts RecordPool::Count() const {
 
 void TrimRecordPools() {
   std::lock_guard<std::mutex> lock(PoolsMutex());
-  for (RecordPool* pool : Pools()) pool->Trim();
+  for (RecordPool* pool = firstPool; pool; pool = pool->nextPool_) pool->Trim();
 }

@@ -10,8 +10,11 @@
 // record in use go back to the heap when a drawing closes (TrimRecordPools).
 // Under AddressSanitizer a dropped record is poisoned until it is handed out
 // again, so a use after release is still reported.
+// A pool a module keeps for as long as it is loaded is a LastingRecordPool
+// (below), which outlives every other static object of the module.
 #include <cstdint>
 #include <mutex>
+#include <new>
 #include <vector>
 
 class RecordPool {
@@ -39,6 +42,10 @@ class RecordPool {
   void Release(void* record);
   // Gives the chunks none of whose records is in use back to the heap.
   void Trim();
+  // Trims, and from now on gives a chunk back as soon as its last record in
+  // use comes back, keeping no released record: the pool still serves, but
+  // holds no heap block once every record is back.
+  void Retire();
   Counts Count() const;
   int32_t RecordBytes() const { return recordBytes_; }
 
@@ -47,6 +54,8 @@ class RecordPool {
   bool Refill();
   void* Take(int32_t structId, const char* file, int32_t line, bool zeroed);
   size_t ChunkBytes() const;
+  void TrimLocked();
+  friend void TrimRecordPools();
 
   int32_t recordBytes_;
   int32_t slotBytes_;
@@ -59,6 +68,36 @@ class RecordPool {
   char* untaken_ = nullptr;
   int32_t untakenCount_ = 0;
   int64_t live_ = 0;
+  bool retired_ = false;
+  // The list TrimRecordPools walks.
+  RecordPool* previousPool_ = nullptr;
+  RecordPool* nextPool_ = nullptr;
+};
+
+// A pool made on first use and kept while the module is loaded. The pool
+// itself is never destroyed: it lives in storage of its own that no
+// destructor touches, so that a record released by another static object's
+// destructor at exit, or on a module's exit path, finds it whole whatever
+// the order static objects go in. When the module goes (or the process
+// ends) the keeper retires it: idle chunks go at once, the others as their
+// last record comes back, so that an unloaded module leaves no heap block
+// behind. Made so:
+//   static LastingRecordPool::Storage storage;
+//   static const LastingRecordPool pool(storage, sizeof(Record));
+class LastingRecordPool {
+ public:
+  struct Storage {
+    alignas(RecordPool) unsigned char Bytes[sizeof(RecordPool)];
+  };
+  LastingRecordPool(Storage& storage, int32_t recordBytes, int32_t recordsPerChunk = 1024)
+      : pool_(new (storage.Bytes) RecordPool(recordBytes, recordsPerChunk)) {}
+  ~LastingRecordPool() { pool_->Retire(); }
+  LastingRecordPool(const LastingRecordPool&) = delete;
+  LastingRecordPool& operator=(const LastingRecordPool&) = delete;
+  RecordPool& Get() const { return *pool_; }
+
+ private:
+  RecordPool* pool_;
 };
 
 // Trims every pool made so far; called when a drawing closes.

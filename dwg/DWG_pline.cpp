@@ -1483,8 +1483,10 @@ int32_t sPLineRemoveBulges(const sPLine* Source, sPLine* Dest, double Resolution
 int64_t LiveVertexChunks() { return liveChunks.load(std::memory_order_relaxed); }
 
 RecordPool& PolylineBlockPool() {
-  static RecordPool pool(static_cast<int32_t>(sizeof(sPLineVertexBuffer)), kPooledBlocksPerChunk);
-  return pool;
+  static LastingRecordPool::Storage storage;
+  static const LastingRecordPool pool(storage, static_cast<int32_t>(sizeof(sPLineVertexBuffer)),
+                                      kPooledBlocksPerChunk);
+  return pool.Get();
 }
 
 void ResetPolyline(sPLine* polyline) { sPLine::Drop(polyline); }

@@ -322,8 +322,9 @@ ParkingPolygonDetails* CreateParkingPolygonDetails(ParkingRowDetails* row) {
 // row (its islands and safety zones): they come from a pool, made on first
 // use and kept while the module is loaded.
 RecordPool& ParkingPolygonVertexPool() {
-  static RecordPool pool(static_cast<int32_t>(sizeof(ParkingPolygonVertex)));
-  return pool;
+  static LastingRecordPool::Storage storage;
+  static const LastingRecordPool pool(storage, static_cast<int32_t>(sizeof(ParkingPolygonVertex)));
+  return pool.Get();
 }
 
 ParkingPolygonVertex* CreateParkingPolygonVertex(ParkingPolygonDetails* polygon) {
