@@ -1,8 +1,23 @@
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_MemoryUnfilled.h"
+#include "clay/CLAY_RecordPool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PATHORA_POOL_POISONS 1
+#endif
+#endif
+#if !defined(PATHORA_POOL_POISONS) && defined(__SANITIZE_ADDRESS__)
+#define PATHORA_POOL_POISONS 1
+#endif
+#if defined(PATHORA_POOL_POISONS)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "clay/CLAY_EventLog.h"
 #include "clay/CLAY_Messages.h"
@@ -105,26 +120,25 @@ void SetReleaseObserverHook(ReleaseObserverHook hook) { releaseObserver = hook; 
 
 namespace {
 
-void* Allocate(int32_t structId, int32_t size, const char* file, int32_t line, bool zeroed) {
-  // The absolute size rounded up to a multiple of 8; never less than the
-  // header, which is written into every record.
+// The absolute size rounded up to a multiple of 8; never less than the
+// header, which is written into every record.
+int64_t RecordBytesFor(int32_t size) {
   int64_t bytes = size < 0 ? -static_cast<int64_t>(size) : size;
   bytes = (bytes + 7) / 8 * 8;
   if (bytes < static_cast<int64_t>(sizeof(StructHeader))) bytes = sizeof(StructHeader);
-  void* record = nullptr;
-  if (bytes <= INT32_MAX && !(failureHook && failureHook(structId, size))) {
-    record = zeroed ? std::calloc(1, static_cast<size_t>(bytes)) : std::malloc(static_cast<size_t>(bytes));
-    if (record && !zeroed) std::memset(record, 0, sizeof(StructHeader));
-  }
-  if (!record) {
-    EventLog(kSource, 581, nullptr, nullptr, nullptr, nullptr);
-    const std::u16string fileText = WidenBytes(file);
-    const std::u16string lineText = DecimalText(line);
-    char16_t message[100];
-    GetQZCoreString(11247, message, sizeof message, fileText.c_str(), lineText.c_str(), nullptr, nullptr);
-    MessageBoxWithText(nullptr, message, nullptr, 0x10, 1);
-    return nullptr;
-  }
+  return bytes;
+}
+
+void ReportAllocationFailure(const char* file, int32_t line) {
+  EventLog(kSource, 581, nullptr, nullptr, nullptr, nullptr);
+  const std::u16string fileText = WidenBytes(file);
+  const std::u16string lineText = DecimalText(line);
+  char16_t message[100];
+  GetQZCoreString(11247, message, sizeof message, fileText.c_str(), lineText.c_str(), nullptr, nullptr);
+  MessageBoxWithText(nullptr, message, nullptr, 0x10, 1);
+}
+
+void FillHeader(void* record, int32_t structId, int64_t bytes, const char* file, int32_t line) {
   StructHeader* header = HeaderOf(record);
   header->StructID = static_cast<int16_t>(structId);
   header->Self = record;
@@ -132,6 +146,20 @@ void* Allocate(int32_t structId, int32_t size, const char* file, int32_t line, b
   header->SourceLine = line;
   header->Size = static_cast<int32_t>(bytes);
   if (header->StructID == 0) EventLog(kSource, 611, nullptr, nullptr, nullptr, nullptr);
+}
+
+void* Allocate(int32_t structId, int32_t size, const char* file, int32_t line, bool zeroed) {
+  const int64_t bytes = RecordBytesFor(size);
+  void* record = nullptr;
+  if (bytes <= INT32_MAX && !(failureHook && failureHook(structId, size))) {
+    record = zeroed ? std::calloc(1, static_cast<size_t>(bytes)) : std::malloc(static_cast<size_t>(bytes));
+    if (record && !zeroed) std::memset(record, 0, sizeof(StructHeader));
+  }
+  if (!record) {
+    ReportAllocationFailure(file, line);
+    return nullptr;
+  }
+  FillHeader(record, structId, bytes, file, line);
   return record;
 }
 
@@ -180,4 +208,213 @@ void CopyListStruct(void* destination, const void* source) {
   // links, self, source and size).
   std::memcpy(static_cast<char*>(destination) + sizeof(StructHeader),
               static_cast<const char*>(source) + sizeof(StructHeader), sourceSize - sizeof(StructHeader));
+}
+
+// ---------------------------------------------------------------------------
+// Record pools
+
+namespace {
+
+// The list of pools is a plain pointer and its lock lives in storage no
+// destructor touches: a pool may be released into, trimmed or retired at any
+// point of the exit, after every other static object has gone, and neither
+// takes a heap block that an unloaded module would leave behind.
+RecordPool* firstPool = nullptr;
+std::mutex& PoolsMutex() {
+  alignas(std::mutex) static unsigned char storage[sizeof(std::mutex)];
+  static std::mutex* const mutex = new (storage) std::mutex;
+  return *mutex;
+}
+
+void Poison(void* memory, size_t bytes) {
+#if defined(PATHORA_POOL_POISONS)
+  ASAN_POISON_MEMORY_REGION(memory, bytes);
+#else
+  (void)memory;
+  (void)bytes;
+#endif
+}
+void Unpoison(void* memory, size_t bytes) {
+#if defined(PATHORA_POOL_POISONS)
+  ASAN_UNPOISON_MEMORY_REGION(memory, bytes);
+#else
+  (void)memory;
+  (void)bytes;
+#endif
+}
+
+}  // namespace
+
+// A chunk's records follow it, each behind the address of its chunk (a
+// slot), so that a released record finds the chunk it counts against.
+struct alignas(16) RecordPool::Chunk {
+  int64_t Live;
+  int64_t Reserved;
+};
+
+RecordPool::RecordPool(int32_t recordBytes, int32_t recordsPerChunk)
+    : recordBytes_(static_cast<int32_t>(RecordBytesFor(recordBytes))),
+      slotBytes_(recordBytes_ + static_cast<int32_t>(sizeof(Chunk*))),
+      recordsPerChunk_(recordsPerChunk < 1 ? 1 : recordsPerChunk) {
+  std::lock_guard<std::mutex> lock(PoolsMutex());
+  nextPool_ = firstPool;
+  if (firstPool) firstPool->previousPool_ = this;
+  firstPool = this;
+}
+
+RecordPool::~RecordPool() {
+  {
+    std::lock_guard<std::mutex> lock(PoolsMutex());
+    if (previousPool_) previousPool_->nextPool_ = nextPool_;
+    else if (firstPool == this) firstPool = nextPool_;
+    if (nextPool_) nextPool_->previousPool_ = previousPool_;
+  }
+  // Records still in use keep their chunks.
+  if (live_ != 0) return;
+  const size_t bytes = ChunkBytes();
+  for (Chunk* chunk : chunks_) {
+    Unpoison(chunk, bytes);
+    std::free(chunk);
+  }
+}
+
+size_t RecordPool::ChunkBytes() const {
+  return sizeof(Chunk) + static_cast<size_t>(slotBytes_) * static_cast<size_t>(recordsPerChunk_);
+}
+
+// A new chunk whose records are carved one by one as they are first asked
+// for, from the lowest address up: a chunk is not written through (nor
+// faulted in) before its records are used.
+bool RecordPool::Refill() {
+  const size_t bytes = ChunkBytes();
+  void* memory = std::malloc(bytes);
+  if (!memory) return false;
+  auto* chunk = new (memory) Chunk{0, 0};
+  chunks_.push_back(chunk);
+  untaken_ = static_cast<char*>(memory) + sizeof(Chunk);
+  untakenCount_ = recordsPerChunk_;
+  Poison(untaken_, bytes - sizeof(Chunk));
+  return true;
+}
+
+void* RecordPool::Allocate(int32_t structId, const char* file, int32_t line) {
+  return Take(structId, file, line, true);
+}
+
+void* RecordPool::AllocateUnfilled(int32_t structId, const char* file, int32_t line) {
+  return Take(structId, file, line, false);
+}
+
+void* RecordPool::Take(int32_t structId, const char* file, int32_t line, bool zeroed) {
+  void* record = nullptr;
+  if (!(failureHook && failureHook(structId, recordBytes_))) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    char* slot = nullptr;
+    if (!spare_.empty()) {
+      slot = spare_.back();
+      spare_.pop_back();
+    } else if (untakenCount_ > 0 || Refill()) {
+      slot = untaken_;
+      untaken_ += slotBytes_;
+      --untakenCount_;
+      Unpoison(slot, sizeof(Chunk*));
+      std::memcpy(slot, &chunks_.back(), sizeof(Chunk*));
+    }
+    if (slot) {
+      Chunk* chunk = nullptr;
+      std::memcpy(&chunk, slot, sizeof chunk);
+      ++chunk->Live;
+      ++live_;
+      record = slot + sizeof(Chunk*);
+      Unpoison(record, static_cast<size_t>(recordBytes_));
+    }
+  }
+  if (!record) {
+    ReportAllocationFailure(file, line);
+    return nullptr;
+  }
+  std::memset(record, 0, zeroed ? static_cast<size_t>(recordBytes_) : sizeof(StructHeader));
+  FillHeader(record, structId, recordBytes_, file, line);
+  return record;
+}
+
+void RecordPool::Release(void* record) {
+  if (!record) return;
+  if (releaseObserver) releaseObserver(record);
+  std::lock_guard<std::mutex> lock(mutex_);
+  char* slot = static_cast<char*>(record) - sizeof(Chunk*);
+  Chunk* chunk = nullptr;
+  std::memcpy(&chunk, slot, sizeof chunk);
+  --chunk->Live;
+  --live_;
+  Poison(record, static_cast<size_t>(recordBytes_));
+  if (!retired_) {
+    spare_.push_back(slot);
+    return;
+  }
+  // Retired: no record is kept; the chunk goes with its last record.
+  if (chunk->Live != 0) return;
+  if (!chunks_.empty() && chunks_.back() == chunk) {
+    untaken_ = nullptr;
+    untakenCount_ = 0;
+  }
+  chunks_.erase(std::find(chunks_.begin(), chunks_.end(), chunk));
+  Unpoison(chunk, ChunkBytes());
+  std::free(chunk);
+  if (chunks_.empty()) std::vector<Chunk*>().swap(chunks_);
+}
+
+void RecordPool::Trim() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  TrimLocked();
+}
+
+void RecordPool::Retire() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  retired_ = true;
+  TrimLocked();
+  // The chunks still in use go as their records come back (Release); their
+  // released records are not handed out again.
+  std::vector<char*>().swap(spare_);
+  untaken_ = nullptr;
+  untakenCount_ = 0;
+  if (chunks_.empty()) std::vector<Chunk*>().swap(chunks_);
+}
+
+void RecordPool::TrimLocked() {
+  auto idle = [](const Chunk* chunk) { return chunk->Live == 0; };
+  if (std::none_of(chunks_.begin(), chunks_.end(), idle)) return;
+  spare_.erase(std::remove_if(spare_.begin(), spare_.end(),
+                              [&](const char* slot) {
+                                Chunk* chunk = nullptr;
+                                std::memcpy(&chunk, slot, sizeof chunk);
+                                return idle(chunk);
+                              }),
+               spare_.end());
+  const size_t bytes = ChunkBytes();
+  // The newest chunk's records not yet carved go with it when it is idle.
+  if (!chunks_.empty() && idle(chunks_.back())) {
+    untaken_ = nullptr;
+    untakenCount_ = 0;
+  }
+  const auto kept = std::stable_partition(chunks_.begin(), chunks_.end(), [&](const Chunk* c) { return !idle(c); });
+  for (auto it = kept; it != chunks_.end(); ++it) {
+    Unpoison(*it, bytes);
+    std::free(*it);
+  }
+  chunks_.erase(kept, chunks_.end());
+}
+
+RecordPool::Counts RecordPool::Count() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Counts counts;
+  counts.Live = live_;
+  counts.Spare = static_cast<int64_t>(spare_.size()) + untakenCount_;
+  counts.Chunks = static_cast<int64_t>(chunks_.size());
+  return counts;
+}
+
+void TrimRecordPools() {
+  std::lock_guard<std::mutex> lock(PoolsMutex());
+  for (RecordPool* pool = firstPool; pool; pool = pool->nextPool_) pool->Trim();
 }

@@ -12,6 +12,7 @@
 #include "clay/CLAY_LineTypes.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_RecordPool.h"
 #include "clay/CLAY_Messages.h"
 #include "clay/CLAY_Reports.h"
 #include "clay/CLAY_sChar.h"
@@ -292,7 +293,12 @@ int32_t ReleaseDrawingSettings(DrawingSettings** settings) {
   }
   TraceCount(u"ReleaseDrawingSettings", record->UsedCounter);
   --record->UsedCounter;
-  if (record->UsedCounter <= 0 && !record->IncompatibleData) FreeDrawingSettings(record);
+  if (record->UsedCounter <= 0 && !record->IncompatibleData) {
+    FreeDrawingSettings(record);
+    // The records the drawing took from pools are back: unused chunks go to
+    // the heap with the drawing.
+    TrimRecordPools();
+  }
   *settings = nullptr;
   return 1;
 }

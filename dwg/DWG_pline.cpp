@@ -23,6 +23,8 @@
 #include "clay/CLAY_Matrix.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_MemoryUnfilled.h"
+#include "clay/CLAY_RecordPool.h"
+#include "dwg/DWG_PolylineBlockPool.h"
 #include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_Drawing.h"
 #include "dwg/DWG_Predicates.h"
@@ -81,6 +83,15 @@ void SetOrdinal(void* block, uint32_t ordinal) {
 
 std::atomic<int64_t> liveChunks{0};
 
+// The blocks of polylines that stay below the chunks come from a pool kept
+// between calculations: a junction's recalculation makes and drops hundreds
+// of polylines, and taking each block from the heap grew the heap, handed
+// it back at the end and faulted it in again at the next run. Eight blocks
+// a chunk keep a chunk below the size the C library serves from fresh
+// mappings; idle chunks go back when a drawing closes.
+constexpr int32_t kPooledBlocksPerChunk = 8;
+
+
 // A new chunk of the given size; null when the heap has none.
 Chunk* NewChunk(size_t bytes) {
   void* memory = std::malloc(bytes);
@@ -127,8 +138,8 @@ sPLineVertexBuffer* ChunkBlock(sPLine* pline, const char* file, int32_t line) {
   auto* block = ChunkBlock(pline, file, line);
   // Unfilled: a vertex is written whole when it is taken.
   if (!block)
-    block = static_cast<sPLineVertexBuffer*>(AllocateMemoryUnfilled(
-        kStructIdsPLineVertexBuffer, static_cast<int32_t>(sizeof(sPLineVertexBuffer)), file, line));
+    block = static_cast<sPLineVertexBuffer*>(
+        PolylineBlockPool().AllocateUnfilled(kStructIdsPLineVertexBuffer, file, line));
   if (!block) return false;
   const void* tail = pline->Blocks.Tail;
   SetOrdinal(block, tail ? OrdinalOf(tail) + 1 : 0);
@@ -137,7 +148,7 @@ sPLineVertexBuffer* ChunkBlock(sPLine* pline, const char* file, int32_t line) {
   return true;
 }
 
-// Frees a list of blocks: the heap's one by one, the chunks' with their
+// Frees a list of blocks: the pool's one by one, the chunks' with their
 // chunk once every block has been passed.
 void FreeBlocks(void* first) {
   Chunk* chunks = nullptr;
@@ -150,7 +161,7 @@ void FreeBlocks(void* first) {
         chunks = chunk;
       }
     } else {
-      ReleaseMemory(block, kSource, __LINE__);
+      PolylineBlockPool().Release(block);
     }
     block = next;
   }
@@ -1470,5 +1481,12 @@ int32_t sPLineRemoveBulges(const sPLine* Source, sPLine* Dest, double Resolution
 }
 
 int64_t LiveVertexChunks() { return liveChunks.load(std::memory_order_relaxed); }
+
+RecordPool& PolylineBlockPool() {
+  static LastingRecordPool::Storage storage;
+  static const LastingRecordPool pool(storage, static_cast<int32_t>(sizeof(sPLineVertexBuffer)),
+                                      kPooledBlocksPerChunk);
+  return pool.Get();
+}
 
 void ResetPolyline(sPLine* polyline) { sPLine::Drop(polyline); }

@@ -7,6 +7,7 @@
 
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_RecordPool.h"
 #include "clay/CLAY_Styles.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_sChar.h"
@@ -317,9 +318,23 @@ ParkingPolygonDetails* CreateParkingPolygonDetails(ParkingRowDetails* row) {
   return row ? NewOwned<ParkingPolygonDetails>(kStructIdParkingPolygonDetails, row, &row->Polygons) : nullptr;
 }
 
+// Polygon vertices are made by the thousand at every recalculation of a
+// row (its islands and safety zones): they come from a pool, made on first
+// use and kept while the module is loaded.
+RecordPool& ParkingPolygonVertexPool() {
+  static LastingRecordPool::Storage storage;
+  static const LastingRecordPool pool(storage, static_cast<int32_t>(sizeof(ParkingPolygonVertex)));
+  return pool.Get();
+}
+
 ParkingPolygonVertex* CreateParkingPolygonVertex(ParkingPolygonDetails* polygon) {
-  return polygon ? NewOwned<ParkingPolygonVertex>(kStructIdParkingPolygonVertex, polygon, &polygon->Vertices)
-                 : nullptr;
+  if (!polygon) return nullptr;
+  auto* vertex = static_cast<ParkingPolygonVertex*>(
+      ParkingPolygonVertexPool().Allocate(kStructIdParkingPolygonVertex, kSource, __LINE__));
+  if (!vertex) return nullptr;
+  vertex->Header.Parent = polygon;
+  AddToLList(vertex, &polygon->Vertices);
+  return vertex;
 }
 
 int32_t DropParkingVertexDetails(ParkingVertexDetails** vertex) {
@@ -328,7 +343,14 @@ int32_t DropParkingVertexDetails(ParkingVertexDetails** vertex) {
 }
 int32_t DropParkingSpecialBayDetails(ParkingSpecialBayDetails** specialBay) { return Release(specialBay); }
 int32_t DropParkingBayDetails(ParkingBayDetails** bay) { return Release(bay); }
-int32_t DropParkingPolygonVertex(ParkingPolygonVertex** vertex) { return Release(vertex); }
+int32_t DropParkingPolygonVertex(ParkingPolygonVertex** vertex) {
+  if (!vertex || !*vertex) return 1;
+  ParkingPolygonVertex* dropping = *vertex;
+  *vertex = nullptr;
+  RemoveFromList(dropping);
+  ParkingPolygonVertexPool().Release(dropping);
+  return 1;
+}
 int32_t DropParkingPolygonDetails(ParkingPolygonDetails** polygon) {
   if (polygon && *polygon) {
     while (auto* vertex = static_cast<ParkingPolygonVertex*>((*polygon)->Vertices.Head)) DropParkingPolygonVertex(&vertex);

@@ -35,6 +35,10 @@ int32_t ReportParkingBayCounts(ParkingRowDetails* row);
 int32_t DropParkingBayDetails(ParkingBayDetails** bay);
 int32_t DropParkingPolygonDetails(ParkingPolygonDetails** polygon);
 int32_t DropParkingPolygonVertex(ParkingPolygonVertex** vertex);
+// The pool the polygon vertices come from (CreateParkingPolygonVertex) and go
+// back to (DropParkingPolygonVertex).
+class RecordPool;
+RecordPool& ParkingPolygonVertexPool();
 
 // Calls `visit` for every parking row of the drawing's object list.
 template <typename Visit>

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -78,28 +79,37 @@ void FreeCalculated(ParkingRowDetails* row) {
   while (auto* polygon = static_cast<ParkingPolygonDetails*>(row->Polygons.Head)) DropParkingPolygonDetails(&polygon);
 }
 
+// Numbers the bays of each enabled side from its start number, vertex by
+// vertex in the side's direction and within a vertex in the bays' order.
+// One walk over the bays sorts them by vertex: a walk per vertex made a row
+// cost its bay count once for every segment.
 void NumberBays(ParkingRowDetails* row) {
   for (void* item = row->Bays.Head; item; item = HeaderOf(item)->Next)
     static_cast<ParkingBayDetails*>(item)->Number = 0;
+  std::unordered_map<const ParkingVertexDetails*, size_t> positions;
+  for (void* v = row->Vertices.Head; v; v = HeaderOf(v)->Next)
+    positions.emplace(static_cast<const ParkingVertexDetails*>(v), positions.size());
+  std::vector<std::vector<ParkingBayDetails*>> byVertex(positions.size());
   int64_t counter = 1;
   for (int32_t s = 0; s < 2; ++s) {
     const ParkingSideDetails& side = row->Sides[s];
     if (!side.Enabled) continue;
     if (side.StartBayNumber != 0) counter = std::abs(static_cast<int64_t>(side.StartBayNumber));
     const bool forward = side.StartBayNumber >= 0;
-    auto numberOf = [&](ParkingVertexDetails* vertex) {
-      void* item = forward ? row->Bays.Head : row->Bays.Tail;
-      for (; item; item = forward ? HeaderOf(item)->Next : HeaderOf(item)->Previous) {
-        auto* bay = static_cast<ParkingBayDetails*>(item);
-        if (bay->Vertex != vertex || ParkingBaySide(bay) != s) continue;
-        if (bay->BayType && (bay->BayType->Flags & kBayTypeUnnumbered)) continue;
+    for (std::vector<ParkingBayDetails*>& bays : byVertex) bays.clear();
+    void* item = forward ? row->Bays.Head : row->Bays.Tail;
+    for (; item; item = forward ? HeaderOf(item)->Next : HeaderOf(item)->Previous) {
+      auto* bay = static_cast<ParkingBayDetails*>(item);
+      if (ParkingBaySide(bay) != s) continue;
+      if (bay->BayType && (bay->BayType->Flags & kBayTypeUnnumbered)) continue;
+      const auto found = positions.find(bay->Vertex);
+      if (found != positions.end()) byVertex[found->second].push_back(bay);
+    }
+    for (size_t i = 0; i < byVertex.size(); ++i)
+      for (ParkingBayDetails* bay : byVertex[forward ? i : byVertex.size() - 1 - i]) {
         bay->Number = static_cast<int32_t>(std::min<int64_t>(counter, INT32_MAX));
         ++counter;
       }
-    };
-    void* v = forward ? row->Vertices.Head : row->Vertices.Tail;
-    for (; v; v = forward ? HeaderOf(v)->Next : HeaderOf(v)->Previous)
-      numberOf(static_cast<ParkingVertexDetails*>(v));
   }
 }
 

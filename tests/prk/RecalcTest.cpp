@@ -219,6 +219,28 @@ TEST_F(RecalcTest, NumberingRunsOverBothSidesFromTheirStartNumbers) {
   }
 }
 
+// Over several segments the numbers run vertex by vertex: forwards from the
+// start number in row order, or with a negative start number from the row's
+// end back to its start; the other side carries on from there.
+TEST_F(RecalcTest, NumberingRunsVertexByVertexOverEverySegment) {
+  for (const int32_t start0 : {1, -1}) {
+    ParkingRowDetails* row = Row({{0, 0, 0}, {30000000, 0, 0}, {60000000, 0, 0}, {90000000, 0, 0}}, true);
+    row->Sides[0].StartBayNumber = start0;
+    RecalcParkingRow(row);
+    const std::vector<ParkingBayDetails*> side0 = BaysOf(row, 0);
+    const std::vector<ParkingBayDetails*> side1 = BaysOf(row, 1);
+    ASSERT_GE(side0.size(), 30u);
+    ASSERT_GE(side1.size(), 30u);
+    // Bays of three segments, each segment's bays together.
+    ASSERT_NE(side0.front()->Vertex, side0.back()->Vertex);
+    const int32_t n0 = static_cast<int32_t>(side0.size());
+    const int32_t n1 = static_cast<int32_t>(side1.size());
+    for (int32_t i = 0; i < n0; ++i) EXPECT_EQ(side0[i]->Number, start0 > 0 ? 1 + i : n0 - i) << start0 << " " << i;
+    for (int32_t i = 0; i < n1; ++i) EXPECT_EQ(side1[i]->Number, n0 + 1 + i) << start0 << " " << i;
+    DropParkingRow(&row);
+  }
+}
+
 TEST_F(RecalcTest, UnnumberedBaysAreSkippedByTheCounter) {
   ParkingRowDetails* row = Row({{0, 0, 0}, {30000000, 0, 0}});
   auto* unnumbered = NewParkingLayoutStandardBayType(standard_, standard_->DefaultBayType);
