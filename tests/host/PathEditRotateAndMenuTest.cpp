@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DrawingSettings.h"
+#include "DrivenPathTest.h"
 #include "ExtensionFixture.h"
 #include "VehicleSelection.h"
 #include "kovex/host.h"
@@ -21,41 +22,11 @@ using extension_test::ExtensionTest;
 
 constexpr double kPi = std::numbers::pi;
 
-int32_t CountInTranscript(const std::u16string& text) {
-  int32_t n = 0;
-  const std::u16string& all = kovex::Transcript();
-  for (size_t at = all.find(text); at != std::u16string::npos; at = all.find(text, at + 1)) ++n;
-  return n;
-}
-std::string Transcript() { return platform::Utf16ToUtf8(kovex::Transcript()); }
+using extension_test::CountInTranscript;
+using extension_test::Transcript;
 
-class PathEditRotateAndMenuTest : public ExtensionTest {
+class PathEditRotateAndMenuTest : public extension_test::DrivenPathTest {
  protected:
-  void SetUp() override {
-    ExtensionTest::SetUp();
-    Settings->ActiveSystemSettings.ShowDialogs = 0;
-  }
-  void TearDown() override {
-    // The dispatcher closes the undo group of a command; the tests call the
-    // services without it.
-    EndUndoBlock();
-    ExtensionTest::TearDown();
-  }
-  // A path of the named vehicle in the drawing at the origin heading east,
-  // driven to the targets given.
-  PathHeader* AddDrivenPath(const char16_t* vehicleName, const std::vector<sPoint>& targets) {
-    VehicleSelection vehicle{};
-    Answer({vehicleName});
-    if (SelectVehicle(&vehicle) != 1) return nullptr;
-    PathHeader* path = nullptr;
-    if (CreatePathInDrawing(&path, &vehicle, 0, 0, 0) != 1) return nullptr;
-    PathCommand(path, '>', 0, kPi, 0, 0, 0, nullptr);
-    for (const sPoint& target : targets) {
-      PathSection* section = CreatePathSection(path, nullptr, nullptr);
-      if (!section || PathCommand(path, '`', 0, 0, target.x, target.y, 0, section) != 1) return nullptr;
-    }
-    return path;
-  }
 };
 
 // A quarter turn anticlockwise about (10,0): the base point, then a point

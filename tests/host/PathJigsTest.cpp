@@ -9,6 +9,7 @@
 #include <string>
 
 #include "DrawingSettings.h"
+#include "DrivenPathTest.h"
 #include "ExtensionFixture.h"
 #include "FollowPts.h"
 #include "Reports.h"
@@ -32,13 +33,8 @@ using extension_test::SlotDouble;
 
 constexpr double kPi = std::numbers::pi;
 
-int32_t CountInTranscript(const std::u16string& text) {
-  int32_t n = 0;
-  const std::u16string& all = kovex::Transcript();
-  for (size_t at = all.find(text); at != std::u16string::npos; at = all.find(text, at + 1)) ++n;
-  return n;
-}
-std::string Transcript() { return platform::Utf16ToUtf8(kovex::Transcript()); }
+using extension_test::CountInTranscript;
+using extension_test::Transcript;
 
 int16_t HostInt(const char16_t* name) {
   KvEdValue value;
@@ -51,33 +47,8 @@ int32_t BoxDouble(WindowHandle, int32_t id, int32_t, int32_t, const char16_t*, c
   return 1;
 }
 
-class PathJigsTest : public ExtensionTest {
+class PathJigsTest : public extension_test::DrivenPathTest {
  protected:
-  void SetUp() override {
-    ExtensionTest::SetUp();
-    Settings->ActiveSystemSettings.ShowDialogs = 0;
-  }
-  void TearDown() override {
-    // The dispatcher closes the undo group of a command; the tests call the
-    // services without it.
-    EndUndoBlock();
-    ExtensionTest::TearDown();
-  }
-  // A path of the named vehicle in the drawing at the origin heading east,
-  // driven to the targets given.
-  PathHeader* AddDrivenPath(const char16_t* vehicleName, const std::vector<sPoint>& targets) {
-    VehicleSelection vehicle{};
-    Answer({vehicleName});
-    if (SelectVehicle(&vehicle) != 1) return nullptr;
-    PathHeader* path = nullptr;
-    if (CreatePathInDrawing(&path, &vehicle, 0, 0, 0) != 1) return nullptr;
-    PathCommand(path, '>', 0, kPi, 0, 0, 0, nullptr);
-    for (const sPoint& target : targets) {
-      PathSection* section = CreatePathSection(path, nullptr, nullptr);
-      if (!section || PathCommand(path, '`', 0, 0, target.x, target.y, 0, section) != 1) return nullptr;
-    }
-    return path;
-  }
   static int32_t CountSections(const PathHeader* path) {
     int32_t n = 0;
     for (PathSection* s = FirstSection(path); s; s = NextSection(s)) ++n;
