@@ -56,6 +56,13 @@ void SetValue(const KvDbObjectId& id, int32_t value) {
   counter->close();
 }
 
+bool Opens(const KvDbObjectId& id) {
+  KvDbObject* object = nullptr;
+  if (kvdbOpenObject(object, id, Kv::kForRead) != Kv::eOk) return false;
+  object->close();
+  return true;
+}
+
 KvDbObjectId AddLine(KvDbDatabase& database, const KvGePoint3d& start, const KvGePoint3d& end) {
   return AddEntity(database, new KvDbLine(start, end));
 }

@@ -47,6 +47,8 @@ KvDbObjectId AddCounter(KvDbDatabase& database, int32_t value);
 int32_t ValueOf(const KvDbObjectId& id);
 // Opens, sets the value, closes.
 void SetValue(const KvDbObjectId& id, int32_t value);
+// Whether the object opens for read (closed again at once).
+bool Opens(const KvDbObjectId& id);
 
 // Appends a closed line to the database's model space.
 KvDbObjectId AddLine(KvDbDatabase& database, const KvGePoint3d& start, const KvGePoint3d& end);

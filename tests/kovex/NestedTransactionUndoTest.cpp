@@ -9,13 +9,6 @@ namespace {
 
 using namespace kovex_test;
 
-bool Opens(const KvDbObjectId& id) {
-  KvDbObject* object = nullptr;
-  if (kvdbOpenObject(object, id, Kv::kForRead) != Kv::eOk) return false;
-  object->close();
-  return true;
-}
-
 // The inner transaction changes B and adds C, and ends; the outer one,
 // which changed A, is then aborted: A, B and C are as before both.
 TEST(NestedTransactionUndoTest, AbortingTheOuterTransactionPutsBackWhatAnEndedInnerOneChanged) {

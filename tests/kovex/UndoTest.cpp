@@ -7,13 +7,6 @@ namespace {
 
 using namespace kovex_test;
 
-bool Opens(const KvDbObjectId& id) {
-  KvDbObject* object = nullptr;
-  if (kvdbOpenObject(object, id, Kv::kForRead) != Kv::eOk) return false;
-  object->close();
-  return true;
-}
-
 void Erase(const KvDbObjectId& id) {
   KvDbObject* object = nullptr;
   ASSERT_EQ(kvdbOpenObject(object, id, Kv::kForWrite), Kv::eOk);
