@@ -7,18 +7,6 @@
 #include <cstring>
 #include <new>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PATHORA_POOL_POISONS 1
-#endif
-#endif
-#if !defined(PATHORA_POOL_POISONS) && defined(__SANITIZE_ADDRESS__)
-#define PATHORA_POOL_POISONS 1
-#endif
-#if defined(PATHORA_POOL_POISONS)
-#include <sanitizer/asan_interface.h>
-#endif
-
 #include "clay/CLAY_EventLog.h"
 #include "clay/CLAY_Messages.h"
 #include "clay/CLAY_Text.h"

@@ -17,6 +17,20 @@
 #include <new>
 #include <vector>
 
+// Released records are poisoned where AddressSanitizer runs, so that a use
+// after release is still caught.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PATHORA_POOL_POISONS 1
+#endif
+#endif
+#if !defined(PATHORA_POOL_POISONS) && defined(__SANITIZE_ADDRESS__)
+#define PATHORA_POOL_POISONS 1
+#endif
+#if defined(PATHORA_POOL_POISONS)
+#include <sanitizer/asan_interface.h>
+#endif
+
 class RecordPool {
  public:
   struct Counts {

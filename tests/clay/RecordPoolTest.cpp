@@ -11,18 +11,6 @@
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_RecordPool.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define POOL_TEST_ASAN 1
-#endif
-#endif
-#if !defined(POOL_TEST_ASAN) && defined(__SANITIZE_ADDRESS__)
-#define POOL_TEST_ASAN 1
-#endif
-#if defined(POOL_TEST_ASAN)
-#include <sanitizer/asan_interface.h>
-#endif
-
 namespace {
 
 using testing_support::CommandLineCapture;
@@ -145,7 +133,7 @@ TEST_F(RecordPoolTest, AFailedAllocationReportsOutOfMemoryAndGivesNull) {
 }
 
 TEST_F(RecordPoolTest, AReleasedRecordIsPoisonedUntilHandedOutAgain) {
-#if defined(POOL_TEST_ASAN)
+#if defined(PATHORA_POOL_POISONS)
   RecordPool pool(sizeof(Payload));
   auto* record = static_cast<char*>(pool.Allocate(1104, "f", 1));
   ASSERT_NE(record, nullptr);

@@ -13,18 +13,6 @@
 #include "dwg/DWG_pline.h"
 #include "lib_dwg.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BLOCK_POOL_TEST_ASAN 1
-#endif
-#endif
-#if !defined(BLOCK_POOL_TEST_ASAN) && defined(__SANITIZE_ADDRESS__)
-#define BLOCK_POOL_TEST_ASAN 1
-#endif
-#if defined(BLOCK_POOL_TEST_ASAN)
-#include <sanitizer/asan_interface.h>
-#endif
-
 namespace {
 
 void Fill(sPLine* pline, int32_t vertices) {
@@ -114,7 +102,7 @@ TEST(PolylineBlockPoolTest, TrimmingGivesBackIdleChunksOnly) {
 }
 
 TEST(PolylineBlockPoolTest, ABlockGivenBackIsPoisoned) {
-#if defined(BLOCK_POOL_TEST_ASAN)
+#if defined(PATHORA_POOL_POISONS)
   sPLine pline;
   Fill(&pline, 2);
   const char* at = static_cast<const char*>(pline.Blocks.Head);

@@ -10,18 +10,6 @@
 #include "clay/CLAY_RecordPool.h"
 #include "prk/PRK_LayoutStandard.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define POOL_TEST_ASAN 1
-#endif
-#endif
-#if !defined(POOL_TEST_ASAN) && defined(__SANITIZE_ADDRESS__)
-#define POOL_TEST_ASAN 1
-#endif
-#if defined(POOL_TEST_ASAN)
-#include <sanitizer/asan_interface.h>
-#endif
-
 namespace {
 
 using parking_test::Records;
@@ -113,7 +101,7 @@ TEST_F(PolygonVertexPoolTest, ACopiedRowOwnsItsPolygonVertices) {
 }
 
 TEST_F(PolygonVertexPoolTest, ADroppedVertexIsPoisoned) {
-#if defined(POOL_TEST_ASAN)
+#if defined(PATHORA_POOL_POISONS)
   int owner = 0;
   DrawingSettings* settings = AllocateDrawingSettings(&owner, 0);
   ASSERT_NE(settings, nullptr);
