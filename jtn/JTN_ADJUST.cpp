@@ -665,6 +665,19 @@ int32_t CreateJunctionArm(CorvaldCadEntity* junctionRecord, JunctionArm** result
   return 1;
 }
 
+int32_t DropUnlinkedJunctionArm(JunctionArm** reference) {
+  if (!reference || !*reference) return 1;
+  JunctionArm* arm = *reference;
+  if (arm->Header.StructID != kStructIdJunctionArm) return -1;
+  // An arm in a list, or named by its junction's table, belongs to the
+  // junction: only RemoveJunctionArm takes it out.
+  if (arm->Header.Owner) return -1;
+  if (const Junction* junction = arm->Junction)
+    for (const JunctionArmTableEntry& entry : junction->ArmTable)
+      if (entry.Arm == arm) return -1;
+  return DropJunctionArm(reference);
+}
+
 int32_t AddJunctionArm(CorvaldCadEntity* junctionRecord, JunctionArm* arm, int32_t recalculate, const sPoint* picked,
                        const sPLine* alignment, int32_t mode) {
   Junction* junction = AsJunction(junctionRecord);

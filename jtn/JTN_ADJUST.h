@@ -1,7 +1,8 @@
 #pragma once
 // Creating junctions and arms and adding arms to a junction, with the small
 // helpers of junction editing. CreateJunction (1378), CreateJunctionArm
-// (1382) and AddJunctionArm (1380) are slot services, declared in Slots.h:
+// (1382), DropUnlinkedJunctionArm (1379) and AddJunctionArm (1380) are slot
+// services, declared in Slots.h:
 //
 // - CreateJunction (object number or 0 for the lowest free one, drawing
 //   settings, address of the result, kind 20 or 21, standard): a new
@@ -19,6 +20,12 @@
 //   (or the default standard, or built-in values: one lane each way of 3.5 m
 //   on 3.0 m road lanes, the default lane arrows); not yet in the junction.
 //   -1 without an address or memory.
+// - DropUnlinkedJunctionArm (address of an arm): frees an arm that
+//   CreateJunctionArm made and that never went into its junction (given up
+//   by the user, or refused by AddJunctionArm, which leaves the arm the
+//   caller's) with all it owns, and clears the caller's pointer; 1, also for
+//   null. Refuses (-1, the arm kept) a record that is no arm and an arm that
+//   is in a list or in its junction's arm table.
 // - AddJunctionArm (junction, arm, recalculate, picked blend point,
 //   alignment to copy in, mode): refuses (-1) with message 10887 when the
 //   junction has 16 arms, with message 10223 when the arm's alignment (after

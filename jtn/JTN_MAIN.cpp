@@ -45,6 +45,7 @@ int32_t InitialiseJTNModule(int32_t systemSize, int32_t version, int32_t check, 
   STORE_SLOT(record, DropJunctionData);
   STORE_SLOT(record, AddJunctionArm);
   STORE_SLOT(record, CreateJunctionArm);
+  STORE_SLOT(record, DropUnlinkedJunctionArm);
   STORE_SLOT(record, CloneJunctionSignage);
   STORE_SLOT(record, DropJunctionSignage);
   STORE_SLOT(record, NewSignageLocation);

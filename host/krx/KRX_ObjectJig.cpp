@@ -240,13 +240,17 @@ int32_t FinishUpdate(int32_t terminated, int32_t accepted, const sPoint* point);
 
 // A junction arm along the picked line: the line's points become the arm's
 // alignment, a point closer than the junction's length unit to the last kept
-// one in both x and y being skipped.
+// one in both x and y being skipped. An arm the user gives up, or that the
+// junction does not take, never joined it and is freed here.
 int32_t AddArmAlongPickedLine(InteractiveCommandData& data) {
   CorvaldCadEntity* junction = data.Object;
   JunctionArm* arm = nullptr;
   const bool named = data.PickedObjectHasProfiles && data.PickedObject.Present;
   if (CreateJunctionArm(junction, &arm, named ? data.PickedObjectName : nullptr, nullptr) != 1 || !arm) return 0;
-  if (CallSlot<slot::ShowAddJunctionArmDialog, int32_t>(WindowHandle{}, arm, junction) != 1) return 0;
+  if (CallSlot<slot::ShowAddJunctionArmDialog, int32_t>(WindowHandle{}, arm, junction) != 1) {
+    DropUnlinkedJunctionArm(&arm);
+    return 0;
+  }
   OpenCorvaldCadEntityForEdit(junction);
   const double unit = CorvaldCadEntity::LengthScale(junction);
   sPLine line;
@@ -265,6 +269,8 @@ int32_t AddArmAlongPickedLine(InteractiveCommandData& data) {
     AddCadObjectChangeReactor(junction, &data.PickedObject, 3000, 0, arm->ArmIndex, nullptr, nullptr);
     InsertCorvaldCadEntityIntoDwgOrSaveUndoData(junction);
     FlushCADGraphics();
+  } else {
+    DropUnlinkedJunctionArm(&arm);
   }
   sPLine::Drop(&line);
   return added;
@@ -512,8 +518,10 @@ int32_t RunChain(NextStep step) {
   }
   pending = {};
   if (result == kContinues) return result;
-  if (data.Object && !skipSave) {
-    SaveCorvaldCadEntityToDrawing(data.Object);
+  // The object ends the command selected (after the junction editor
+  // without being saved again).
+  if (data.Object) {
+    if (!skipSave) SaveCorvaldCadEntityToDrawing(data.Object);
     MakeCurrentSelectionSetEqualCorvaldCadEntity(data.Object);
   }
   TidyUpInteractiveObject(&data, data.Object);
@@ -605,7 +613,10 @@ KvEdJig::DragStatus swpaCorvaldGeneralJig::sampler() {
         }
       }
       // A row previewing an extension changes only when the cursor goes
-      // nearer to the other end.
+      // nearer to the other end. The preview point compared is the one the
+      // last sample gave the display copy; the end is taken as the preview
+      // is drawn: the last one only when strictly nearer, so a point half way
+      // stands at the first.
       const CorvaldCadEntity* shown = copy_ ? CoreRecordOfEntity(copy_) : record;
       bool redrawNeeded = true;
       if (!same && !forced && shown && shown->Header.StructID == kKindParkingRow) {
@@ -613,11 +624,13 @@ KvEdJig::DragStatus swpaCorvaldGeneralJig::sampler() {
         const auto* first = static_cast<const ParkingVertexDetails*>(row->Vertices.Head);
         const auto* last = static_cast<const ParkingVertexDetails*>(row->Vertices.Tail);
         if (row->CreatePreviewMode && first && last) {
-          const auto nearerFirst = [&](double x, double y) {
-            return std::hypot(x - first->Point.x, y - first->Point.y) <
-                   std::hypot(x - last->Point.x, y - last->Point.y);
+          const auto squared = [](const sPoint& a, double x, double y) {
+            return (x - a.x) * (x - a.x) + (y - a.y) * (y - a.y);
           };
-          redrawNeeded = nearerFirst(point.x, point.y) != nearerFirst(row->PreviewPoint.x, row->PreviewPoint.y);
+          const auto atLast = [&](double x, double y) {
+            return last != first && squared(last->Point, x, y) < squared(first->Point, x, y);
+          };
+          redrawNeeded = atLast(point.x, point.y) != atLast(row->PreviewPoint.x, row->PreviewPoint.y);
         }
       }
       // The sample is kept even when nothing needs drawing again, so that a

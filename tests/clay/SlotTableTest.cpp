@@ -126,14 +126,14 @@ TEST(SlotTableTest, TableHasEverySlotOnceWithItsOwner) {
     numbers.insert(slot.Number);
     ++counts[slot.Owner];
   }
-  EXPECT_EQ(kSlotTableSize, 1079);
+  EXPECT_EQ(kSlotTableSize, 1080);
   const std::map<SlotOwner, int> expected = {
       {SlotOwner::HOSTKRX, 111}, {SlotOwner::UI, 134},  {SlotOwner::CLAY, 130}, {SlotOwner::HOST, 45},
       {SlotOwner::HOSTLANDRIX, 14}, {SlotOwner::DWG, 147}, {SlotOwner::RPT, 23}, {SlotOwner::DRV, 91},
-      {SlotOwner::DB, 154},      {SlotOwner::PRK, 76},  {SlotOwner::PBB, 32},  {SlotOwner::JTN, 98},
+      {SlotOwner::DB, 154},      {SlotOwner::PRK, 76},  {SlotOwner::PBB, 32},  {SlotOwner::JTN, 99},
       {SlotOwner::VIZ, 23},      {SlotOwner::NONE, 1}};
   EXPECT_EQ(counts, expected);
-  for (int32_t unassigned : {718, 1224, 1233, 1379, 1470, 1509}) EXPECT_EQ(numbers.count(unassigned), 0u);
+  for (int32_t unassigned : {718, 1224, 1233, 1470, 1509}) EXPECT_EQ(numbers.count(unassigned), 0u);
 }
 
 TEST(SlotTableTest, EveryStubFailsBeforeTheCoreStart) {

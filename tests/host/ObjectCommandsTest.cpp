@@ -209,6 +209,11 @@ int32_t AddArmDouble(CorvaldCadEntity*, JunctionArm* arm, int32_t, const sPoint*
   Calls().push_back("add arm " + std::to_string(arm->ArmIndex) + " of " + std::to_string(vertices) + " points");
   return 1;
 }
+int32_t DropArmDouble(JunctionArm** arm) {
+  Calls().push_back("drop arm " + std::to_string((*arm)->ArmIndex));
+  *arm = nullptr;
+  return 1;
+}
 int32_t LinkDouble(CorvaldCadEntity*, const CADObjectIdentifier*, int32_t type, int32_t, int32_t data, const char16_t*,
                    const char16_t*) {
   Calls().push_back("link " + std::to_string(type) + " " + std::to_string(data));
@@ -247,12 +252,13 @@ class RoundaboutCommandsTest : public ExtensionTest {
   SlotDouble dialog_{slot::ShowAddJunctionArmDialog, ArmDialogDouble};
   SlotDouble add_{slot::AddJunctionArm, AddArmDouble};
   SlotDouble link_{slot::AddCadObjectChangeReactor, LinkDouble};
+  SlotDouble drop_{slot::DropUnlinkedJunctionArm, DropArmDouble};
 };
 
 // The centre clicked, then arm after arm along picked lines until a pick is
-// cancelled; an arm given up in its dialog adds nothing and the next line is
-// asked for. A line point closer than the length unit to the one before is
-// left out of the arm's line.
+// cancelled; an arm given up in its dialog adds nothing, is freed, and the
+// next line is asked for. A line point closer than the length unit to the
+// one before is left out of the arm's line.
 TEST_F(RoundaboutCommandsTest, ArmsAreAddedLineAfterLineUntilCancelled) {
   const double unit = CorvaldCadEntity::LengthScale(roundabout);
   AddLine({{100, 0}, {150, 0}});
@@ -263,7 +269,7 @@ TEST_F(RoundaboutCommandsTest, ArmsAreAddedLineAfterLineUntilCancelled) {
   Answer({u"50,50", u"125,0", u"0,125", u"-125,0", u"0,-125", u"^C"});
   EXPECT_EQ(_impStartInteractiveCommandInHost(CurrentDrawingSettingsPtr(), roundabout, 5004), 0);
   const std::vector<std::string> want = {
-      "simple 5004 50.0,50.0 0", "arm dialog 0", "arm dialog 1", "add arm 2 of 2 points", "link 3000 2",
+      "simple 5004 50.0,50.0 0", "arm dialog 0", "drop arm 1", "arm dialog 1", "add arm 2 of 2 points", "link 3000 2",
       "arm dialog 1", "add arm 3 of 2 points", "link 3000 3", "arm dialog 1", "add arm 4 of 2 points", "link 3000 4"};
   EXPECT_EQ(Calls(), want);
   EXPECT_EQ(Roundabouts(), 1);
