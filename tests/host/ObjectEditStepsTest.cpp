@@ -343,20 +343,21 @@ TEST_F(ObjectEditStepsTest, ARowsExtensionPreviewIsDrawnAgainOnlyAtTheOtherEnd) 
   data.Step = 7025;
   data.Row = row;
   Settings->RedrawRequest = 0;
-  // Drawn: the first sample; the move to the last end; the move half way.
-  // Not drawn: a move at the same first end, one at the same last end, and
-  // the move from half way to the first end.
-  Answer({u":move 20,5", u":move 25,5", u":move 50,5", u":move 55,-5", u":move 30,7", u":move 10,0", u"12,1"});
+  // Drawn: the first sample; the move to the last end; the move half way
+  // (the first end again). Not drawn: a move at the same first end, one at
+  // the same last end, a move to another point half way and the click half
+  // way. Were half way the last end, the move there would not be drawn.
+  Answer({u":move 20,5", u":move 25,5", u":move 50,5", u":move 55,-5", u":move 30,7", u":move 30,-7", u"30,1"});
   int32_t accepted = -1;
   sPoint selected{-1, -1, -1};
   EXPECT_EQ(Drag(AsEntity(row), UpdateParkingRowObjectBeingEdited, &data, &accepted, &selected), 1) << Shown();
   EXPECT_EQ(kovex::LastDrag().samples, 7);
   EXPECT_EQ(kovex::LastDrag().updates, 3);
   EXPECT_EQ(accepted, 1);
-  EXPECT_EQ(selected.x, 12);
+  EXPECT_EQ(selected.x, 30);
   EXPECT_EQ(selected.y, 1);
   // The accepted point reaches the row itself.
-  EXPECT_EQ(row->PreviewPoint.x, 12);
+  EXPECT_EQ(row->PreviewPoint.x, 30);
   EXPECT_EQ(row->PreviewPoint.y, 1);
   row->CreatePreviewMode = 0;
 }
