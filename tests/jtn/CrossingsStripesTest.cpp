@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "DrawingTest.h"
 #include "EngineFixture.h"
 #include "PathBuilder.h"
 #include "RoundaboutSteps.h"
@@ -23,17 +24,12 @@ using testing_support::JunctionBuilder;
 using testing_support::OwnedJunction;
 using testing_support::PathDrawing;
 
-class CrossingsStripesTest : public EngineTest {
+class CrossingsStripesTest : public testing_support::DrawingTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-  }
   void TearDown() override {
     junction_.reset();
     standard_.reset();
-    drawing_.reset();
-    EngineTest::TearDown();
+    DrawingTest::TearDown();
   }
   // A calculated three-arm roundabout; its first table arm.
   JunctionArm* Calculated() {
@@ -54,7 +50,6 @@ class CrossingsStripesTest : public EngineTest {
     sPLine::Drop(&inner);
     return length - along;
   }
-  std::unique_ptr<PathDrawing> drawing_;
   OwnedJunction junction_;
   roundabout_steps::OwnedStandard standard_;
   double m_ = 1;

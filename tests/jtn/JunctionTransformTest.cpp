@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DrawingSettings.h"
+#include "DrawingTest.h"
 #include "EngineFixture.h"
 #include "PathBuilder.h"
 #include "RoundaboutSteps.h"
@@ -112,17 +113,12 @@ double Wrapped(double angle) {
   return angle;
 }
 
-class JunctionTransformTest : public EngineTest {
+class JunctionTransformTest : public testing_support::DrawingTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-  }
   void TearDown() override {
     junction_.reset();
     standard_.reset();
-    drawing_.reset();
-    EngineTest::TearDown();
+    DrawingTest::TearDown();
   }
   // A recalculated four-arm roundabout with one of each derived item
   // (sign, marking, sight line, warning) and its displays placed.
@@ -188,7 +184,6 @@ class JunctionTransformTest : public EngineTest {
     if (sPLine::IsEmpty(&arm->FastestLines[0].Path))
       testing_support::AddLine(&arm->FastestLines[0].Path, m_ / 1e6, 60, 3, 0, 3);
   }
-  std::unique_ptr<PathDrawing> drawing_;
   OwnedJunction junction_;
   roundabout_steps::OwnedStandard standard_;
   double m_ = 1;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DrawingSettings.h"
+#include "DrawingTest.h"
 #include "EngineFixture.h"
 #include "PathBuilder.h"
 #include "Slots.h"
@@ -29,17 +30,12 @@ using testing_support::JunctionBuilder;
 using testing_support::OwnedJunction;
 using testing_support::PathDrawing;
 
-class RecalculatedJunctionFilingTest : public EngineTest {
+class RecalculatedJunctionFilingTest : public testing_support::DrawingTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-  }
   void TearDown() override {
     junction_.reset();
     standard_.reset();
-    drawing_.reset();
-    EngineTest::TearDown();
+    DrawingTest::TearDown();
   }
   // Four arms with slip lanes on the second, calculated.
   Junction* Calculated() {
@@ -85,7 +81,6 @@ class RecalculatedJunctionFilingTest : public EngineTest {
     return paths > 0 && yields == GetArmCount(const_cast<Junction*>(j));
   }
 
-  std::unique_ptr<PathDrawing> drawing_;
   OwnedJunction junction_;
   roundabout_steps::OwnedStandard standard_;
 };

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "DrawingTest.h"
 #include "EngineFixture.h"
 #include "JunctionBuilder.h"
 #include "PathBuilder.h"
@@ -32,17 +33,12 @@ inline double DistanceToLine(const sPLine& line, const sPoint& p) {
   return best;
 }
 
-class SlipLaneRoundaboutTest : public EngineTest {
+class SlipLaneRoundaboutTest : public DrawingTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-  }
   void TearDown() override {
     junction_.reset();
     standard_.reset();
-    drawing_.reset();
-    EngineTest::TearDown();
+    DrawingTest::TearDown();
   }
   // The calculable roundabout (JunctionBuilder) with arms in the directions
   // given, a blank standard attached and the steps run up to the give-way
@@ -58,7 +54,6 @@ class SlipLaneRoundaboutTest : public EngineTest {
     owner->SlipLane.Curve.MaxIslandWidth = 3 * m_;
     return owner;
   }
-  std::unique_ptr<PathDrawing> drawing_;
   OwnedJunction junction_;
   roundabout_steps::OwnedStandard standard_;
   double m_ = 1;
