@@ -17,6 +17,7 @@
 
 #include "AirportStands.h"
 #include "EngineRun.h"
+#include "LibraryKinds.h"
 #include "JunctionStandards.h"
 #include "Parking.h"
 #include "Slots.h"
@@ -41,88 +42,44 @@ std::u16string Numbered(const char16_t* stem, int32_t n) {
   return stem + std::u16string(digits.begin(), digits.end());
 }
 
-// One kind of library: how it is made, filed and read.
+// One kind of library and how a standard of it is made for the bench.
 struct Kind {
-  void* (*NewFile)();
-  void* (*NewGroup)(void* file, void* parent, const std::u16string& name);
+  const testing_support::LibraryKind& library;
+  const char16_t* fileName;
   void (*NewStandard)(void* file, void* group, int32_t n);
-  LinkedList* (*Users)(void* file);
-  int32_t (*Read)(ReadStreamDetails*, void*);
-  int32_t (*Write)(WriteStreamDetails*, void*);
-  void (*Drop)(void*);
+  void* NewFile() const { return library.NewFile(fileName); }
+  void* NewGroup(void* file, void* parent, const std::u16string& name) const {
+    return library.NewGroup(file, parent, name.c_str());
+  }
+  LinkedList* Users(void* file) const { return library.Users(file); }
+  int32_t Read(ReadStreamDetails* r, void* file) const { return library.Read(r, file); }
+  int32_t Write(WriteStreamDetails* w, void* file) const { return library.Write(w, file); }
+  void Drop(void* file) const { library.Drop(file); }
 };
 
 const Kind kJunctions = {
-    [] { return static_cast<void*>(NewJunctionStandardFile(nullptr, u"Junctions")); },
-    [](void* file, void* parent, const std::u16string& name) {
-      return static_cast<void*>(
-          NewJunctionStandardGroup(static_cast<LibraryStandardFile*>(file), parent, name.c_str()));
-    },
-    [](void* file, void* group, int32_t n) {
+    testing_support::kJunctionLibrary, u"Junctions", [](void* file, void* group, int32_t n) {
       const int32_t kind = n % 2 ? kStructIdJunctionStandardIntersection : kStructIdJunctionStandardRoundabout;
       JunctionStandard* standard =
           NewJunctionStandard(static_cast<LibraryStandardFile*>(file), kind, group, nullptr, nullptr);
       if (standard) Name(&standard->Name, Numbered(u"Junction standard ", n));
-    },
-    [](void* file) { return &static_cast<LibraryStandardFile*>(file)->Users; },
-    [](ReadStreamDetails* r, void* f) {
-      return ReadJunctionStandardDetailsFromStream(r, u"StandardDetails", 0, static_cast<LibraryStandardFile*>(f));
-    },
-    [](WriteStreamDetails* w, void* f) {
-      return WriteJunctionStandardDetailsToStream(w, u"RoundaboutStandards", static_cast<LibraryStandardFile*>(f));
-    },
-    [](void* f) {
-      auto* file = static_cast<LibraryStandardFile*>(f);
-      DropJunctionStandardFile(&file);
     }};
 
 const Kind kParking = {
-    [] { return static_cast<void*>(NewParkingLayoutStandardFile(nullptr, u"Parking")); },
-    [](void* file, void* parent, const std::u16string& name) {
-      return static_cast<void*>(
-          NewParkingLayoutStandardGroup(static_cast<ParkingLayoutStandardFile*>(file), parent, name.c_str()));
-    },
-    [](void* file, void* group, int32_t n) {
+    testing_support::kParkingLibrary, u"Parking", [](void* file, void* group, int32_t n) {
       ParkingLayoutStandard* standard =
           NewParkingLayoutStandard(static_cast<ParkingLayoutStandardFile*>(file), group, nullptr, nullptr);
       if (standard) Name(&standard->Name, Numbered(u"Parking standard ", n));
-    },
-    [](void* file) { return &static_cast<ParkingLayoutStandardFile*>(file)->Users; },
-    [](ReadStreamDetails* r, void* f) {
-      return ReadParkingStandardDetailsFromStream(r, u"StandardDetails", 0, static_cast<ParkingLayoutStandardFile*>(f));
-    },
-    [](WriteStreamDetails* w, void* f) {
-      return WriteParkingStandardDetailsToStream(w, u"ParkingStandard", static_cast<ParkingLayoutStandardFile*>(f));
-    },
-    [](void* f) {
-      auto* file = static_cast<ParkingLayoutStandardFile*>(f);
-      DropParkingLayoutStandardFile(&file);
     }};
 
 const Kind kBridges = {
-    [] { return static_cast<void*>(NewBoardingBridgeLibraryFile(nullptr, u"Bridges")); },
-    [](void* file, void* parent, const std::u16string& name) {
-      return static_cast<void*>(
-          NewBoardingBridgeLibraryGroup(static_cast<BoardingBridgeLibraryFile*>(file), parent, name.c_str()));
-    },
-    [](void* file, void* group, int32_t n) {
+    testing_support::kBridgeLibrary, u"Bridges", [](void* file, void* group, int32_t n) {
       BoardingBridgeDefinition* definition =
           NewBoardingBridgeDefinition(static_cast<BoardingBridgeLibraryFile*>(file), group, nullptr, nullptr);
       if (!definition) return;
       Name(&definition->Name, Numbered(u"Bridge ", n));
       // A rotunda leg, a tunnel and a cab, as a bridge of the apron has.
       for (int32_t leg = 0; leg < 3; ++leg) NewBoardingBridgeLeg(definition);
-    },
-    [](void* file) { return &static_cast<BoardingBridgeLibraryFile*>(file)->Users; },
-    [](ReadStreamDetails* r, void* f) {
-      return ReadBoardingBridgeLibraryDetailsFromStream(r, u"PBBFile", 0, static_cast<BoardingBridgeLibraryFile*>(f));
-    },
-    [](WriteStreamDetails* w, void* f) {
-      return WriteBoardingBridgeLibraryDetailsToStream(w, u"PBBFile", static_cast<BoardingBridgeLibraryFile*>(f));
-    },
-    [](void* f) {
-      auto* file = static_cast<BoardingBridgeLibraryFile*>(f);
-      DropBoardingBridgeLibraryFile(&file);
     }};
 
 // A reader over bytes held in memory, refilled as a data file's reader is.

@@ -15,6 +15,7 @@
 
 #include "AirportStands.h"
 #include "EngineFixture.h"
+#include "LibraryKinds.h"
 #include "JunctionStandards.h"
 #include "Parking.h"
 #include "Slots.h"
@@ -81,55 +82,10 @@ std::string DifferenceFrom(const std::vector<uint8_t>& got, const std::string& n
   return FirstDifference(got, Bytes(kData / name));
 }
 
-// One kind of library, through its stream body.
-struct Kind {
-  const char* name;
-  const char16_t* key;  // the body's key
-  void* (*NewFile)();
-  int32_t (*Read)(ReadStreamDetails*, void*);
-  int32_t (*Write)(WriteStreamDetails*, void*);
-  void (*Drop)(void*);
-};
-
-const Kind kJunctions = {
-    "junction standards", u"RoundaboutStandards",
-    [] { return static_cast<void*>(NewJunctionStandardFile(nullptr, u"")); },
-    [](ReadStreamDetails* r, void* f) {
-      return ReadJunctionStandardDetailsFromStream(r, u"StandardDetails", 0, static_cast<LibraryStandardFile*>(f));
-    },
-    [](WriteStreamDetails* w, void* f) {
-      return WriteJunctionStandardDetailsToStream(w, u"RoundaboutStandards", static_cast<LibraryStandardFile*>(f));
-    },
-    [](void* f) {
-      auto* file = static_cast<LibraryStandardFile*>(f);
-      DropJunctionStandardFile(&file);
-    }};
-const Kind kParking = {
-    "parking standards", u"ParkingStandard",
-    [] { return static_cast<void*>(NewParkingLayoutStandardFile(nullptr, u"")); },
-    [](ReadStreamDetails* r, void* f) {
-      return ReadParkingStandardDetailsFromStream(r, u"StandardDetails", 0, static_cast<ParkingLayoutStandardFile*>(f));
-    },
-    [](WriteStreamDetails* w, void* f) {
-      return WriteParkingStandardDetailsToStream(w, u"ParkingStandard", static_cast<ParkingLayoutStandardFile*>(f));
-    },
-    [](void* f) {
-      auto* file = static_cast<ParkingLayoutStandardFile*>(f);
-      DropParkingLayoutStandardFile(&file);
-    }};
-const Kind kBridges = {
-    "boarding bridges", u"PBBFile",
-    [] { return static_cast<void*>(NewBoardingBridgeLibraryFile(nullptr, u"")); },
-    [](ReadStreamDetails* r, void* f) {
-      return ReadBoardingBridgeLibraryDetailsFromStream(r, u"PBBFile", 0, static_cast<BoardingBridgeLibraryFile*>(f));
-    },
-    [](WriteStreamDetails* w, void* f) {
-      return WriteBoardingBridgeLibraryDetailsToStream(w, u"PBBFile", static_cast<BoardingBridgeLibraryFile*>(f));
-    },
-    [](void* f) {
-      auto* file = static_cast<BoardingBridgeLibraryFile*>(f);
-      DropBoardingBridgeLibraryFile(&file);
-    }};
+using Kind = testing_support::LibraryKind;
+const Kind& kJunctions = testing_support::kJunctionLibrary;
+const Kind& kParking = testing_support::kParkingLibrary;
+const Kind& kBridges = testing_support::kBridgeLibrary;
 
 class StandardsLibraryFilesTest : public EngineTest {
  protected:
@@ -144,7 +100,7 @@ class StandardsLibraryFilesTest : public EngineTest {
   // A new library of the kind with the binary body read into it (read whole,
   // nothing left over); null when the read failed.
   void* ReadBody(const Kind& kind, const std::vector<uint8_t>& bytes) {
-    void* file = kind.NewFile();
+    void* file = kind.NewFile(u"");
     ByteReader in(bytes, 0);
     const int32_t status = kind.Read(&in.reader, file);
     EXPECT_EQ(status, 1) << kind.name;
@@ -167,7 +123,7 @@ class StandardsLibraryFilesTest : public EngineTest {
     const orv::Dom document = JsonReader::Parse(text);
     JsonReader in(document);
     EnterStreamObject(&in.reader, kind.key);
-    void* file = kind.NewFile();
+    void* file = kind.NewFile(u"");
     const int32_t status = kind.Read(&in.reader, file);
     EXPECT_EQ(status, 1) << kind.name;
     if (status == 1) return file;
@@ -454,9 +410,7 @@ TEST_F(StandardsLibraryFilesTest, PlainPasswordsOfOlderFilesAreHashedWhenTheFile
     ASSERT_NE(TextOf(input).find("open sesame"), std::string::npos);
     void* file = ReadBody(*c.kind, input);
     ASSERT_NE(file, nullptr);
-    const LinkedList* users = c.kind == &kJunctions  ? &static_cast<LibraryStandardFile*>(file)->Users
-                              : c.kind == &kParking ? &static_cast<ParkingLayoutStandardFile*>(file)->Users
-                                                    : &static_cast<BoardingBridgeLibraryFile*>(file)->Users;
+    const LinkedList* users = c.kind->Users(file);
     const User* planner = nullptr;
     std::vector<std::u16string> names;
     for (User* user : Records<User>(*users)) {
