@@ -274,7 +274,12 @@ double Radians(int32_t thousandths) { return thousandths / 1000.0 * kDegreesToRa
 class RowDrawer {
  public:
   RowDrawer(DoFuncData* context, ParkingRowDetails* row)
-      : c_(context), row_(row), s_(row->Standard), f_(ParkingRowFactor(row)), mode_(GetParkingRowLayoutMode(row)) {}
+      : c_(context),
+        row_(row),
+        s_(row->Standard),
+        f_(ParkingRowFactor(row)),
+        mode_(GetParkingRowLayoutMode(row)),
+        ends_(row) {}
   ~RowDrawer() {
     c_->CurrentAttributes = nullptr;
     c_->ElementTag = 0;
@@ -411,10 +416,10 @@ class RowDrawer {
     return bays;
   }
   bool IsFirstOfSegment(ParkingBayDetails* bay) const {
-    return FindFirstParkingBay(row_, ParkingBaySide(bay), bay->Vertex, false, false) == bay;
+    return ends_.First(ParkingBaySide(bay), bay->Vertex) == bay;
   }
   bool IsLastOfSegment(ParkingBayDetails* bay) const {
-    return FindLastParkingBay(row_, ParkingBaySide(bay), bay->Vertex, false, false) == bay;
+    return ends_.Last(ParkingBaySide(bay), bay->Vertex) == bay;
   }
   // Whether a bay is numbered under the first/last/other flags.
   bool Numbered(ParkingBayDetails* bay, int32_t flags, int32_t typeFlag) const;
@@ -427,6 +432,9 @@ class RowDrawer {
   ParkingLayoutStandard* s_;
   double f_;
   int32_t mode_;
+  // The first and last bays of each segment; the drawing leaves the bays as
+  // they are.
+  const ParkingBayEnds ends_;
   bool outline_ = false;
   EntityAttribDetails attributes_{};
 };
@@ -477,8 +485,8 @@ void RowDrawer::AisleLines() {
   for (void* item = row_->Vertices.Head; item && !Aborted(); item = HeaderOf(item)->Next) {
     auto* vertex = static_cast<ParkingVertexDetails*>(item);
     if (mode_ == kParkingModeCentred) {
-      ParkingBayDetails* first = FindFirstParkingBay(row_, -1, vertex, false, false);
-      ParkingBayDetails* last = FindLastParkingBay(row_, -1, vertex, false, false);
+      ParkingBayDetails* first = ends_.First(-1, vertex);
+      ParkingBayDetails* last = ends_.Last(-1, vertex);
       if (!first || !last) continue;
       sPoint a{};
       sPoint b{};
@@ -492,8 +500,8 @@ void RowDrawer::AisleLines() {
     }
     for (int32_t side = 0; side < 2; ++side) {
       if (!row_->Sides[side].Enabled) continue;
-      ParkingBayDetails* first = FindFirstParkingBay(row_, side, vertex, false, false);
-      ParkingBayDetails* last = FindLastParkingBay(row_, side, vertex, false, false);
+      ParkingBayDetails* first = ends_.First(side, vertex);
+      ParkingBayDetails* last = ends_.Last(side, vertex);
       if (!first || !last) continue;
       const double aisle = ParkingSideAisleWidth(row_, side);
       sPoint a{};
@@ -562,8 +570,8 @@ void RowDrawer::FlowArrows() {
   for (void* item = row_->Vertices.Head; item && !Aborted(); item = HeaderOf(item)->Next) {
     auto* vertex = static_cast<ParkingVertexDetails*>(item);
     if (mode_ == kParkingModeCentred) {
-      ParkingBayDetails* first = FindFirstParkingBay(row_, -1, vertex, false, false);
-      ParkingBayDetails* last = FindLastParkingBay(row_, -1, vertex, false, false);
+      ParkingBayDetails* first = ends_.First(-1, vertex);
+      ParkingBayDetails* last = ends_.Last(-1, vertex);
       if (!first || !last) continue;
       place(vertex, first, last, 0, false);
       place(vertex, first, last, 1, true);
@@ -571,8 +579,8 @@ void RowDrawer::FlowArrows() {
     }
     for (int32_t side = 0; side < 2; ++side) {
       if (!row_->Sides[side].Enabled) continue;
-      ParkingBayDetails* first = FindFirstParkingBay(row_, side, vertex, false, false);
-      ParkingBayDetails* last = FindLastParkingBay(row_, side, vertex, false, false);
+      ParkingBayDetails* first = ends_.First(side, vertex);
+      ParkingBayDetails* last = ends_.Last(side, vertex);
       if (first && last) place(vertex, first, last, side, false);
     }
   }
@@ -601,7 +609,7 @@ void RowDrawer::BoundaryLines() {
   const bool squareOnly = !firstAngle || firstAngle->Angle == 0 || firstAngle->Angle == 90000;
   if (fewAngles && squareOnly) return;
   for (int32_t side = 0; side < 2 && !Aborted(); ++side) {
-    ParkingBayDetails* bay = FindFirstParkingBay(row_, side, nullptr, false, false);
+    ParkingBayDetails* bay = ends_.First(side, nullptr);
     if (!bay) continue;
     const ParkingBaySideLine& line = bay->SideLines[0];
     const sPoint from = Entrance(bay, 0);
