@@ -33,7 +33,7 @@ ParkingPolygonVertex* After(const ParkingPolygonVertex* vertex) {
 }
 
 void Append(IslandPolygon* ring, const sPoint& point) {
-  if (ParkingPolygonVertex* vertex = CreateParkingPolygonVertex(ring->Polygon)) vertex->Point = {point.x, point.y, 0};
+  AppendParkingPolygonVertex(ring->Polygon, {point.x, point.y, 0});
 }
 
 sPoint OnCircle(const sPoint& centre, double radius, double angle) {

@@ -342,6 +342,17 @@ T* NewPooled(RecordPool& pool, int32_t structId, void* owner, LinkedList* list) 
   return record;
 }
 
+// As NewPooled, for a record whose caller writes every field after the
+// header before it is read.
+template <typename T>
+T* NewPooledUnfilled(RecordPool& pool, int32_t structId, void* owner, LinkedList* list) {
+  auto* record = static_cast<T*>(pool.AllocateUnfilled(structId, kSource, __LINE__));
+  if (!record) return nullptr;
+  record->Header.Parent = owner;
+  AddToLList(record, list);
+  return record;
+}
+
 template <typename T>
 int32_t ReleasePooled(RecordPool& pool, T** record) {
   if (!record || !*record) return 1;
@@ -368,6 +379,14 @@ ParkingPolygonVertex* CreateParkingPolygonVertex(ParkingPolygonDetails* polygon)
   return polygon ? NewPooled<ParkingPolygonVertex>(ParkingPolygonVertexPool(), kStructIdParkingPolygonVertex, polygon,
                                                    &polygon->Vertices)
                  : nullptr;
+}
+
+ParkingPolygonVertex* AppendParkingPolygonVertex(ParkingPolygonDetails* polygon, const sPoint& point) {
+  if (!polygon) return nullptr;
+  auto* vertex = NewPooledUnfilled<ParkingPolygonVertex>(ParkingPolygonVertexPool(), kStructIdParkingPolygonVertex,
+                                                         polygon, &polygon->Vertices);
+  if (vertex) vertex->Point = point;
+  return vertex;
 }
 
 int32_t DropParkingVertexDetails(ParkingVertexDetails** vertex) {

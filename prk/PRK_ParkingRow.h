@@ -35,6 +35,10 @@ int32_t ReportParkingBayCounts(ParkingRowDetails* row);
 int32_t DropParkingBayDetails(ParkingBayDetails** bay);
 int32_t DropParkingPolygonDetails(ParkingPolygonDetails** polygon);
 int32_t DropParkingPolygonVertex(ParkingPolygonVertex** vertex);
+// A polygon's next vertex at the point: as CreateParkingPolygonVertex with
+// the point set, the record's header alone zeroed before it is written (the
+// islands and safety zones make them by the hundred thousand).
+ParkingPolygonVertex* AppendParkingPolygonVertex(ParkingPolygonDetails* polygon, const sPoint& point);
 // The pools the calculated records come from (CreateParkingBayDetails,
 // CreateParkingPolygonDetails, CreateParkingPolygonVertex) and go back to
 // (the freers above).

@@ -1,8 +1,8 @@
 // A row's bays and polygons come from pools kept between recalculations: a
 // record given back is handed out again, a drawing opened, laid out and
 // closed again and again leaves the pools as it found them, a new record is
-// zero-filled with its header set, and a dropped record is poisoned under
-// AddressSanitizer.
+// zero-filled with its header set (a vertex appended at a point holds that
+// point), and a dropped record is poisoned under AddressSanitizer.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -137,6 +137,39 @@ TEST_F(CalculatedRecordPoolTest, ARecordHandedOutAgainIsZeroFilledWithItsHeaderS
   EXPECT_EQ(polygon->HatchGap, 0);
   EXPECT_EQ(polygon->Vertices.Head, nullptr);
   EXPECT_EQ(polygon->PolygonAttribs.Attributes.LayerName, nullptr);
+}
+
+// A vertex appended at a point, in a slot another vertex left, has its
+// header set, sits at the end of its polygon and holds that point alone.
+TEST_F(CalculatedRecordPoolTest, AnAppendedVertexHoldsItsPointAndHeader) {
+  ParkingRowDetails* row = NewRow(PoolStandard());
+  ASSERT_NE(row, nullptr);
+  ParkingPolygonDetails* polygon = CreateParkingPolygonDetails(row);
+  ASSERT_NE(polygon, nullptr);
+  ParkingPolygonVertex* first = AppendParkingPolygonVertex(polygon, {1.5, -2.0, 0});
+  ParkingPolygonVertex* leaving = AppendParkingPolygonVertex(polygon, {7.0, 8.0, 9.0});
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(leaving, nullptr);
+  DropParkingPolygonVertex(&leaving);
+  const int64_t spare = ParkingPolygonVertexPool().Count().Spare;
+  ParkingPolygonVertex* second = AppendParkingPolygonVertex(polygon, {3.25, 4.0, 0});
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(ParkingPolygonVertexPool().Count().Spare, spare - 1);
+  EXPECT_EQ(second->Header.StructID, kStructIdParkingPolygonVertex);
+  EXPECT_EQ(second->Header.Size, static_cast<int32_t>(sizeof(ParkingPolygonVertex)));
+  EXPECT_EQ(second->Header.Self, second);
+  EXPECT_EQ(second->Header.Parent, polygon);
+  EXPECT_EQ(second->Header.Owner, &polygon->Vertices);
+  EXPECT_EQ(second->Header.Previous, first);
+  EXPECT_EQ(second->Header.Next, nullptr);
+  EXPECT_EQ(first->Header.Next, second);
+  EXPECT_EQ(polygon->Vertices.Tail, second);
+  EXPECT_EQ(second->Point.x, 3.25);
+  EXPECT_EQ(second->Point.y, 4.0);
+  EXPECT_EQ(second->Point.z, 0.0);
+  EXPECT_EQ(first->Point.x, 1.5);
+  EXPECT_EQ(first->Point.y, -2.0);
+  EXPECT_EQ(AppendParkingPolygonVertex(nullptr, {1, 1, 0}), nullptr);
 }
 
 TEST_F(CalculatedRecordPoolTest, ADroppedBayOrPolygonIsPoisoned) {
