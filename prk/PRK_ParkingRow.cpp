@@ -2,6 +2,7 @@
 // to its standard, and the small rules every other part of the layout uses.
 #include "prk/PRK_ParkingRow.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -312,16 +313,28 @@ ParkingSpecialBayDetails* CreateParkingSpecialBayDetails(ParkingRowDetails* row)
 
 // The calculated records (bays, polygons and the polygons' vertices) are
 // made by the thousand at every recalculation of a row: they come from
-// pools, made on first use and kept while the module is loaded.
+// pools, made on first use and kept while the module is loaded. A chunk of
+// the larger records holds as many as fit in about as many bytes as a chunk
+// of vertices, below the size the C library serves from fresh mappings.
+namespace {
+constexpr size_t kPoolChunkBytes = 96 * 1024;
+template <typename T>
+constexpr int32_t RecordsPerChunk() {
+  return static_cast<int32_t>(kPoolChunkBytes / (sizeof(T) + sizeof(void*)));
+}
+}  // namespace
+
 RecordPool& ParkingBayPool() {
   static LastingRecordPool::Storage storage;
-  static const LastingRecordPool pool(storage, static_cast<int32_t>(sizeof(ParkingBayDetails)));
+  static const LastingRecordPool pool(storage, static_cast<int32_t>(sizeof(ParkingBayDetails)),
+                                      RecordsPerChunk<ParkingBayDetails>());
   return pool.Get();
 }
 
 RecordPool& ParkingPolygonPool() {
   static LastingRecordPool::Storage storage;
-  static const LastingRecordPool pool(storage, static_cast<int32_t>(sizeof(ParkingPolygonDetails)));
+  static const LastingRecordPool pool(storage, static_cast<int32_t>(sizeof(ParkingPolygonDetails)),
+                                      RecordsPerChunk<ParkingPolygonDetails>());
   return pool.Get();
 }
 
