@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "DoFuncData.h"
@@ -406,14 +408,29 @@ class RowDrawer {
     return side && side->Angle && side->Angle->Angle != 0;
   }
   double Depth(const ParkingBayDetails* bay) const { return ParkingBayDepthDirection(row_, bay); }
-  // The bays of a vertex and side in list order.
-  std::vector<ParkingBayDetails*> BaysAt(const ParkingVertexDetails* vertex, int32_t side) const {
-    std::vector<ParkingBayDetails*> bays;
+  // The first and last bays in list order of a vertex and side (any side
+  // under -1) that are numbered and whose type has the flag: found for every
+  // vertex and side in one walk over the bays, the first time the flag is
+  // asked for.
+  using BayRun = std::pair<ParkingBayDetails*, ParkingBayDetails*>;
+  using NumberedEnds = std::map<std::pair<const ParkingVertexDetails*, int32_t>, BayRun>;
+  const NumberedEnds& NumberedEndsOf(int32_t typeFlag) const {
+    const auto known = numberedEnds_.find(typeFlag);
+    if (known != numberedEnds_.end()) return known->second;
+    NumberedEnds& ends = numberedEnds_[typeFlag];
+    auto note = [&](ParkingBayDetails* bay, int32_t side) {
+      BayRun& run = ends[{bay->Vertex, side}];
+      if (!run.first) run.first = bay;
+      run.second = bay;
+    };
     for (void* item = row_->Bays.Head; item; item = HeaderOf(item)->Next) {
       auto* bay = static_cast<ParkingBayDetails*>(item);
-      if (bay->Vertex == vertex && (side < 0 || ParkingBaySide(bay) == side)) bays.push_back(bay);
+      if (bay->Number == 0 || !(TypeFlags(bay) & typeFlag)) continue;
+      // Under any side, and under its own side if it has one.
+      note(bay, -1);
+      if (ParkingBaySide(bay) >= 0) note(bay, ParkingBaySide(bay));
     }
-    return bays;
+    return ends;
   }
   bool IsFirstOfSegment(ParkingBayDetails* bay) const {
     return ends_.First(ParkingBaySide(bay), bay->Vertex) == bay;
@@ -435,6 +452,7 @@ class RowDrawer {
   // The first and last bays of each segment; the drawing leaves the bays as
   // they are.
   const ParkingBayEnds ends_;
+  mutable std::map<int32_t, NumberedEnds> numberedEnds_;  // by type flag
   bool outline_ = false;
   EntityAttribDetails attributes_{};
 };
@@ -730,13 +748,11 @@ void RowDrawer::Markings() {
 bool RowDrawer::Numbered(ParkingBayDetails* bay, int32_t flags, int32_t typeFlag) const {
   const bool anySide = mode_ == kParkingModeCentred || mode_ == kParkingModeAlternateFrom0 ||
                        mode_ == kParkingModeAlternateFrom1;
-  ParkingBayDetails* first = nullptr;
-  ParkingBayDetails* last = nullptr;
-  for (ParkingBayDetails* other : BaysAt(bay->Vertex, anySide ? -1 : ParkingBaySide(bay))) {
-    if (other->Number == 0 || !(TypeFlags(other) & typeFlag)) continue;
-    if (!first) first = other;
-    last = other;
-  }
+  const int32_t side = anySide ? -1 : ParkingBaySide(bay);
+  const NumberedEnds& ends = NumberedEndsOf(typeFlag);
+  const auto run = ends.find({bay->Vertex, side < 0 ? -1 : side});
+  ParkingBayDetails* first = run != ends.end() ? run->second.first : nullptr;
+  ParkingBayDetails* last = run != ends.end() ? run->second.second : nullptr;
   const bool isFirst = bay == first;
   const bool isLast = bay == last;
   if (!(flags & 0x20)) {
