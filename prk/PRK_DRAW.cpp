@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "DoFuncData.h"
@@ -274,7 +276,12 @@ double Radians(int32_t thousandths) { return thousandths / 1000.0 * kDegreesToRa
 class RowDrawer {
  public:
   RowDrawer(DoFuncData* context, ParkingRowDetails* row)
-      : c_(context), row_(row), s_(row->Standard), f_(ParkingRowFactor(row)), mode_(GetParkingRowLayoutMode(row)) {}
+      : c_(context),
+        row_(row),
+        s_(row->Standard),
+        f_(ParkingRowFactor(row)),
+        mode_(GetParkingRowLayoutMode(row)),
+        ends_(row) {}
   ~RowDrawer() {
     c_->CurrentAttributes = nullptr;
     c_->ElementTag = 0;
@@ -401,20 +408,35 @@ class RowDrawer {
     return side && side->Angle && side->Angle->Angle != 0;
   }
   double Depth(const ParkingBayDetails* bay) const { return ParkingBayDepthDirection(row_, bay); }
-  // The bays of a vertex and side in list order.
-  std::vector<ParkingBayDetails*> BaysAt(const ParkingVertexDetails* vertex, int32_t side) const {
-    std::vector<ParkingBayDetails*> bays;
+  // The first and last bays in list order of a vertex and side (any side
+  // under -1) that are numbered and whose type has the flag: found for every
+  // vertex and side in one walk over the bays, the first time the flag is
+  // asked for.
+  using BayRun = std::pair<ParkingBayDetails*, ParkingBayDetails*>;
+  using NumberedEnds = std::map<std::pair<const ParkingVertexDetails*, int32_t>, BayRun>;
+  const NumberedEnds& NumberedEndsOf(int32_t typeFlag) const {
+    const auto known = numberedEnds_.find(typeFlag);
+    if (known != numberedEnds_.end()) return known->second;
+    NumberedEnds& ends = numberedEnds_[typeFlag];
+    auto note = [&](ParkingBayDetails* bay, int32_t side) {
+      BayRun& run = ends[{bay->Vertex, side}];
+      if (!run.first) run.first = bay;
+      run.second = bay;
+    };
     for (void* item = row_->Bays.Head; item; item = HeaderOf(item)->Next) {
       auto* bay = static_cast<ParkingBayDetails*>(item);
-      if (bay->Vertex == vertex && (side < 0 || ParkingBaySide(bay) == side)) bays.push_back(bay);
+      if (bay->Number == 0 || !(TypeFlags(bay) & typeFlag)) continue;
+      // Under any side, and under its own side if it has one.
+      note(bay, -1);
+      if (ParkingBaySide(bay) >= 0) note(bay, ParkingBaySide(bay));
     }
-    return bays;
+    return ends;
   }
   bool IsFirstOfSegment(ParkingBayDetails* bay) const {
-    return FindFirstParkingBay(row_, ParkingBaySide(bay), bay->Vertex, false, false) == bay;
+    return ends_.First(ParkingBaySide(bay), bay->Vertex) == bay;
   }
   bool IsLastOfSegment(ParkingBayDetails* bay) const {
-    return FindLastParkingBay(row_, ParkingBaySide(bay), bay->Vertex, false, false) == bay;
+    return ends_.Last(ParkingBaySide(bay), bay->Vertex) == bay;
   }
   // Whether a bay is numbered under the first/last/other flags.
   bool Numbered(ParkingBayDetails* bay, int32_t flags, int32_t typeFlag) const;
@@ -427,6 +449,10 @@ class RowDrawer {
   ParkingLayoutStandard* s_;
   double f_;
   int32_t mode_;
+  // The first and last bays of each segment; the drawing leaves the bays as
+  // they are.
+  const ParkingBayEnds ends_;
+  mutable std::map<int32_t, NumberedEnds> numberedEnds_;  // by type flag
   bool outline_ = false;
   EntityAttribDetails attributes_{};
 };
@@ -477,8 +503,8 @@ void RowDrawer::AisleLines() {
   for (void* item = row_->Vertices.Head; item && !Aborted(); item = HeaderOf(item)->Next) {
     auto* vertex = static_cast<ParkingVertexDetails*>(item);
     if (mode_ == kParkingModeCentred) {
-      ParkingBayDetails* first = FindFirstParkingBay(row_, -1, vertex, false, false);
-      ParkingBayDetails* last = FindLastParkingBay(row_, -1, vertex, false, false);
+      ParkingBayDetails* first = ends_.First(-1, vertex);
+      ParkingBayDetails* last = ends_.Last(-1, vertex);
       if (!first || !last) continue;
       sPoint a{};
       sPoint b{};
@@ -492,8 +518,8 @@ void RowDrawer::AisleLines() {
     }
     for (int32_t side = 0; side < 2; ++side) {
       if (!row_->Sides[side].Enabled) continue;
-      ParkingBayDetails* first = FindFirstParkingBay(row_, side, vertex, false, false);
-      ParkingBayDetails* last = FindLastParkingBay(row_, side, vertex, false, false);
+      ParkingBayDetails* first = ends_.First(side, vertex);
+      ParkingBayDetails* last = ends_.Last(side, vertex);
       if (!first || !last) continue;
       const double aisle = ParkingSideAisleWidth(row_, side);
       sPoint a{};
@@ -562,8 +588,8 @@ void RowDrawer::FlowArrows() {
   for (void* item = row_->Vertices.Head; item && !Aborted(); item = HeaderOf(item)->Next) {
     auto* vertex = static_cast<ParkingVertexDetails*>(item);
     if (mode_ == kParkingModeCentred) {
-      ParkingBayDetails* first = FindFirstParkingBay(row_, -1, vertex, false, false);
-      ParkingBayDetails* last = FindLastParkingBay(row_, -1, vertex, false, false);
+      ParkingBayDetails* first = ends_.First(-1, vertex);
+      ParkingBayDetails* last = ends_.Last(-1, vertex);
       if (!first || !last) continue;
       place(vertex, first, last, 0, false);
       place(vertex, first, last, 1, true);
@@ -571,8 +597,8 @@ void RowDrawer::FlowArrows() {
     }
     for (int32_t side = 0; side < 2; ++side) {
       if (!row_->Sides[side].Enabled) continue;
-      ParkingBayDetails* first = FindFirstParkingBay(row_, side, vertex, false, false);
-      ParkingBayDetails* last = FindLastParkingBay(row_, side, vertex, false, false);
+      ParkingBayDetails* first = ends_.First(side, vertex);
+      ParkingBayDetails* last = ends_.Last(side, vertex);
       if (first && last) place(vertex, first, last, side, false);
     }
   }
@@ -601,7 +627,7 @@ void RowDrawer::BoundaryLines() {
   const bool squareOnly = !firstAngle || firstAngle->Angle == 0 || firstAngle->Angle == 90000;
   if (fewAngles && squareOnly) return;
   for (int32_t side = 0; side < 2 && !Aborted(); ++side) {
-    ParkingBayDetails* bay = FindFirstParkingBay(row_, side, nullptr, false, false);
+    ParkingBayDetails* bay = ends_.First(side, nullptr);
     if (!bay) continue;
     const ParkingBaySideLine& line = bay->SideLines[0];
     const sPoint from = Entrance(bay, 0);
@@ -722,13 +748,11 @@ void RowDrawer::Markings() {
 bool RowDrawer::Numbered(ParkingBayDetails* bay, int32_t flags, int32_t typeFlag) const {
   const bool anySide = mode_ == kParkingModeCentred || mode_ == kParkingModeAlternateFrom0 ||
                        mode_ == kParkingModeAlternateFrom1;
-  ParkingBayDetails* first = nullptr;
-  ParkingBayDetails* last = nullptr;
-  for (ParkingBayDetails* other : BaysAt(bay->Vertex, anySide ? -1 : ParkingBaySide(bay))) {
-    if (other->Number == 0 || !(TypeFlags(other) & typeFlag)) continue;
-    if (!first) first = other;
-    last = other;
-  }
+  const int32_t side = anySide ? -1 : ParkingBaySide(bay);
+  const NumberedEnds& ends = NumberedEndsOf(typeFlag);
+  const auto run = ends.find({bay->Vertex, side < 0 ? -1 : side});
+  ParkingBayDetails* first = run != ends.end() ? run->second.first : nullptr;
+  ParkingBayDetails* last = run != ends.end() ? run->second.second : nullptr;
   const bool isFirst = bay == first;
   const bool isLast = bay == last;
   if (!(flags & 0x20)) {

@@ -114,10 +114,11 @@ std::vector<GripSpec> BuildGrips(ParkingRowDetails* row) {
     grip.Side = side;
     grips.push_back(grip);
   };
+  const ParkingBayEnds ends(row);
   for (ParkingVertexDetails* vertex = first; vertex; vertex = NextParkingVertex(vertex)) {
     if (mode == kParkingModeCentred) {
-      ParkingBayDetails* a = FindFirstParkingBay(row, -1, vertex, false, false);
-      ParkingBayDetails* b = FindLastParkingBay(row, -1, vertex, false, false);
+      ParkingBayDetails* a = ends.First(-1, vertex);
+      ParkingBayDetails* b = ends.Last(-1, vertex);
       if (!a || !b) continue;
       direction(vertex, a, b, 0, false);
       direction(vertex, a, b, 1, true);
@@ -125,8 +126,8 @@ std::vector<GripSpec> BuildGrips(ParkingRowDetails* row) {
     }
     for (int32_t side = 0; side < 2; ++side) {
       if (!row->Sides[side].Enabled) continue;
-      ParkingBayDetails* a = FindFirstParkingBay(row, side, vertex, false, false);
-      ParkingBayDetails* b = FindLastParkingBay(row, side, vertex, false, false);
+      ParkingBayDetails* a = ends.First(side, vertex);
+      ParkingBayDetails* b = ends.Last(side, vertex);
       if (a && b) direction(vertex, a, b, side, false);
     }
   }

@@ -33,7 +33,7 @@ ParkingPolygonVertex* After(const ParkingPolygonVertex* vertex) {
 }
 
 void Append(IslandPolygon* ring, const sPoint& point) {
-  if (ParkingPolygonVertex* vertex = CreateParkingPolygonVertex(ring->Polygon)) vertex->Point = {point.x, point.y, 0};
+  AppendParkingPolygonVertex(ring->Polygon, {point.x, point.y, 0});
 }
 
 sPoint OnCircle(const sPoint& centre, double radius, double angle) {
@@ -238,6 +238,7 @@ struct IslandContext {
   double Tolerance = 0;
   double Factor = 1;
   size_t ReturnLimit = 0;
+  const ParkingBayEnds* Bays = nullptr;  // the first and last bays of each segment
 };
 
 struct IslandSizes {
@@ -299,7 +300,7 @@ bool SidePart(const IslandContext& context, OpenRing* ring, ParkingVertexDetails
   sPoint far{};
   if (fresh) {
     ParkingVertexDetails* previous = PreviousParkingVertex(vertex);
-    ParkingBayDetails* last = previous ? FindLastParkingBay(row, side, previous, false, false) : nullptr;
+    ParkingBayDetails* last = previous ? context.Bays->Last(side, previous) : nullptr;
     if (last && GetBaySidePoints(row, last, 1, sizes.Gap, 1, 0, &point, 0, &far) == 1) {
       Put(context, ring, side, point, sizes.Inner);
       Put(context, ring, side, far, sizes.Inner);
@@ -315,7 +316,7 @@ bool SidePart(const IslandContext& context, OpenRing* ring, ParkingVertexDetails
   }
   ParkingOuterCornerPoint(row, vertex, side, &point);
   Put(context, ring, side, point, sizes.Radius);
-  ParkingBayDetails* first = FindFirstParkingBay(row, side, vertex, false, false);
+  ParkingBayDetails* first = context.Bays->First(side, vertex);
   if (first && GetBaySidePoints(row, first, 0, sizes.Gap, 1, 0, &point, 0, &far) == 1) {
     Put(context, ring, side, far, sizes.Inner);
     Put(context, ring, side, point, sizes.Inner);
@@ -409,7 +410,7 @@ void BuildCentredRings(const IslandContext& context) {
       ring.Ring = OpenIsland(context, vertex);
       ring.Sizes = SizesAt(context, vertex);
       ParkingVertexDetails* previous = PreviousParkingVertex(vertex);
-      if (ParkingBayDetails* last = previous ? FindLastParkingBay(row, -1, previous, false, false) : nullptr) {
+      if (ParkingBayDetails* last = previous ? context.Bays->Last(-1, previous) : nullptr) {
         sPoint side0{};
         sPoint side1{};
         EndsBySide(row, last, 1, ring.Sizes.Gap, &side0, &side1);
@@ -422,7 +423,7 @@ void BuildCentredRings(const IslandContext& context) {
       ParkingOuterCornerPoint(row, vertex, side, &corner);
       Put(context, &ring, side, corner, ring.Sizes.Radius);
     }
-    if (ParkingBayDetails* first = FindFirstParkingBay(row, -1, vertex, false, false)) {
+    if (ParkingBayDetails* first = context.Bays->First(-1, vertex)) {
       sPoint side0{};
       sPoint side1{};
       EndsBySide(row, first, 0, ring.Sizes.Gap, &side0, &side1);
@@ -448,6 +449,8 @@ int32_t BuildParkingRowIslands(ParkingRowDetails* row) {
   context.Factor = ParkingRowFactor(row);
   context.Tolerance = ParkingTolerance(row);
   context.ReturnLimit = kReturnPointsPerVertex * static_cast<size_t>(ParkingRowVertexCount(row));
+  const ParkingBayEnds bays(row);
+  context.Bays = &bays;
   const int32_t mode = GetParkingRowLayoutMode(row);
   if (mode == kParkingModeCentred || mode == kParkingModeAlternateFrom0 || mode == kParkingModeAlternateFrom1)
     BuildCentredRings(context);

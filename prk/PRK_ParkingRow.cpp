@@ -2,6 +2,7 @@
 // to its standard, and the small rules every other part of the layout uses.
 #include "prk/PRK_ParkingRow.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -310,30 +311,94 @@ ParkingSpecialBayDetails* CreateParkingSpecialBayDetails(ParkingRowDetails* row)
   return special;
 }
 
-ParkingBayDetails* CreateParkingBayDetails(ParkingRowDetails* row) {
-  return row ? NewOwned<ParkingBayDetails>(kStructIdParkingBayDetails, row, &row->Bays) : nullptr;
+// The calculated records (bays, polygons and the polygons' vertices) are
+// made by the thousand at every recalculation of a row: they come from
+// pools, made on first use and kept while the module is loaded. A chunk of
+// the larger records holds as many as fit in about as many bytes as a chunk
+// of vertices, below the size the C library serves from fresh mappings.
+namespace {
+constexpr size_t kPoolChunkBytes = 96 * 1024;
+template <typename T>
+constexpr int32_t RecordsPerChunk() {
+  return static_cast<int32_t>(kPoolChunkBytes / (sizeof(T) + sizeof(void*)));
+}
+}  // namespace
+
+RecordPool& ParkingBayPool() {
+  static LastingRecordPool::Storage storage;
+  static const LastingRecordPool pool(storage, static_cast<int32_t>(sizeof(ParkingBayDetails)),
+                                      RecordsPerChunk<ParkingBayDetails>());
+  return pool.Get();
 }
 
-ParkingPolygonDetails* CreateParkingPolygonDetails(ParkingRowDetails* row) {
-  return row ? NewOwned<ParkingPolygonDetails>(kStructIdParkingPolygonDetails, row, &row->Polygons) : nullptr;
+RecordPool& ParkingPolygonPool() {
+  static LastingRecordPool::Storage storage;
+  static const LastingRecordPool pool(storage, static_cast<int32_t>(sizeof(ParkingPolygonDetails)),
+                                      RecordsPerChunk<ParkingPolygonDetails>());
+  return pool.Get();
 }
 
-// Polygon vertices are made by the thousand at every recalculation of a
-// row (its islands and safety zones): they come from a pool, made on first
-// use and kept while the module is loaded.
 RecordPool& ParkingPolygonVertexPool() {
   static LastingRecordPool::Storage storage;
   static const LastingRecordPool pool(storage, static_cast<int32_t>(sizeof(ParkingPolygonVertex)));
   return pool.Get();
 }
 
+namespace {
+
+template <typename T>
+T* NewPooled(RecordPool& pool, int32_t structId, void* owner, LinkedList* list) {
+  auto* record = static_cast<T*>(pool.Allocate(structId, kSource, __LINE__));
+  if (!record) return nullptr;
+  record->Header.Parent = owner;
+  AddToLList(record, list);
+  return record;
+}
+
+// As NewPooled, for a record whose caller writes every field after the
+// header before it is read.
+template <typename T>
+T* NewPooledUnfilled(RecordPool& pool, int32_t structId, void* owner, LinkedList* list) {
+  auto* record = static_cast<T*>(pool.AllocateUnfilled(structId, kSource, __LINE__));
+  if (!record) return nullptr;
+  record->Header.Parent = owner;
+  AddToLList(record, list);
+  return record;
+}
+
+template <typename T>
+int32_t ReleasePooled(RecordPool& pool, T** record) {
+  if (!record || !*record) return 1;
+  T* dropping = *record;
+  *record = nullptr;
+  RemoveFromList(dropping);
+  pool.Release(dropping);
+  return 1;
+}
+
+}  // namespace
+
+ParkingBayDetails* CreateParkingBayDetails(ParkingRowDetails* row) {
+  return row ? NewPooled<ParkingBayDetails>(ParkingBayPool(), kStructIdParkingBayDetails, row, &row->Bays) : nullptr;
+}
+
+ParkingPolygonDetails* CreateParkingPolygonDetails(ParkingRowDetails* row) {
+  return row ? NewPooled<ParkingPolygonDetails>(ParkingPolygonPool(), kStructIdParkingPolygonDetails, row,
+                                                &row->Polygons)
+             : nullptr;
+}
+
 ParkingPolygonVertex* CreateParkingPolygonVertex(ParkingPolygonDetails* polygon) {
+  return polygon ? NewPooled<ParkingPolygonVertex>(ParkingPolygonVertexPool(), kStructIdParkingPolygonVertex, polygon,
+                                                   &polygon->Vertices)
+                 : nullptr;
+}
+
+ParkingPolygonVertex* AppendParkingPolygonVertex(ParkingPolygonDetails* polygon, const sPoint& point) {
   if (!polygon) return nullptr;
-  auto* vertex = static_cast<ParkingPolygonVertex*>(
-      ParkingPolygonVertexPool().Allocate(kStructIdParkingPolygonVertex, kSource, __LINE__));
-  if (!vertex) return nullptr;
-  vertex->Header.Parent = polygon;
-  AddToLList(vertex, &polygon->Vertices);
+  auto* vertex = NewPooledUnfilled<ParkingPolygonVertex>(ParkingPolygonVertexPool(), kStructIdParkingPolygonVertex,
+                                                         polygon, &polygon->Vertices);
+  if (vertex) vertex->Point = point;
   return vertex;
 }
 
@@ -342,21 +407,16 @@ int32_t DropParkingVertexDetails(ParkingVertexDetails** vertex) {
   return Release(vertex);
 }
 int32_t DropParkingSpecialBayDetails(ParkingSpecialBayDetails** specialBay) { return Release(specialBay); }
-int32_t DropParkingBayDetails(ParkingBayDetails** bay) { return Release(bay); }
+int32_t DropParkingBayDetails(ParkingBayDetails** bay) { return ReleasePooled(ParkingBayPool(), bay); }
 int32_t DropParkingPolygonVertex(ParkingPolygonVertex** vertex) {
-  if (!vertex || !*vertex) return 1;
-  ParkingPolygonVertex* dropping = *vertex;
-  *vertex = nullptr;
-  RemoveFromList(dropping);
-  ParkingPolygonVertexPool().Release(dropping);
-  return 1;
+  return ReleasePooled(ParkingPolygonVertexPool(), vertex);
 }
 int32_t DropParkingPolygonDetails(ParkingPolygonDetails** polygon) {
   if (polygon && *polygon) {
     while (auto* vertex = static_cast<ParkingPolygonVertex*>((*polygon)->Vertices.Head)) DropParkingPolygonVertex(&vertex);
     FreeText(&(*polygon)->PolygonAttribs.Attributes.LayerName);
   }
-  return Release(polygon);
+  return ReleasePooled(ParkingPolygonPool(), polygon);
 }
 
 // ---------------------------------------------------------------------------

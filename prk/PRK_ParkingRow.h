@@ -35,9 +35,16 @@ int32_t ReportParkingBayCounts(ParkingRowDetails* row);
 int32_t DropParkingBayDetails(ParkingBayDetails** bay);
 int32_t DropParkingPolygonDetails(ParkingPolygonDetails** polygon);
 int32_t DropParkingPolygonVertex(ParkingPolygonVertex** vertex);
-// The pool the polygon vertices come from (CreateParkingPolygonVertex) and go
-// back to (DropParkingPolygonVertex).
+// A polygon's next vertex at the point: as CreateParkingPolygonVertex with
+// the point set, the record's header alone zeroed before it is written (the
+// islands and safety zones make them by the hundred thousand).
+ParkingPolygonVertex* AppendParkingPolygonVertex(ParkingPolygonDetails* polygon, const sPoint& point);
+// The pools the calculated records come from (CreateParkingBayDetails,
+// CreateParkingPolygonDetails, CreateParkingPolygonVertex) and go back to
+// (the freers above).
 class RecordPool;
+RecordPool& ParkingBayPool();
+RecordPool& ParkingPolygonPool();
 RecordPool& ParkingPolygonVertexPool();
 
 // Calls `visit` for every parking row of the drawing's object list.

@@ -425,6 +425,47 @@ ParkingBayDetails* FindLastParkingBay(const ParkingRowDetails* row, int32_t side
   return FindBay(row, side, vertex, needFirst, needLast, false);
 }
 
+ParkingBayEnds::ParkingBayEnds(const ParkingRowDetails* row) : row_(row) {
+  if (!row) return;
+  const ParkingVertexDetails* vertex = nullptr;
+  Ends* ends = nullptr;
+  for (void* item = row->Bays.Head; item; item = HeaderOf(item)->Next) {
+    auto* bay = static_cast<ParkingBayDetails*>(item);
+    // A segment's bays lie together: look its entry up once for the run.
+    if (!ends || bay->Vertex != vertex) {
+      vertex = bay->Vertex;
+      ends = &byVertex_[vertex];
+    }
+    const int32_t side = ParkingBaySide(bay);
+    for (Ends* e : {&any_, ends}) {
+      for (int32_t slot : {0, side == 0 ? 1 : side == 1 ? 2 : -1}) {
+        if (slot < 0) continue;
+        if (!e->First[slot]) e->First[slot] = bay;
+        e->Last[slot] = bay;
+      }
+    }
+  }
+}
+
+const ParkingBayEnds::Ends* ParkingBayEnds::EndsOf(const ParkingVertexDetails* vertex) const {
+  if (!vertex) return &any_;
+  const auto found = byVertex_.find(vertex);
+  return found != byVertex_.end() ? &found->second : nullptr;
+}
+
+ParkingBayDetails* ParkingBayEnds::First(int32_t side, const ParkingVertexDetails* vertex) const {
+  // A side other than a row's two is asked the long way.
+  if (side < -1 || side > 1) return FindFirstParkingBay(row_, side, vertex, false, false);
+  const Ends* ends = EndsOf(vertex);
+  return ends ? ends->First[side + 1] : nullptr;
+}
+
+ParkingBayDetails* ParkingBayEnds::Last(int32_t side, const ParkingVertexDetails* vertex) const {
+  if (side < -1 || side > 1) return FindLastParkingBay(row_, side, vertex, false, false);
+  const Ends* ends = EndsOf(vertex);
+  return ends ? ends->Last[side + 1] : nullptr;
+}
+
 int32_t GetBaySidePoints(ParkingRowDetails* row, ParkingBayDetails* bay, int32_t sideLine, double gap,
                          int32_t applyZone, double backExtension, sPoint* start, double forwardExtension,
                          sPoint* end) {

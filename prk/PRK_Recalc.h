@@ -10,6 +10,7 @@
 // Every length is in drawing units (stored values times the row's distance
 // factor, a factor of 0 counting as 1); angles are radians.
 #include <cstdint>
+#include <unordered_map>
 
 #include "Parking.h"
 
@@ -137,6 +138,31 @@ ParkingBayDetails* FindFirstParkingBay(const ParkingRowDetails* row, int32_t sid
                                        bool needFirst, bool needLast);
 ParkingBayDetails* FindLastParkingBay(const ParkingRowDetails* row, int32_t side, const ParkingVertexDetails* vertex,
                                       bool needFirst, bool needLast);
+
+// The first and last bays in list order of every vertex and side of a row,
+// found in one walk over its bays: what FindFirstParkingBay and
+// FindLastParkingBay (needFirst and needLast false) answer, without a walk
+// of the whole list at every question, which cost a row its bay count once
+// for every segment. Valid while the row's bay list stays as it was.
+class ParkingBayEnds {
+ public:
+  explicit ParkingBayEnds(const ParkingRowDetails* row);
+  // The side (any for -1) and vertex (any for null) as for the walks.
+  ParkingBayDetails* First(int32_t side, const ParkingVertexDetails* vertex) const;
+  ParkingBayDetails* Last(int32_t side, const ParkingVertexDetails* vertex) const;
+
+ private:
+  // Slot 0 any side, 1 side 0, 2 side 1.
+  struct Ends {
+    ParkingBayDetails* First[3] = {nullptr, nullptr, nullptr};
+    ParkingBayDetails* Last[3] = {nullptr, nullptr, nullptr};
+  };
+  const Ends* EndsOf(const ParkingVertexDetails* vertex) const;
+
+  const ParkingRowDetails* row_;
+  Ends any_;
+  std::unordered_map<const ParkingVertexDetails*, Ends> byVertex_;
+};
 
 // The direction from the row into the bay.
 double ParkingBayDepthDirection(const ParkingRowDetails* row, const ParkingBayDetails* bay);
