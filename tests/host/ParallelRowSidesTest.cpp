@@ -1,7 +1,8 @@
 // A parallel parking row beside another: what it takes over from the source
 // row's two sides (their directions of travel and curb angles, mirrored),
 // where its ends lie on the right-hand side, and the gap it keeps, which
-// takes the wider of the two facing aisles.
+// takes the wider of the two facing aisles; and where a row placed point by
+// point stops when its line turns back on itself.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -228,6 +229,50 @@ TEST_F(ParallelRowSidesTest, TheGapBesideARowTakesTheWiderAisle) {
   source->Sides[1] = before[1];
   ReleaseFollowPoints(&data.FollowPoints);
   for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], cases[i].Y, 1e-6) << cases[i].Name;
+}
+
+// A typed offset keeps every point of the line, so a line that runs out and
+// turns straight back (0,0)-(10,0)-(20,0)-(10,0) is offset point by point as
+// it stands. At the turn the two offset lines meet nowhere and the offset
+// point is o back along the line, (20 - o, 0); the segment from (10, o) to it
+// turns from the line by atan(o / (10 - o)). Each new segment may turn from
+// its line by at most 45 degrees: at o = 4 the turn is 33.7 degrees and the
+// row runs on round the turn to the end (10, -4), square to the line's last
+// direction; at o = 8 (76.0 degrees, short of a right angle) and o = 12
+// (99.5 degrees) the row stops at (10, o).
+TEST_F(ParallelRowSidesTest, ARowStopsWhereAnOffsetSegmentTurnsMoreThan45DegreesFromTheLine) {
+  ParkingRowDetails* row = NewRow();
+  ASSERT_NE(row, nullptr);
+  FollowLine line({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {10, 0, 0}});
+  ParkingRowCommandData data{};
+  data.FollowPoints = line.list;
+  struct Case {
+    const char* Name;
+    double Offset;
+    std::vector<sPoint> Expected;
+  };
+  const Case cases[] = {
+      {"33.7 degrees: on round the turn", 4, {{0, 4, 0}, {10, 4, 0}, {16, 0, 0}, {10, -4, 0}}},
+      {"76.0 degrees: stops before the turn", 8, {{0, 8, 0}, {10, 8, 0}}},
+      {"99.5 degrees: stops before the turn", 12, {{0, 12, 0}, {10, 12, 0}}},
+  };
+  std::vector<std::vector<sPoint>> got;
+  for (const Case& c : cases) {
+    OffsetRowFromCursor(&data, row, {5, 1, 0}, 1, c.Offset);
+    got.push_back(Vertices(row));
+  }
+  int32_t kept = 0;
+  for (const auto* f = static_cast<const FollowPts*>(data.FollowPoints.Head); f; f = NextFollowPts(f)) ++kept;
+  line.list = data.FollowPoints;
+  EXPECT_EQ(kept, 4) << "a typed offset drops no point of the line";
+  for (size_t i = 0; i < got.size(); ++i) {
+    const Case& c = cases[i];
+    ASSERT_EQ(got[i].size(), c.Expected.size()) << c.Name;
+    for (size_t k = 0; k < got[i].size(); ++k) {
+      EXPECT_NEAR(got[i][k].x, c.Expected[k].x, 1e-9) << c.Name << ", vertex " << k;
+      EXPECT_NEAR(got[i][k].y, c.Expected[k].y, 1e-9) << c.Name << ", vertex " << k;
+    }
+  }
 }
 
 }  // namespace

@@ -303,4 +303,32 @@ TEST_F(CirculatingEdgesTest, ToTheLastExitLaneTheSecondEdgeGoesRoundArmByArm) {
   }
 }
 
+// With both lanes the last, the second edge reaches the west entry's PointA
+// and then steps on round the 22 m circle by 30 degree arcs while the end
+// lies more than 60 degrees on. With the end laid 80 degrees beyond the west
+// entry's PointA, one arc is made (80 > 60) and then no more (50 <= 60): no
+// vertex of the 22 m circle lies beyond 30 degrees on (those short of the
+// west entry, round the north arm, lie 45 degrees and more back).
+TEST_F(CirculatingEdgesTest, BothLanesTheLastStepRoundOnlyWhileTheEndLiesBeyond60Degrees) {
+  ASSERT_TRUE(Make());
+  const double west = Polar(ArmById(kWest)->Entry.IntersectPoints.PointA);
+  const double endAt = west + 80 * kPi / 180;
+  Lines lines;
+  Lay(&lines.entry2, m_, 26, -5, 26, 0);
+  Lay(&lines.exit2, m_, 40 * std::cos(endAt), 40 * std::sin(endAt), 26 * std::cos(endAt), 26 * std::sin(endAt));
+  JunctionPathData request;
+  request.EntryLane = 1;
+  CirculatingPathContext context = Context(&lines, &request, kSouth);
+  context.EntryLaneLast = true;
+  context.ExitLaneLast = true;
+  EXPECT_TRUE(BuildMarkedSecondEdge(&context));
+  EXPECT_LT(NearestVertexDistance(lines.entry2, ArmById(kWest)->Entry.IntersectPoints.PointA), 1e-6 * m_);
+  double furthest = -1;
+  for (const sPoint& p : OnRadius(lines.entry2, 22 * m_)) {
+    const double on = modAngle(Polar(p) - west);
+    if (on > -kPi / 4) furthest = std::max(furthest, on);
+  }
+  EXPECT_NEAR(Degrees(furthest), 30, 1e-6);
+}
+
 }  // namespace

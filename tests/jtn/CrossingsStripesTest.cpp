@@ -112,6 +112,30 @@ TEST_F(CrossingsStripesTest, UniformStripesStepBackFromTheOuterOffset) {
   EXPECT_EQ(JunctionArmStripeSet::UsedStripes(&set), 4);
 }
 
+// Stripes 12 m to 2 m back from the yield point, 0.5 m apart at the yield
+// point and 2 m at the far end: S = 10 - 0.5 - 2 = 7.5 m, and of the counts
+// 3 to 14 the progression n x 0.5 + n (n - 1) / 2 x 1.5 / (n - 1) = 1.25 n
+// fits S exactly at N = 6, so g = (6 x 2 - 7.5) / 21 = 3/14 m. The second
+// stripe stands the full 2 m in; from the third on each gap is 2 m less g
+// times one fewer than the stripes made (2 - g, 2 - 2g, ... 2 - 6g), six
+// times, and then the 0.5 m of the inner spacing.
+TEST_F(CrossingsStripesTest, ProgressiveStripesCloseUpTowardsTheYieldPoint) {
+  JunctionArm* arm = Calculated();
+  JunctionArmStripeSet& set = arm->RumbleStrip;
+  set.Flags = 0;
+  set.OuterOffset = 12 * m_;
+  set.InnerOffset = 2 * m_;
+  set.OuterSpacing = 2 * m_;
+  set.InnerSpacing = 0.5 * m_;
+  ASSERT_TRUE(CalculateArmStripes(junction_.get(), arm, &set, nullptr));
+  EXPECT_NEAR(set.Length, 10 * m_, 1e-9 * m_);
+  // In fourteenths of a metre: 168, 140, 115, 93, 74, 58, 45, 35, 28.
+  const double expected[] = {168, 140, 115, 93, 74, 58, 45, 35, 28};
+  ASSERT_EQ(JunctionArmStripeSet::UsedStripes(&set), 9);
+  for (int32_t i = 0; i < 9; ++i)
+    EXPECT_NEAR(BackFromYield(arm, set.Stripes[i].FirstVertex->Point), expected[i] / 14 * m_, 1e-3 * m_) << i;
+}
+
 TEST_F(CrossingsStripesTest, RepeatedVerticesMoveNoStripe) {
   // A closing progression, and even stripes.
   struct Row {

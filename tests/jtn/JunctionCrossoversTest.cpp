@@ -392,6 +392,45 @@ TEST_F(JunctionCrossoversTest, FastestPathBoundariesKeepOffTheIsland) {
   ReleaseMemory(standard, "JunctionCrossoversTest", __LINE__);
 }
 
+// The outer boundary of the fastest path keeps the entry and exit offsets
+// (1 m) from the kerbs at its ends; with calculation bit 0x8 it keeps them
+// from the kerbs moved in by the junction's kerb offset (0.4 m), so 0.6 m
+// from the kerb lines. No other bit does that.
+TEST_F(JunctionCrossoversTest, TheFastestPathOuterBoundaryTakesTheKerbOffsetOnlyWithItsBit) {
+  OwnedJunction junction = Make({0, 90, 180, 270});
+  const int32_t n = UpToArmGeometry(junction.get());
+  CalculateArmCrossovers(junction.get(), n);
+  CalculateYieldLines(junction.get(), n);
+  const double m = CorvaldCadEntity::_1m(junction.get());
+  junction->FastestLine.EntryOffset = junction->FastestLine.ExitOffset = 1 * m;
+  junction->CurbOffset = 0.4 * m;
+  JunctionArm* entry = junction->ArmTable[0].Arm;
+  JunctionArm* exit = junction->ArmTable[2].Arm;
+  const sPLine* entryKerb = &entry->Entry.CalculatedLines.OuterDefinitionLine;
+  const sPLine* exitKerb = &exit->Exit.CalculatedLines.OuterDefinitionLine;
+  struct Case {
+    int32_t Type;
+    double Apart;  // metres
+  };
+  for (const Case& c : {Case{0, 1}, Case{0x8, 0.6}, Case{0x4, 1}}) {
+    SCOPED_TRACE(c.Type);
+    junction->FastestLine.CalculationType = c.Type;
+    DwgEntityPLine* outer = BuildFastestPathOuterBoundary(junction.get(), entry, exit, 0.3 * m);
+    ASSERT_NE(outer, nullptr);
+    double atStart = 0, atEnd = 0;
+    ASSERT_EQ(MinDistanceTosPLine(entryKerb, &outer->PLine.FirstVertex->Point, nullptr, &atStart, nullptr, nullptr,
+                                  nullptr),
+              1);
+    ASSERT_EQ(MinDistanceTosPLine(exitKerb, &outer->PLine.LastVertex->Point, nullptr, &atEnd, nullptr, nullptr,
+                                  nullptr),
+              1);
+    EXPECT_NEAR(atStart, c.Apart * m, 1e-6 * m);
+    EXPECT_NEAR(atEnd, c.Apart * m, 1e-6 * m);
+    sPLine::Drop(&outer->PLine);
+    ReleaseMemory(outer, "JunctionCrossoversTest", __LINE__);
+  }
+}
+
 TEST_F(JunctionCrossoversTest, SplitterIslandEdgesJoinTheArmsSides) {
   OwnedJunction junction = Make({0, 180});
   const int32_t n = UpToArmGeometry(junction.get());

@@ -99,6 +99,44 @@ TEST_F(LanePositionsTest, PointsInTheLanesOfAnArm) {
   }
 }
 
+// The east entry's lines laid by hand: the inner line along y = 1 m, the
+// outer line either along y = 5 m or slanted at 60 degrees through
+// (48.268, 4), 2 m from the point (50, 3) as the inner line is. Between the
+// parallel lines the point lies straight across (2 + 2 = 4 m apart). To the
+// slanted line its nearest point is (48.268, 4), so the lines' nearest
+// points lie sqrt(1.732^2 + 3^2) = 3.464 m apart while the point is 4 m from
+// the two: 1.155 times, more than the 1.1 allowed, and it is not placed.
+TEST_F(LanePositionsTest, APointOffTheWayAcrossBetweenTheLinesIsNotPlaced) {
+  ASSERT_TRUE(Make());
+  JunctionArm* east = ArmById(kEast);
+  const double u = std::cos(kPi / 3), v = std::sin(kPi / 3);
+  const double mx = 50 - 2 * v, my = 3 + 2 * u;  // (48.268, 4)
+  struct Case {
+    const char* Name;
+    sPoint OuterFrom, OuterTo;  // metres
+    int32_t Result;
+  };
+  const Case cases[] = {
+      {"parallel", {60, 5, 0}, {30, 5, 0}, 1},
+      {"slanted", {mx + 10 * u, my + 10 * v, 0}, {mx - 2 * u, my - 2 * v, 0}, -1},
+  };
+  sPLine& inner = east->Entry.CalculatedLines.InnerDefinitionLine;
+  sPLine& outer = east->Entry.CalculatedLines.OuterDefinitionLine;
+  for (const Case& c : cases) {
+    DropsPLineVertexList(&inner);
+    sPLine::Add(&inner, 60 * m_, 1 * m_, 0);
+    sPLine::Add(&inner, 30 * m_, 1 * m_, 0);
+    DropsPLineVertexList(&outer);
+    sPLine::Add(&outer, c.OuterFrom.x * m_, c.OuterFrom.y * m_, 0);
+    sPLine::Add(&outer, c.OuterTo.x * m_, c.OuterTo.y * m_, 0);
+    const Found f = Find(50, 3, 0);
+    EXPECT_EQ(f.Result, c.Result) << c.Name;
+    if (c.Result == 1) {
+      EXPECT_EQ(f.Arm, east->ArmIndex) << c.Name;
+    }
+  }
+}
+
 TEST_F(LanePositionsTest, AJunctionOutsideItsRoundelPlacesNothing) {
   ASSERT_TRUE(Make());
   ArmById(kWest)->Entry.IntersectPoints.PointB.y += 200 * m_;

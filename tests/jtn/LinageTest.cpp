@@ -283,6 +283,13 @@ TEST_F(LinageTest, LineLengthsFillNoMoreRowsThanAsked) {
   EXPECT_EQ(std::u16string(rows[0].Text), u"Central Roundel");
   EXPECT_DOUBLE_EQ(rows[0].Length, 5 * kMetre);
   EXPECT_EQ(rows[2].Type, 0);  // untouched
+  // A single row asked for: the first kind's, then the count stops.
+  LinageLength one[2] = {};
+  EXPECT_EQ(GetLinageLineLength(junction, nullptr, one, 1), 1);
+  EXPECT_EQ(one[0].Type, 201);
+  EXPECT_DOUBLE_EQ(one[0].Length, 5 * kMetre);
+  EXPECT_EQ(one[1].Type, 0);
+  EXPECT_EQ(GetLinageLineLength(junction, nullptr, one, 0), 0);
   junction->Flags2 &= ~kJunctionMarkingsShown;
   EXPECT_EQ(GetLinageLineLength(junction, nullptr, rows, 3), 0);
 }
@@ -1030,6 +1037,24 @@ TEST_F(LinageDrawingTest, AnOutsideMarkingSolutionDrawsOnlyWhileTheJunctionIsDra
   EXPECT_EQ(Draw().size(), 0u);
 }
 
+// Only a line numbered below 0 is junction-wide and follows the junction's
+// wide-markings flag. Arms are numbered from 1, so a line numbered 0 is an
+// arm's line whose arm cannot be found, and it is not drawn.
+TEST_F(LinageDrawingTest, OnlyALineNumberedBelowZeroIsJunctionWide) {
+  Junction* junction = Make();
+  Entry(201, 0);
+  ASSERT_EQ(CalculateLinage(junction), 1);
+  Linage* line = LineOf(junction, 201, 0);
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->SubEntityID, -1);
+  EXPECT_EQ(Draw().size(), 1u);
+  line->SubEntityID = 0;
+  EXPECT_EQ(Draw().size(), 0u);
+  line->SubEntityID = -1;
+  junction->Flags2 &= ~kJunctionWideMarkingsShown;
+  EXPECT_EQ(Draw().size(), 0u);
+}
+
 TEST_F(LinageDrawingTest, TheJunctionsOwnDrawingDrawsItsMarkings) {
   Junction* junction = Make();
   Entry(201, 0);
@@ -1101,6 +1126,80 @@ TEST_F(LinageDrawingTest, TheCentralHatchLeavesOutTheIslandUnlessDragged) {
   junction->HostData.IsDragging = 0;
   EXPECT_EQ(dragged.size(), 5u);  // four outlines and the island, no hatch
   EXPECT_EQ(RecordingSink{dragged}.Closed(), 5u);
+}
+
+// A crossing through arm 0's island (entry crossing from d 44 to 40 m, exit
+// crossing likewise, both running out across the carriageway from w 1 m)
+// breaks the hatch's hole where it passes: the entry kerb runs to the
+// crossing's outer edge, across to the first vertices of the entry
+// crossing's outer and inner lines and back; the exit kerb the same with
+// the inner line first. Island crossing flags 0x10 and 0x20 keep the entry
+// kerb whole, 0x40 and 0x80 the exit kerb; so does a crossing of type 0 or
+// an arm without crossings.
+TEST_F(LinageDrawingTest, TheIslandHoleIsBrokenWhereTheCrossingPassesUnlessItsSideIsFlagged) {
+  Junction* junction = Make();
+  AddIsland();
+  JunctionArm* arm = Arm(0);
+  SetLine(&arm->Entry.Crossing.OuterLine, {At(0, 44, 1), At(0, 44, 8)});
+  SetLine(&arm->Entry.Crossing.InnerLine, {At(0, 40, 1), At(0, 40, 8)});
+  SetLine(&arm->Exit.Crossing.InnerLine, {At(0, 40, -1), At(0, 40, -8)});
+  SetLine(&arm->Exit.Crossing.OuterLine, {At(0, 44, -1), At(0, 44, -8)});
+  JunctionIslandCrossing& crossing = arm->SplitterIsland.Crossing;
+  // Where the crossing's edges meet the kerbs (the entry kerb is at w 0.3 m
+  // at d 44 m; the exit kerb at w -0.3667 m at d 40 m, -0.3 m at d 44 m).
+  crossing.IntersectPoints[0] = At(0, 40, 0.2 + 1.0 / 6);
+  crossing.IntersectPoints[1] = At(0, 44, 0.3);
+  crossing.IntersectPoints[2] = At(0, 40, -0.5 + 4.0 / 30);
+  crossing.IntersectPoints[3] = At(0, 44, -0.3);
+  Entry(104, 0);
+  struct Case {
+    const char* Name;
+    bool Crossings;
+    int32_t Type, Flags;
+    bool EntryBroken, ExitBroken;
+  };
+  const Case cases[] = {
+      {"no flags", true, 1, 0, true, true},
+      {"0x10", true, 1, 0x10, false, true},
+      {"0x20", true, 1, 0x20, false, true},
+      {"0x40", true, 1, 0x40, true, false},
+      {"0x80", true, 1, 0x80, true, false},
+      {"0x20 and 0x40", true, 1, 0x60, false, false},
+      {"crossing type 0", true, 0, 0, false, false},
+      {"arm without crossings", false, 1, 0, false, false},
+  };
+  auto has = [](const std::vector<sPoint>& points, const sPoint& p) {
+    return std::any_of(points.begin(), points.end(), [&](const sPoint& q) { return Dist(q, p) < 1; });
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    arm->Flags = c.Crossings ? arm->Flags | kArmHasCrossings : arm->Flags & ~kArmHasCrossings;
+    crossing.Type = c.Type;
+    crossing.Flags = c.Flags;
+    ASSERT_EQ(CalculateLinage(junction), 1);
+    const auto pieces = Pieces(LineOf(junction, 104, 0, arm));
+    ASSERT_EQ(pieces.size(), 2u);
+    ASSERT_TRUE(pieces[1]->Flags & kLinagePieceHole);
+    const std::vector<sPoint> hole = Points(pieces[1]->PLine);
+    // Entry kerb, round-the-circle kerb, exit kerb: 2 + 2 + 2 vertices, and
+    // four more for each side broken.
+    EXPECT_EQ(hole.size(), 6u + (c.EntryBroken ? 4 : 0) + (c.ExitBroken ? 4 : 0));
+    EXPECT_EQ(has(hole, At(0, 44, 1)), c.EntryBroken);
+    EXPECT_EQ(has(hole, At(0, 40, 1)), c.EntryBroken);
+    EXPECT_EQ(has(hole, At(0, 40, -1)), c.ExitBroken);
+    EXPECT_EQ(has(hole, At(0, 44, -1)), c.ExitBroken);
+    if (c.EntryBroken) {
+      // In the order given: kerb start, the kerb at the outer edge, the
+      // outer line, the inner line, the kerb at the inner edge, kerb end.
+      ASSERT_GE(hole.size(), 6u);
+      EXPECT_LT(Dist(hole[0], At(0, 50, 0.2)), 1);
+      EXPECT_LT(Dist(hole[1], At(0, 44, 0.3)), 1);
+      EXPECT_LT(Dist(hole[2], At(0, 44, 1)), 1);
+      EXPECT_LT(Dist(hole[3], At(0, 40, 1)), 1);
+      EXPECT_LT(Dist(hole[4], At(0, 40, 0.2 + 1.0 / 6)), 1);
+      EXPECT_LT(Dist(hole[5], At(0, 32, 0.5)), 1);
+    }
+  }
 }
 
 // An arm without a splitter at the circle: its entry and exit inner lines

@@ -276,6 +276,48 @@ TEST_F(OuterKerbTest, KerbsAtASlipLaneAreTrimmedWhereTheyCross) {
   }
 }
 
+// Kerbs at a slip lane that do not cross: the entry kerb (y = 20, westwards)
+// stops short of the exit kerb (x = 30, southwards), which stops 5 mm short
+// of the entry kerb. Only when both ends lie within 10 mm of the other kerb
+// is the kerb with the wider gap cut where the other one's end meets it.
+TEST_F(OuterKerbTest, KerbsAtASlipLaneThatDoNotCrossAreJoinedOnlyWithin10mm) {
+  struct Case {
+    const char* Name;
+    double EntryEnd;  // x of the entry kerb's end (metres)
+    bool Joined;
+    double EntryEndAfter;
+  };
+  const Case cases[] = {
+      // 50.2 mm from the exit kerb: too far, although the exit kerb's end
+      // lies 5 mm from the entry kerb.
+      {"50 mm short", 29.95, false, 29.95},
+      // 7.1 mm from the exit kerb's end, which is 5 mm from the entry kerb:
+      // the entry kerb is cut at (30, 20), beneath the exit kerb's end.
+      {"5 mm short", 29.995, true, 30},
+  };
+  for (bool mirrored : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.Name << (mirrored ? ", mirrored" : ""));
+      JunctionArm* east = Make(mirrored);
+      JunctionArm* north = ArmAt(junction_.get(), 1);
+      east->Flags |= kArmHasSlipLanes;
+      east->SlipLane.General.InnerLaneWidth = 6 * kMetre;
+      sPLine* entry = &east->Entry.CalculatedLines.OuterCurbLine;
+      sPLine* exit = &north->Exit.CalculatedLines.OuterCurbLine;
+      StraightLine(entry, 100, 35, Y(mirrored, 20));
+      sPLine::Add(entry, c.EntryEnd * kMetre, Y(mirrored, 20) * kMetre, 0);
+      sPLine::Drop(exit);
+      for (double y = 100; y >= 25; y -= 5) sPLine::Add(exit, 30 * kMetre, Y(mirrored, y) * kMetre, 0);
+      sPLine::Add(exit, 30 * kMetre, Y(mirrored, 20.005) * kMetre, 0);
+      EXPECT_EQ(JoinOuterKerbsAtSlipLane(junction_.get(), east, north), c.Joined);
+      EXPECT_NEAR(entry->LastVertex->x / kMetre, c.EntryEndAfter, 1e-6);
+      EXPECT_NEAR(entry->LastVertex->y / kMetre, Y(mirrored, 20), 1e-6);
+      EXPECT_NEAR(exit->LastVertex->x / kMetre, 30, 1e-6);
+      EXPECT_NEAR(exit->LastVertex->y / kMetre, Y(mirrored, 20.005), 1e-6);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Grips
 
