@@ -4,39 +4,27 @@
 // are equally near.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <utility>
 #include <vector>
 
-#include "EngineFixture.h"
+#include "DrawingTest.h"
 #include "JunctionAccessors.h"
 #include "JunctionBuilder.h"
-#include "PathBuilder.h"
 #include "jtn/JTN_ArmOrder.h"
 #include "lib_geom.h"
 
 namespace {
 
-using testing_support::EngineTest;
 using testing_support::JunctionBuilder;
 using testing_support::OwnedJunction;
-using testing_support::PathDrawing;
 
 constexpr double kDegree = kPi / 180;
 
-class ArmSectorsGapAndNearestTest : public EngineTest {
+class ArmSectorsGapAndNearestTest : public testing_support::DrawingTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-  }
-  void TearDown() override {
-    drawing_.reset();
-    EngineTest::TearDown();
-  }
   OwnedJunction Make(std::vector<double> degrees) {
     return JunctionBuilder(drawing_->Settings()).Calculable().Arms(std::move(degrees)).Build();
   }
-  std::unique_ptr<PathDrawing> drawing_;
 };
 
 // Sector k covers the directions within 11.25 degrees of k x 22.5 degrees.

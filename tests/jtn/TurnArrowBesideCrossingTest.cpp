@@ -3,33 +3,17 @@
 // that room; one that reaches into the room kept in front goes in front.
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "EngineFixture.h"
+#include "DrawingTest.h"
 #include "JunctionAccessors.h"
 #include "JunctionBuilder.h"
-#include "PathBuilder.h"
 #include "jtn/JTN_LaneTurnArrows.h"
 
 namespace {
 
-using testing_support::EngineTest;
 using testing_support::JunctionBuilder;
 using testing_support::OwnedJunction;
-using testing_support::PathDrawing;
 
-class TurnArrowBesideCrossingTest : public EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    drawing_ = std::make_unique<PathDrawing>();
-  }
-  void TearDown() override {
-    drawing_.reset();
-    EngineTest::TearDown();
-  }
-  std::unique_ptr<PathDrawing> drawing_;
-};
+class TurnArrowBesideCrossingTest : public testing_support::DrawingTest {};
 
 // A crossing 5 m from the yield line, 3 m wide: it spans 5 m to 8 m; 1 m is
 // kept behind it (to 9 m) and 2 m in front of it (from 3 m). The arrow is

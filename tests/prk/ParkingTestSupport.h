@@ -28,6 +28,24 @@ std::vector<T*> Records(const LinkedList& list) {
 inline std::u16string Text(const sChar* text) { return sCharString(text); }
 inline void SetText(sChar** text, const char16_t* value) { CopyTosChar(__FILE__, __LINE__, text, value); }
 
+// A 30 m row of the standard in micrometres (factor 1), right-hand traffic,
+// side 0 only, with an island at each end.
+inline ParkingRowDetails* IslandRow(DrawingSettings* settings, ParkingLayoutStandard* standard) {
+  ParkingRowDetails* row = nullptr;
+  EXPECT_EQ(CreateParkingRow(0, settings, &row), 1);
+  if (!row) return nullptr;
+  AssignParkingRowStandard(row, standard);
+  row->HostData.DBUToDUFactorDistance = 1;
+  row->HostData.DrivingConvention = 1;
+  row->Sides[1].Enabled = 0;
+  for (double x : {0.0, 30000000.0}) {
+    ParkingVertexDetails* vertex = CreateParkingVertexDetails(row);
+    vertex->Point = {x, 0, 0};
+    vertex->IslandData.Flags = 0x53;
+  }
+  return row;
+}
+
 // The engine with one drawing's settings (and so its standard pool).
 class DrawingTest : public testing_support::EngineTest {
  protected:

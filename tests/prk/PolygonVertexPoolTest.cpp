@@ -12,6 +12,7 @@
 
 namespace {
 
+using parking_test::IslandRow;
 using parking_test::Records;
 
 int64_t PolygonVertexCount(const ParkingRowDetails* row) {
@@ -19,23 +20,6 @@ int64_t PolygonVertexCount(const ParkingRowDetails* row) {
   for (const ParkingPolygonDetails* polygon : Records<ParkingPolygonDetails>(row->Polygons))
     count += static_cast<int64_t>(Records<ParkingPolygonVertex>(polygon->Vertices).size());
   return count;
-}
-
-// A 30 m row in micrometres with an island at each end.
-ParkingRowDetails* IslandRow(DrawingSettings* settings, ParkingLayoutStandard* standard) {
-  ParkingRowDetails* row = nullptr;
-  EXPECT_EQ(CreateParkingRow(0, settings, &row), 1);
-  if (!row) return nullptr;
-  AssignParkingRowStandard(row, standard);
-  row->HostData.DBUToDUFactorDistance = 1;
-  row->HostData.DrivingConvention = 1;
-  row->Sides[1].Enabled = 0;
-  for (double x : {0.0, 30000000.0}) {
-    ParkingVertexDetails* vertex = CreateParkingVertexDetails(row);
-    vertex->Point = {x, 0, 0};
-    vertex->IslandData.Flags = 0x53;
-  }
-  return row;
 }
 
 class PolygonVertexPoolTest : public testing_support::EngineTest {};
