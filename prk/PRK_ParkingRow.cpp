@@ -346,20 +346,13 @@ RecordPool& ParkingPolygonVertexPool() {
 
 namespace {
 
+// A record from the pool, linked into its owner's list: zero-filled, or
+// (unfilled) with only its header set, for a caller that writes every other
+// field before it is read.
 template <typename T>
-T* NewPooled(RecordPool& pool, int32_t structId, void* owner, LinkedList* list) {
-  auto* record = static_cast<T*>(pool.Allocate(structId, kSource, __LINE__));
-  if (!record) return nullptr;
-  record->Header.Parent = owner;
-  AddToLList(record, list);
-  return record;
-}
-
-// As NewPooled, for a record whose caller writes every field after the
-// header before it is read.
-template <typename T>
-T* NewPooledUnfilled(RecordPool& pool, int32_t structId, void* owner, LinkedList* list) {
-  auto* record = static_cast<T*>(pool.AllocateUnfilled(structId, kSource, __LINE__));
+T* NewPooled(RecordPool& pool, int32_t structId, void* owner, LinkedList* list, bool unfilled = false) {
+  auto* record = static_cast<T*>(unfilled ? pool.AllocateUnfilled(structId, kSource, __LINE__)
+                                          : pool.Allocate(structId, kSource, __LINE__));
   if (!record) return nullptr;
   record->Header.Parent = owner;
   AddToLList(record, list);
@@ -396,8 +389,8 @@ ParkingPolygonVertex* CreateParkingPolygonVertex(ParkingPolygonDetails* polygon)
 
 ParkingPolygonVertex* AppendParkingPolygonVertex(ParkingPolygonDetails* polygon, const sPoint& point) {
   if (!polygon) return nullptr;
-  auto* vertex = NewPooledUnfilled<ParkingPolygonVertex>(ParkingPolygonVertexPool(), kStructIdParkingPolygonVertex,
-                                                         polygon, &polygon->Vertices);
+  auto* vertex = NewPooled<ParkingPolygonVertex>(ParkingPolygonVertexPool(), kStructIdParkingPolygonVertex, polygon,
+                                                 &polygon->Vertices, true);
   if (vertex) vertex->Point = point;
   return vertex;
 }
