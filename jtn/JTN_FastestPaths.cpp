@@ -183,8 +183,14 @@ int32_t CalculateFastestPath(Junction* junction, JunctionArm* entryArm, int32_t 
     CopyToDiagnosticLine(junction, &entryBoundary->PLine);
     CopyToDiagnosticLine(junction, &exitBoundary->PLine);
   }
+  JunctionFastestLineSettings o{};
+  ClampFastestLineOffsets(junction, entryArm, exitArm, &o);
+  double island = roundabout->CentreIslandDiameter * 0.5;
+  if (o.CalculationType & 0x2) island += roundabout->ApronWidth;
   RoundaboutPath builder(CorvaldCadEntity::LengthScale(junction));
   builder.SetInputs(&exitBoundary->PLine, &entryBoundary->PLine, 5.0 * L, L, CorvaldCadEntity::_1m(junction));
+  // The path keeps the island's kerb plus the offset, to within a centimetre.
+  builder.SetKeepOut(&junction->Location, island + o.IslandOffset, 0.01 * CorvaldCadEntity::_1m(junction));
   const JunctionFastestPathSettings& smoothing = junction->FastestPathSettings;
   if (builder.Build(2, smoothing.GammaX, smoothing.GammaY, smoothing.Tension)) {
     JunctionArmFastestLineMinRadius& record = entryArm->FastestLines[count];
@@ -192,10 +198,6 @@ int32_t CalculateFastestPath(Junction* junction, JunctionArm* entryArm, int32_t 
     sPLine::Drop(&record.Path);
     builder.AppendPathTo(&record.Path, false);
     if (sPLine::IsALine(&record.Path)) {
-      JunctionFastestLineSettings o{};
-      ClampFastestLineOffsets(junction, entryArm, exitArm, &o);
-      double island = roundabout->CentreIslandDiameter * 0.5;
-      if (o.CalculationType & 0x2) island += roundabout->ApronWidth;
       const double inner = 0.9 * (island + o.IslandOffset);
       const double outer = 1.1 * (R + std::max(o.StartDistanceFromIntersect, o.EndDistanceFromIntersect));
       bool inside = true;

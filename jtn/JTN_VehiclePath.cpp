@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "JunctionAccessors.h"
@@ -44,6 +45,41 @@ constexpr int32_t kMinEvaluatedPoints = 400;
 // Nor more than this, whatever the spacing asks for.
 constexpr int32_t kMaxEvaluatedPoints = 100000;
 constexpr double kDefaultTension = 0.35;
+// Passes that pin a path dipping into its keep-out circle.
+constexpr int32_t kKeepOutPasses = 12;
+// Two evaluated segments in a row turning by more than 60 degrees (cosine
+// 0.5): the points lie well under a metre apart, so the path folds back on
+// itself there rather than bending.
+constexpr double kFoldCosine = 0.5;
+
+// The distance from p to the segment a-b.
+double DistanceToSegment(const sPoint* p, const sPoint* a, const sPoint* b) {
+  const double dx = b->x - a->x, dy = b->y - a->y;
+  const double l2 = dx * dx + dy * dy;
+  double t = l2 > 0.0 ? ((p->x - a->x) * dx + (p->y - a->y) * dy) / l2 : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(p->x - (a->x + t * dx), p->y - (a->y + t * dy));
+}
+
+// Whether the segments p-q and a-b cross, each between the other's ends.
+bool SegmentsCross(const sPoint* p, const sPoint* q, const sPoint* a, const sPoint* b) {
+  if (std::max(p->x, q->x) < std::min(a->x, b->x) || std::min(p->x, q->x) > std::max(a->x, b->x) ||
+      std::max(p->y, q->y) < std::min(a->y, b->y) || std::min(p->y, q->y) > std::max(a->y, b->y))
+    return false;
+  const double d1 = (q->x - p->x) * (a->y - p->y) - (q->y - p->y) * (a->x - p->x);
+  const double d2 = (q->x - p->x) * (b->y - p->y) - (q->y - p->y) * (b->x - p->x);
+  const double e1 = (b->x - a->x) * (p->y - a->y) - (b->y - a->y) * (p->x - a->x);
+  const double e2 = (b->x - a->x) * (q->y - a->y) - (b->y - a->y) * (q->x - a->x);
+  return d1 * d2 < 0.0 && e1 * e2 < 0.0;
+}
+
+// The distance from p to the nearest point of the line.
+double DistanceToLine(const sPoint* p, const sPLine* line) {
+  double nearest = std::numeric_limits<double>::infinity();
+  for (const sPLineVertex* v = line->FirstVertex; v && v->Next; v = v->Next)
+    nearest = std::min(nearest, DistanceToSegment(p, &v->Point, &v->Next->Point));
+  return nearest;
+}
 
 double Length(const sPLineVertex* a, const sPLineVertex* b) { return Distance2D(&a->Point, &b->Point); }
 
@@ -161,6 +197,12 @@ RoundaboutPath::RoundaboutPath(double lengthScale)
 RoundaboutPath::~RoundaboutPath() {
   delete output_;
   delete base_;
+}
+
+void RoundaboutPath::SetKeepOut(const sPoint* centre, double radius, double tolerance) {
+  keepOutCentre_ = centre ? *centre : sPoint{};
+  keepOutRadius_ = centre ? radius : 0.0;
+  keepOutTolerance_ = std::max(tolerance, 0.0);
 }
 
 void RoundaboutPath::SetInputs(const sPLine* lineA, const sPLine* lineB, double spacing, double step,
@@ -513,9 +555,63 @@ bool RoundaboutPath::Build(int32_t mode, double factorA, double factorB, double 
   }
 
   mode_ = mode;
-  output_ = MakeOutputSpline(mode, scale_, factorA, factorB, tension);
-  if (!output_) return false;
+  if (!MakeOutput(path, count, factorA, factorB, tension)) return false;
+  if (mode == 0 || !(keepOutRadius_ > 0.0)) return true;
+  // The spline passes through its points: those inside the circle move out
+  // to it first. Between its points it can still swing inside; each pass
+  // then pins it just outside the circle where it dips deepest.
+  const double reach = keepOutRadius_ + keepOutTolerance_;
+  auto outside = [&](const sPoint& p, double d) {
+    return sPoint{keepOutCentre_.x + (p.x - keepOutCentre_.x) / d * reach,
+                  keepOutCentre_.y + (p.y - keepOutCentre_.y) / d * reach, 0.0};
+  };
+  bool moved = false;
+  for (int32_t k = 1; k + 1 < count; ++k) {
+    const double d = Distance2D(&path[k].Point, &keepOutCentre_);
+    if (d > 0.0 && d < keepOutRadius_) {
+      path[k].Point = outside(path[k].Point, d);
+      moved = true;
+    }
+  }
+  if (moved && !MakeOutput(path, count, factorA, factorB, tension)) return false;
+  for (int32_t pass = 0; pass < kKeepOutPasses && count < kCapacity; ++pass) {
+    const int32_t at = DeepestKeepOutDip();
+    if (at < 0) break;
+    const sPoint* dip = output_->GetSplinePoint(at);
+    const double d = Distance2D(dip, &keepOutCentre_);
+    if (!(d > 0.0)) break;
+    RoundaboutPathPoint pin{};
+    pin.Point = outside(*dip, d);
+    pin.Fixed = 1;
+    // Between the two path points whose chord passes nearest the dip.
+    int32_t after = 0;
+    double nearest = 0.0;
+    for (int32_t k = 0; k + 1 < count; ++k) {
+      const double e = DistanceToSegment(dip, &path[k].Point, &path[k + 1].Point);
+      if (k == 0 || e < nearest) {
+        nearest = e;
+        after = k;
+      }
+    }
+    for (int32_t k = count; k > after + 1; --k) path[k] = path[k - 1];
+    path[after + 1] = pin;
+    ++count;
+    if (!MakeOutput(path, count, factorA, factorB, tension)) return false;
+  }
+  // A path still inside the circle, one across line B or one that folds
+  // back on itself is no path: none rather than a wrong one.
+  if (DeepestKeepOutDip() < 0 && !RunsBeyondLineB(path[0].Point, path[count - 1].Point) && !Folds()) return true;
+  delete output_;
+  output_ = nullptr;
+  return false;
+}
 
+bool RoundaboutPath::MakeOutput(const RoundaboutPathPoint* path, int32_t count, double factorA, double factorB,
+                                double tension) {
+  delete output_;
+  output_ = MakeOutputSpline(mode_, scale_, factorA, factorB, tension);
+  if (!output_) return false;
+  base_->Release();
   const double startGap = Distance2D(&lineB_->FirstVertex->Point, &lineA_->FirstVertex->Point);
   const double endGap = Distance2D(&lineB_->LastVertex->Point, &lineA_->LastVertex->Point);
   AddExtensionPoints(output_, lineB_->FirstVertex, lineB_->FirstVertex->Next, extension_, startGap, true);
@@ -529,7 +625,7 @@ bool RoundaboutPath::Build(int32_t mode, double factorA, double factorB, double 
     output_->AddPoint(path[i].Point, true);
   }
   AddExtensionPoints(output_, lineB_->LastVertex, lineB_->LastVertex->Previous, extension_, endGap, false);
-  if (mode == 0) return true;
+  if (mode_ == 0) return true;
 
   base_->Import(*output_);
   const double polygon = output_->GetSplineLength(nullptr, nullptr);
@@ -545,6 +641,91 @@ bool RoundaboutPath::Build(int32_t mode, double factorA, double factorB, double 
     return false;
   }
   return true;
+}
+
+bool RoundaboutPath::RunsBeyondLineB(const sPoint& start, const sPoint& end) const {
+  if (!output_) return false;
+  const int32_t n = output_->GetSplinePointCount();
+  const sPoint* points = output_->GetSplinePoint(0);
+  // The path starts and ends on line B, after a lead-in along it: only
+  // the stretch between its start and end points, clear of them, counts.
+  int32_t first = 0, last = n - 1;
+  for (int32_t i = 0; i < n; ++i) {
+    if (Distance2DSQRD(&points[i], &start) < Distance2DSQRD(&points[first], &start)) first = i;
+    if (Distance2DSQRD(&points[i], &end) < Distance2DSQRD(&points[last], &end)) last = i;
+  }
+  const double skip = 2.0 * extension_;
+  const double depth = 0.1 * extension_;
+  std::vector<double> along(n, 0.0);
+  for (int32_t i = 1; i < n; ++i) along[i] = along[i - 1] + Distance2D(&points[i - 1], &points[i]);
+  int32_t from = first, to = last;
+  while (from < last && along[from] < along[first] + skip) ++from;
+  while (to > from && along[to] > along[last] - skip) --to;
+  if (to - from < 1) return false;
+  // The output in runs of points, each with its box: a segment of line B is
+  // tried only against the segments of runs whose box it meets. Every
+  // crossing flips the side the path is on.
+  constexpr int32_t kRun = 16;
+  std::vector<uint8_t> flips(n, 0);
+  for (int32_t r = from; r < to; r += kRun) {
+    const int32_t end = std::min(r + kRun, to);
+    double minX = points[r].x, minY = points[r].y, maxX = minX, maxY = minY;
+    for (int32_t i = r + 1; i <= end; ++i) {
+      minX = std::min(minX, points[i].x);
+      minY = std::min(minY, points[i].y);
+      maxX = std::max(maxX, points[i].x);
+      maxY = std::max(maxY, points[i].y);
+    }
+    for (const sPLineVertex* v = lineB_->FirstVertex; v && v->Next; v = v->Next) {
+      const sPoint* a = &v->Point;
+      const sPoint* b = &v->Next->Point;
+      if (maxX < std::min(a->x, b->x) || minX > std::max(a->x, b->x) || maxY < std::min(a->y, b->y) ||
+          minY > std::max(a->y, b->y))
+        continue;
+      for (int32_t i = r; i < end; ++i)
+        if (SegmentsCross(&points[i], &points[i + 1], a, b)) flips[i] ^= 1;
+    }
+  }
+  // The points past an odd number of crossings lie beyond line B: a path
+  // that runs more than the depth beyond it went round the wrong side of
+  // the island or through a splitter; a spline's ripple along the line, or
+  // its graze of a chord of the island's bend, stays within the depth.
+  bool beyond = false;
+  for (int32_t i = from; i <= to; ++i) {
+    if (beyond && DistanceToLine(&points[i], lineB_) > depth) return true;
+    if (i < to && flips[i]) beyond = !beyond;
+  }
+  return false;
+}
+
+bool RoundaboutPath::Folds() const {
+  if (!output_) return false;
+  const int32_t n = output_->GetSplinePointCount();
+  const sPoint* points = output_->GetSplinePoint(0);
+  for (int32_t i = 1; i + 1 < n; ++i) {
+    const double ux = points[i].x - points[i - 1].x, uy = points[i].y - points[i - 1].y;
+    const double vx = points[i + 1].x - points[i].x, vy = points[i + 1].y - points[i].y;
+    const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+    if (!(lu > 0.0) || !(lv > 0.0)) continue;
+    if (ux * vx + uy * vy < kFoldCosine * lu * lv) return true;
+  }
+  return false;
+}
+
+int32_t RoundaboutPath::DeepestKeepOutDip() const {
+  if (!output_ || !(keepOutRadius_ > 0.0)) return -1;
+  int32_t deepest = -1;
+  double most = keepOutTolerance_;
+  const int32_t n = output_->GetSplinePointCount();
+  const sPoint* points = output_->GetSplinePoint(0);
+  for (int32_t i = 0; i < n; ++i) {
+    const double inside = keepOutRadius_ - Distance2D(&points[i], &keepOutCentre_);
+    if (inside > most) {
+      most = inside;
+      deepest = i;
+    }
+  }
+  return deepest;
 }
 
 bool RoundaboutPath::AppendPathTo(sPLine* polyline, bool marker) const {

@@ -55,6 +55,13 @@ class RoundaboutPath {
   // evaluated path points, the step S by which apex points stand clear of
   // their line and the unit E of the lead-in and lead-out points.
   void SetInputs(const sPLine* lineA, const sPLine* lineB, double spacing, double step, double extensionUnit);
+  // A circle the evaluated path keeps out of (a radius of 0 or less: none).
+  // A build whose spline dips into it by more than the tolerance is made
+  // again through a point just outside the circle at the deepest dip, up to
+  // a few times. A path still inside after that, or one that runs across
+  // line B between its ends or folds back on itself, is refused: it went
+  // round the wrong side of the circle or through a line it must keep.
+  void SetKeepOut(const sPoint* centre, double radius, double tolerance);
 
   // Builds the path. mode picks the spline (0 control polygon only, 1
   // Bezier, 2 interpolated Bezier with the tension (0.35 when 0 or less), 3
@@ -123,6 +130,17 @@ class RoundaboutPath {
 
  private:
   void RemovePathPoint(int32_t i);
+  // The output spline through the path points, with the extension points
+  // at both ends; false when it cannot be made or evaluated.
+  bool MakeOutput(const RoundaboutPathPoint* path, int32_t count, double factorA, double factorB, double tension);
+  // The evaluated point deepest inside the keep-out circle by more than the
+  // tolerance; -1 when none is.
+  int32_t DeepestKeepOutDip() const;
+  // Whether the evaluated path, between its start and end points, runs
+  // across line B by more than a tenth of the extension unit.
+  bool RunsBeyondLineB(const sPoint& start, const sPoint& end) const;
+  // Whether the evaluated path turns back on itself.
+  bool Folds() const;
   bool Refine(const sPLineVertex* startA, const sPLineVertex* endA, const sPLineVertex* startB,
               const sPLineVertex* endB);
   // A forward walk from the vertex at `from` of the runs' line.
@@ -142,6 +160,9 @@ class RoundaboutPath {
   double step_ = 0;
   double extension_ = 0;
   double scale_ = 1;
+  sPoint keepOutCentre_{};
+  double keepOutRadius_ = 0;
+  double keepOutTolerance_ = 0;
   int32_t passes_ = 0;
   // The edge lines' runs while a build refines its path.
   const ChordCrossingRuns* runsA_ = nullptr;

@@ -1,9 +1,10 @@
 // A fastest path is the line a vehicle can drive: along the drawn polyline
 // no short stretch bends tighter than the radius the path reports (the arc
-// over the radius calculation length), and no vertex runs inside the
-// island's kerb plus the island offset. Both are measured on the drawn
-// polyline of roundabouts of three to six arms, evenly spaced and skewed,
-// with one and two lanes, for both driving sides.
+// over the radius calculation length), no vertex runs inside the island's
+// kerb plus the island offset, the path keeps its entry boundary line and
+// never folds back on itself. All are measured on the drawn polyline of
+// roundabouts of three to six arms, evenly spaced and skewed, with one and
+// two lanes, for both driving sides.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "PathBuilder.h"
 #include "PathCurveMeasure.h"
 #include "RoundaboutSteps.h"
+#include "clay/CLAY_Memory.h"
 #include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_FastestPaths.h"
 #include "lib_geom.h"
@@ -36,6 +38,9 @@ struct Layout {
 };
 
 class FastestPathCurveTest : public DrawingTest {
+ public:
+  OwnedJunction MakeFor(const Layout& c) { return Make(c); }
+
  protected:
   // Paths from 20 m out on the entry to 20 m out on the exit, 1.5 m clear of
   // the island's kerb, radii over 20 m arcs.
@@ -94,31 +99,94 @@ std::string Label(const Layout& c) {
          std::to_string(c.drivingSide);
 }
 
-// Every entry reaches every other exit, and no vertex of any path lies more
-// than 5 cm inside the island's kerb plus the island offset. Not yet met:
-// the skewed five- and six-arm single-lane layouts run 0.37 m inside it, and
-// some pairs of the table get no path.
-TEST_F(FastestPathCurveTest, DISABLED_EveryPathKeepsTheIslandClear) {
+// Builds every table layout's paths and hands each in-use record, with its
+// entry and exit arms, to `check`.
+template <typename Check>
+void ForEveryPath(FastestPathCurveTest* test, const Check& check) {
+  for (const Layout& c : Layouts()) {
+    const std::string label = Label(c);
+    OwnedJunction junction = test->MakeFor(c);
+    ASSERT_TRUE(junction) << label;
+    auto standard = roundabout_steps::AttachBlankStandard(junction.get());
+    const int32_t n = RunStepsToYieldLines(junction.get());
+    ASSERT_EQ(n, static_cast<int32_t>(c.degrees.size())) << label;
+    ASSERT_EQ(CalculateFastestPaths(junction.get(), n), 1) << label;
+    for (int32_t i = 0; i < n; ++i) {
+      JunctionArm* entry = junction->ArmTable[i].Arm;
+      for (const JunctionArmFastestLineMinRadius& record : entry->FastestLines) {
+        if (!sPLine::IsALine(&record.Path)) continue;
+        check(junction.get(), entry, junction->ArmTable[record.ExitArm].Arm, record,
+              label + ": arm " + std::to_string(i) + " to " + std::to_string(record.ExitArm));
+      }
+    }
+  }
+}
+
+// No vertex of any path lies more than 5 cm inside the island's kerb plus
+// the island offset (the spline once swung up to 0.9 m inside it between
+// two of its points).
+TEST_F(FastestPathCurveTest, EveryPathKeepsTheIslandClear) {
+  int32_t paths = 0;
+  ForEveryPath(this, [&](Junction* junction, JunctionArm* entry, JunctionArm* exit,
+                         const JunctionArmFastestLineMinRadius& record, const std::string& label) {
+    ++paths;
+    const double clear = ClearRadius(junction, entry, exit);
+    EXPECT_LE(path_measure::DeepestInside(record.Path, junction->Location, clear),
+              0.05 * CorvaldCadEntity::_1m(junction))
+        << label;
+  });
+  // Most pairs of the table get a path (every pair is the target below).
+  EXPECT_GE(paths, 500);
+}
+
+// No path runs more than 10 cm beyond its entry boundary line (the lead
+// lines and the island's clearance between them) away from its ends: one
+// that does went round the wrong side of the island or through a splitter
+// (a near U-turn cut straight across against the traffic). A graze of a
+// chord of the line's bend round the island stays within that. The exit
+// boundary line is not held: between arms far apart it is a chord across
+// the carriageway that a path round the island has to cross.
+TEST_F(FastestPathCurveTest, NoPathRunsBeyondItsEntryBoundaryLine) {
+  ForEveryPath(this, [&](Junction* junction, JunctionArm* entry, JunctionArm* exit,
+                         const JunctionArmFastestLineMinRadius& record, const std::string& label) {
+    const double m = CorvaldCadEntity::_1m(junction);
+    const double L = GetArmScaledLength(junction, entry);
+    DwgEntityPLine* inner = BuildFastestPathInnerBoundary(junction, entry, exit, 5 * L, nullptr);
+    ASSERT_TRUE(inner) << label;
+    // The path starts and ends on the line.
+    EXPECT_LE(path_measure::DeepestBeyond(record.Path, inner->PLine, 10 * m), 0.1 * m) << label;
+    sPLine::Drop(&inner->PLine);
+    ReleaseMemory(inner, "FastestPathCurveTest", __LINE__);
+  });
+}
+
+// No path folds back on itself: no 2 m stretch of it lies on a circle
+// under 1 m across (one near U-turn's spline, pinned round the island, ran
+// up over it and back down on a 0.5 m hairpin).
+TEST_F(FastestPathCurveTest, NoPathFoldsBackOnItself) {
+  ForEveryPath(this, [&](Junction* junction, JunctionArm*, JunctionArm*, const JunctionArmFastestLineMinRadius& record,
+                         const std::string& label) {
+    const double m = CorvaldCadEntity::_1m(junction);
+    EXPECT_GE(path_measure::TightestRadius(record.Path, 2 * m, 0.1 * m), 1 * m) << label;
+  });
+}
+
+// Every entry reaches every other exit. Not yet met: the near U-turns of
+// the skewed six-arm layout between arms 45 and 50 degrees apart (8 pairs
+// of the table) get no path, the builder finding none that keeps the
+// island and the entry boundary line.
+TEST_F(FastestPathCurveTest, DISABLED_EveryEntryReachesEveryOtherExit) {
   for (const Layout& c : Layouts()) {
     const std::string label = Label(c);
     OwnedJunction junction = Make(c);
     ASSERT_TRUE(junction) << label;
     auto standard = roundabout_steps::AttachBlankStandard(junction.get());
     const int32_t n = RunStepsToYieldLines(junction.get());
-    ASSERT_EQ(n, static_cast<int32_t>(c.degrees.size())) << label;
     ASSERT_EQ(CalculateFastestPaths(junction.get(), n), 1) << label;
-    const double m = CorvaldCadEntity::_1m(junction.get());
     for (int32_t i = 0; i < n; ++i) {
-      JunctionArm* entry = junction->ArmTable[i].Arm;
       int32_t paths = 0;
-      for (const JunctionArmFastestLineMinRadius& record : entry->FastestLines) {
-        if (!sPLine::IsALine(&record.Path)) continue;
-        ++paths;
-        JunctionArm* exit = junction->ArmTable[record.ExitArm].Arm;
-        const double clear = ClearRadius(junction.get(), entry, exit);
-        EXPECT_LE(path_measure::DeepestInside(record.Path, junction->Location, clear), 0.05 * m)
-            << label << ": arm " << i << " to " << record.ExitArm;
-      }
+      for (const JunctionArmFastestLineMinRadius& record : junction->ArmTable[i].Arm->FastestLines)
+        paths += sPLine::IsALine(&record.Path);
       EXPECT_EQ(paths, n - 1) << label << ": arm " << i;
     }
   }
@@ -126,7 +194,7 @@ TEST_F(FastestPathCurveTest, DISABLED_EveryPathKeepsTheIslandClear) {
 
 // The drawn curve's tightest radius over any 2 m stretch is at least 0.9 of
 // the radius the path reports. Not yet met: the spline bends sharply where
-// it meets the island's offset circle, down to a fifth of the radius
+// it meets the island's offset circle, down to a twentieth of the radius
 // reported over the radius calculation length.
 TEST_F(FastestPathCurveTest, DISABLED_NoShortStretchBendsTighterThanTheReportedRadius) {
   for (const Layout& c : Layouts()) {

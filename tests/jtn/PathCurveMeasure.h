@@ -67,4 +67,39 @@ inline double DeepestInside(const sPLine& line, const sPoint& centre, double rad
   return deepest;
 }
 
+// How far the polyline runs beyond the other line: the greatest distance
+// to the other line of a vertex that lies past an odd number of crossings
+// of it, leaving out the stretches within `skip` (along the polyline) of
+// its ends; 0 when it never crosses.
+inline double DeepestBeyond(const sPLine& line, const sPLine& other, double skip) {
+  const std::vector<Xy> p = Vertices(line);
+  const std::vector<Xy> q = Vertices(other);
+  if (p.size() < 2 || q.size() < 2) return 0;
+  std::vector<double> along(p.size(), 0.0);
+  for (size_t i = 1; i < p.size(); ++i) along[i] = along[i - 1] + std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
+  auto cross = [](Xy o, Xy a, Xy b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
+  auto distance = [&](Xy x) {
+    double best = std::numeric_limits<double>::infinity();
+    for (size_t k = 0; k + 1 < q.size(); ++k) {
+      const double dx = q[k + 1].x - q[k].x, dy = q[k + 1].y - q[k].y;
+      const double l2 = dx * dx + dy * dy;
+      const double t = l2 > 0 ? std::clamp(((x.x - q[k].x) * dx + (x.y - q[k].y) * dy) / l2, 0.0, 1.0) : 0.0;
+      best = std::min(best, std::hypot(x.x - q[k].x - t * dx, x.y - q[k].y - t * dy));
+    }
+    return best;
+  };
+  double deepest = 0;
+  bool beyond = false;
+  for (size_t i = 0; i + 1 < p.size(); ++i) {
+    if (along[i] < skip || along.back() - along[i] < skip) continue;
+    if (beyond) deepest = std::max(deepest, distance(p[i]));
+    if (along.back() - along[i + 1] < skip) break;
+    for (size_t k = 0; k + 1 < q.size(); ++k)
+      if (cross(p[i], p[i + 1], q[k]) * cross(p[i], p[i + 1], q[k + 1]) < 0 &&
+          cross(q[k], q[k + 1], p[i]) * cross(q[k], q[k + 1], p[i + 1]) < 0)
+        beyond = !beyond;
+  }
+  return deepest;
+}
+
 }  // namespace path_measure

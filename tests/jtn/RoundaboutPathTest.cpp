@@ -214,6 +214,40 @@ TEST_F(RoundaboutPathTest, APathThroughABentCorridorStaysBetweenItsLines) {
   }
 }
 
+// The path over B's bump passes 9 units from (50, 0): inside a circle of
+// radius 12 there. Told to keep out of that circle, the builder pins the
+// spline just outside it; a circle that reaches past line A cannot be kept
+// out of without crossing A, and gives no path.
+TEST_F(RoundaboutPathTest, AKeepOutCircleHoldsThePathOutsideItOrGivesNone) {
+  auto deepest = [](const std::vector<Xy>& points, double radius) {
+    double inside = -1e9;
+    for (const Xy& p : points) inside = std::max(inside, radius - std::hypot(p.x - 50, p.y));
+    return inside;
+  };
+  Fill(&a_, Straight(40, 0, 100, 10));
+  Fill(&b_, BumpedLine());
+  const sPoint centre{50, 0, 0};
+  {
+    RoundaboutPath free(1.0);
+    free.SetInputs(&a_, &b_, 5, 1, 1);
+    ASSERT_TRUE(free.Build(2, 0, 0, 0.35));
+    EXPECT_GT(deepest(OutputOf(free), 12), 2.5);
+  }
+  RoundaboutPath kept(1.0);
+  kept.SetInputs(&a_, &b_, 5, 1, 1);
+  kept.SetKeepOut(&centre, 12, 0.01);
+  ASSERT_TRUE(kept.Build(2, 0, 0, 0.35));
+  EXPECT_LE(deepest(OutputOf(kept), 12), 0.01);
+  // Past A (y = 40): a path round the circle would leave the corridor.
+  RoundaboutPath blocked(1.0);
+  blocked.SetInputs(&a_, &b_, 5, 1, 1);
+  blocked.SetKeepOut(&centre, 45, 0.01);
+  EXPECT_FALSE(blocked.Build(2, 0, 0, 0.35));
+  EXPECT_EQ(blocked.Output(), nullptr);
+  sPLine out;
+  EXPECT_FALSE(blocked.AppendPathTo(&out, false));
+}
+
 TEST_F(RoundaboutPathTest, LinesThatCannotCarryAPathGiveNone) {
   struct Case {
     const char* name;
