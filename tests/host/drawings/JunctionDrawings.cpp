@@ -18,6 +18,19 @@
 //                                                    gives the same outlines
 //                                                    and points
 //
+//   host_junction_drawings fastest-paths ROOT A    prints, one a line, each
+//                                                    fastest path A's
+//                                                    junction holds: its arms,
+//                                                    reported radius and
+//                                                    tightest radius over any
+//                                                    2 m (metres); exit 0 when
+//                                                    there is a path and none
+//                                                    runs more than 5 cm
+//                                                    inside the island's kerb
+//                                                    plus the island offset
+//                                                    or 10 cm beyond its
+//                                                    entry boundary line
+//
 //   host_junction_drawings moved-junction ROOT A B DX DY DEG
 //                                                    exit 0 when B's junction
 //                                                    is A's turned by DEG
@@ -300,6 +313,9 @@
 #include "drv/DRV_TransitionCurve.h"
 #include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_VehiclePath.h"
+#include "clay/CLAY_Memory.h"
+#include "jtn/JTN_FastestPaths.h"
+#include "../../jtn/PathCurveMeasure.h"
 #include "lib_geom.h"
 #include "tests/db/StreamTestSupport.h"
 #include "Visibility.h"
@@ -432,6 +448,61 @@ int Moved(const std::u16string& fileA, const std::u16string& fileB, double dx, d
   }
   std::printf("%d arms checked, %d differences\n", arms, failures);
   return failures == 0 && arms > 0 ? 0 : 1;
+}
+
+// The fastest paths of the drawing's roundabout, measured on their drawn
+// polylines: the island kept clear and the boundary lines kept.
+int FastestPaths(const std::u16string& file) {
+  OpenJunction a(file);
+  if (!a.junction) return Fail("the drawing holds no junction");
+  Junction* junction = a.junction;
+  // The boundary lines are built only for a junction with a standard; a
+  // drawing read here has none attached, and a blank one serves.
+  JunctionStandard* blank = nullptr;
+  if (!junction->Standard) {
+    blank = AllocateRecord<JunctionStandard>(kStructIdJunctionStandardRoundabout, "JunctionDrawings", __LINE__);
+    junction->Standard = blank;
+  }
+  const JunctionRoundabout* r = AsRoundabout(junction);
+  if (!r) return Fail("the junction is no roundabout");
+  const double m = CorvaldCadEntity::_1m(junction);
+  int failures = 0, paths = 0;
+  for (int32_t i = 0; i < kJunctionMaxArms; ++i) {
+    JunctionArm* entry = junction->ArmTable[i].Arm;
+    if (!entry) continue;
+    for (const JunctionArmFastestLineMinRadius& record : entry->FastestLines) {
+      if (!sPLine::IsALine(&record.Path)) continue;
+      ++paths;
+      JunctionArm* exit = junction->ArmTable[record.ExitArm].Arm;
+      JunctionFastestLineSettings o{};
+      ClampFastestLineOffsets(junction, entry, exit, &o);
+      double clear = r->CentreIslandDiameter / 2 + o.IslandOffset;
+      if (o.CalculationType & 0x2) clear += r->ApronWidth;
+      const double inside = path_measure::DeepestInside(record.Path, junction->Location, clear);
+      const double L = GetArmScaledLength(junction, entry);
+      double beyond = 0;
+      if (DwgEntityPLine* line = BuildFastestPathInnerBoundary(junction, entry, exit, 5 * L, nullptr)) {
+        beyond = path_measure::DeepestBeyond(record.Path, line->PLine, 10 * m);
+        sPLine::Drop(&line->PLine);
+        ReleaseMemory(line, "JunctionDrawings", __LINE__);
+      } else {
+        std::fprintf(stderr, "arm %d to %d: the entry boundary line cannot be built\n", i, record.ExitArm);
+        ++failures;
+      }
+      std::printf(
+          "arm %d to %d: radius %.2f m, tightest over 2 m %.2f m, %.3f m inside the island clearance, "
+          "%.3f m beyond the entry boundary line\n",
+          i, record.ExitArm, record.MinRadius / m, path_measure::TightestRadius(record.Path, 2 * m, 0.1 * m) / m,
+          std::max(inside, 0.0) / m, beyond / m);
+      if (inside > 0.05 * m || beyond > 0.1 * m) ++failures;
+    }
+  }
+  if (blank) {
+    junction->Standard = nullptr;
+    ReleaseMemory(blank, "JunctionDrawings", __LINE__);
+  }
+  std::printf("%d paths, %d failing\n", paths, failures);
+  return paths > 0 && failures == 0 ? 0 : 1;
 }
 
 // The arm whose blend point lies farthest east of the centre.
@@ -1530,6 +1601,8 @@ int main(int argc, char** argv) {
       return result;
     });
   if (command == "island-check" && argc >= 4) return WithEngine(argv[2], [&] { return Islands(Utf8ToUtf16(argv[3])); });
+  if (command == "fastest-paths" && argc >= 4)
+    return WithEngine(argv[2], [&] { return FastestPaths(Utf8ToUtf16(argv[3])); });
   if (command == "moved-junction" && argc >= 8)
     return WithEngine(argv[2], [&] {
       return Moved(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]), std::atof(argv[5]), std::atof(argv[6]),
