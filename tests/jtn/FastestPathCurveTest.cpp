@@ -99,10 +99,10 @@ std::string Label(const Layout& c) {
          std::to_string(c.drivingSide);
 }
 
-// Builds every table layout's paths and hands each in-use record, with its
-// entry and exit arms, to `check`.
+// Builds every table layout's paths and hands the junction, its arm count
+// and the layout's label to `check`.
 template <typename Check>
-void ForEveryPath(FastestPathCurveTest* test, const Check& check) {
+void ForEveryLayout(FastestPathCurveTest* test, const Check& check) {
   for (const Layout& c : Layouts()) {
     const std::string label = Label(c);
     OwnedJunction junction = test->MakeFor(c);
@@ -111,15 +111,24 @@ void ForEveryPath(FastestPathCurveTest* test, const Check& check) {
     const int32_t n = RunStepsToYieldLines(junction.get());
     ASSERT_EQ(n, static_cast<int32_t>(c.degrees.size())) << label;
     ASSERT_EQ(CalculateFastestPaths(junction.get(), n), 1) << label;
+    check(junction.get(), n, label);
+  }
+}
+
+// Hands each in-use record of every table layout, with its entry and exit
+// arms, to `check`.
+template <typename Check>
+void ForEveryPath(FastestPathCurveTest* test, const Check& check) {
+  ForEveryLayout(test, [&](Junction* junction, int32_t n, const std::string& label) {
     for (int32_t i = 0; i < n; ++i) {
       JunctionArm* entry = junction->ArmTable[i].Arm;
       for (const JunctionArmFastestLineMinRadius& record : entry->FastestLines) {
         if (!sPLine::IsALine(&record.Path)) continue;
-        check(junction.get(), entry, junction->ArmTable[record.ExitArm].Arm, record,
+        check(junction, entry, junction->ArmTable[record.ExitArm].Arm, record,
               label + ": arm " + std::to_string(i) + " to " + std::to_string(record.ExitArm));
       }
     }
-  }
+  });
 }
 
 // No vertex of any path lies more than 5 cm inside the island's kerb plus
@@ -176,20 +185,14 @@ TEST_F(FastestPathCurveTest, NoPathFoldsBackOnItself) {
 // of the table) get no path, the builder finding none that keeps the
 // island and the entry boundary line.
 TEST_F(FastestPathCurveTest, DISABLED_EveryEntryReachesEveryOtherExit) {
-  for (const Layout& c : Layouts()) {
-    const std::string label = Label(c);
-    OwnedJunction junction = Make(c);
-    ASSERT_TRUE(junction) << label;
-    auto standard = roundabout_steps::AttachBlankStandard(junction.get());
-    const int32_t n = RunStepsToYieldLines(junction.get());
-    ASSERT_EQ(CalculateFastestPaths(junction.get(), n), 1) << label;
+  ForEveryLayout(this, [&](Junction* junction, int32_t n, const std::string& label) {
     for (int32_t i = 0; i < n; ++i) {
       int32_t paths = 0;
       for (const JunctionArmFastestLineMinRadius& record : junction->ArmTable[i].Arm->FastestLines)
         paths += sPLine::IsALine(&record.Path);
       EXPECT_EQ(paths, n - 1) << label << ": arm " << i;
     }
-  }
+  });
 }
 
 // The drawn curve's tightest radius over any 2 m stretch is at least 0.9 of
@@ -197,24 +200,13 @@ TEST_F(FastestPathCurveTest, DISABLED_EveryEntryReachesEveryOtherExit) {
 // it meets the island's offset circle, down to a twentieth of the radius
 // reported over the radius calculation length.
 TEST_F(FastestPathCurveTest, DISABLED_NoShortStretchBendsTighterThanTheReportedRadius) {
-  for (const Layout& c : Layouts()) {
-    const std::string label = Label(c);
-    OwnedJunction junction = Make(c);
-    ASSERT_TRUE(junction) << label;
-    auto standard = roundabout_steps::AttachBlankStandard(junction.get());
-    const int32_t n = RunStepsToYieldLines(junction.get());
-    ASSERT_EQ(CalculateFastestPaths(junction.get(), n), 1) << label;
-    const double m = CorvaldCadEntity::_1m(junction.get());
-    for (int32_t i = 0; i < n; ++i) {
-      for (const JunctionArmFastestLineMinRadius& record : junction->ArmTable[i].Arm->FastestLines) {
-        if (!sPLine::IsALine(&record.Path)) continue;
-        const double tightest = path_measure::TightestRadius(record.Path, 2 * m, 0.1 * m);
-        EXPECT_GE(tightest, 0.9 * record.MinRadius) << label << ": arm " << i << " to " << record.ExitArm
-                                                    << ": tightest " << tightest / m << " m, reported "
-                                                    << record.MinRadius / m << " m";
-      }
-    }
-  }
+  ForEveryPath(this, [&](Junction* junction, JunctionArm*, JunctionArm*, const JunctionArmFastestLineMinRadius& record,
+                         const std::string& label) {
+    const double m = CorvaldCadEntity::_1m(junction);
+    const double tightest = path_measure::TightestRadius(record.Path, 2 * m, 0.1 * m);
+    EXPECT_GE(tightest, 0.9 * record.MinRadius)
+        << label << ": tightest " << tightest / m << " m, reported " << record.MinRadius / m << " m";
+  });
 }
 
 }  // namespace
