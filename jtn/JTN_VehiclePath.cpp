@@ -504,6 +504,17 @@ bool RoundaboutPath::Refine(const sPLineVertex* startA, const sPLineVertex* endA
 }
 
 bool RoundaboutPath::Build(int32_t mode, double factorA, double factorB, double tension) {
+  refused_ = false;
+  if (BuildOnce(mode, factorA, factorB, tension, false)) return true;
+  if (!refused_) return false;
+  // A path refused for the way it went round the circle is tried once more
+  // through a point just beyond the middle of line B: refined from its two
+  // end points alone, a near U-turn goes straight across from entry to exit
+  // or into the circle rather than the long way round it.
+  return BuildOnce(mode, factorA, factorB, tension, true);
+}
+
+bool RoundaboutPath::BuildOnce(int32_t mode, double factorA, double factorB, double tension, bool seeded) {
   delete output_;
   output_ = nullptr;
   mode_ = 0;
@@ -530,6 +541,23 @@ bool RoundaboutPath::Build(int32_t mode, double factorA, double factorB, double 
     return false;
   AddPathPoint(&start, 0.0, nullptr, nullptr, true);
   AddPathPoint(&end, 1.0e9 * scale_, nullptr, nullptr, true);
+  if (seeded && keepOutRadius_ > 0.0) {
+    double total = 0.0;
+    for (const sPLineVertex* v = startB; v && v != endB && v->Next; v = v->Next) total += Length(v, v->Next);
+    double walked = 0.0;
+    const sPLineVertex* middle = startB;
+    while (middle && middle != endB && middle->Next && walked + Length(middle, middle->Next) <= total / 2.0) {
+      walked += Length(middle, middle->Next);
+      middle = middle->Next;
+    }
+    const double d = middle ? Distance2D(&middle->Point, &keepOutCentre_) : 0.0;
+    if (d > 0.0) {
+      const double reach = d + step;
+      const sPoint seed{keepOutCentre_.x + (middle->x - keepOutCentre_.x) / d * reach,
+                        keepOutCentre_.y + (middle->y - keepOutCentre_.y) / d * reach, 0.0};
+      AddPathPoint(&seed, walked, middle, startB, true);
+    }
+  }
 
   // The edge lines stay as they are while the path is refined: their runs
   // serve every chord of every pass.
@@ -601,6 +629,7 @@ bool RoundaboutPath::Build(int32_t mode, double factorA, double factorB, double 
   // A path still inside the circle, one across line B or one that folds
   // back on itself is no path: none rather than a wrong one.
   if (DeepestKeepOutDip() < 0 && !RunsBeyondLineB(path[0].Point, path[count - 1].Point) && !Folds()) return true;
+  refused_ = true;
   delete output_;
   output_ = nullptr;
   return false;

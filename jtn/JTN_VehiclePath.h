@@ -60,7 +60,9 @@ class RoundaboutPath {
   // again through a point just outside the circle at the deepest dip, up to
   // a few times. A path still inside after that, or one that runs across
   // line B between its ends or folds back on itself, is refused: it went
-  // round the wrong side of the circle or through a line it must keep.
+  // round the wrong side of the circle or through a line it must keep. A
+  // refused build is tried once more through a point just beyond the middle
+  // of line B, which takes a near U-turn the long way round.
   void SetKeepOut(const sPoint* centre, double radius, double tolerance);
 
   // Builds the path. mode picks the spline (0 control polygon only, 1
@@ -130,6 +132,9 @@ class RoundaboutPath {
 
  private:
   void RemovePathPoint(int32_t i);
+  // One build; `seeded` starts the refinement from a point beyond the
+  // middle of line B as well as the two end points.
+  bool BuildOnce(int32_t mode, double factorA, double factorB, double tension, bool seeded);
   // The output spline through the path points, with the extension points
   // at both ends; false when it cannot be made or evaluated.
   bool MakeOutput(const RoundaboutPathPoint* path, int32_t count, double factorA, double factorB, double tension);
@@ -163,6 +168,8 @@ class RoundaboutPath {
   sPoint keepOutCentre_{};
   double keepOutRadius_ = 0;
   double keepOutTolerance_ = 0;
+  // Whether the last build was refused for the way it went round the circle.
+  bool refused_ = false;
   int32_t passes_ = 0;
   // The edge lines' runs while a build refines its path.
   const ChordCrossingRuns* runsA_ = nullptr;

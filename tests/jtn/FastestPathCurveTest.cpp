@@ -180,11 +180,11 @@ TEST_F(FastestPathCurveTest, NoPathFoldsBackOnItself) {
   });
 }
 
-// Every entry reaches every other exit. Not yet met: the near U-turns of
-// the skewed six-arm layout between arms 45 and 50 degrees apart (8 pairs
-// of the table) get no path, the builder finding none that keeps the
-// island and the entry boundary line.
-TEST_F(FastestPathCurveTest, DISABLED_EveryEntryReachesEveryOtherExit) {
+// Every entry reaches every other exit, the near U-turns of the skewed
+// six-arm layout (arms 45 and 50 degrees apart) among them: refined from its
+// two end points alone, such a path went straight across from entry to exit
+// or into the island, and none was kept.
+TEST_F(FastestPathCurveTest, EveryEntryReachesEveryOtherExit) {
   ForEveryLayout(this, [&](Junction* junction, int32_t n, const std::string& label) {
     for (int32_t i = 0; i < n; ++i) {
       int32_t paths = 0;
