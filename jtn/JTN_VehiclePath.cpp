@@ -47,19 +47,6 @@ constexpr int32_t kMaxEvaluatedPoints = 100000;
 constexpr double kDefaultTension = 0.35;
 // Passes that pin a path dipping into its keep-out circle.
 constexpr int32_t kKeepOutPasses = 12;
-// Two evaluated segments in a row turning by more than 60 degrees (cosine
-// 0.5): the points lie well under a metre apart, so the path folds back on
-// itself there rather than bending.
-constexpr double kFoldCosine = 0.5;
-
-// The distance from p to the segment a-b.
-double DistanceToSegment(const sPoint* p, const sPoint* a, const sPoint* b) {
-  const double dx = b->x - a->x, dy = b->y - a->y;
-  const double l2 = dx * dx + dy * dy;
-  double t = l2 > 0.0 ? ((p->x - a->x) * dx + (p->y - a->y) * dy) / l2 : 0.0;
-  t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(p->x - (a->x + t * dx), p->y - (a->y + t * dy));
-}
 
 // Whether the segments p-q and a-b cross, each between the other's ends.
 bool SegmentsCross(const sPoint* p, const sPoint* q, const sPoint* a, const sPoint* b) {
@@ -77,7 +64,7 @@ bool SegmentsCross(const sPoint* p, const sPoint* q, const sPoint* a, const sPoi
 double DistanceToLine(const sPoint* p, const sPLine* line) {
   double nearest = std::numeric_limits<double>::infinity();
   for (const sPLineVertex* v = line->FirstVertex; v && v->Next; v = v->Next)
-    nearest = std::min(nearest, DistanceToSegment(p, &v->Point, &v->Next->Point));
+    nearest = std::min(nearest, DistanceToLine2D(p, &v->Point, &v->Next->Point));
   return nearest;
 }
 
@@ -615,7 +602,7 @@ bool RoundaboutPath::BuildOnce(int32_t mode, double factorA, double factorB, dou
     int32_t after = 0;
     double nearest = 0.0;
     for (int32_t k = 0; k + 1 < count; ++k) {
-      const double e = DistanceToSegment(dip, &path[k].Point, &path[k + 1].Point);
+      const double e = DistanceToLine2D(dip, &path[k].Point, &path[k + 1].Point);
       if (k == 0 || e < nearest) {
         nearest = e;
         after = k;
@@ -626,9 +613,9 @@ bool RoundaboutPath::BuildOnce(int32_t mode, double factorA, double factorB, dou
     ++count;
     if (!MakeOutput(path, count, factorA, factorB, tension)) return false;
   }
-  // A path still inside the circle, one across line B or one that folds
-  // back on itself is no path: none rather than a wrong one.
-  if (DeepestKeepOutDip() < 0 && !RunsBeyondLineB(path[0].Point, path[count - 1].Point) && !Folds()) return true;
+  // A path still inside the circle or one across line B is no path: none
+  // rather than a wrong one.
+  if (DeepestKeepOutDip() < 0 && !RunsBeyondLineB(path[0].Point, path[count - 1].Point)) return true;
   refused_ = true;
   delete output_;
   output_ = nullptr;
@@ -723,20 +710,6 @@ bool RoundaboutPath::RunsBeyondLineB(const sPoint& start, const sPoint& end) con
   for (int32_t i = from; i <= to; ++i) {
     if (beyond && DistanceToLine(&points[i], lineB_) > depth) return true;
     if (i < to && flips[i]) beyond = !beyond;
-  }
-  return false;
-}
-
-bool RoundaboutPath::Folds() const {
-  if (!output_) return false;
-  const int32_t n = output_->GetSplinePointCount();
-  const sPoint* points = output_->GetSplinePoint(0);
-  for (int32_t i = 1; i + 1 < n; ++i) {
-    const double ux = points[i].x - points[i - 1].x, uy = points[i].y - points[i - 1].y;
-    const double vx = points[i + 1].x - points[i].x, vy = points[i + 1].y - points[i].y;
-    const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
-    if (!(lu > 0.0) || !(lv > 0.0)) continue;
-    if (ux * vx + uy * vy < kFoldCosine * lu * lv) return true;
   }
   return false;
 }

@@ -59,10 +59,10 @@ class RoundaboutPath {
   // A build whose spline dips into it by more than the tolerance is made
   // again through a point just outside the circle at the deepest dip, up to
   // a few times. A path still inside after that, or one that runs across
-  // line B between its ends or folds back on itself, is refused: it went
-  // round the wrong side of the circle or through a line it must keep. A
-  // refused build is tried once more through a point just beyond the middle
-  // of line B, which takes a near U-turn the long way round.
+  // line B between its ends, is refused: it went round the wrong side of the
+  // circle or through a line it must keep. A refused build is tried once more
+  // through a point just beyond the middle of line B, which takes a near
+  // U-turn the long way round.
   void SetKeepOut(const sPoint* centre, double radius, double tolerance);
 
   // Builds the path. mode picks the spline (0 control polygon only, 1
@@ -144,8 +144,6 @@ class RoundaboutPath {
   // Whether the evaluated path, between its start and end points, runs
   // across line B by more than a tenth of the extension unit.
   bool RunsBeyondLineB(const sPoint& start, const sPoint& end) const;
-  // Whether the evaluated path turns back on itself.
-  bool Folds() const;
   bool Refine(const sPLineVertex* startA, const sPLineVertex* endA, const sPLineVertex* startB,
               const sPLineVertex* endB);
   // A forward walk from the vertex at `from` of the runs' line.
