@@ -13,6 +13,7 @@
 #include "clay/CLAY_sChar.h"
 #include "dwg/DWG_Drawing.h"
 #include "db/DB_JunctionRecords.h"
+#include "jtn/JTN_ArcChain.h"
 #include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_Validate.h"
 #include "jtn/JTN_VehiclePath.h"
@@ -24,6 +25,9 @@ constexpr char kSource[] = "..\\jtn\\JTN_FastestPaths";
 constexpr int32_t kSpeedPasses = 7;
 constexpr int32_t kDiagnosticBoundaryLines = 0x8;
 constexpr int32_t kDiagnosticPathConstruction = 0x10;
+// The drawn chain's arc vertices lie no further apart than this, in metres:
+// a short stretch of it reads the radius of its arc.
+constexpr double kChainSpacing = 0.3;
 
 bool Dropped(const JunctionArm* arm) { return (arm->Flags & kArmExcluded) != 0; }
 
@@ -187,16 +191,37 @@ int32_t CalculateFastestPath(Junction* junction, JunctionArm* entryArm, int32_t 
   ClampFastestLineOffsets(junction, entryArm, exitArm, &o);
   double island = roundabout->CentreIslandDiameter * 0.5;
   if (o.CalculationType & 0x2) island += roundabout->ApronWidth;
+  // The path is the widest chain of arcs that fits between the boundary
+  // lines and keeps the island's kerb plus the offset; where none fits, the
+  // builder's spline, held out of the same circle.
+  const double metre = CorvaldCadEntity::_1m(junction);
+  ArcChainCorridor corridor;
+  corridor.Outer = &exitBoundary->PLine;
+  corridor.Inner = &entryBoundary->PLine;
+  corridor.Centre = junction->Location;
+  corridor.Clearance = island + o.IslandOffset;
+  corridor.OuterRing = R - 0.5 * (o.EntryOffset + o.ExitOffset);
+  corridor.Unit = metre;
+  corridor.Extension = 2.0 * metre;
+  ArcChain chain;
+  const bool chained = chain.Build(corridor);
   RoundaboutPath builder(CorvaldCadEntity::LengthScale(junction));
-  builder.SetInputs(&exitBoundary->PLine, &entryBoundary->PLine, 5.0 * L, L, CorvaldCadEntity::_1m(junction));
-  // The path keeps the island's kerb plus the offset, to within a centimetre.
-  builder.SetKeepOut(&junction->Location, island + o.IslandOffset, 0.01 * CorvaldCadEntity::_1m(junction));
-  const JunctionFastestPathSettings& smoothing = junction->FastestPathSettings;
-  if (builder.Build(2, smoothing.GammaX, smoothing.GammaY, smoothing.Tension)) {
+  bool made = chained;
+  if (!made) {
+    builder.SetInputs(&exitBoundary->PLine, &entryBoundary->PLine, 5.0 * L, L, metre);
+    // The path keeps the island's kerb plus the offset, to within a centimetre.
+    builder.SetKeepOut(&junction->Location, island + o.IslandOffset, 0.01 * metre);
+    const JunctionFastestPathSettings& smoothing = junction->FastestPathSettings;
+    made = builder.Build(2, smoothing.GammaX, smoothing.GammaY, smoothing.Tension);
+  }
+  if (made) {
     JunctionArmFastestLineMinRadius& record = entryArm->FastestLines[count];
     record.ExitArm = j;
     sPLine::Drop(&record.Path);
-    builder.AppendPathTo(&record.Path, false);
+    if (chained)
+      chain.AppendPathTo(&record.Path, kChainSpacing * metre);
+    else
+      builder.AppendPathTo(&record.Path, false);
     if (sPLine::IsALine(&record.Path)) {
       const double inner = 0.9 * (island + o.IslandOffset);
       const double outer = 1.1 * (R + std::max(o.StartDistanceFromIntersect, o.EndDistanceFromIntersect));
@@ -226,7 +251,12 @@ int32_t CalculateFastestPath(Junction* junction, JunctionArm* entryArm, int32_t 
     }
   }
   if (junction->DiagnosticSwitches & kDiagnosticPathConstruction) {
-    if (sPLine* line = NextDiagnosticLine(junction)) builder.AppendControlPointsTo(line, false);
+    if (sPLine* line = NextDiagnosticLine(junction)) {
+      if (chained)
+        chain.AppendConstructionTo(line);
+      else
+        builder.AppendControlPointsTo(line, false);
+    }
   }
   DropBoundary(entryBoundary);
   DropBoundary(exitBoundary);

@@ -5,9 +5,9 @@
 #     (the main job: three roads, a roundabout designed on them)
 #   host_junction_drawings fastest-paths R design.dxf
 #   host_junction_drawings fastest-paths R R/.../roundabout.dxf
-# Each drawing's roundabout has paths, and none runs more than 5 cm inside
-# the island's kerb plus the island offset or 10 cm beyond its entry
-# boundary line.
+# Each drawing's roundabout has paths, and none bends tighter over any 2 m
+# than 0.9 of the radius it reports, runs more than 5 cm inside the island's
+# kerb plus the island offset or 10 cm beyond its entry boundary line.
 #   cmake -DKOVEX=<console> -DEXAMPLE_ROOT=<example data> -DTOOL=<host_junction_drawings>
 #         -DWORK=<scratch folder> -P CheckFastestPaths.cmake
 

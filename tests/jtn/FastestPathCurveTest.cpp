@@ -196,10 +196,9 @@ TEST_F(FastestPathCurveTest, EveryEntryReachesEveryOtherExit) {
 }
 
 // The drawn curve's tightest radius over any 2 m stretch is at least 0.9 of
-// the radius the path reports. Not yet met: the spline bends sharply where
-// it meets the island's offset circle, down to a twentieth of the radius
-// reported over the radius calculation length.
-TEST_F(FastestPathCurveTest, DISABLED_NoShortStretchBendsTighterThanTheReportedRadius) {
+// the radius the path reports (a spline through apex points once bent down
+// to a twentieth of it where it met the island's offset circle).
+TEST_F(FastestPathCurveTest, NoShortStretchBendsTighterThanTheReportedRadius) {
   ForEveryPath(this, [&](Junction* junction, JunctionArm*, JunctionArm*, const JunctionArmFastestLineMinRadius& record,
                          const std::string& label) {
     const double m = CorvaldCadEntity::_1m(junction);

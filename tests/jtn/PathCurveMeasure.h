@@ -94,10 +94,18 @@ inline double DeepestBeyond(const sPLine& line, const sPLine& other, double skip
     if (along[i] < skip || along.back() - along[i] < skip) continue;
     if (beyond) deepest = std::max(deepest, distance(p[i]));
     if (along.back() - along[i + 1] < skip) break;
-    for (size_t k = 0; k + 1 < q.size(); ++k)
-      if (cross(p[i], p[i + 1], q[k]) * cross(p[i], p[i + 1], q[k + 1]) < 0 &&
-          cross(q[k], q[k + 1], p[i]) * cross(q[k], q[k + 1], p[i + 1]) < 0)
+    // A path that runs along the line (on it to within rounding) does not
+    // cross it: each end of each segment must lie clearly off the other.
+    const double lp = std::hypot(p[i + 1].x - p[i].x, p[i + 1].y - p[i].y);
+    for (size_t k = 0; k + 1 < q.size(); ++k) {
+      const double lq = std::hypot(q[k + 1].x - q[k].x, q[k + 1].y - q[k].y);
+      const double eps = 1e-9 * lp * lq;
+      const double a = cross(p[i], p[i + 1], q[k]), b = cross(p[i], p[i + 1], q[k + 1]);
+      const double c = cross(q[k], q[k + 1], p[i]), d = cross(q[k], q[k + 1], p[i + 1]);
+      if (std::fabs(a) > eps && std::fabs(b) > eps && std::fabs(c) > eps && std::fabs(d) > eps && a * b < 0 &&
+          c * d < 0)
         beyond = !beyond;
+    }
   }
   return deepest;
 }

@@ -355,8 +355,8 @@ TEST_F(RoundaboutPathTest, TheApexNeedsMoreThanTwoSegmentsBetweenCrossings) {
 }
 
 // On a calculated four-arm roundabout every entry gets a path to each of
-// the three other exits from the builder, and the fastest-path calculation's
-// ring test keeps all of them; the same when driving on the left.
+// the three other exits, and the fastest-path calculation's ring test keeps
+// all of them; the same when driving on the left.
 TEST_F(RoundaboutPathTest, EveryArmOfAFourArmRoundaboutGetsThreePaths) {
   for (int32_t convention : {1, 2}) {
     testing_support::PathDrawing drawing;
@@ -381,7 +381,15 @@ TEST_F(RoundaboutPathTest, EveryArmOfAFourArmRoundaboutGetsThreePaths) {
       }
       for (int32_t k = 0; k < 3; ++k) {
         const JunctionArmFastestLineMinRadius& record = entry->FastestLines[k];
-        EXPECT_GE(sPLine::Vertexes(&record.Path), 398) << convention << " " << i << " " << k;
+        // The path is drawn whole, from 20 m out on the entry to 20 m out
+        // on the exit, with no vertex further than a metre from the next.
+        double length = 0.0;
+        for (const sPLineVertex* v = record.Path.FirstVertex; v && v->Next; v = v->Next) {
+          const double step = Distance2D(&v->Point, &v->Next->Point);
+          EXPECT_LE(step, 1.0 * m + 1e-9) << convention << " " << i << " " << k;
+          length += step;
+        }
+        EXPECT_GE(length, 40 * m) << convention << " " << i << " " << k;
         EXPECT_GT(record.MinRadius, 0) << convention << " " << i << " " << k;
       }
     }

@@ -25,6 +25,8 @@
 //                                                    tightest radius over any
 //                                                    2 m (metres); exit 0 when
 //                                                    there is a path and none
+//                                                    bends tighter over 2 m
+//                                                    than 0.9 of its radius,
 //                                                    runs more than 5 cm
 //                                                    inside the island's kerb
 //                                                    plus the island offset
@@ -451,7 +453,8 @@ int Moved(const std::u16string& fileA, const std::u16string& fileB, double dx, d
 }
 
 // The fastest paths of the drawing's roundabout, measured on their drawn
-// polylines: the island kept clear and the boundary lines kept.
+// polylines: no short stretch tighter than the reported radius allows, the
+// island kept clear and the boundary lines kept.
 int FastestPaths(const std::u16string& file) {
   OpenJunction a(file);
   if (!a.junction) return Fail("the drawing holds no junction");
@@ -489,12 +492,12 @@ int FastestPaths(const std::u16string& file) {
         std::fprintf(stderr, "arm %d to %d: the entry boundary line cannot be built\n", i, record.ExitArm);
         ++failures;
       }
+      const double tightest = path_measure::TightestRadius(record.Path, 2 * m, 0.1 * m);
       std::printf(
           "arm %d to %d: radius %.2f m, tightest over 2 m %.2f m, %.3f m inside the island clearance, "
           "%.3f m beyond the entry boundary line\n",
-          i, record.ExitArm, record.MinRadius / m, path_measure::TightestRadius(record.Path, 2 * m, 0.1 * m) / m,
-          std::max(inside, 0.0) / m, beyond / m);
-      if (inside > 0.05 * m || beyond > 0.1 * m) ++failures;
+          i, record.ExitArm, record.MinRadius / m, tightest / m, std::max(inside, 0.0) / m, beyond / m);
+      if (inside > 0.05 * m || beyond > 0.1 * m || tightest < 0.9 * record.MinRadius) ++failures;
     }
   }
   if (blank) {
