@@ -47,34 +47,27 @@ class ArcChainTest : public ::testing::Test {
   sPLine inner_{}, outer_{}, path_{};
 };
 
-// Through a quarter-turn corridor 10 m wide the widest arc is tangent to
-// both legs of the inner line with the outer line's corner on it: its
-// centre (R, R) lies R from (10, 10), so R = (2 + sqrt 2) x 10 = 34.14 m.
-// The search lands within its steps below that, never above it.
+// Through a quarter-turn corridor w wide the widest arc is tangent to both
+// legs of the inner line with the outer line's corner on it: its centre
+// (R, R) lies R from (w, w), so R = (2 + sqrt 2) w (34.14 m for 10 m, half
+// that for 5 m). The search lands within its steps below that, never above.
 TEST_F(ArcChainTest, AQuarterTurnTakesTheWidestArcTheCorridorHolds) {
-  ArcChain chain;
-  ASSERT_TRUE(chain.Build(Bend(80, 10)));
-  const double widest = (2 + std::sqrt(2.0)) * 10;
-  EXPECT_LE(chain.Radius(), widest + 0.01);
-  EXPECT_GE(chain.Radius(), 0.95 * widest);
-  // Every arc of the chain has that radius and together they turn right by
-  // a quarter turn.
-  double turn = 0;
-  for (const ArcChain::Piece& p : chain.Pieces()) {
-    if (p.Radius == 0) continue;
-    EXPECT_NEAR(p.Radius, chain.Radius(), 1e-9);
-    turn += p.Sweep;
+  for (double width : {10.0, 5.0}) {
+    ArcChain chain;
+    ASSERT_TRUE(chain.Build(Bend(80, width))) << width;
+    const double widest = (2 + std::sqrt(2.0)) * width;
+    EXPECT_LE(chain.Radius(), widest + 0.01) << width;
+    EXPECT_GE(chain.Radius(), 0.95 * widest) << width;
+    // Every arc of the chain has that radius and together they turn right
+    // by a quarter turn.
+    double turn = 0;
+    for (const ArcChain::Piece& p : chain.Pieces()) {
+      if (p.Radius == 0) continue;
+      EXPECT_NEAR(p.Radius, chain.Radius(), 1e-9) << width;
+      turn += p.Sweep;
+    }
+    EXPECT_NEAR(turn, -std::numbers::pi / 2, 1e-6) << width;
   }
-  EXPECT_NEAR(turn, -std::numbers::pi / 2, 1e-6);
-}
-
-// A corridor half as wide holds an arc half as wide.
-TEST_F(ArcChainTest, ANarrowerCorridorHoldsANarrowerArc) {
-  ArcChain chain;
-  ASSERT_TRUE(chain.Build(Bend(80, 5)));
-  const double widest = (2 + std::sqrt(2.0)) * 5;
-  EXPECT_LE(chain.Radius(), widest + 0.01);
-  EXPECT_GE(chain.Radius(), 0.95 * widest);
 }
 
 // The drawn chain starts its lead-in 2 m before the inner line's first
