@@ -202,9 +202,6 @@ class Search {
         extension_(c.Extension) {
     start_ = inner_.front();
     end_ = inner_.back();
-    h0_ = std::atan2(inner_[1].y - start_.y, inner_[1].x - start_.x);
-    const V last = inner_[inner_.size() - 2];
-    hE_ = std::atan2(end_.y - last.y, end_.x - last.x);
     // The island's side of the path: the side of the inner line it lies on
     // where the line passes nearest it (the line runs round its clearance
     // there; at the start a lead line may point nearly at it). The arc round
@@ -247,6 +244,8 @@ class Search {
       }
     }
     turn_ = turned_[segments - 1];
+    h0_ = heading_.front();
+    hE_ = heading_.back();
     const double total = innerAlong_.back();
     startRun_ = total;
     for (size_t k = 1; k < segments; ++k)

@@ -20,6 +20,7 @@
 #include "clay/CLAY_Memory.h"
 #include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_FastestPaths.h"
+#include "jtn/JTN_VehiclePath.h"
 #include "lib_geom.h"
 
 namespace {
@@ -206,6 +207,49 @@ TEST_F(FastestPathCurveTest, NoShortStretchBendsTighterThanTheReportedRadius) {
     EXPECT_GE(tightest, 0.9 * record.MinRadius)
         << label << ": tightest " << tightest / m << " m, reported " << record.MinRadius / m << " m";
   });
+}
+
+// Where no chain of arcs fits, the builder's spline stands in; on the near
+// U-turns of the skewed six-arm layout (arms 45 and 50 degrees apart) it too
+// goes the long way round the island, clear of it and of the entry boundary
+// line. Refined from its two ends alone it went straight across from entry to
+// exit against the traffic (refused as running beyond the line) and then had
+// no path; the second build through the far side of the island finds it.
+TEST_F(FastestPathCurveTest, TheSplineThatStandsInTakesTheNearUTurnsRoundTheIsland) {
+  for (int32_t lanes : {1, 2})
+    for (int32_t side : {1, 2}) {
+      const Layout c{"6 skewed", {0, 45, 120, 180, 250, 310}, lanes, side};
+      OwnedJunction junction = MakeFor(c);
+      ASSERT_TRUE(junction);
+      auto standard = roundabout_steps::AttachBlankStandard(junction.get());
+      ASSERT_EQ(RunStepsToYieldLines(junction.get()), 6);
+      const double m = CorvaldCadEntity::_1m(junction.get());
+      for (const auto& [i, j] : {std::pair{0, 5}, std::pair{1, 0}}) {
+        const std::string label = Label(c) + ": arm " + std::to_string(i) + " to " + std::to_string(j);
+        JunctionArm* entry = junction->ArmTable[i].Arm;
+        JunctionArm* exit = junction->ArmTable[j].Arm;
+        const double L = GetArmScaledLength(junction.get(), entry);
+        DwgEntityPLine* inner = BuildFastestPathInnerBoundary(junction.get(), entry, exit, 5 * L, nullptr);
+        DwgEntityPLine* outer = BuildFastestPathOuterBoundary(junction.get(), entry, exit, 5 * L, nullptr);
+        ASSERT_TRUE(inner && outer) << label;
+        const double clear = ClearRadius(junction.get(), entry, exit);
+        RoundaboutPath builder(CorvaldCadEntity::LengthScale(junction.get()));
+        builder.SetInputs(&outer->PLine, &inner->PLine, 5 * L, L, m);
+        builder.SetKeepOut(&junction->Location, clear, 0.01 * m);
+        const JunctionFastestPathSettings& smoothing = junction->FastestPathSettings;
+        sPLine path{};
+        EXPECT_TRUE(builder.Build(2, smoothing.GammaX, smoothing.GammaY, smoothing.Tension)) << label;
+        builder.AppendPathTo(&path, false);
+        EXPECT_TRUE(sPLine::IsALine(&path)) << label;
+        EXPECT_LE(path_measure::DeepestInside(path, junction->Location, clear), 0.05 * m) << label;
+        EXPECT_LE(path_measure::DeepestBeyond(path, inner->PLine, 10 * m), 0.1 * m) << label;
+        sPLine::Drop(&path);
+        for (DwgEntityPLine* line : {inner, outer}) {
+          sPLine::Drop(&line->PLine);
+          ReleaseMemory(line, "FastestPathCurveTest", __LINE__);
+        }
+      }
+    }
 }
 
 }  // namespace
