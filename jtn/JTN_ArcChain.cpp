@@ -13,12 +13,14 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 // The radii tried, in metres: up by the factor from the clearance until a
 // couple fail after one fitted, then halved (on a log scale) a few times
-// between the widest that fitted and the next that did not.
+// between the widest that fitted and the next that did not. The ladder is
+// first tried so many steps up: most paths fit there.
 constexpr double kWidestRadius = 150.0;
 constexpr double kNarrowestRadius = 2.0;
 constexpr double kRadiusFactor = 1.2;
 constexpr int32_t kRefineSteps = 3;
 constexpr int32_t kMissesAfterFit = 2;
+constexpr int32_t kLadderAhead = 2;
 // The path may run on the inner line from its start before the first arc,
 // and onto it before its end after the last, up to the line's first bend
 // sharper than this (radians) between two segments: the lead lines curve
@@ -36,7 +38,7 @@ constexpr int32_t kSingleRounds = 4;
 // room a centre leaves is measured on every so many vertices of the outer
 // line.
 constexpr int32_t kCentreGrid = 3;
-constexpr double kCentrePrecision = 0.05;
+constexpr double kCentrePrecision = 0.1;
 constexpr int32_t kCentresTried = 3;
 constexpr size_t kRoomStride = 3;
 // How far, in metres, the path may run past a line or into the clearance.
@@ -103,14 +105,16 @@ bool Tangent(V c1, int32_t s1, double r1, V c2, int32_t s2, double r2, double* h
   return true;
 }
 
-// The heading of that tangent alone.
-bool TangentHeading(V c1, int32_t s1, double r1, V c2, int32_t s2, double r2, double* heading) {
+// The unit heading of that tangent alone, without the angles: the line of
+// centres turned by the angle whose sine is k.
+bool TangentDir(V c1, int32_t s1, double r1, V c2, int32_t s2, double r2, V* heading) {
   const V d = c2 - c1;
   const double D = Norm(d);
   if (D <= 0.0) return false;
   const double k = (s2 * r2 - s1 * r1) / D;
   if (std::fabs(k) > 1.0) return false;
-  *heading = std::atan2(d.y, d.x) - std::asin(k);
+  const double c = std::sqrt(1.0 - k * k);
+  *heading = (1.0 / D) * V{d.x * c + d.y * k, d.y * c - d.x * k};
   return true;
 }
 
@@ -265,11 +269,20 @@ class Search {
     // Upwards from the clearance radius (or the narrowest) until a couple of
     // radii in a row fail after one fitted: a chain a little wider than the
     // widest that fits may fail where a much wider one, swinging out
-    // further, fits again only by luck of the lines' vertices.
+    // further, fits again only by luck of the lines' vertices. Where the
+    // radius a few steps up fits, the steps below it are not tried.
     double fitted = 0.0, failed = 0.0;
     int32_t misses = 0;
     std::vector<Seg> found;
-    for (double r = std::max(kNarrowestRadius * m_, clear_); r <= kWidestRadius * m_; r *= kRadiusFactor) {
+    double start = std::max(kNarrowestRadius * m_, clear_);
+    double ahead = start;
+    for (int32_t k = 0; k < kLadderAhead; ++k) ahead *= kRadiusFactor;
+    if (ahead <= kWidestRadius * m_ && Fits(ahead, &found)) {
+      fitted = ahead;
+      *chain = found;
+      start = ahead * kRadiusFactor;
+    }
+    for (double r = start; r <= kWidestRadius * m_; r *= kRadiusFactor) {
       if (Fits(r, &found)) {
         fitted = r;
         *chain = found;
@@ -509,24 +522,29 @@ class Search {
   double Room(double r, double rho, V c, V c1, V c3) const {
     double room = std::min(Norm(c - c1), Norm(c - c3)) - (r + rho);
     if (room < 0.0) return room;
-    double t1 = 0.0, t2 = 0.0;
-    if (!TangentHeading(c1, -sig_, r, c, sig_, rho, &t1) || !TangentHeading(c, sig_, rho, c3, -sig_, r, &t2))
-      return -1.0;
-    // The arc's angle about c, as a piece for the wedge test.
+    V u1{}, u2{};
+    if (!TangentDir(c1, -sig_, r, c, sig_, rho, &u1) || !TangentDir(c, sig_, rho, c3, -sig_, r, &u2)) return -1.0;
+    // The arc's angle about c, as a piece for the wedge test: its end radii
+    // are the tangents' headings turned a quarter away from the island's
+    // side; the test tells its sweep apart only as up to half a turn or more.
     Seg arc;
     arc.turn = sig_;
-    arc.sweep = Wrap(sig_ * (t2 - t1));
-    arc.ra = (-sig_ * 1.0) * Left(t1);
-    arc.rb = (-sig_ * 1.0) * Left(t2);
-    const double rho2 = rho * rho;
-    // Only vertices within 2 rho - clearance of the island's centre can lie
-    // within rho of c; the outer line's vertices are held nearest first.
-    const double reach = 2.0 * rho - clear_ + room;
-    for (size_t i = 0; i < outerByDistance_.size() && outerDistance_[i] <= reach; ++i) {
+    arc.sweep = sig_ * Cross(u1, u2) >= 0.0 ? kPi : kTwoPi;
+    arc.ra = (-sig_ * 1.0) * V{-u1.y, u1.x};
+    arc.rb = (-sig_ * 1.0) * V{-u2.y, u2.x};
+    // Only vertices within rho + room of c can shrink the room, and those
+    // lie within that and c's offset of the island's centre; the outer
+    // line's vertices are held nearest that centre first.
+    const double off = Norm(c - centre_);
+    double within = rho + room, within2 = within * within, last = off + within;
+    for (size_t i = 0; i < outerByDistance_.size() && outerDistance_[i] <= last; ++i) {
       const V q = outerByDistance_[i] - c;
       const double d2 = Dot(q, q);
-      if (d2 >= rho2 + 2 * rho * room + room * room) continue;
-      if (InSweep(arc, q)) room = std::min(room, std::sqrt(d2) - rho);
+      if (d2 >= within2 || !InSweep(arc, q)) continue;
+      room = std::min(room, std::sqrt(d2) - rho);
+      within = rho + room;
+      within2 = within * within;
+      last = off + within;
     }
     return room;
   }
@@ -634,12 +652,29 @@ class Search {
     auto near = [&](V p) {
       return p.x >= x0 - margin && p.x <= x1 + margin && p.y >= y0 - margin && p.y <= y1 + margin;
     };
-    // The signed distance from p to the chain (left positive) and how far
-    // along the chain its nearest point lies.
-    auto side = [&](V p, double* at) {
+    // Where along the chain the nearest point to a vertex lies: the piece,
+    // how far along the chain it starts and where on it. The distance along
+    // is worked out only where it decides (the piece straddles a limit) or
+    // is reported: on an arc it takes an angle.
+    struct Nearest {
+      const Seg* on = nullptr;
+      double before = 0.0;
+      double t = 0.0;  // along a straight: the fraction; on an arc: -1 at its start, 2 at its end, else inside
+    };
+    auto alongChain = [](V p, const Nearest& n) {
+      if (!n.on) return 0.0;
+      if (n.on->r <= 0.0) return n.before + n.t * n.on->length;
+      if (n.t < 0.0 || n.t > 1.0) return n.before + (n.t > 1.0 ? n.on->length : 0.0);
+      const V q = p - n.on->c;
+      const double rel = Wrap(n.on->turn * std::atan2(Cross(n.on->ra, q), Dot(n.on->ra, q)));
+      return n.before + std::min(rel, n.on->sweep) * n.on->r;
+    };
+    // The signed distance from p to the chain (left positive) and where its
+    // nearest point lies.
+    auto side = [&](V p, Nearest* nearest) {
       double best = std::numeric_limits<double>::infinity(), signedDistance = 0.0, before = 0.0, bestBefore = 0.0;
       const Seg* on = nullptr;
-      double onT = 0.0;  // along a straight: the fraction; on an arc: -1 at its start, 2 at its end, else inside
+      double onT = 0.0;
       for (const Seg& s : chain) {
         if (s.r <= 0.0) {
           const V d = s.b - s.a;
@@ -679,17 +714,8 @@ class Search {
         }
         before += s.length;
       }
-      if (!on) return 0.0;
-      if (on->r <= 0.0) {
-        *at = bestBefore + onT * on->length;
-      } else if (onT < 0.0 || onT > 1.0) {
-        *at = bestBefore + (onT > 1.0 ? on->length : 0.0);
-      } else {
-        const V q = p - on->c;
-        const double rel = Wrap(on->turn * std::atan2(Cross(on->ra, q), Dot(on->ra, q)));
-        *at = bestBefore + std::min(rel, on->sweep) * on->r;
-      }
-      return signedDistance;
+      *nearest = Nearest{on, bestBefore, onT};
+      return on ? signedDistance : 0.0;
     };
     // Left of the path is positive: the island lies on side sig. A vertex
     // clear of the chain on its own side by d lets the line's next vertices
@@ -704,10 +730,19 @@ class Search {
           ++i;
           continue;
         }
-        double at = 0.0;
-        const double d = side(p, &at);
-        const bool counted = outer ? at > 0.0 && at < total : at >= skip && at <= total - skip;
-        if (counted && -want * d > tolerance) return Miss(at, total, outer);
+        Nearest nearest;
+        const double d = side(p, &nearest);
+        // Counted where the nearest point lies inside the chain (the outer
+        // line) or away from its ends (the inner line).
+        auto counts = [&](double at) { return outer ? at > 0.0 && at < total : at >= skip && at <= total - skip; };
+        bool counted = false;
+        if (nearest.on) {
+          const double lo = nearest.before, hi = nearest.before + nearest.on->length;
+          counted = counts(lo) && counts(hi) ? true : counts(alongChain(p, nearest));
+        } else {
+          counted = counts(0.0);
+        }
+        if (counted && -want * d > tolerance) return Miss(alongChain(p, nearest), total, outer);
         size_t next = i + 1;
         if (counted && want * d > tolerance) {
           const double reach = along[i] + want * d - tolerance;

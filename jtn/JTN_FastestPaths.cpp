@@ -26,8 +26,10 @@ constexpr int32_t kSpeedPasses = 7;
 constexpr int32_t kDiagnosticBoundaryLines = 0x8;
 constexpr int32_t kDiagnosticPathConstruction = 0x10;
 // The drawn chain's arc vertices lie no further apart than this, in metres:
-// a short stretch of it reads the radius of its arc.
-constexpr double kChainSpacing = 0.3;
+// a 2 m stretch of it reads its arc's radius to within a few per cent (the
+// chords' sag), and no denser: the tightest-arc search measures every vertex
+// of an arc of one radius.
+constexpr double kChainSpacing = 0.35;
 
 bool Dropped(const JunctionArm* arm) { return (arm->Flags & kArmExcluded) != 0; }
 
