@@ -89,24 +89,10 @@ struct Seg {
 // on it heads along t.
 V OnCircle(V c, double r, int32_t turn, double t) { return c - (turn * r) * Left(t); }
 
-// The common tangent leaving circle 1 and joining circle 2, each driven in
-// its own turning sense: its heading and its two ends. False when there is
-// none (one circle inside the other's reach).
-bool Tangent(V c1, int32_t s1, double r1, V c2, int32_t s2, double r2, double* heading, V* p1, V* p2) {
-  const V d = c2 - c1;
-  const double D = Norm(d);
-  if (D <= 0.0) return false;
-  const double k = (s2 * r2 - s1 * r1) / D;
-  if (std::fabs(k) > 1.0) return false;
-  const double t = std::atan2(d.y, d.x) - std::asin(k);
-  *heading = t;
-  *p1 = OnCircle(c1, r1, s1, t);
-  *p2 = OnCircle(c2, r2, s2, t);
-  return true;
-}
-
-// The unit heading of that tangent alone, without the angles: the line of
-// centres turned by the angle whose sine is k.
+// The unit heading of the common tangent leaving circle 1 and joining
+// circle 2, each driven in its own turning sense: the line of centres turned
+// by the angle whose sine is k. False when there is none (one circle inside
+// the other's reach).
 bool TangentDir(V c1, int32_t s1, double r1, V c2, int32_t s2, double r2, V* heading) {
   const V d = c2 - c1;
   const double D = Norm(d);
@@ -115,6 +101,17 @@ bool TangentDir(V c1, int32_t s1, double r1, V c2, int32_t s2, double r2, V* hea
   if (std::fabs(k) > 1.0) return false;
   const double c = std::sqrt(1.0 - k * k);
   *heading = (1.0 / D) * V{d.x * c + d.y * k, d.y * c - d.x * k};
+  return true;
+}
+
+// That tangent's heading as an angle and its two ends.
+bool Tangent(V c1, int32_t s1, double r1, V c2, int32_t s2, double r2, double* heading, V* p1, V* p2) {
+  V u{};
+  if (!TangentDir(c1, s1, r1, c2, s2, r2, &u)) return false;
+  const double t = std::atan2(u.y, u.x);
+  *heading = t;
+  *p1 = OnCircle(c1, r1, s1, t);
+  *p2 = OnCircle(c2, r2, s2, t);
   return true;
 }
 
@@ -823,19 +820,6 @@ bool ArcChain::Build(const ArcChainCorridor& corridor) {
   radius_ = radius;
   unit_ = corridor.Unit;
   return true;
-}
-
-double ArcChain::Length() const {
-  double length = 0.0;
-  for (const Piece& p : pieces_)
-    length += p.Radius > 0.0 ? p.Radius * std::fabs(p.Sweep) : Norm(Of(p.End) - Of(p.Start));
-  return length;
-}
-
-double ArcChain::ArcLength() const {
-  double length = 0.0;
-  for (const Piece& p : pieces_) length += p.Radius * std::fabs(p.Sweep);
-  return length;
 }
 
 bool ArcChain::AppendPathTo(sPLine* polyline, double spacing) const {

@@ -63,10 +63,6 @@ class ArcChain {
   // The radius of the chain's arcs; 0 without a chain.
   double Radius() const { return pieces_.empty() ? 0.0 : radius_; }
   const std::vector<Piece>& Pieces() const { return pieces_; }
-  // The chain's length from its lead-in to its lead-out, and that of its
-  // arcs alone.
-  double Length() const;
-  double ArcLength() const;
   // Appends the chain as vertices no further apart than `spacing` along its
   // arcs and a metre (or `spacing`, if longer) along its straights; false
   // without a chain.

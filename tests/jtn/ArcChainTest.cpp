@@ -73,7 +73,8 @@ TEST_F(ArcChainTest, AQuarterTurnTakesTheWidestArcTheCorridorHolds) {
 // The drawn chain starts its lead-in 2 m before the inner line's first
 // vertex, runs through it, ends 2 m beyond its last; no two vertices of an
 // arc lie further apart than the spacing asked for, nor of a straight than a
-// metre.
+// metre. Its one arc meets both legs tangentially, R from the corner: the
+// drawn length is 2 (2 + 80 - R) + pi R / 2.
 TEST_F(ArcChainTest, TheDrawnChainRunsFromLeadInToLeadOutAtTheSpacing) {
   ArcChain chain;
   ASSERT_TRUE(chain.Build(Bend(80, 10)));
@@ -95,7 +96,8 @@ TEST_F(ArcChainTest, TheDrawnChainRunsFromLeadInToLeadOutAtTheSpacing) {
     passesStart = passesStart || (std::fabs(v->x - 80) < 1e-9 && std::fabs(v->y) < 1e-9);
   }
   EXPECT_TRUE(passesStart);
-  EXPECT_NEAR(chain.Length(), length, 0.01);
+  const double r = chain.Radius();
+  EXPECT_NEAR(length, 2 * (2 + 80 - r) + std::numbers::pi * r / 2, 0.01);
 }
 
 // An outer line on the island's side of the inner one leaves no corridor:
