@@ -282,6 +282,58 @@ TEST_F(VerticalDriveTest, CrestGivesTheOuterAxlesTravelOfOppositeSigns) {
   EXPECT_TRUE(opposite);
 }
 
+TEST_F(VerticalDriveTest, EachAxleOfAGroupTravelsByItsHeightOffThePitchedUnit) {
+  // Three rear axles 5, 6 and 7 from the anchor, on ground that bends by
+  // 2 degrees either side of the middle axle, the whole unit pitched 30
+  // degrees (driving towards decreasing x, up is the +90 degree side). The
+  // axles lie at 30 + delta degrees from the anchor, so the pitch is their
+  // mean, 30 degrees; the rigid axle sits on the pitched line and the far
+  // point stands five unit-lengths above it, so each travel is the axle's
+  // height off that line, d sin(delta), to within 2e-7.
+  struct Case {
+    const char* Name;
+    double Delta[3];  // degrees off the pitch, axle by axle
+  };
+  const Case cases[] = {
+      {"crest (the middle axle above the outer ones' chord)", {2, 0, -2}},
+      {"sag", {-2, 0, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    SpineUnit* unit = SpineUnitOf(path, 0);
+    unit->TotalAxlesRear = 3;
+    const double offsets[3] = {5, 6, 7};
+    for (int32_t k = 0; k < 3; ++k) unit->RearAxles[k + 1].Offset.x = offsets[k];
+    path->VerticalClearance = 2;
+    const double pitch = 30 * kDegreesToRadians;
+    sPoint on[3];
+    for (int32_t k = 0; k < 3; ++k) {
+      const double a = pitch + c.Delta[k] * kDegreesToRadians;
+      on[k] = sPoint{offsets[k] * std::cos(a), offsets[k] * std::sin(a), 0};
+    }
+    // The ground goes on straight beyond the last axle.
+    sPLine track;
+    track.Add(2 * on[2].x - on[1].x, 2 * on[2].y - on[1].y);
+    for (int32_t k = 2; k >= 0; --k) track.Add(on[k].x, on[k].y);
+    sPLineVertex* anchor = track.Add(0, 0);
+    track.Add(-std::cos(pitch), -std::sin(pitch));
+    double misfit = 0, smallest = 1e300, largest = -1e300;
+    PathPoint* point = FirstPoint(path);
+    ASSERT_EQ(VerticalPlaceUnits(path, point, anchor, &anchor->Point, 0, &misfit, &smallest, &largest), 1);
+    const UnitLocation& l = UnitLocationsOf(point)[0];
+    EXPECT_NEAR(l.Angle, pitch, 1e-9);
+    double expected[3];
+    for (int32_t k = 0; k < 3; ++k) {
+      expected[k] = offsets[k] * std::sin(c.Delta[k] * kDegreesToRadians);
+      EXPECT_NEAR(l.AxleHeightAdjustment[k], expected[k], 1e-6) << "axle " << k + 1;
+    }
+    EXPECT_NEAR(smallest, std::min(expected[0], expected[2]), 1e-6);
+    EXPECT_NEAR(largest, std::max(expected[0], expected[2]), 1e-6);
+    track.Drop();
+  }
+}
+
 TEST_F(VerticalDriveTest, PitchesEitherSideOfHalfATurnAverageToHalfATurn) {
   PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
   SpineUnit* unit = SpineUnitOf(path, 0);
