@@ -54,18 +54,20 @@ class EnvelopeSidesTest : public testing_support::EngineTest {
     work.PruneSquared = prune * prune;
     return work;
   }
-  // The neutral pose on the scratch point: every unit at the origin facing +x.
-  static void NeutralPose(SyntheticPath* path) {
+  // The neutral pose on the scratch point: every unit at the origin facing +x
+  // (heading pi), or at another heading.
+  static void NeutralPose(SyntheticPath* path, double heading = kPi) {
     PathPoint* pose = path->path->ScratchPoint;
     for (int32_t i = 0; i <= UnitCountOf(path->path); ++i) {
       UnitLocationsOf(pose)[i].Point = sPoint{0, 0, 0};
-      UnitLocationsOf(pose)[i].Angle = kPi;
+      UnitLocationsOf(pose)[i].Angle = heading;
     }
   }
-  static std::vector<sPoint> Selected(SyntheticPath* path, ShapeOutlines* model, int32_t side, int32_t* hasEdges) {
+  static std::vector<sPoint> Selected(SyntheticPath* path, ShapeOutlines* model, int32_t side, int32_t* hasEdges,
+                                      double heading = kPi) {
     DoFuncData context;
     path->Prepare(&context);
-    NeutralPose(path);
+    NeutralPose(path, heading);
     std::vector<EnvelopePointLocation> records(static_cast<size_t>(CountOutlineVertices(model)) + 4);
     EnvelopePointLocation* free = nullptr;
     for (EnvelopePointLocation& r : records) {
@@ -379,6 +381,49 @@ TEST_F(EnvelopeSidesTest, OnlyPolylinesOfTwoOrMoreVerticesGiveTheOutlineEdges) {
     EXPECT_EQ(hasEdges, c.HasEdges);
     EXPECT_FALSE(chosen.empty());
     for (size_t i = 1; i < chosen.size(); ++i) EXPECT_LE(chosen[i - 1].x, chosen[i].x);
+  }
+}
+
+TEST_F(EnvelopeSidesTest, InnerPointsNoHigherThanBothNeighboursGoAndEachSideMirrorsTheOther) {
+  // Unconnected points of one unit, so that only the thinning by neighbours
+  // acts: side 2 drops every inner point whose y is at most both
+  // neighbours' (level ones too), side 3 every one at least both; the
+  // mirrored points on side 3 give the mirrored choice. Level points lie on
+  // the unit's axis ahead of its origin, where heading 0 places them
+  // exactly (any other offset comes back through its polar form).
+  SyntheticPath path({RigidPose(0, 0, 0)}, kForwards, kStep);
+  struct Case {
+    const char* Name;
+    std::vector<sPoint> Points;  // for side 2; side 3 gets them mirrored
+    std::vector<sPoint> Kept;    // by ascending x
+  };
+  const Case cases[] = {
+      {"a level run keeps its ends",
+       {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}},
+       {{1, 0, 0}, {5, 0, 0}}},
+      {"a level top keeps its ends, each beside a lower neighbour",
+       {{1, -1, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, -1, 0}},
+       {{1, -1, 0}, {2, 0, 0}, {4, 0, 0}, {5, -1, 0}}},
+      {"a level step loses its inner point", {{1, 0, 0}, {2, 0, 0}, {3, 1, 0}}, {{1, 0, 0}, {3, 1, 0}}},
+      {"a dip goes", {{1, 1, 0}, {2, 0.5, 0}, {3, 1, 0}}, {{1, 1, 0}, {3, 1, 0}}},
+      {"a peak stays", {{1, 0, 0}, {2, 1, 0}, {3, 0, 0}}, {{1, 0, 0}, {2, 1, 0}, {3, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    for (int32_t side : {2, 3}) {
+      SCOPED_TRACE(std::string(c.Name) + ", side " + std::to_string(side));
+      const double sign = side == 2 ? 1 : -1;
+      Outline outline;
+      for (const sPoint& p : c.Points) outline.Add(0, {{p.x, sign * p.y, 0}}, 0);
+      outline.Finish();
+      int32_t hasEdges = -1;
+      const std::vector<sPoint> chosen = Selected(&path, outline.model, side, &hasEdges, 0);
+      EXPECT_EQ(hasEdges, 0);
+      ASSERT_EQ(chosen.size(), c.Kept.size());
+      for (size_t i = 0; i < chosen.size(); ++i) {
+        EXPECT_NEAR(chosen[i].x, c.Kept[i].x * kMetre, 1e-3) << i;
+        EXPECT_NEAR(chosen[i].y, sign * c.Kept[i].y * kMetre, 1e-3) << i;
+      }
+    }
   }
 }
 
