@@ -4,6 +4,7 @@
 // four-arm one at scale 1, not calculated: the values read are set here.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -427,6 +428,48 @@ TEST_F(JunctionHudTest, AStaleInscribedDiameterIsLeftOutWhenItStaysStale) {
   for (int32_t i = 0; i < n; ++i) icd = icd || std::u16string(records[i].Format) == u"ICD/2: %.3f";
   EXPECT_EQ(icd, (east->CalculationFlags & 0x100000) != 0);
   ClearDimensionArray(records, 20);
+}
+
+TEST_F(JunctionHudTest, AStaleInscribedDiameterIsMeasuredAgainAndShownInMetres) {
+  // The east arm's kerb runs straight from (30, 10) m to (10, 30) m off the
+  // centre, nothing of the next arm's exit kerb beside it: its nearest point
+  // is (20, 20) m, 20 sqrt 2 m from the centre, so the diameter is 40 sqrt 2
+  // m and ICD/2 shows 20 sqrt 2 (28.284 m) at any length scale.
+  struct Case {
+    const char* name;
+    double scale;  // the junction's length scale
+  };
+  for (const Case& c : {Case{"scale 1", 1}, Case{"scale 1/1000", 0.001}, Case{"scale 1/0.3048", 1 / 0.3048}}) {
+    SCOPED_TRACE(c.name);
+    j_->HostData.DBUToDUFactorDistance = c.scale;
+    const double m = CorvaldCadEntity::_1m(j_);
+    const sPoint o = j_->Location;
+    for (void* item = j_->Arms.Head; item; item = HeaderOf(item)->Next)
+      sPLine::Drop(&static_cast<JunctionArm*>(item)->Exit.CalculatedLines.OuterCurbLine);
+    JunctionArm* east = ArmAt(j_, 0);
+    sPLine& kerb = east->Entry.CalculatedLines.OuterCurbLine;
+    sPLine::Drop(&kerb);
+    kerb.Add(o.x + 30 * m, o.y + 10 * m);
+    kerb.Add(o.x + 10 * m, o.y + 30 * m);
+    east->HUDValues.D = 99;
+    east->CalculationFlags &= ~0x100000;
+    CorvaldDimension records[20] = {};
+    const int32_t n = BuildArmGeometryDimensions(j_, east, records, 20);
+    const CorvaldDimension* icd = nullptr;
+    for (int32_t i = 0; i < n; ++i)
+      if (std::u16string(records[i].Format) == u"ICD/2: %.3f") icd = &records[i];
+    ASSERT_NE(icd, nullptr);
+    EXPECT_NE(east->CalculationFlags & 0x100000, 0);
+    EXPECT_NEAR(east->HUDValues.D, 40 * std::sqrt(2.0), 1e-9);
+    EXPECT_EQ(icd->DimensionType, 1);
+    EXPECT_EQ(icd->DimensionFlags, 2);
+    EXPECT_NEAR(icd->Value, 20 * std::sqrt(2.0), 1e-9);
+    EXPECT_NEAR(icd->StartPoint.x, o.x, 1e-9 * m);
+    EXPECT_NEAR(icd->StartPoint.y, o.y, 1e-9 * m);
+    EXPECT_NEAR(icd->EndPoint.x, o.x + 20 * m, 1e-6 * m);
+    EXPECT_NEAR(icd->EndPoint.y, o.y + 20 * m, 1e-6 * m);
+    ClearDimensionArray(records, 20);
+  }
 }
 
 TEST_F(JunctionHudTest, APositiveCalculationLengthSetsTheLabelDistance) {
