@@ -393,6 +393,31 @@ TEST_F(RowDrawingTest, AccessibleBaysDrawTheirBuiltInSymbol) {
   EXPECT_EQ(symbolPrimitives(sink), 8);
 }
 
+TEST_F(RowDrawingTest, EveryBuiltInSymbolOutlineClosesOnItsFirstPoint) {
+  // The outlines (polylines of more than two points) of the pictures: the
+  // frames of the accessible, parking and parent-and-child bays, the
+  // charging point's bolt and plug; the motorcycle is lines and circles.
+  struct Case {
+    int32_t id;
+    size_t outlines;
+  };
+  for (const Case& c : {Case{-1, 1}, Case{-2, 1}, Case{-4, 2}, Case{-6, 0}, Case{-7, 1}}) {
+    SCOPED_TRACE(c.id);
+    RowSink sink;
+    DoFuncData context;
+    sink.Attach(&context);
+    ASSERT_TRUE(DrawParkingSymbol(&context, c.id, sPoint{5000000, 2000000, 0}, 0.5, 1500000, 0));
+    size_t outlines = 0;
+    for (const Primitive& p : sink.All()) {
+      if (p.Kind != kPrimitivePolyline || p.Points.size() <= 2) continue;
+      ++outlines;
+      EXPECT_GE(p.Points.size(), 4u);
+      EXPECT_NEAR(Distance2D(&p.Points.front(), &p.Points.back()), 0, 1e-6);
+    }
+    EXPECT_EQ(outlines, c.outlines);
+  }
+}
+
 TEST_F(RowDrawingTest, TheDefinitionLineShowsOnlyWhenAskedForOrNothingElseShows) {
   ParkingRowDetails* row = ExampleRow();
   standard_->ConstructionFlags &= ~0x4;
