@@ -10,7 +10,10 @@
 #include "ObjectsTestSupport.h"
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Text.h"
+#include "db/DB_Stream.h"
+#include "host/common/HOST_Filers.h"
 #include "host/common/HOST_ObjectClasses.h"
+#include "host/common/HOST_ObjectIds.h"
 #include "host/common/HOST_SettingsObject.h"
 #include "kovex/host.h"
 
@@ -32,6 +35,100 @@ size_t Occurrences(const std::u16string& text, const std::u16string& part) {
   for (size_t at = text.find(part); at != std::u16string::npos; at = text.find(part, at + 1)) ++count;
   return count;
 }
+
+// A settings record as data of a version from 80300 up to 150049 holds it,
+// value by value: no views, styles or pools, the sub-record list ended at
+// once, then the trailer.
+class LegacySettings {
+ public:
+  LegacySettings(WriteStreamDetails* w, int32_t version) : w_(w), v_(version) {}
+
+  void Write() {
+    Long(v_);  // DataVersion
+    Long(v_).Text(u"").Text(u"").Text(u"Old host");  // version data
+    Long(0).Long(0);
+    PathDisplay();
+    Long(1).Long(0).Long(1).Text(u"").Text(u"Default").Text(u"").Long(0);  // the main report
+    Model();
+    if (v_ < 87500) Long(0);
+    Text(u"Old project").Text(u"");
+    if (v_ >= 92200) Long(0);
+    Unit();
+    Double(1).Double(0);
+    for (int i = 0; i < 8; ++i) Unit();
+    Long(2000000).Long(1000000);
+    if (v_ >= 87500) Long(0);
+    if (v_ >= 88000) Long(0).Text(u"");
+    if (v_ >= 92300) Short(0).Text(u"").Short(0);
+    Long(1).Long(1).Long(1).Long(0).Long(3).Long(0).Long(0);
+    if (v_ >= 88000) Text(u"0").Text(u"SWP#");
+    Long(0).Text(u"");
+    Long(1000).Long(1).Long(30000).Long(1).Long(1).Long(6);
+    for (int i = 0; i < 8; ++i) Long(0);
+    Long(0);  // no sub-records
+    Long(24680).Long(13579).Long(97531).Long(86420);
+  }
+
+ private:
+  LegacySettings& Long(int32_t value) {
+    WriteLongToStream(w_, u"Long", value);
+    return *this;
+  }
+  LegacySettings& Short(int16_t value) {
+    WriteShortToStream(w_, u"Short", value);
+    return *this;
+  }
+  LegacySettings& Double(double value) {
+    WriteDoubleToStream(w_, u"Double", value);
+    return *this;
+  }
+  LegacySettings& Text(const char16_t* text) {
+    WriteStringToStream(w_, u"Text", text);
+    return *this;
+  }
+  void Unit() { Long(0).Long(0).Long(0).Long(0).Long(0).Text(u"").Text(u"").Double(1); }
+  void DisplayAttributes() {
+    if (v_ >= 88001) Short(0);
+    Long(0).Long(0).Long(0).Text(u"");
+    if (v_ < 88001) Long(0);
+    Long(0).Long(1000);
+    if (v_ < 88001) Long(0);
+    Long(0);
+    if (v_ < 88001) Long(0);
+    Text(u"").Long(0);
+  }
+  void ReportAttributes() {
+    Long(1);
+    DisplayAttributes();
+    DisplayAttributes();
+  }
+  void PathDisplay() {
+    Long(0).Long(0).Text(u"");
+    for (int i = 0; i < 3; ++i) ReportAttributes();
+    Long(0);
+    ReportAttributes();
+    Long(0).Long(0).Long(0);
+    for (int i = 0; i < 4; ++i) ReportAttributes();
+  }
+  void Model() {
+    Long(0);
+    if (v_ >= 92200) Long(0);
+    Long(0).Long(0).Long(0).Long(0);
+    Long(0).Long(0).Long(0);
+    Long(0).Long(0).Long(0).Long(0);
+    for (int i = 0; i < 2; ++i) {
+      Long(0).Double(0);
+      Unit();
+      Double(0);
+      Unit();
+      for (int k = 0; k < 9; ++k) Long(0);
+    }
+    for (int i = 0; i < 9 + 5 + 2; ++i) Long(0);
+  }
+
+  WriteStreamDetails* w_;
+  int32_t v_;
+};
 
 class SettingsObjectTest : public ObjectsTest {
  protected:
@@ -206,6 +303,46 @@ TEST_F(SettingsObjectTest, ADxfSettingsObjectWithoutItsMarkerIsRefused) {
   swpaSettingsData marked;
   EXPECT_EQ(marked.dxfInFields(&good), Kv::eOk);
   EXPECT_NE(marked.Settings, nullptr);
+}
+
+TEST_F(SettingsObjectTest, SettingsFiledByTheLinkedVersionsReadTheirSurfaceLink) {
+  // Data of versions 88000 to 92299 follows the settings record with a
+  // presence flag and, when it is set, the surface as a soft pointer; other
+  // versions carry neither.
+  struct Case {
+    int32_t version;
+    int32_t present;  // -1: nothing follows the record
+    Kv::ErrorStatus status;
+    bool surface;
+  };
+  const Case cases[] = {
+      {88000, 1, Kv::eOk, true},
+      {90000, 0, Kv::eOk, false},
+      {92299, 1, Kv::eOk, true},
+      {92299, -1, Kv::eUnreadableData, false},  // the flag is missing
+      {87999, -1, Kv::eOk, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.version << " present " << c.present);
+    KvDbDwgFiler filer(db_);
+    swpaSettingsData written;
+    ASSERT_EQ(written.KvDbObject::dwgOutFields(&filer), Kv::eOk);
+    HostFilerPair filers{&filer, nullptr};
+    WriteStreamDetails writer;
+    HostFilerBackend::SetUpWriteStream(&writer, &filers);
+    LegacySettings(&writer, c.version).Write();
+    ASSERT_EQ(writer.Status, 1);
+    if (c.present >= 0) filer.writeInt32(c.present);
+    if (c.present > 0) filer.writeSoftPointerId(db_->layerZero());
+    filer.rewind();
+    swpaSettingsData read;
+    EXPECT_EQ(read.dwgInFields(&filer), c.status);
+    ASSERT_NE(read.Settings, nullptr);
+    EXPECT_EQ(Text(read.Settings->ProjectTitle), u"Old project");
+    KvDbObjectId surface;
+    EXPECT_EQ(GetCADObjectId(&read.Settings->SurfaceCADObjectID, surface) == 1 && surface == db_->layerZero(),
+              c.surface);
+  }
 }
 
 TEST_F(SettingsObjectTest, TheSettingsGoWithTheirObjectUnlessTheyHoldNewerData) {
