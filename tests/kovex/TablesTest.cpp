@@ -123,6 +123,40 @@ TEST(TablesTest, TheDrawOrderTableIsMadeOnlyWhenAskedFor) {
   model->close();
 }
 
+TEST(TablesTest, AnErasedDrawOrderTableCountsAsNoneAndIsReplacedWhenAskedFor) {
+  KvDbDatabase database;
+  const KvDbObjectId first = AddLine(database, {0, 0, 0}, {1, 0, 0});
+  const KvDbObjectId second = AddLine(database, {0, 1, 0}, {1, 1, 0});
+  KvDbBlockTableRecord* model = nullptr;
+  ASSERT_EQ(kvdbOpenObject(model, database.modelSpaceId(), Kv::kForWrite), Kv::eOk);
+  KvDbSortentsTable* order = nullptr;
+  ASSERT_EQ(model->getSortentsTable(order, Kv::kForWrite, true), Kv::eOk);
+  ASSERT_EQ(order->moveToTop({first}), Kv::eOk);
+  const KvDbObjectId erased = order->objectId();
+  order->close();
+  ASSERT_TRUE(database.eraseObject(erased));
+  // The dictionary still names the erased table.
+  KvDbDictionary* dictionary = nullptr;
+  ASSERT_EQ(kvdbOpenObject(dictionary, model->extensionDictionary(), Kv::kForRead), Kv::eOk);
+  KvDbObjectId named;
+  EXPECT_EQ(dictionary->getAt(u"ACAD_SORTENTS", named), Kv::eOk);
+  EXPECT_EQ(named, erased);
+  dictionary->close();
+
+  EXPECT_EQ(model->getSortentsTable(order, Kv::kForRead, false), Kv::eKeyNotFound);
+  EXPECT_EQ(order, nullptr);
+  ASSERT_EQ(model->getSortentsTable(order, Kv::kForWrite, true), Kv::eOk);
+  ASSERT_NE(order, nullptr);
+  EXPECT_NE(order->objectId(), erased);
+  EXPECT_FALSE(order->objectId().isErased());
+  // A new table: the block's own order, the move to the top forgotten.
+  std::vector<KvDbObjectId> drawn;
+  ASSERT_EQ(order->getFullDrawOrder(drawn), Kv::eOk);
+  EXPECT_EQ(drawn, (std::vector<KvDbObjectId>{first, second}));
+  order->close();
+  model->close();
+}
+
 TEST(TablesTest, ProjectionOntoTheGridSurface) {
   // z = 0.1 x + 0.2 y + 3 over [0, 100] x [0, 100].
   KvDbGridSurface surface;
