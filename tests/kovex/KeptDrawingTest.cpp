@@ -480,6 +480,42 @@ TEST(KeptDrawingTest, DenseDrawingsOfTheHostsEntitiesReadWhileRecordsOfNextToNot
   }
 }
 
+TEST(KeptDrawingTest, KeptTextsOfUpToSevenLettersCostNoMoreThanOneLetterAtTheEdgeOfTheBudget) {
+  // Points that keep 1,200 extended-data texts, then bare points (each
+  // takes more than its share) until the file just fits. The same file
+  // with seven-letter texts instead of one-letter ones (the group codes
+  // padded, so that bytes and groups stay the same) still reads: a kept
+  // text that short is held in its item. Eight letters are held apart and
+  // count, and so tip the file over.
+  const auto file = [](int32_t letters, int32_t bare) {
+    const std::string text = std::string(static_cast<size_t>(letters), 'T');
+    const std::string pad(static_cast<size_t>(8 - letters), ' ');
+    std::string out = "0\nSECTION\n2\nENTITIES\n";
+    for (int32_t i = 0; i < 100; ++i) {
+      out += "0\nPOINT\n8\n0\n10\n1\n20\n2\n30\n0\n1001\nACAD\n";
+      for (int32_t k = 0; k < 12; ++k) out += pad + "1000\n" + text + "\n";
+    }
+    for (int32_t i = 0; i < bare; ++i) out += "0\nPOINT\n8\n0\n";
+    return out + "0\nENDSEC\n0\nEOF\n";
+  };
+  TempDir dir;
+  const auto reads = [&](int32_t letters, int32_t bare) { return ReadDrawing(dir, file(letters, bare)) != nullptr; };
+  ASSERT_EQ(file(1, 10).size(), file(8, 10).size());
+  // The most bare points that fit beside one-letter texts.
+  int32_t fits = 0, over = 1 << 16;
+  ASSERT_TRUE(reads(1, fits));
+  ASSERT_FALSE(reads(1, over));
+  while (over - fits > 1) {
+    const int32_t middle = (fits + over) / 2;
+    (reads(1, middle) ? fits : over) = middle;
+  }
+  EXPECT_TRUE(reads(7, fits));
+  std::u16string error;
+  EXPECT_FALSE(ReadDrawing(dir, file(8, fits), &error));
+  EXPECT_NE(error.find(u"the drawing would take more memory than sixteen times its file"), std::u16string::npos)
+      << platform::Utf16ToUtf8(error);
+}
+
 TEST(KeptDrawingTest, AProxyOfAClassTheHostDoesNotKnowKeepsItsTypeThroughADxfSave) {
   // A binary drawing whose hatch names a class no one registered, beside a
   // file's list of classes: saved as DXF, the proxy must name its own class
