@@ -290,4 +290,51 @@ TEST_F(LinkedDriveTest, TheCallbacksGiveTheLeadUnitsClearanceAndRadius) {
   EXPECT_DOUBLE_EQ(radius, unit.TurnRadius - unit.OverallWidth);
 }
 
+TEST_F(LinkedDriveTest, ATargetDriveIsFailedOnlyBeyondTwiceTheDistanceFromItsStartsFront) {
+  // The truck stands at the origin heading east, its front (location 0) at
+  // the origin and its rear 5 m behind. A target up to a U-turn, at
+  // (-12, 16), lies 20 m from the front and 17.5 m from the rear: a drive
+  // round to it within 40 m stands, though it runs beyond twice the rear's
+  // distance. A target 5 m behind and to the left of the one before, at
+  // (17, 4) after (20, 0), can only be reached by turning round, far more
+  // than twice 5 m: that section is failed, its points dropped and the
+  // path's last point marked too tight.
+  struct Case {
+    const char* name;
+    std::vector<sPoint> route;
+    bool failed;
+  };
+  const Case cases[] = {
+      {"a U-turn within twice the front's distance", {{0, 0, 0}, {-12, 16, 0}}, false},
+      {"turning round for a target 5 m behind", {{0, 0, 0}, {20, 0, 0}, {17, 4, 0}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    path_ = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    sPLine route;
+    for (const sPoint& p : c.route) route.Add(&p);
+    ASSERT_EQ(DriveJunctionRoute(path_, 0, &link_, nullptr, 1, 2, 2, 1, 0, 2.5, nullptr, &route), 1);
+    route.Drop();
+    ASSERT_EQ(Count(path_->Sections), static_cast<int32_t>(c.route.size()) - 1);
+    const PathSection* last = LastSection(path_);
+    const sPoint target = c.route.back();
+    EXPECT_EQ(last->RequestedPoint.x, target.x);
+    EXPECT_EQ(last->RequestedPoint.y, target.y);
+    EXPECT_EQ((last->StatusFlags & kSectionFailed) != 0, c.failed);
+    EXPECT_EQ((LastPoint(path_)->StatusFlags & kPointTurnTooTight) != 0, c.failed);
+    if (c.failed) continue;
+    // The drive that stands: between twice the rear's and twice the front's
+    // distance, ending on the target.
+    const PathPoint* start = last->StartPoint;
+    const sPoint front = UnitLocationsOf(start)[0].Point;
+    const sPoint rear = UnitLocationsOf(start)[1].Point;
+    const double driven = LastPoint(path_)->DistanceFromStartofPathInDU - start->DistanceFromStartofPathInDU;
+    EXPECT_NEAR(Distance2D(&front, &target), 20, 1e-9);
+    EXPECT_NEAR(Distance2D(&rear, &target), std::sqrt(7.0 * 7.0 + 16.0 * 16.0), 1e-9);
+    EXPECT_GT(driven, 2 * Distance2D(&rear, &target));
+    EXPECT_LE(driven, 40);
+    EXPECT_NEAR(Distance2D(&UnitLocationsOf(LastPoint(path_))[0].Point, &target), 0, 0.05);
+  }
+}
+
 }  // namespace
