@@ -830,6 +830,56 @@ TEST_F(RoadSurfaceTest, InterpolatedLevelsReplaceTheLinesOwnAndTakeTheSecondHalf
   for (sPLine* l : {&line, &output}) sPLine::Drop(l);
 }
 
+TEST_F(RoadSurfaceTest, ACrownLineEndingBetweenTheExitCrownEndAndItsStationIsLevelledToItsEnd) {
+  // A crown line of the first pair drawn through the pair's level points:
+  // from P1 (the arm start) by P2 and P3 (the entry crown station and end),
+  // round the roundel in four steps to P4 (the exit crown end), then on
+  // towards P5 (the exit crown station) but ending 0.8 of the way there,
+  // nearer P5 than P6. Without vertical transitions the departure is
+  // levelled from P4 to P5 by chainage, the vertex nearest P5 (the line's
+  // last) taking P5's level; the line then ends there, levelled to its end.
+  Options o;
+  o.Levels = true;
+  o.Crown = kDiroraduvMode;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  JunctionArm* arm = ArmAt(j, 0);
+  const ArmLevelPoints points{j, arm};
+  sPoint P[7] = {};
+  ASSERT_TRUE(ArmStartPoint(&points, &P[1]));
+  ASSERT_TRUE(EntryCrownStation(&points, &P[2]));
+  ASSERT_TRUE(EntryCrownEnd(&points, &P[3]));
+  ASSERT_TRUE(ExitCrownEnd(&points, &P[4]));
+  ASSERT_TRUE(ExitCrownStation(&points, &P[5]));
+  ASSERT_TRUE(NextArmStartPoint(&points, &P[6]));
+  ASSERT_GT(std::fabs(P[4].z - P[5].z), M(j) / 10);  // the departure falls
+  const auto along = [](const sPoint& a, const sPoint& b, double f) {
+    return sPoint{a.x + f * (b.x - a.x), a.y + f * (b.y - a.y), 0};
+  };
+  const sPoint& c = j->Location;
+  const double radius = Distance2D(&c, &P[3]);
+  const double from = std::atan2(P[3].y - c.y, P[3].x - c.x);
+  const double to = std::atan2(P[4].y - c.y, P[4].x - c.x);
+  sPLine line, output;
+  for (const sPoint& p : {P[1], along(P[1], P[2], 0.5), P[2], along(P[2], P[3], 0.5), P[3]}) line.Add(p.x, p.y, 0.0);
+  for (int32_t k = 1; k <= 3; ++k) {
+    const double a = from + k * (to - from) / 4;
+    line.Add(c.x + radius * std::cos(a), c.y + radius * std::sin(a), 0.0);
+  }
+  for (const sPoint& p : {P[4], along(P[4], P[5], 0.4), along(P[4], P[5], 0.8)}) line.Add(p.x, p.y, 0.0);
+  const ChainageMap map(&line);
+  const VerticalTransition none{false, 0, 0};
+  EXPECT_TRUE(LevelConstructionLine(j, 4, &map, &points, kLevelCrown, none, none, &output));
+  ASSERT_TRUE(output.LastVertex && output.LastVertex->Previous);
+  EXPECT_NEAR(Distance2D(&output.LastVertex->Point, &line.LastVertex->Point), 0, 1e-9);
+  const double tolerance = 1e-9 * M(j);
+  EXPECT_NEAR(output.LastVertex->z, P[5].z, tolerance);
+  // Half way in chainage from P4 to the last vertex: half way in level.
+  EXPECT_NEAR(output.LastVertex->Previous->z, (P[4].z + P[5].z) / 2, tolerance);
+  EXPECT_EQ(CountPolylineVertices(&output), CountPolylineVertices(&line));
+  for (sPLine* l : {&line, &output}) sPLine::Drop(l);
+}
+
 TEST_F(RoadSurfaceTest, RoundelLevelsStopNearTheTargetOnlyAfterThreeVertices) {
   Options o;
   o.Calculate = false;
