@@ -5,6 +5,7 @@
 // way out leaves as they were; the cutting of a page to its square.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -393,6 +394,75 @@ TEST_F(TrimPageTest, OnlyShortTextsOutsideTheBoxGo) {
   }
   const std::vector<std::u16string> kept{u"30", u"x"};
   EXPECT_EQ(left, kept);
+}
+
+// The bearing from a to b in whole degrees, 0 to 359.
+int32_t BearingDegrees(const sPoint& a, const sPoint& b) {
+  const double degrees = std::atan2(b.y - a.y, b.x - a.x) * 180 / 3.14159265358979323846;
+  return static_cast<int32_t>(std::lround(degrees + 360)) % 360;
+}
+
+TEST_F(TemplatePageTest, SpokesAndTheCentreCrossStandOnTheLeadUnitsAngle) {
+  // A 90 degree turn of the tractor and semi-trailer. The radii are drawn
+  // when the turns have gone again, at the start, where the lead unit has
+  // the start angle a0 (0, or -90 with the orientation set): with
+  // c = a0 + 180 the spokes for d = 0, 30, 60 and 90 stand at c - (d - 90)
+  // (c + (d - 90) turning the other way) round the centre, and the cross
+  // through the centre at c and c + 90.
+  struct Case {
+    const char* name;
+    int32_t orientation, direction;
+    std::vector<int32_t> spokes;  // bearings from the centre, ascending
+  };
+  const Case cases[] = {
+      {"a0 0, turning right", 0, 0, {180, 210, 240, 270}},
+      {"a0 0, turning left", 0, 1, {90, 120, 150, 180}},
+      {"a0 -90, turning right", 1, 0, {90, 120, 150, 180}},
+      {"a0 -90, turning left", 1, 1, {0, 30, 60, 90}},
+  };
+  const auto vehicle = AddTractorSemiTrailer(library_).Vehicle;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewPage();
+    options_.AngleMask = 1 << 2;  // 90 degrees
+    options_.DisplayFlags = kTemplateWheelPaths | kTemplateBodyOutline;
+    options_.Orientation = c.orientation;
+    options_.TurnDirection = c.direction;
+    ASSERT_EQ(Page(vehicle), 1);
+    const std::vector<DwgEntityLine*> lines = Entities<DwgEntityLine>(kStructIdDwgEntityLine);
+    const auto middle = [](const DwgEntityLine* l) {
+      return sPoint{(l->StartPt.x + l->EndPt.x) / 2, (l->StartPt.y + l->EndPt.y) / 2, 0};
+    };
+    // The cross: two lines of one length sharing their middle.
+    const DwgEntityLine* cross[2] = {};
+    for (size_t i = 0; i < lines.size() && !cross[0]; ++i)
+      for (size_t j = i + 1; j < lines.size(); ++j) {
+        const double length = Distance(lines[i]->StartPt, lines[i]->EndPt);
+        if (length > 0 && std::fabs(Distance(lines[j]->StartPt, lines[j]->EndPt) - length) < 1e-9 &&
+            Distance(middle(lines[i]), middle(lines[j])) < 1e-9) {
+          cross[0] = lines[i];
+          cross[1] = lines[j];
+          break;
+        }
+      }
+    ASSERT_TRUE(cross[0]);
+    const sPoint centre = middle(cross[0]);
+    const double t = Distance(cross[0]->StartPt, cross[0]->EndPt) / 2;
+    std::vector<int32_t> across;
+    for (const DwgEntityLine* l : cross) across.push_back(BearingDegrees(l->StartPt, l->EndPt) % 180);
+    std::sort(across.begin(), across.end());
+    EXPECT_EQ(across, (std::vector<int32_t>{0, 90}));
+    // The spokes: lines of length t pointing straight out from the centre.
+    std::vector<int32_t> spokes;
+    for (const DwgEntityLine* l : lines) {
+      const double in = Distance(centre, l->StartPt);
+      if (in > t && std::fabs(Distance(l->StartPt, l->EndPt) - t) < 1e-9 &&
+          std::fabs(Distance(centre, l->EndPt) - in - t) < 1e-9)
+        spokes.push_back(BearingDegrees(centre, l->StartPt));
+    }
+    std::sort(spokes.begin(), spokes.end());
+    EXPECT_EQ(spokes, c.spokes);
+  }
 }
 
 }  // namespace
