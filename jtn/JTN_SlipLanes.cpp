@@ -1119,7 +1119,6 @@ bool RebuildSlipLaneAfterRead(Junction* junction, JunctionArm* arm, int32_t side
                                                                      &r, &start, &mid, &end, &through)
                              : ArcFrom2PointVectorsUsingSmallestRad(&x.SLPointTE, &vx, &e.SLPointTE, &veBack, &centre,
                                                                      &r, &start, &mid, &end, &through);
-  if (!found) return false;
-  *point = start;
-  return true;
+  if (found) *point = start;
+  return false;
 }
