@@ -1639,9 +1639,10 @@ void RoundaboutBody(S& s, JunctionRoundabout* r) {
       for (int32_t slot = 0; slot < kJunctionMaxArms; ++slot) {
         JunctionArm* arm = j->ArmTable[slot].Arm;
         if (!arm) continue;
+        // The arm's entry half, and its exit half (the slip lane of its
+        // preceding entry arm): each point into the half it belongs to.
         gServices.RebuildSlipLaneAfterRead(j, arm, 1, &arm->Entry.CalculatedLines.SLMiddleArcStart);
-        if (JunctionArm* exit = JunctionArm::GetNextExitArm(arm, j))
-          gServices.RebuildSlipLaneAfterRead(j, arm, 0, &exit->Exit.CalculatedLines.SLMiddleArcStart);
+        gServices.RebuildSlipLaneAfterRead(j, arm, 0, &arm->Exit.CalculatedLines.SLMiddleArcStart);
       }
     }
     if (s.From(89501) && s.Below(180206)) ReadLegacyFastestLines(s, j);

@@ -617,9 +617,13 @@ TEST_F(JunctionStreamTest, WrittenValuesAreMaskedAndReadValuesCompleted) {
 struct Recorded {
   int32_t slipLaneCalls = 0;
   int32_t alignmentCalls = 0;
+  // Slip-lane calls whose point is not the asked side's of the arm asked.
+  int32_t slipLanePointsElsewhere = 0;
 } gRecorded;
-bool RecordSlipLane(Junction*, JunctionArm*, int32_t side, sPoint* point) {
+bool RecordSlipLane(Junction*, JunctionArm* arm, int32_t side, sPoint* point) {
   ++gRecorded.slipLaneCalls;
+  const JunctionArmSideValues& asked = side == 1 ? arm->Entry : arm->Exit;
+  if (point != &asked.CalculatedLines.SLMiddleArcStart) ++gRecorded.slipLanePointsElsewhere;
   *point = sPoint{side == 1 ? 11.0 : 22.0, 0, 0};
   return false;
 }
@@ -779,7 +783,12 @@ TEST_F(LegacyJunctionTest, TheSlipLaneMiddleArcStartIsRebuiltForOlderData) {
   Record();
   OwnedJunction back = ReadAs(j.get(), 180209);
   EXPECT_EQ(gRecorded.slipLaneCalls, 6);
-  EXPECT_EQ(back->ArmTable[0].Arm->Entry.CalculatedLines.SLMiddleArcStart.x, 11.0);
+  // Each arm's entry half and exit half, each point its own.
+  EXPECT_EQ(gRecorded.slipLanePointsElsewhere, 0);
+  for (int32_t slot = 0; slot < 3; ++slot) {
+    EXPECT_EQ(back->ArmTable[slot].Arm->Entry.CalculatedLines.SLMiddleArcStart.x, 11.0) << slot;
+    EXPECT_EQ(back->ArmTable[slot].Arm->Exit.CalculatedLines.SLMiddleArcStart.x, 22.0) << slot;
+  }
   gRecorded = Recorded{};
   back = ReadAs(j.get(), kCurrentDataVersion);
   EXPECT_EQ(gRecorded.slipLaneCalls, 0);
