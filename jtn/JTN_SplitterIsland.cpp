@@ -573,9 +573,11 @@ void PlaceNose(IslandContext& c, double L) {
     PlaceSplitterCornerOnCrossLine(&second, exitLine, second.FilletRadius + second.OffsetA, -s, &q2, &q1);
     return;
   }
+  // A square nose fits where its two corners take no more than the width,
+  // a width of 0 included (corners of no size then still square it off).
   const double f = nose.FilletRadius;
   const double square = 2 * f + nose.OffsetA + second.OffsetB;
-  if (w2 > 0 && square * square <= w2 && exitLine->FirstVertex && entryLine->FirstVertex) {
+  if (square * square <= w2 && exitLine->FirstVertex && entryLine->FirstVertex) {
     nose.Centre = Polar(exitLine->FirstVertex->Point, nose.OffsetA + f, arm->BlendPointAngle - s * kHalfTurn);
     second.Centre = Polar(entryLine->FirstVertex->Point, second.OffsetB + f, arm->BlendPointAngle + s * kHalfTurn);
     island->Flags |= kIslandSquareNose;

@@ -310,6 +310,59 @@ TEST_F(SplitterIslandTest, ATwoCornerNoseThatDoesNotFitBecomesSingle) {
   EXPECT_DOUBLE_EQ(Corner(arm, kIslandSecondNoseCorner).FilletRadius, 0.3 * kMetre);
 }
 
+// A single nose is square when its two corners fit the width w across the
+// nose, (2f + NoseCorner.OffsetA + SecondNoseCorner.OffsetB)^2 <= w^2, a
+// width of 0 included. Without an island length w is the distance of the
+// farther PointH1 (the exit side's on a tie) from the other side's
+// definition line: 4 m with the 4 m reserve of splitter mode 0 (lines at
+// y = +-2 m out to x = 100 m), 0 in mode 1, whose two PointH1 coincide on
+// the entry line. A nose narrowed at its island length has w = 0. The
+// square nose's centres stand on the heads of the definition lines (x =
+// 100 m), moved square to the arm (BlendPointAngle pi) into the island:
+// the nose corner from the exit line's head by OffsetA + f, the second
+// corner from the entry line's head by SecondNoseCorner.OffsetB + f.
+TEST_F(SplitterIslandTest, ASingleNoseIsSquareWhenItsCornersFitTheWidthZeroIncluded) {
+  const struct Case {
+    const char* name;
+    int32_t mode;
+    double islandLength, fillet, offsetA, noseOffsetB, secondOffsetB;
+    bool square;
+    double noseOut, secondOut;  // the centres' distances from the heads, square nose only
+  } cases[] = {
+      {"w 0, corners of no size", 1, 0, 0, 0, 0.5, 0, true, 0, 0},
+      {"w 0, 1 mm of corner", 1, 0, 0, 0.001, 0.5, 0, false, 0, 0},
+      {"w 4 m, taken exactly by the offset", 0, 0, 0, 4, 0.5, 0, true, 4, 0},
+      {"w 4 m, taken exactly with fillets", 0, 0, 0.5, 1.5, 0.5, 1.5, true, 2, 2},
+      {"w 4 m, 1 mm too wide", 0, 0, 0, 4.001, 0.5, 0, false, 0, 0},
+      {"narrowed at its length, nothing to fit", 1, 10, 0, 0.5, 100, 0, true, 0, 0},
+      {"narrowed at its length, the second corner's offset", 1, 10, 0, 0.5, 100, 0.5, false, 0, 0},
+  };
+  for (bool mirrored : {false, true}) {
+    const double s = mirrored ? -1 : 1;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (mirrored ? ", mirrored" : ""));
+      OwnedJunction junction = Make(mirrored, c.mode);
+      JunctionArm* arm = FirstArm(junction.get());
+      JunctionArmSplitterIsland& island = arm->SplitterIsland;
+      island.IslandLength = c.islandLength * kMetre;
+      Corner(arm, kIslandNoseCorner).FilletRadius = c.fillet * kMetre;
+      Corner(arm, kIslandNoseCorner).OffsetA = c.offsetA * kMetre;
+      Corner(arm, kIslandNoseCorner).OffsetB = c.noseOffsetB * kMetre;
+      Corner(arm, kIslandSecondNoseCorner).OffsetB = c.secondOffsetB * kMetre;
+      CalculateSplitterIsland(junction.get(), arm);
+      EXPECT_TRUE(island.Flags & kIslandSingleNose);
+      EXPECT_EQ((island.Flags & kIslandSquareNose) != 0, c.square);
+      if (!c.square) continue;
+      // The heads: y = +-2 m (entry on the +s side) in mode 0, y = 0 in mode 1.
+      const double half = c.mode == 0 ? 2 : 0;
+      ExpectSame(Corner(arm, kIslandNoseCorner).Centre, sPoint{100 * kMetre, s * (-half + c.noseOut) * kMetre, 0}, 1,
+                 "nose");
+      ExpectSame(Corner(arm, kIslandSecondNoseCorner).Centre,
+                 sPoint{100 * kMetre, s * (half - c.secondOut) * kMetre, 0}, 1, "second nose corner");
+    }
+  }
+}
+
 // A nose corner inside the circulatory carriageway fails with the nose code
 // and leaves the polygon of corner centres.
 TEST_F(SplitterIslandTest, ANoseInsideTheCirculatoryCarriagewayFailsValidation) {
