@@ -747,6 +747,79 @@ TEST_F(IslandCrossingTest, AStaggeredCrossingBuildsItsRefuge) {
   EXPECT_NEAR(across, 2 * kMetre, 1);
 }
 
+// A staggered crossing reports what became of the island: divided, it
+// answers true with both islands closed and no failure bit; left whole, it
+// answers false with a bit telling why (0x2 the crossing was not carried
+// through or the division failed, 0x100/0x200 a kerb missed, 0x400 the
+// kerbs' check). Swept over entry crossings 28-44 m out, exit crossings
+// 28-44 m out and leans -0.6 to 0.6 on both driving sides; among them are
+// crossings whose kerb, once trimmed to the island's kerbs, has nothing
+// left (entry 39 m, exit 30 m, lean 0.3).
+TEST_F(IslandCrossingTest, AStaggeredCrossingNeverLeavesTheIslandWholeWithoutSayingWhy) {
+  int32_t divided = 0, whole = 0;
+  for (bool mirrored : {false, true}) {
+    for (int32_t entryAt = 28; entryAt <= 44; ++entryAt) {
+      for (int32_t exitAt = 28; exitAt <= 44; ++exitAt) {
+        for (double lean : {-0.6, -0.3, 0.0, 0.3, 0.6}) {
+          SCOPED_TRACE(testing::Message() << "entry " << entryAt << " exit " << exitAt << " lean " << lean
+                                          << (mirrored ? ", mirrored" : ""));
+          OwnedJunction junction = Make(mirrored);
+          JunctionArm* arm = Prepare(junction.get(), entryAt, exitAt, lean);
+          const JunctionArmSplitterIsland& island = arm->SplitterIsland;
+          const JunctionIslandCrossing& ic = island.Crossing;
+          arm->SplitterIsland.Crossing.Type = 3;
+          const bool result = CalculateSplitterIslandCrossing(junction.get(), arm);
+          const bool split = sPLine::IsALine(&island.KerbLine1);
+          EXPECT_EQ(result, split);
+          if (split) {
+            ++divided;
+            EXPECT_EQ(ic.Flags & kIslandDivisionFailed, 0);
+            EXPECT_TRUE(island.KerbLine0.Closed);
+            EXPECT_TRUE(island.KerbLine1.Closed);
+          } else {
+            ++whole;
+            EXPECT_NE(ic.Flags & kIslandDivisionFailed, 0);
+            EXPECT_TRUE(sPLine::IsEmpty(&island.KerbLine1));
+            EXPECT_TRUE(island.KerbLine0.Closed);
+          }
+        }
+      }
+    }
+  }
+  // Both outcomes are met in the sweep.
+  EXPECT_GT(divided, 0);
+  EXPECT_GT(whole, 0);
+}
+
+// Entry crossing 39 m out, exit crossing 30 m out, leaning 0.3: the exit
+// crossing is the nearer (its outer point, 33 m out, is not farther than the
+// entry's outer point, 42 m; the entry's inner point, 39 m, is not nearer
+// than the exit's, 30 m), so the refuge is built with Flags 0x4 clear and
+// both lines run through it (six vertices each); the outer kerb has nothing left
+// between the two island kerbs, so the division fails with 0x2 alone, the
+// answer is false and the outline stays as the island was built.
+TEST_F(IslandCrossingTest, AKerbWithNothingLeftInTheIslandFailsTheDivision) {
+  for (bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored);
+    OwnedJunction junction = Make(mirrored);
+    JunctionArm* arm = Prepare(junction.get(), 39, 30, 0.3);
+    JunctionArmSplitterIsland& island = arm->SplitterIsland;
+    sPLine before{};
+    CopysPline(&before, &island.KerbLine0, "test", __LINE__, false, nullptr, nullptr);
+    island.Crossing.Type = 3;
+    EXPECT_FALSE(CalculateSplitterIslandCrossing(junction.get(), arm));
+    EXPECT_EQ(island.Crossing.Flags, kIslandCrossingFallback);
+    EXPECT_EQ(sPLine::Vertexes(&island.Crossing.InnerLine), 6);
+    EXPECT_EQ(sPLine::Vertexes(&island.Crossing.OuterLine), 6);
+    EXPECT_TRUE(sPLine::IsEmpty(&island.KerbLine1));
+    ASSERT_EQ(sPLine::Vertexes(&island.KerbLine0), sPLine::Vertexes(&before));
+    for (const sPLineVertex *u = island.KerbLine0.FirstVertex, *v = before.FirstVertex; u && v; u = u->Next, v = v->Next)
+      ExpectSame(u->Point, v->Point, 0, "outline");
+    EXPECT_TRUE(island.KerbLine0.Closed);
+    DropsPLineVertexList(&before);
+  }
+}
+
 // Direct crossings whose lines meet at X1 inside or just outside the
 // island, with the kerbs on the crossing lines themselves (no kerb offset)
 // and square inner bends.
