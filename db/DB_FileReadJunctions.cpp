@@ -278,6 +278,32 @@ void IslandCorner(S& s, JunctionIslandCorner& c) {
   s.Dist(u"FilletRadius", c.FilletRadius);
 }
 
+// The island's kerbs and crossing as data from 92100 on file them.
+template <typename S>
+void IslandKerbsAndCrossing(S& s, JunctionArmSplitterIsland& i) {
+  s.Dist(u"IslandLength", i.IslandLength);
+  s.Dist(u"EntryRadius", i.EntryKerb.Radius);
+  s.Dist(u"ExitRadius", i.ExitKerb.Radius);
+  s.Dist(u"ICDRadius", i.ICDKerb.Radius);
+  s.PLine(u"KerbLine0", i.KerbLine0);
+  s.PLine(u"KerbLine1", i.KerbLine1);
+  JunctionIslandCrossing& c = i.Crossing;
+  s.Long(u"Type", c.Type);
+  s.Long(u"Flags", c.Flags);
+  s.Dist(u"RefugeWidth", c.RefugeWidth);
+  s.Dist(u"KerbOffset", c.KerbOffset);
+  s.Dist(u"KerbFilletRadius", c.KerbFilletRadius);
+  if (s.From(160013)) {
+    s.Dist(u"EntryCornerRadius", c.EntryCornerRadius);
+    s.Dist(u"InternalCornerRadius", c.InternalCornerRadius);
+    s.Dist(u"ExternalCornerRadius", c.ExternalCornerRadius);
+  }
+  s.PLine(u"OuterLine", c.OuterLine);
+  s.PLine(u"InnerLine", c.InnerLine);
+  for (sPoint& p : c.IntersectPoints) s.Point(u"IntersectPoint", p);
+  for (sPoint& p : c.RefugePoints) s.Point(u"RefugePoint", p);
+}
+
 template <typename S>
 void SplitterIsland(S& s, JunctionArm& arm) {
   JunctionArmSplitterIsland& i = arm.SplitterIsland;
@@ -303,31 +329,14 @@ void SplitterIsland(S& s, JunctionArm& arm) {
       s.Dist(u"Radius", kerb->Radius);
       s.PLine(u"KerbLine", kerb->Line);
     }
-    return;
+  } else {
+    IslandKerbsAndCrossing(s, i);
   }
-  s.Dist(u"IslandLength", i.IslandLength);
-  s.Dist(u"EntryRadius", i.EntryKerb.Radius);
-  s.Dist(u"ExitRadius", i.ExitKerb.Radius);
-  s.Dist(u"ICDRadius", i.ICDKerb.Radius);
-  s.PLine(u"KerbLine0", i.KerbLine0);
-  s.PLine(u"KerbLine1", i.KerbLine1);
-  JunctionIslandCrossing& c = i.Crossing;
-  s.Long(u"Type", c.Type);
-  s.Long(u"Flags", c.Flags);
-  s.Dist(u"RefugeWidth", c.RefugeWidth);
-  s.Dist(u"KerbOffset", c.KerbOffset);
-  s.Dist(u"KerbFilletRadius", c.KerbFilletRadius);
-  if (s.From(160013)) {
-    s.Dist(u"EntryCornerRadius", c.EntryCornerRadius);
-    s.Dist(u"InternalCornerRadius", c.InternalCornerRadius);
-    s.Dist(u"ExternalCornerRadius", c.ExternalCornerRadius);
-  }
-  s.PLine(u"OuterLine", c.OuterLine);
-  s.PLine(u"InnerLine", c.InnerLine);
-  for (sPoint& p : c.IntersectPoints) s.Point(u"IntersectPoint", p);
-  for (sPoint& p : c.RefugePoints) s.Point(u"RefugePoint", p);
+  // Older data has an island crossing only where the arm's flag asks for
+  // one, also data that filed no crossing at all (the new arm's crossing
+  // came from its standard).
   if constexpr (S::kReading)
-    if (s.Below(190001) && !(arm.Flags & kArmFlagsIslandCrossing)) c.Type = 0;
+    if (s.Below(190001) && !(arm.Flags & kArmFlagsIslandCrossing)) i.Crossing.Type = 0;
 }
 
 template <typename S>
@@ -748,7 +757,12 @@ void Arm(S& s, Junction* j, JunctionArm& a, int32_t* fastestSlotsRead) {
     }
   }
 
-  if (s.From(160019)) SlipLane(s, a.SlipLane);
+  // Data without the slip-lane record had no slip lanes: none of the values
+  // a new arm took from its standard stands.
+  if (s.From(160019))
+    SlipLane(s, a.SlipLane);
+  else if constexpr (S::kReading)
+    a.SlipLane = JunctionArmSlipLane{};
   if (s.Below(160026)) s.SkipDist(u"MinimumDefinitionLineLength");
   s.Dist(u"RoadCentreGapWidth", a.RoadCentreGapWidth);
   double targetAngle = 0, targetLength = 0;
