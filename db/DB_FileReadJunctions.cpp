@@ -1259,7 +1259,9 @@ void CopyText(sChar** destination, const sChar* source) {
 }
 
 // Markings of older data had no slip-lane kinds: each entry or exit marking
-// of an arm whose slip lanes it borders gains a slip-lane copy.
+// of an arm whose slip lanes it borders gains a slip-lane copy. The copies
+// follow the arm-table slots, and within a slot the order of the markings
+// they are made from.
 void AddSlipLaneMarkings(In& s, Junction* j) {
   struct Conversion {
     int32_t from, to;
@@ -1272,56 +1274,65 @@ void AddSlipLaneMarkings(In& s, Junction* j) {
                                          {112, 233, u"Slip Lane Exit Separator"},
                                          {107, 235, u"Slip Lane Exit Curb Marking (Offside)"}};
   std::vector<Linage*> added;
-  auto convert = [&](const JunctionArm* arm, const Conversion* table) {
-    for (int32_t c = 0; c < 3 && s.ok(); ++c)
-      for (auto* m = static_cast<Linage*>(j->Linage.Lines.Head); m && s.ok(); m = static_cast<Linage*>(m->Header.Next)) {
-        if (m->Type != table[c].from || m->SubEntityID != arm->ArmIndex) continue;
-        Linage* n = nullptr;
-        if (CallService<slot::NewLinage>(&n, nullptr, kSource, __LINE__) != 1 || !n) {
-          s.Fail();
-          return;
-        }
-        added.push_back(n);
-        n->Type = table[c].to;
-        CopyTosChar(kSource, __LINE__, &n->Name, table[c].name);
-        n->SubType = m->SubType;
-        n->ID = m->ID;
-        n->ParentID = m->ParentID;
-        CopyText(&n->ExtendedName, m->ExtendedName);
-        CopyText(&n->Reference, m->Reference);
-        CopyText(&n->Notes, m->Notes);
-        n->Flags = m->Flags;
-        n->Options = m->Options;
-        n->StyleID = m->StyleID;
-        n->EntityID = m->EntityID;
-        n->SubEntityID = m->SubEntityID;
-        n->LocationID = m->LocationID;
-        n->EntityLevel = m->EntityLevel;
-        n->StandardID = m->StandardID;
-        n->LongitudinalOffset = m->LongitudinalOffset;
-        n->LateralOffset = m->LateralOffset;
-        n->AngularOffset = m->AngularOffset;
-        n->TangentialOffset = m->TangentialOffset;
-        n->Percent = m->Percent;
-        n->LateralOffsetMethod = m->LateralOffsetMethod;
-        n->LongitudalOffsetMethod = m->LongitudalOffsetMethod;
-        n->Junction = j;
-        if (s.v > 103000) {
-          n->SolutionMode = m->SolutionMode;
-          n->SolutionCtrl = m->SolutionCtrl;
-          n->SolutionID = m->SolutionID;
-          CopyText(&n->InfoName, m->InfoName);
-          CopyText(&n->Filter, m->Filter);
-        }
-      }
+  // The copy of m as the conversion's kind; false when it cannot be made.
+  auto copy = [&](const Linage* m, const Conversion& c) {
+    Linage* n = nullptr;
+    if (CallService<slot::NewLinage>(&n, nullptr, kSource, __LINE__) != 1 || !n) {
+      s.Fail();
+      return false;
+    }
+    added.push_back(n);
+    n->Type = c.to;
+    CopyTosChar(kSource, __LINE__, &n->Name, c.name);
+    n->SubType = m->SubType;
+    n->ID = m->ID;
+    n->ParentID = m->ParentID;
+    CopyText(&n->ExtendedName, m->ExtendedName);
+    CopyText(&n->Reference, m->Reference);
+    CopyText(&n->Notes, m->Notes);
+    n->Flags = m->Flags;
+    n->Options = m->Options;
+    n->StyleID = m->StyleID;
+    n->EntityID = m->EntityID;
+    n->SubEntityID = m->SubEntityID;
+    n->LocationID = m->LocationID;
+    n->EntityLevel = m->EntityLevel;
+    n->StandardID = m->StandardID;
+    n->LongitudinalOffset = m->LongitudinalOffset;
+    n->LateralOffset = m->LateralOffset;
+    n->AngularOffset = m->AngularOffset;
+    n->TangentialOffset = m->TangentialOffset;
+    n->Percent = m->Percent;
+    n->LateralOffsetMethod = m->LateralOffsetMethod;
+    n->LongitudalOffsetMethod = m->LongitudalOffsetMethod;
+    n->Junction = j;
+    if (s.v > 103000) {
+      n->SolutionMode = m->SolutionMode;
+      n->SolutionCtrl = m->SolutionCtrl;
+      n->SolutionID = m->SolutionID;
+      CopyText(&n->InfoName, m->InfoName);
+      CopyText(&n->Filter, m->Filter);
+    }
+    return true;
+  };
+  // The copies of m whose source kind it is (one at most of each table).
+  auto convert = [&](const Linage* m, const Conversion (&table)[3]) {
+    for (const Conversion& c : table)
+      if (m->Type == c.from && !copy(m, c)) return false;
+    return true;
   };
   const int32_t arms = GetArmCount(j);
   for (int32_t slot = 0; slot < arms && slot < kJunctionMaxArms && s.ok(); ++slot) {
     const JunctionArm* arm = j->ArmTable[slot].Arm;
     if (!arm) continue;
     const JunctionArm* preceding = JunctionArm::GetPrecedingEntryArm(arm, j);
-    if (JunctionArm::HasSlipLanes(arm)) convert(arm, kEntry);
-    if (s.ok() && preceding && JunctionArm::HasSlipLanes(preceding)) convert(arm, kExit);
+    const bool entry = JunctionArm::HasSlipLanes(arm);
+    const bool exit = preceding && JunctionArm::HasSlipLanes(preceding);
+    for (auto* m = static_cast<Linage*>(j->Linage.Lines.Head); m && s.ok(); m = static_cast<Linage*>(m->Header.Next)) {
+      if (m->SubEntityID != arm->ArmIndex) continue;
+      if (entry && !convert(m, kEntry)) break;
+      if (exit && !convert(m, kExit)) break;
+    }
   }
   for (Linage* m : added) {
     if (s.ok()) {

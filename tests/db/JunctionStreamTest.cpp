@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DrawingSettings.h"
@@ -726,6 +727,52 @@ TEST_F(LegacyJunctionTest, MarkingsOfOlderDataGainTheirSlipLaneCopies) {
   EXPECT_EQ(added->Polylines.Head, nullptr);
   back = ReadAs(j.get(), 180140);
   EXPECT_EQ(CountLListElements(&back->Linage.Lines), 1);
+}
+
+// The copies follow the arm-table slots and, within one, the markings they
+// are made from: each marking gains its entry copy where its arm has slip
+// lanes and its exit copy where the arm's preceding entry arm has them.
+TEST_F(LegacyJunctionTest, SlipLaneCopiesFollowTheMarkingsTheyAreMadeFrom) {
+  struct Case {
+    const char* name;
+    bool everyArmHasSlipLanes;  // else only the marked arm
+    std::vector<int32_t> types;  // of the marked arm's markings, in list order
+    std::vector<std::pair<int32_t, double>> added;  // type, lateral offset in metres
+  };
+  // The n-th marking lies n x 0.1 m aside (counted from 1).
+  const Case cases[] = {
+      {"offside before nearside", false, {106, 100}, {{234, 0.1}, {230, 0.2}}},
+      {"exit before entry", true, {101, 100}, {{231, 0.1}, {230, 0.2}}},
+      {"an exit whose preceding entry arm has none", false, {101, 100}, {{230, 0.2}}},
+      {"kinds without a slip-lane copy", true, {102, 111, 107}, {{232, 0.2}, {235, 0.3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OwnedJunction j = JunctionBuilder(drawing_->Settings()).Arms({0, 120, 240}).SlipLane(0, 0).Build();
+    ASSERT_TRUE(j);
+    if (c.everyArmHasSlipLanes)
+      for (int32_t position = 0; position < 3; ++position) ArmAt(j.get(), position)->Flags |= kArmHasSlipLanes;
+    const int32_t marked = ArmAt(j.get(), 0)->ArmIndex;
+    double offset = 0;
+    for (int32_t type : c.types) {
+      Linage* m = nullptr;
+      ASSERT_EQ(NewLinage(&m, nullptr, "test", __LINE__), 1);
+      m->Type = type;
+      m->SubEntityID = marked;
+      m->LateralOffset = (offset += 0.1) * kMetre;
+      AddToLList(m, &j->Linage.Lines);
+    }
+    OwnedJunction back = ReadAs(j.get(), 180139);
+    std::vector<std::pair<int32_t, double>> added;
+    int32_t index = 0;
+    for (void* item = back->Linage.Lines.Head; item; item = HeaderOf(item)->Next, ++index) {
+      const auto* m = static_cast<const Linage*>(item);
+      if (index < static_cast<int32_t>(c.types.size())) continue;
+      EXPECT_EQ(m->SubEntityID, marked);
+      added.emplace_back(m->Type, std::round(m->LateralOffset / kMetre * 10) / 10);
+    }
+    EXPECT_EQ(added, c.added);
+  }
 }
 
 void LegacyFastestLines(WriteStreamDetails* w, int32_t n) {
