@@ -929,6 +929,8 @@ void Arm(S& s, Junction* j, JunctionArm& a, int32_t* fastestSlotsRead) {
 // ---------------------------------------------------------------------------
 // Junction lists
 
+// A location's placement values, in the order the sign-location standards
+// file the same record.
 template <typename S>
 void SignageConfigValues(S& s, SignageConfig& c) {
   s.Long(u"PositionMethod", c.PositionMethod);
@@ -938,9 +940,9 @@ void SignageConfigValues(S& s, SignageConfig& c) {
   s.Dist(u"LateralOffset", c.LateralOffset);
   s.Dist(u"LongitudalOffset", c.LongitudalOffset);
   s.Dist(u"ViewpointOffset", c.ViewpointOffset);
+  s.Dist(u"Height", c.Height);
   s.Long(u"NumberOfPosts", c.NumberOfPosts);
   s.Dist(u"PostSeparation", c.PostSeparation);
-  s.Dist(u"Height", c.Height);
   s.Dist(u"PostRadius", c.PostRadius);
 }
 

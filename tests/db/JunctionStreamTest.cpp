@@ -7,7 +7,9 @@
 // drawing where the host asks for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -377,6 +379,58 @@ TEST_F(JunctionStreamTest, AWrongRecordKindInAListMakesTheJunctionCorrupt) {
     EXPECT_EQ(ReadJunctionDetailsFromStream(&reader.reader, u"Junction", back.get()), -1) << c.name;
     EXPECT_NE(log.Text().find("Data is corrupt"), std::string::npos) << c.name;
   }
+}
+
+// The keys of the integer and double values a writer files, in order.
+std::vector<std::u16string> gFiledKeys;
+int32_t RecordLongKey(WriteStreamDetails* w, const char16_t* key, int32_t value) {
+  gFiledKeys.emplace_back(key);
+  w->LongCallback = nullptr;
+  WriteLongToStream(w, key, value);
+  w->LongCallback = RecordLongKey;
+  return w->Status;
+}
+int32_t RecordDoubleKey(WriteStreamDetails* w, const char16_t* key, double value) {
+  gFiledKeys.emplace_back(key);
+  w->DoubleCallback = nullptr;
+  WriteDoubleToStream(w, key, value);
+  w->DoubleCallback = RecordDoubleKey;
+  return w->Status;
+}
+
+// A sign location files its placement values as the sign-location standards
+// file theirs: the height follows the viewpoint offset, before the posts.
+TEST_F(JunctionStreamTest, ASignLocationFilesItsPlacementInTheStandardsOrder) {
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  auto* location = static_cast<JunctionSignageLocation*>(j->Signage.Locations.Head);
+  ASSERT_NE(location, nullptr);
+  SignageConfig& c = location->SignageConfig;
+  c.ViewpointOffset = 1.5 * kMetre;
+  c.Height = 2.5 * kMetre;
+  c.NumberOfPosts = 2;
+  c.PostSeparation = 1.2 * kMetre;
+  c.PostRadius = 0.05 * kMetre;
+  gFiledKeys.clear();
+  BufferWriter w;
+  w.writer.LongCallback = RecordLongKey;
+  w.writer.DoubleCallback = RecordDoubleKey;
+  ASSERT_EQ(WriteJunctionDetailsToStream(&w.writer, u"Junction", j.get()), 1);
+  const std::vector<std::u16string> expected = {u"PositionMethod", u"LateralMethod",  u"LongitudalMethod",
+                                                u"HeightMethod",   u"LateralOffset",  u"LongitudalOffset",
+                                                u"ViewpointOffset", u"Height",        u"NumberOfPosts",
+                                                u"PostSeparation", u"PostRadius"};
+  const auto first = std::find(gFiledKeys.begin(), gFiledKeys.end(), u"PositionMethod");
+  ASSERT_GE(gFiledKeys.end() - first, static_cast<std::ptrdiff_t>(expected.size()));
+  EXPECT_EQ(std::vector<std::u16string>(first, first + static_cast<std::ptrdiff_t>(expected.size())), expected);
+  OwnedJunction back = Empty();
+  ASSERT_EQ(Read(w.Finish(), back.get()), 1);
+  const auto* read = static_cast<const JunctionSignageLocation*>(back->Signage.Locations.Head);
+  ASSERT_NE(read, nullptr);
+  EXPECT_DOUBLE_EQ(read->SignageConfig.Height, 2.5 * kMetre);
+  EXPECT_EQ(read->SignageConfig.NumberOfPosts, 2);
+  EXPECT_DOUBLE_EQ(read->SignageConfig.PostSeparation, 1.2 * kMetre);
+  EXPECT_DOUBLE_EQ(read->SignageConfig.PostRadius, 0.05 * kMetre);
 }
 
 // Writers of the surplus records each count names.
