@@ -295,7 +295,8 @@ std::u16string FullSourceOf(const JunctionStandard* standard, const char16_t* se
                                         : static_cast<const JunctionStandard*>(parent)->Name;
     if (!TextOf(name).empty()) putInFront(name);
   }
-  if (file) putInFront(file->Name);
+  // A file without a name adds nothing, as a group without one does.
+  if (file && !TextOf(file->Name).empty()) putInFront(file->Name);
   return text;
 }
 

@@ -549,6 +549,40 @@ TEST_F(StandardsTest, StandardsAreFoundByGroupPathAndName) {
   DropJunctionStandardFile(&none);
 }
 
+// A name that is empty adds nothing to the group path, the file's as a
+// group's: a standard is then found by the path of the names there are.
+TEST_F(StandardsTest, TheGroupPathLeavesOutEmptyNames) {
+  struct Case {
+    const char16_t* file;
+    const char16_t* top;
+    const char16_t* sub;
+    const char16_t* path;
+  };
+  const Case cases[] = {
+      {u"File", u"Top", u"Sub", u"File|Top|Sub"},
+      {u"", u"Top", u"Sub", u"Top|Sub"},
+      {u"File", u"", u"Sub", u"File|Sub"},
+      {u"", u"Top", u"", u"Top"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing_support::U8(std::u16string(c.path)));
+    LibraryStandardFile* file = NewJunctionStandardFile(nullptr, u"Named");
+    JunctionStandardGroup* top = NewJunctionStandardGroup(file, nullptr, u"Named");
+    JunctionStandardGroup* sub = NewJunctionStandardGroup(file, top, u"Named");
+    JunctionStandard* deep = Roundabout(file, sub, u"Deep");
+    SetText(&file->Name, c.file);
+    SetText(&top->Name, c.top);
+    SetText(&sub->Name, c.sub);
+    sChar* text = nullptr;
+    EXPECT_EQ(GetRoundaboutStandardFullSource(deep, &text, u"|"), 1);
+    EXPECT_EQ(Text(text), c.path);
+    CopyTosChar(kFile, __LINE__, &text, nullptr);
+    EXPECT_EQ(FindRoundaboutStandard(file, c.path, u"Deep"), deep);
+    EXPECT_EQ(FindRoundaboutStandard(nullptr, c.path, u"Deep"), deep);
+    DropJunctionStandardFile(&file);
+  }
+}
+
 // The default standard of the system ini: a library file at a path under the
 // run's root holding a roundabout standard, an intersection standard and a
 // group, and the ini naming one of its items, in the ini file and in the
