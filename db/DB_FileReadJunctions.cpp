@@ -542,7 +542,10 @@ void HudValues(S& s, JunctionArm& arm) {
     s.Dist(u"y", d.Location.y);
     if constexpr (S::kReading) d.Location.z = 0;
     s.Dist(u"FastestLineRadius", h.FastestLineRadius);
-    const int32_t n = SlotCount(s, u"Paths", kArmPathRecords);
+    // The record always files its six paths: a count of six or less still
+    // has six records behind it (a negative count is damaged data).
+    int32_t n = SlotCount(s, u"Paths", kArmPathRecords);
+    if constexpr (S::kReading) n = std::max(n, kArmPathRecords);
     for (int32_t i = 0; i < n && s.ok(); ++i) {
       if (i < kArmPathRecords) {
         PathRadius(s, h.Paths[i]);

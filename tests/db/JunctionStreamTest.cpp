@@ -516,6 +516,23 @@ TEST_F(JunctionStreamTest, CountsBeyondTheSlotsAreReadPastWithoutStoringAnything
   }
 }
 
+// An arm's capacity values always file six paths; the count before them
+// reads six records whenever it is six or less (a negative count is
+// damaged data, see below).
+TEST_F(JunctionStreamTest, APathCountOfSixOrLessStillReadsTheSixPaths) {
+  for (int32_t filed : {6, 4, 0}) {
+    SCOPED_TRACE(filed);
+    OwnedJunction j = Furnished();
+    ASSERT_TRUE(j);
+    Inflation inflation{u"Paths", 1, filed, nullptr};
+    OwnedJunction back = Empty();
+    ASSERT_EQ(Read(Inflated(j.get(), inflation), back.get()), 1);
+    const JunctionArm* b = ArmAt(back.get(), 0);
+    EXPECT_EQ(b->HUDValues.Paths[2].Radius, 12 * kMetre);
+    EXPECT_EQ(CountLListElements(&back->Linage.Lines), 1);  // the lists after the body still read
+  }
+}
+
 // The arm table binds to the arms by ArmIndex. Furnished() files arms A, B, C
 // with ArmIndex 1, 2, 3 and the table entries 3, 1, 2. A filed arm index
 // below 1 is numbered afresh as the arm is added (one more than the largest
