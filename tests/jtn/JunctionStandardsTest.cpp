@@ -500,6 +500,40 @@ TEST_F(PoolTest, AStandardFoundByGUIDIsARoundaboutStandardCopiedIntoThePool) {
   DropJunctionStandardFile(&early);
 }
 
+// A standard fetched by GUID is never locked or protected in the pool: it
+// is marked as the copy of a locked (0x2) or protected (0x10) one, and the
+// marks its source carries stay; other bits are copied.
+TEST_F(PoolTest, AStandardFetchedByGUIDIsMarkedAsTheCopyOfALockedOrProtectedOne) {
+  struct Case {
+    const char16_t* guid;
+    int32_t sourceFlags;
+    int32_t copyFlags;
+  };
+  const Case cases[] = {
+      {u"{maker-locked}", 0x1, 0x2 | 0x10},
+      {u"{protected}", 0x8, 0x10},
+      {u"{a copy of a locked one}", 0x2, 0x2},
+      {u"{a copy of a protected one}", 0x10, 0x10},
+      {u"{open, without full access}", 0x4, 0x4},
+  };
+  struct Lend {
+    DrawingSettings* settings;
+    LibraryStandardFile* own;
+    ~Lend() { settings->JunctionStandardPool = own; }
+  } lend{settings_, settings_->JunctionStandardPool};
+  settings_->JunctionStandardPool = pool_;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing_support::U8(c.guid));
+    JunctionStandard* source = Roundabout(library_, nullptr, u"Fetched");
+    SetText(&source->GUID, c.guid);
+    source->Flags = c.sourceFlags;
+    JunctionStandard* found = FindJunctionStandardFromGUID(settings_, c.guid, 0);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->File, pool_);
+    EXPECT_EQ(found->Flags, c.copyFlags);
+  }
+}
+
 TEST_F(StandardsTest, StandardsAreFoundByGroupPathAndName) {
   LibraryStandardFile* none = NewJunctionStandardFile(nullptr, u"Empty");
   NewJunctionStandard(none, kStructIdJunctionStandardIntersection, nullptr, nullptr, nullptr)->Type = 21;
