@@ -816,7 +816,7 @@ JunctionStandard* CopyJunctionStandardToPool(DrawingSettings* settings, LibraryS
     if (IsFile(parent)) break;
     node = parent;
   }
-  if (root == pool || standard->File == pool) {
+  if (root == pool) {
     PrintLine(u"Junction Standard '" + std::u16string(TextOf(standard->Name)) + u"' selected from pool");
     return standard;
   }

@@ -534,6 +534,20 @@ TEST_F(PoolTest, AStandardFetchedByGUIDIsMarkedAsTheCopyOfALockedOrProtectedOne)
   }
 }
 
+// A standard of the pool that hangs under nothing has no way up to the pool:
+// choosing it finds it among the pool's standards and copies nothing.
+TEST_F(PoolTest, ChoosingAPoolStandardWithoutAParentFindsItInThePool) {
+  JunctionStandard* inPool = CopyJunctionStandardToPool(settings_, pool_, standard_);
+  ASSERT_EQ(inPool->File, pool_);
+  inPool->ParentID = 0;
+  CommandLineCapture().clear();
+  EXPECT_EQ(CopyJunctionStandardToPool(settings_, pool_, inPool), inPool);
+  EXPECT_EQ(CountLListElements(&pool_->Items), 1);
+  EXPECT_NE(testing_support::U8(CommandLineCapture()).find("Junction Standard 'Stocked' already in pool"),
+            std::string::npos)
+      << testing_support::U8(CommandLineCapture());
+}
+
 TEST_F(StandardsTest, StandardsAreFoundByGroupPathAndName) {
   LibraryStandardFile* none = NewJunctionStandardFile(nullptr, u"Empty");
   NewJunctionStandard(none, kStructIdJunctionStandardIntersection, nullptr, nullptr, nullptr)->Type = 21;
