@@ -49,7 +49,7 @@ struct Shape {
   std::vector<sPoint> Points;
   bool Closed = false;
   std::u16string Text;
-  double TextHeight = 0, TextWidth = 0;
+  double TextHeight = 0, TextWidth = 0, TextAngle = 0;
   sPoint TextCorner{};
 };
 
@@ -87,6 +87,7 @@ struct Recorder {
       s.Text = context->TextString ? context->TextString : u"";
       s.TextHeight = context->TextHeight;
       s.TextWidth = context->TextWidth;
+      s.TextAngle = context->TextAngle;
       s.TextCorner = context->TextPosition;
     }
     self->shapes.push_back(s);
@@ -611,6 +612,61 @@ TEST_F(ArmDrawingTest, ZebraBandsAreFilledWhiteWhateverTheCrossingsColour) {
   for (const Shape* s : bands) {
     EXPECT_EQ(s->Fill, 1);
     EXPECT_EQ(s->RGB, GetRGBColour(7));
+  }
+}
+
+// A dropped arm's name: 2.3 m high and 8 m wide, starting at its point (its
+// corner 1 m from the point at -135 degrees). The point lies the label
+// radius (R + kerb offset, 22.5 m here) back from the end of the adjusted
+// alignment, the name turned to the arm's angle when names read upright,
+// else level; with the blend line shown, 22.5 m from the centre towards the
+// blend point along that bearing.
+TEST_F(ArmDrawingTest, ADroppedArmsNameStandsTheLabelRadiusBackFromItsAlignmentsEnd) {
+  const double toward = std::atan2(10.0, 100.0);
+  struct Case {
+    const char* name;
+    bool alignment;
+    bool blendLine;
+    bool upright;
+    double armAngle;
+    double x, y, angle;  // metres, radians
+  };
+  const Case cases[] = {
+      {"level", true, false, false, 2.5, 62.5, 10, 0},
+      {"upright, turned back by pi", true, false, true, 2.5, 62.5, 10, 2.5 - kPi},
+      {"upright as it stands", true, false, true, 0.2, 62.5, 10, 0.2},
+      {"no adjusted alignment: at the intersection point", false, false, false, 0.2, 30, 5, 0},
+      {"the blend line shown", true, true, false, 2.5, 22.5 * std::cos(toward), 22.5 * std::sin(toward), toward},
+  };
+  Junction* junction = Example({0});
+  JunctionArm* arm = ArmAt(junction, 0);
+  Show(20022, 0x1);
+  CopyTosChar("JunctionDrawingTest", __LINE__, &arm->Name, u"Arm 1");
+  arm->ArmNameIndex = -1;
+  arm->BlendPoint = sPoint{100 * kM, 10 * kM, 0};
+  arm->IntersectPoint = sPoint{30 * kM, 5 * kM, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    arm->Flags = 0x2 | (c.blendLine ? 0x4000000 : 0);
+    junction->Flags = c.upright ? (junction->Flags | 0x40) : (junction->Flags & ~0x40);
+    arm->ArmAngle = c.armAngle;
+    DropsPLineVertexList(&arm->AdjustedAlignment);
+    if (c.alignment) {
+      arm->AdjustedAlignment.Add(100 * kM, 10 * kM);
+      arm->AdjustedAlignment.Add(40 * kM, 10 * kM);
+    }
+    Recorder drawn;
+    DoFuncData context;
+    context.Settings = drawing_->Settings();
+    drawn.Attach(&context);
+    EXPECT_EQ(DrawDroppedRoundaboutArm(&context, junction, arm), 1);
+    const auto names = drawn.Of(20022, kPrimitiveText);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_NEAR(names[0]->TextHeight, 2.3 * kM, 1e-6);
+    EXPECT_NEAR(names[0]->TextWidth, 8 * kM, 1e-6);
+    EXPECT_NEAR(names[0]->TextAngle, c.angle, 1e-9);
+    EXPECT_NEAR(names[0]->TextCorner.x, (c.x - std::sqrt(0.5)) * kM, 1e-3);
+    EXPECT_NEAR(names[0]->TextCorner.y, (c.y - std::sqrt(0.5)) * kM, 1e-3);
   }
 }
 
