@@ -358,7 +358,12 @@ constexpr int32_t kLinkValuesWhileDragged = 0x2;
 // arm's, as its settings choose.
 void DrawJunctionHudTables(DoFuncData* context, Junction* junction) {
   if (!(junction->HUD.Flags & kHudSettingEnabled) || !IsJunctionElementVisible(junction, kHudTableElement)) return;
+  // Tables whose cells are not at hand (a junction just read: cells are not
+  // filed) are built as they are drawn while the junction table asks for a
+  // rebuild.
+  const bool rebuild = (junction->HUD.Display.HudFlags & kHudTableRebuild) != 0;
   if (junction->HUD.Flags & kHudSettingJunctionTable) {
+    if (rebuild) UpdateJunctionHud(junction, nullptr);
     DrawJunctionHud(context, nullptr, junction, nullptr);
     return;
   }
@@ -371,6 +376,7 @@ void DrawJunctionHudTables(DoFuncData* context, Junction* junction) {
     JunctionArm* arm = junction->ArmTable[n].Arm;
     // An arm without entry has no capacity values to show.
     if (arm->Flags & (kArmTableDeleted | kArmNoEntry)) continue;
+    if (rebuild) UpdateJunctionHud(junction, arm);
     DrawJunctionHud(context, nullptr, junction, arm);
   }
 }

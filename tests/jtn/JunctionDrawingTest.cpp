@@ -815,6 +815,35 @@ double Off(const sPLine* line, const sPoint& p) {
   return MinDistanceTosPLine(line, &p, &nearest, &distance, &vertex, &along, &tangent) == 1 ? distance : 1e300;
 }
 
+// Arm tables without their cells (as a junction is read: cells are not
+// filed) are built as they are drawn while the junction table asks for a
+// rebuild; without that request they stay as they are. Each table of the
+// four arms shows the arm's name.
+TEST_F(CalculatedDrawingTest, TablesAskedToBeRebuiltAreBuiltWhenDrawn) {
+  ASSERT_NE(Make(), nullptr);
+  Junction* j = junction_.get();
+  Show(20023, 0x1);
+  j->HUD.Flags = kHudSettingEnabled | kHudSettingArmName;
+  struct Case {
+    const char* name;
+    bool rebuild;
+    size_t names;
+  };
+  for (const Case& c : {Case{"no rebuild asked", false, 0}, Case{"the junction table asks", true, 4}}) {
+    SCOPED_TRACE(c.name);
+    for (void* item = j->Arms.Head; item; item = HeaderOf(item)->Next)
+      ClearJunctionHUD(&static_cast<JunctionArm*>(item)->HeadUpDisplay);
+    if (c.rebuild)
+      j->HUD.Display.HudFlags |= kHudTableRebuild;
+    else
+      j->HUD.Display.HudFlags &= ~kHudTableRebuild;
+    const Recorder drawn = Draw();
+    size_t names = 0;
+    for (const Shape* s : drawn.Of(20023, kPrimitiveText)) names += s->Text.find(u"Arm ") != std::u16string::npos;
+    EXPECT_EQ(names, c.names);
+  }
+}
+
 TEST_F(CalculatedDrawingTest, ArmConstructionsAreDrawnAndAnalysisFollowsTheDragRules) {
   JunctionRoundabout* r = Make();
   ASSERT_NE(r, nullptr);
