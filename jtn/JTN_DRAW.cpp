@@ -429,7 +429,10 @@ int32_t DrawJunction(DoFuncData* context, CorvaldCadEntity* record) {
   int32_t result = -1;
   if (junction->Type == kJunctionKindRoundabout) result = DrawRoundabout(context, junction);
   if (result == 0 || context->Abort) return 0;
-  if (junction->Type == kJunctionKindRoundabout) DrawJunctionAnalysis(context, junction);
+  // The analysis belongs to a roundabout laid out within its roundel; one
+  // that does not fit shows only its circles and adjusted alignments.
+  if (junction->Type == kJunctionKindRoundabout && junction->Arms.Head && IsRoundaboutWithinRoundel2(junction))
+    DrawJunctionAnalysis(context, junction);
   if (context->Abort) return 0;
   if (!IsRoundaboutWithinRoundel(junction)) return result;
   if (junction->Flags2 & kJunctionSightLinesDrawn) {

@@ -413,7 +413,7 @@ TEST_F(JunctionDrawingTest, OutsideItsRoundelAJunctionDrawsOnlyItsCirclesAndAdju
   Junction* junction = Example({0});
   JunctionArm* arm = ArmAt(junction, 0);
   ASSERT_EQ(junction->ArmTable[0].Arm, arm);
-  for (int32_t element : {20001, 20002, 20005, 20007, 20008}) Show(element, 0x1);
+  for (int32_t element : {20001, 20002, 20005, 20007, 20008, 20023}) Show(element, 0x1);
   DropsPLineVertexList(&arm->AdjustedAlignment);
   arm->AdjustedAlignment.Add(60 * kM, 0);
   arm->AdjustedAlignment.Add(0, 0);
@@ -422,16 +422,24 @@ TEST_F(JunctionDrawingTest, OutsideItsRoundelAJunctionDrawsOnlyItsCirclesAndAdju
   // An entry 100 m wide does not fit the roundel.
   arm->Entry.IntersectPoints.PointA = sPoint{0, 0, 0};
   arm->Entry.IntersectPoints.PointB = sPoint{100 * kM, 0, 0};
+  // The arm's head-up table, built: not shown either.
+  arm->Entry.IntersectPoints.PointH1 = sPoint{110 * kM, 0, 0};
+  junction->HUD.Flags = kHudSettingEnabled | kHudSettingArmName;
+  ASSERT_EQ(UpdateJunctionHud(junction, arm), 1);
+  ASSERT_TRUE(arm->HeadUpDisplay.HudFlags & kHudTableBuilt);
   const Recorder outside = Draw();
+  EXPECT_TRUE(outside.Of(20023).empty());
   EXPECT_EQ(outside.Radii(20005), std::vector<double>{22 * kM});
   EXPECT_EQ(outside.Radii(20007), std::vector<double>{22.5 * kM});
   ASSERT_EQ(outside.Of(20001, kPrimitivePolyline).size(), 1u);
   EXPECT_EQ(outside.Of(20001, kPrimitivePolyline)[0]->Points.size(), 2u);
   EXPECT_TRUE(outside.Of(20007, kPrimitivePolyline).empty());  // no kerb of the arm
   EXPECT_EQ(outside.Radii(20008), std::vector<double>{10 * kM});
-  // Once it fits, the arm draws its kerb.
+  // Once it fits, the arm draws its kerb and its table shows.
   arm->Entry.IntersectPoints.PointB = sPoint{5 * kM, 0, 0};
-  EXPECT_EQ(Draw().Of(20007, kPrimitivePolyline).size(), 1u);
+  const Recorder inside = Draw();
+  EXPECT_EQ(inside.Of(20007, kPrimitivePolyline).size(), 1u);
+  EXPECT_FALSE(inside.Of(20023, kPrimitiveText).empty());
 }
 
 TEST_F(JunctionDrawingTest, WarningsAndDoubtedCapacityValuesShowWithTheirElements) {
