@@ -818,7 +818,7 @@ class GripMove {
   void SetSecondarySteering() {
     PathSection* section = NumberedSection();
     const int32_t h = SecondarySteeredUnit(path_);
-    if (!section || h < 1 || !section->StartPoint) return;
+    if (!section || h < 0 || !section->StartPoint) return;
     const double old = section->RequestedRearSteering;
     const bool switchedOn = SwitchManualSecondary(section, true);
     const std::vector<PathPoint*> walk = SecondaryWalk(section);
@@ -869,7 +869,11 @@ class GripMove {
 int32_t MovePathGrip(PathHeader* path, DwgEntityGrip* grip, const sPoint* point) {
   if (!path || !grip || !point) return 1;
   const Keys keys{platform::AltKeyDown(), platform::ControlKeyDown()};
-  // 1.
+  // 1. Each move starts with no report item in hand: only a report grip's
+  // move takes one up, whoever calls (the handler table or an edit command
+  // directly).
+  path->ActiveMainReport = nullptr;
+  path->ActiveSubReport = nullptr;
   path->GripMove = path->HostData.IsDragging ? 1 : 0;
   if (!path->HostData.IsDragging) PostGripEvent(std::abs(grip->Type), keys);
   // 2. - 4.
