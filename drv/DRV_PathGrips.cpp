@@ -263,8 +263,10 @@ void AddOverturnGrips(GripMaker& make, const PathHeader* path, const std::vector
   for (const PathSection* s : sections) {
     const double glyph = (s->RequestedDriveFlags & kDriveOverturnSide) ? kHalfPi : -kHalfPi;
     if (s->RequestedDriveFlags & kDriveSideOverturn) {
+      // The grip stands on the side its move reads the distance from: a
+      // grip dropped where it stands keeps the distance.
       const double angle = s->RequestedSideOverturnGripLineAngle;
-      const sPoint beside = Ahead(s->RequestedSideOverturnGripPoint, s->RequestedSideOverturnInDU * OverturnSign(s),
+      const sPoint beside = Ahead(s->RequestedSideOverturnGripPoint, -s->RequestedSideOverturnInDU * OverturnSign(s),
                                   angle - kHalfPi);
       GripMaker::Glyph(make.Add(kOverTurnGrip, number++, Ahead(beside, half, angle), kTipSideOverturn), 2,
                        angle + glyph);
