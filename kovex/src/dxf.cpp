@@ -221,11 +221,22 @@ class Writer {
 
  private:
   // The classes the CLASSES section lists: those the file that was read
-  // listed, then those of the objects it did not list.
+  // listed, then those of the objects it did not list. A module's class this
+  // host knows is listed only while an object of it is left: once its last
+  // object went (the module took itself out of the drawing), the section no
+  // longer names it. Classes of other programs stay as the file listed them.
   const std::vector<FileClass>& Listed() {
     if (listedMade_) return listed_;
-    listed_ = impl_->fileClasses;
-    for (const ClassEntry& entry : FileClasses()) {
+    const std::vector<ClassEntry>& live = FileClasses();
+    for (const FileClass& listed : impl_->fileClasses) {
+      const KvRxClass* known = kvrxClassDictionaryFind(listed.className);
+      const bool used = std::any_of(live.begin(), live.end(), [&](const ClassEntry& entry) {
+        return entry.info.className == listed.className;
+      });
+      if (known && known->isCustom() && !used) continue;
+      listed_.push_back(listed);
+    }
+    for (const ClassEntry& entry : live) {
       const bool known = std::any_of(listed_.begin(), listed_.end(), [&](const FileClass& c) {
         return c.className == entry.info.className;
       });
