@@ -3,7 +3,8 @@
 #   with kvtest: a.dxf -> b.kvxd -> c.dxf and a.dxf -> a2.dxf; c equals a2
 #   without kvtest (the custom objects are proxies): a.dxf -> a3.dxf equals a2
 #   -o x.dwg is a usage error (2) before anything runs; an unreadable -i
-#   exits 4; a failed save exits 5; nothing is written then.
+#   exits 4 (a picture is said to be no drawing; a file cut short names the
+#   line where it ends); a failed save exits 5; nothing is written then.
 #   cmake -DKOVEX=<console> -DWORK=<scratch folder> -DSCRIPTS=<folder of fill.scr> -P CheckDrawingFiles.cmake
 
 include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
@@ -72,4 +73,21 @@ file(MAKE_DIRECTORY "${WORK}/folder.dxf")
 run(5 -i a.dxf -o folder.dxf)
 if(NOT IS_DIRECTORY "${WORK}/folder.dxf")
   fail("a failed save replaced its target")
+endif()
+
+# A picture is no drawing: said so, not read as groups.
+run(0 -i a.dxf --plot a.png)
+run(4 -i a.png -o never.dxf)
+if(NOT last_output MATCHES "a\\.png: line 1: neither an ASCII DXF file \\(its first line is no group code\\) nor a KVXD file")
+  fail("a picture given as a drawing is not said to be none:\n${last_output}")
+endif()
+# A file cut short in its second section: the line where it ends is named,
+# and where the section began.
+file(WRITE "${WORK}/cut.dxf" "  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n  0\nPOINT\n 10\n1\n")
+run(4 -i cut.dxf -o never.dxf)
+if(NOT last_output MATCHES "cut\\.dxf: line 14: the file ends inside its ENTITIES section, begun at line 8")
+  fail("the file cut short is not named where it ends:\n${last_output}")
+endif()
+if(EXISTS "${WORK}/never.dxf")
+  fail("a drawing that was not read was saved")
 endif()
