@@ -4,7 +4,8 @@
 #   without kvtest (the custom objects are proxies): a.dxf -> a3.dxf equals a2
 #   -o x.dwg is a usage error (2) before anything runs; an unreadable -i
 #   exits 4 (a picture is said to be no drawing; a file cut short names the
-#   line where it ends); a failed save exits 5; nothing is written then.
+#   line where it ends); a failed save exits 5; nothing is written then. A
+#   long thin drawing plots on a page a tenth as high as it is wide.
 #   cmake -DKOVEX=<console> -DWORK=<scratch folder> -DSCRIPTS=<folder of fill.scr> -P CheckDrawingFiles.cmake
 
 include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
@@ -90,4 +91,13 @@ if(NOT last_output MATCHES "cut\\.dxf: line 14: the file ends inside its ENTITIE
 endif()
 if(EXISTS "${WORK}/never.dxf")
   fail("a drawing that was not read was saved")
+endif()
+
+# A long, thin drawing (a line 6 km long, 10 m across) plots on a page a
+# tenth as high as it is wide, not on a strip a few pixels high.
+file(WRITE "${WORK}/thin.dxf" "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n6000\n 21\n10\n  0\nENDSEC\n  0\nEOF\n")
+run(0 -i thin.dxf --plot thin.png)
+png_size("${WORK}/thin.png" width height)
+if(NOT width EQUAL 2000 OR NOT height EQUAL 200)
+  fail("the long thin drawing plots ${width} x ${height}, not 2000 x 200")
 endif()
