@@ -62,3 +62,18 @@ function(png_size path width_out height_out)
   set(${width_out} ${width} PARENT_SCOPE)
   set(${height_out} ${height} PARENT_SCOPE)
 endfunction()
+
+# A folder nothing can be written in, for the user running the check: a
+# folder made read-only, or, for a user whom no permission stops (root),
+# /proc, where no file can be made.
+function(unwritable_folder out)
+  set(folder "${WORK}/read-only")
+  file(MAKE_DIRECTORY "${folder}")
+  execute_process(COMMAND chmod a-w "${folder}")
+  execute_process(COMMAND touch "${folder}/probe" RESULT_VARIABLE touched OUTPUT_QUIET ERROR_QUIET)
+  if(touched EQUAL 0)
+    file(REMOVE "${folder}/probe")
+    set(folder "/proc")
+  endif()
+  set(${out} "${folder}" PARENT_SCOPE)
+endfunction()
