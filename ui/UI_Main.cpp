@@ -149,6 +149,7 @@ const UiText kTexts[] = {
     {606, u"ZoomOut"},
     {608, u"Pan"},
     {610, u"eXit"},
+    {600, u"Insertion point of the template: "},
     {612, u"Select the path whose end the vehicle starts at: "},
     {614, u"Select the path whose start the vehicle starts at: "},
     {616, u"StartOfPath"},

@@ -431,6 +431,7 @@ int32_t kvedQueueExpr(const std::u16string& expression) {
 
 void kovex::ResetEditor() {
   ScriptLines().clear();
+  ClosePrompt();
   ResetPrompts();
   ResetCommands();
   ResetSelection();

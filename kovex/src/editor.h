@@ -61,6 +61,13 @@ bool DemandLoadListsCommand(const std::u16string& upperName);
 // ---------------------------------------------------------------------------
 // The script and answers
 
+// The command line's prompts: a prompt is printed and waits for its answer;
+// text printed before the answer (a status line, a message) starts a line
+// of its own, and the answer then follows the prompt printed again.
+void PrintPrompt(const std::u16string& prompt);
+void PrintAnswer(const std::u16string& answer);
+void ClosePrompt();
+
 // The script fails: the message (when not empty) is printed on a line of
 // its own and every later prompt answers cancel at once.
 void FailScript(const std::u16string& message);

@@ -100,10 +100,10 @@ bool NextLine(const char16_t* what, bool forDrag, ScriptQueue::Line* line) {
 
 bool ReadAnswer(const std::u16string& prompt, const char16_t* what, bool transparentNeedsQuote,
                 const Keywords* keywords, ScriptQueue::Line* line) {
-  kvutPrintf(prompt);
+  PrintPrompt(prompt);
   for (;;) {
     if (!NextLine(what, false, line)) return false;
-    kvutPrintf(line->text + u"\n");
+    PrintAnswer(line->text);
     const std::u16string text = Trimmed(line->text);
     const bool quoted = !text.empty() && text[0] == u'\'';
     std::u16string ignored;
@@ -111,7 +111,7 @@ bool ReadAnswer(const std::u16string& prompt, const char16_t* what, bool transpa
     if (!keyword && (quoted || !transparentNeedsQuote) && IsTransparentAnswer(text)) {
       RunNamedCommand(text);
       if (Failed()) return false;
-      kvutPrintf(prompt);
+      PrintPrompt(prompt);
       continue;
     }
     return true;

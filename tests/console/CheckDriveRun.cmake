@@ -7,8 +7,9 @@
 # and each section's end within the drive's tolerance of its click; the
 # picture shows the envelope's edges where the vehicle passed (at (30,1.3)
 # and (30,-1.3): it is 2.5 m wide), nothing between them (the envelope is
-# drawn as its edges) and the page beside it. The path's
-# grip and trim edits, cancelled and undone. Cancelled at the start
+# drawn as its edges) and the page beside it. The transcript keeps each
+# status line on a line of its own and each click after its prompt. The
+# path's grip and trim edits, cancelled and undone. Cancelled at the start
 # location, the drive leaves no path.
 #   cmake -DKOVEX=<console> -DEXAMPLE_ROOT=<example data> -DTOOL=<host_path_drawings>
 #         -DPICTURE_TOOL=<host_swept_path_picture> -DSCRIPT=<drive.scr> -DWORK=<scratch folder> -P CheckDriveRun.cmake
@@ -36,6 +37,25 @@ run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -s "${SCRIPT}" -o "${WO
             --plot "${WORK}/drive.png")
 if(NOT last_output MATCHES "> Articulated 21 m\n")
   fail("the vehicle dialog did not take the vehicle:\n${last_output}")
+endif()
+
+# A status line printed while a prompt waits starts a line of its own, and
+# the click then follows its prompt again.
+if(last_output MATCHES "\\]:Status:")
+  fail("a status line is glued to its prompt:\n${last_output}")
+endif()
+foreach(click "Position vehicle \\[Location/ZoomIn/ZoomOut/<Accept>\\]:0,0\n"
+              "Drive \\[Click/[^\n]*/<eXit>\\]:40,0\n" "Drive \\[Click/[^\n]*/<eXit>\\]:60,10\n")
+  if(NOT last_output MATCHES "${click}")
+    fail("a click is not printed after its prompt (${click}):\n${last_output}")
+  endif()
+endforeach()
+if(last_output MATCHES "\n(0,0|40,0|60,10)\n")
+  fail("a click is printed without its prompt:\n${last_output}")
+endif()
+png_size("${WORK}/drive.png" width height)
+if(NOT width EQUAL 2000 OR height LESS 200)
+  fail("the drive's picture is ${width} x ${height}")
 endif()
 
 run_program(0 "${TOOL}" path-drive "${root}" "${WORK}/drive.dxf")

@@ -142,11 +142,17 @@ TEST_F(ObjectCommandStepsTest, AGripEditAlternatesPickingAndMovingUntilEnterOrEs
   for (const auto& c : cases) {
     PathHeader* path = DrivenPath(u"Car", {{20, 0, 0}, {40, 10, 0}});
     ASSERT_NE(path, nullptr) << c.Name;
-    kovex::ScriptLines().clear();
+    kovex::ResetEditor();
     kovex::ClearTranscript();
     Answer(c.Answers);
     EXPECT_EQ(Run(AsEntity(path), 4040), c.Result) << c.Name << "\n" << Shown();
-    EXPECT_EQ(drive_testing::CountInTranscript(u"Pick a grip: "), c.Prompts) << c.Name << "\n" << Shown();
+    // Each drag asked once (a prompt whose answer comes after status lines
+    // is printed again, so the transcript is no count of them).
+    const std::u16string prompt = u"\nPick a grip: ";
+    int32_t asked = 0;
+    for (const kovex::DragRecord& drag : kovex::DragHistory()) asked += drag.prompt == prompt ? 1 : 0;
+    EXPECT_EQ(asked, c.Prompts) << c.Name << "\n" << Shown();
+    EXPECT_EQ(static_cast<int32_t>(kovex::DragHistory().size()), c.Prompts) << c.Name;
     EXPECT_TRUE(kovex::ScriptLines().empty()) << c.Name;
     // The chain ends with the grips put away.
     EXPECT_EQ(AsEntity(path)->HostData.GripEditActive, 0) << c.Name;
