@@ -13,8 +13,9 @@
 // or with a line longer than 4,096 characters, a root folder that is not
 // there without --create-root, or a plot with no drawing open), 3 when the
 // script fails (an unknown command, a prompt still waiting when it ends, an
-// answer of the wrong kind, a command that throws: nothing is plotted or
-// saved then), 4 when the drawing cannot be read, 5 when it or the picture cannot be saved
+// answer of the wrong kind or one that picks nothing, a command that throws
+// or says it failed: nothing is plotted or saved then; the line is named), 4
+// when the drawing cannot be read, 5 when it or the picture cannot be saved
 // (the old file then stays; a target whose folder is not there or cannot be
 // written in is refused before the script runs), 6 when the host aborts.
 //
@@ -120,7 +121,8 @@ int Help() {
       "  1  a module cannot be loaded or refuses to load\n"
       "  2  a usage error (also a plot with no drawing open, a script over 16 MiB or with a line over\n"
       "     4,096 characters, a --root folder that is not there without --create-root)\n"
-      "  3  the script fails (nothing is plotted or saved then)\n"
+      "  3  the script fails: a command failed, an answer did not serve or the script ended early (the\n"
+      "     line is named; nothing is plotted or saved then)\n"
       "  4  the drawing cannot be read or kept whole (the file, the line or byte offset and why are named;\n"
       "     nothing is saved then)\n"
       "  5  the drawing or the picture cannot be saved (the old file stays; a folder that is not there\n"

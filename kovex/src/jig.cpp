@@ -111,6 +111,7 @@ KvEdJig::DragStatus KvEdJig::drag() {
       return status;
     }
     kovex::PrintAnswer(line.text);
+    kovex::NoteAnswerTaken();
     if (text.empty()) return kNull;
     if (kovex::IsCancelText(text)) return cancelled();
     std::u16string readBack;
