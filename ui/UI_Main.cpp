@@ -149,6 +149,7 @@ const UiText kTexts[] = {
     {606, u"ZoomOut"},
     {608, u"Pan"},
     {610, u"eXit"},
+    {600, u"Insertion point of the template: "},
     {612, u"Select the path whose end the vehicle starts at: "},
     {614, u"Select the path whose start the vehicle starts at: "},
     {616, u"StartOfPath"},
@@ -222,7 +223,9 @@ const UiText kTexts[] = {
     {40354, u"Select the object to delete: "},
     {40355, u"Select the object to rotate: "},
     {40356, u"Select the object to move: "},
-    {40357, u"Pick a grip: "},
+    // One text serves the grip edit's three prompts (the object, a grip of
+    // it, the grip's new place, round again until Enter): it names them all.
+    {40357, u"Grip edit - pick the object, then a grip of it, then the grip's new place (Enter ends): "},
     {40358, u"Select the object to explode: "},
     {40359, u"That is not a Brindel Pathora object."},
     {40360, u"There is no Brindel Pathora object in this drawing.\n"},
