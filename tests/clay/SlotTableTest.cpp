@@ -60,6 +60,12 @@ void ExpectEveryStubFails() {
     if (slot.Number == 1202) continue;  // variable arguments: its own test
     ExpectFailureResult(slot, Probes().at(slot.Number)());
   }
+  // The object enabler's own stubs, by name, with the results callers see.
+  EXPECT_EQ(DisplayCADText(u"text"), -11);
+  EXPECT_EQ(CurrentDrawingSettingsPtr(), nullptr);
+  EXPECT_EQ(CurrentDrawingUORPerMasterUnit(), 1.0);
+  EXPECT_EQ(CalculateDynamicsMinRadius(nullptr, 30.0, ScalingUnitDetails{}, 0.2, 0.05, 0), 0.0);
+  EXPECT_FALSE(VerifyVersionFromArcady());
 }
 
 TEST(SlotTableTest, TableHasEverySlotOnceWithItsOwner) {
@@ -231,6 +237,31 @@ TEST_F(SlotsAfterStartTest, ModuleFlagSilencesOnlyItsOwnSlots) {
 
 int32_t boxesShown = 0;
 int32_t CountingBox(WindowHandle, int32_t, int32_t, int32_t, const char16_t*, const char16_t*) { return ++boxesShown; }
+
+// Slot 570 is filled by no deliverable: its stub always answers 1.0.
+TEST_F(SlotsAfterStartTest, UnitsPerMasterUnitIsAlwaysOne) {
+  EXPECT_EQ(*SlotCell(Settings, slot::CurrentDrawingUORPerMasterUnit), nullptr);
+  EXPECT_EQ(CurrentDrawingUORPerMasterUnit(), 1.0);
+}
+
+// While the user-interface module is down a text asked of it is the empty
+// text, and nothing is written without a buffer.
+TEST_F(SlotsAfterStartTest, TextsOfTheUserInterfaceAreEmptyWhileItIsDown) {
+  slot_walk::SlotsKept kept(Settings);
+  StoreSlot<slot::GetString>(Settings, +[](int32_t, char16_t* buffer, int32_t, const char16_t*, const char16_t*,
+                                           const char16_t*, const char16_t*) {
+    if (buffer) buffer[0] = u'x';
+    return 1;
+  });
+  Settings->UIDown = 1;
+  char16_t buffer[8] = u"junk";
+  EXPECT_EQ(GetString(5, buffer, 8, nullptr, nullptr, nullptr, nullptr), -11);
+  EXPECT_EQ(std::u16string(buffer), u"");
+  EXPECT_EQ(GetString(5, nullptr, 8, nullptr, nullptr, nullptr, nullptr), -11);
+  Settings->UIDown = 0;
+  EXPECT_EQ(GetString(5, buffer, 8, nullptr, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(buffer[0], u'x');
+}
 
 TEST_F(SlotsAfterStartTest, UserInterfaceFlagSilencesItsSlotsUntilCleared) {
   StoreSlot<slot::DisplayMsgBox>(Settings, CountingBox);

@@ -71,6 +71,21 @@ TEST_F(CoreExtensionStartTest, RoadDesignHostGetsItsTenServices) {
   EXPECT_EQ(Settings->HostFlags & 0x401, 0x401);
 }
 
+// With only the core extension loaded the stubs of the interactive
+// extension's own services (its menu, its commands, the command handler)
+// answer that the service is not available; its host release is there.
+TEST_F(CoreExtensionStartTest, AloneItLeavesTheInteractiveServicesUnavailable) {
+  ASSERT_NE(LoadObjectEnabler(), nullptr);
+  ASSERT_TRUE(LoadModule(kCore));
+  EXPECT_EQ(LoadCADMenu(), kStatusNotAvailable);
+  EXPECT_EQ(UnLoadCADMenu(), kStatusNotAvailable);
+  EXPECT_EQ(InitializeCommands(), kStatusNotAvailable);
+  EXPECT_EQ(CommandHandler(10, 1105, 0.0), kStatusNotAvailable);
+  Settings->HostVersionMain = 0;
+  EXPECT_EQ(SetHostVersionAndSerialNumbers(), 1);
+  EXPECT_EQ(Settings->HostVersionMain, 23);
+}
+
 // The entry lets the host load the module on demand; it lists no command.
 TEST_F(CoreExtensionStartTest, DemandLoadEntryWithoutCommands) {
   const struct {
@@ -149,7 +164,8 @@ TEST_F(CoreExtensionStartTest, UnloadedAloneItsServicesAreDown) {
   Settings = nullptr;
 }
 
-// Without the user-interface module the load is refused with 16.101's box
+// Without the user-interface module the load is refused with its load-failure
+// box
 // and every slot is left as it was.
 TEST_F(CoreExtensionStartTest, RefusedWithoutTheUserInterfaceLeavesTheSlots) {
   for (const char* file : {"swpc230_CRX.dll", "swpa230_DBX.dbx"})
