@@ -6,10 +6,14 @@
 // numbers so that the table itself is checked against them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <iterator>
 #include <set>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "Slots.h"
 
@@ -280,19 +284,27 @@ StubRow MakeStubRow(typename SlotTraits<N>::Fn stub) {
 // when the object goes.
 class SlotsKept {
  public:
-  explicit SlotsKept(GlobalVariables* record) : record_(record), kept_(*record) {}
+  explicit SlotsKept(GlobalVariables* record) : record_(record) {
+    std::copy(std::begin(record->SlotsLow), std::end(record->SlotsLow), low_.begin());
+    std::copy(std::begin(record->SlotsHigh), std::end(record->SlotsHigh), high_.begin());
+    std::copy(std::begin(record->ModuleDown), std::end(record->ModuleDown), down_.begin());
+    uiDown_ = record->UIDown;
+  }
   ~SlotsKept() {
-    std::copy(std::begin(kept_.SlotsLow), std::end(kept_.SlotsLow), record_->SlotsLow);
-    std::copy(std::begin(kept_.SlotsHigh), std::end(kept_.SlotsHigh), record_->SlotsHigh);
-    std::copy(std::begin(kept_.ModuleDown), std::end(kept_.ModuleDown), record_->ModuleDown);
-    record_->UIDown = kept_.UIDown;
+    std::copy(low_.begin(), low_.end(), record_->SlotsLow);
+    std::copy(high_.begin(), high_.end(), record_->SlotsHigh);
+    std::copy(down_.begin(), down_.end(), record_->ModuleDown);
+    record_->UIDown = uiDown_;
   }
   SlotsKept(const SlotsKept&) = delete;
   SlotsKept& operator=(const SlotsKept&) = delete;
 
  private:
   GlobalVariables* record_;
-  GlobalVariables kept_;
+  std::array<SlotFn, kSlotsLowCount> low_;
+  std::array<SlotFn, kSlotsHighCount> high_;
+  std::array<int32_t, kModuleDownFlagCount> down_;
+  int32_t uiDown_;
 };
 
 // Calls every row's stub by its name: with the slot empty it gives the
