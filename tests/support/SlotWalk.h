@@ -118,6 +118,7 @@ inline const char kNeverFilledEngineSlots[] = "995, 1056, 1353, 1359";
 inline const char kFilledByInteractiveExtension[] =
     "0-1, 430-436, 438-439, 442-444, 448, 452-456, 459-461, 464-467, 474, 476-488, 490, 492, 494-514, 516, 521, "
     "523-529, 531, 539-540, 547, 549-550, 552-553, 556-561, 563, 571-581, 596-597";
+
 inline bool IsEngineOwner(SlotOwner owner) {
   switch (owner) {
     case SlotOwner::CLAY:
