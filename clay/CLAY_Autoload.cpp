@@ -187,7 +187,7 @@ int32_t LoadLibraryFile(int32_t type, bool checkOnly, const char16_t* path, int3
   Log(u"LoadLibraryFile", path);
   HourGlassCursorOn();
   int32_t result = -1;
-  if (path && platform::FileExists(path) && type >= kLibraryTypeVehicle && type <= kLastReservedType) {
+  if (path && platform::FileExists(path) && LibraryTypeIsValid(type) == 1) {
     const LoadOutcome outcome = OpenInPool(type, checkOnly, path);
     if (notLoadable) *notLoadable = outcome.Loadable ? 0 : 1;
     if (name) *name = outcome.Loadable && !outcome.Title.empty() ? outcome.Title : platform::BaseNameOf(path);
@@ -493,6 +493,12 @@ std::vector<int32_t> ListedEntries(const char16_t* file, int32_t count) {
 
 // ---------------------------------------------------------------------------
 // Helpers
+
+// The library types a library file can have: the four kinds and the
+// reserved types after them.
+int32_t LibraryTypeIsValid(int32_t libraryType) {
+  return libraryType >= kLibraryTypeVehicle && libraryType <= kLastReservedType ? 1 : -1;
+}
 
 const char16_t* AutoloadFileExtension(int32_t libraryType) {
   if (IsReservedType(libraryType)) return kReservedTypesExtension;

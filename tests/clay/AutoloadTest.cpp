@@ -454,6 +454,17 @@ TEST_F(AutoloadTest, LibraryFoldersByPosition) {
   EXPECT_EQ(EnumateSweptonDirectories(&position, nullptr, 512, u""), -1);
 }
 
+// A library file is of one of the four kinds or of the reserved types after
+// them (1 to 8); a folder (-1), no type (0) and any later number are not
+// library types.
+TEST(LibraryTypeTest, OnlyTheTypesOneToEightAreLibraryTypes) {
+  const struct {
+    int32_t Type;
+    int32_t Valid;
+  } cases[] = {{-1, -1}, {0, -1}, {1, 1}, {2, 1}, {4, 1}, {5, 1}, {8, 1}, {9, -1}, {501, -1}};
+  for (const auto& c : cases) EXPECT_EQ(LibraryTypeIsValid(c.Type), c.Valid) << c.Type;
+}
+
 TEST_F(AutoloadTest, AutoloadLoadsTheEnabledEntriesOfAType) {
   WriteVehicleLibrary(ProductLibrary() / "Fleet.KTL", u"Fleet");
   WriteVehicleLibrary(ProductLibrary() / "Spare.KTL", u"Spare");
