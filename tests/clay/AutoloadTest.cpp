@@ -352,6 +352,23 @@ TEST_F(AutoloadTest, AddingAFolderTwiceEnablesTheExistingEntry) {
   EXPECT_TRUE(Entries().empty());
 }
 
+// An entry found in one of the fixed folders is only switched off: the next
+// scan finds it again as it is instead of adding the file anew.
+TEST_F(AutoloadTest, RemovingAnEntryOfAFixedFolderSwitchesItOff) {
+  WriteVehicleLibrary(ProductLibrary() / "Fleet.KTL", u"Fleet");
+  ASSERT_EQ(ValidateAutoloadLibraryLists(1), 1);
+  ASSERT_EQ(Entries().size(), 1u);
+  AutoloadLibrary* entry = Entries()[0];
+  EXPECT_EQ(RemoveAutoloadLibrary(entry), 1);
+  ASSERT_EQ(Entries().size(), 1u);
+  EXPECT_EQ(Entries()[0], entry);
+  EXPECT_EQ(entry->Load, 0);
+  ASSERT_EQ(ValidateAutoloadLibraryLists(1), 1);
+  ASSERT_EQ(Entries().size(), 1u);
+  EXPECT_EQ(Entries()[0], entry);
+  EXPECT_EQ(entry->Load, 0);
+}
+
 TEST_F(AutoloadTest, TheCacheFollowsTheSharedFolder) {
   const fs::path shared = root_.path() / "Shared";
   const fs::path cache = fs::path(platform::NativePath(Settings->CachedDataDir));
