@@ -342,17 +342,17 @@ TEST_F(ArmOlderDataDefaultsTest, AnArmOfDataWithoutSlipLanesHasEverySlipLaneValu
       {"type", [](const JunctionArmSlipLane& l) { return double(l.General.SlipLaneType); }, true, 1, false},
       {"inner lane width", [](const JunctionArmSlipLane& l) { return l.General.InnerLaneWidth; }, true, 3.5, true},
       {"outer lane width", [](const JunctionArmSlipLane& l) { return l.General.OuterLaneWidth; }, true, 3.25, true},
-      {"entry new lane", [](const JunctionArmSlipLane& l) { return double(l.Entry.EntryNewLaneNumber); }, false},
-      {"exit new lane", [](const JunctionArmSlipLane& l) { return double(l.Exit.ExitNewLaneNumber); }, false},
-      {"entry gap", [](const JunctionArmSlipLane& l) { return l.Entry.EntryGapLength; }, false},
-      {"entry taper ratio", [](const JunctionArmSlipLane& l) { return l.Entry.EntryInnerTaperLengthRatio; }, false},
-      {"inner kerb offset", [](const JunctionArmSlipLane& l) { return l.Curve.InnerCurbOffset; }, false},
-      {"outer kerb offset", [](const JunctionArmSlipLane& l) { return l.Curve.OuterCurbOffset; }, false},
-      {"entry radius", [](const JunctionArmSlipLane& l) { return l.Curve.EntryRadius; }, false},
-      {"middle radius", [](const JunctionArmSlipLane& l) { return l.Curve.MiddleRadius; }, false},
-      {"exit radius", [](const JunctionArmSlipLane& l) { return l.Curve.ExitRadius; }, false},
-      {"exit gap", [](const JunctionArmSlipLane& l) { return l.Exit.ExitGapLength; }, false},
-      {"exit taper ratio", [](const JunctionArmSlipLane& l) { return l.Exit.ExitInnerTaperLengthRatio; }, false},
+      {"entry new lane", [](const JunctionArmSlipLane& l) { return double(l.Entry.EntryNewLaneNumber); }, false, 0, false},
+      {"exit new lane", [](const JunctionArmSlipLane& l) { return double(l.Exit.ExitNewLaneNumber); }, false, 0, false},
+      {"entry gap", [](const JunctionArmSlipLane& l) { return l.Entry.EntryGapLength; }, false, 0, false},
+      {"entry taper ratio", [](const JunctionArmSlipLane& l) { return l.Entry.EntryInnerTaperLengthRatio; }, false, 0, false},
+      {"inner kerb offset", [](const JunctionArmSlipLane& l) { return l.Curve.InnerCurbOffset; }, false, 0, false},
+      {"outer kerb offset", [](const JunctionArmSlipLane& l) { return l.Curve.OuterCurbOffset; }, false, 0, false},
+      {"entry radius", [](const JunctionArmSlipLane& l) { return l.Curve.EntryRadius; }, false, 0, false},
+      {"middle radius", [](const JunctionArmSlipLane& l) { return l.Curve.MiddleRadius; }, false, 0, false},
+      {"exit radius", [](const JunctionArmSlipLane& l) { return l.Curve.ExitRadius; }, false, 0, false},
+      {"exit gap", [](const JunctionArmSlipLane& l) { return l.Exit.ExitGapLength; }, false, 0, false},
+      {"exit taper ratio", [](const JunctionArmSlipLane& l) { return l.Exit.ExitInnerTaperLengthRatio; }, false, 0, false},
   };
   {
     OwnedJunction back = ReadWithStandard(j.get(), 160018);
@@ -366,7 +366,9 @@ TEST_F(ArmOlderDataDefaultsTest, AnArmOfDataWithoutSlipLanesHasEverySlipLaneValu
     ASSERT_TRUE(back);
     const JunctionArmSlipLane& l = ArmAt(back.get(), 0)->SlipLane;
     for (const Value& v : values)
-      if (v.filedFrom160019) EXPECT_NEAR(v.of(l), v.filed * (v.metres ? m_ : 1), 1e-9 * m_) << v.name;
+      if (v.filedFrom160019) {
+        EXPECT_NEAR(v.of(l), v.filed * (v.metres ? m_ : 1), 1e-9 * m_) << v.name;
+      }
   }
 }
 
