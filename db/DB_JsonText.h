@@ -82,8 +82,8 @@ class ORV_API DomWriterJson {
   // Sets the stream to fixed notation with the precision, writes the value
   // when the stream is good, restores the precision (fixed stays) and tells
   // whether the stream is still good. Doubles print in fixed notation with
-  // that many decimals; NaN and infinities print as null, and a value that
-  // prints as zero prints without a sign. Arrays of scalars stay on one line
+  // that many decimals; NaN and infinities print as null, and a zero (negative
+  // zero included) prints without a sign. Arrays of scalars stay on one line
   // ("[ 1, 2, 3 ]"); an array holding an object or array spreads over lines.
   static bool ToStream(std::ostream& out, const Dom& value, const Settings& settings, int precision);
 };

@@ -91,9 +91,12 @@ TEST(JsonTextTest, NumbersAsWritten) {
   } cases[] = {
       {Dom(1.5), 6, "1.500000"},
       {Dom(-0.0), 6, "0.000000"},
-      {Dom(-0.0000001), 6, "0.000000"},  // prints as zero: no sign
-      {Dom(-0.5), 0, "0"},
+      {Dom(-0.0), 0, "0"},
+      {Dom(-0.0000001), 6, "-0.000000"},  // not a zero: the sign stays
+      {Dom(0.0000001), 6, "0.000000"},
+      {Dom(-0.5), 0, "-0"},
       {Dom(-0.5), 1, "-0.5"},
+      {Dom(-1e-70), 61, "-0.0000000000000000000000000000000000000000000000000000000000000"},
       {Dom(std::numeric_limits<double>::quiet_NaN()), 6, "null"},
       {Dom(std::numeric_limits<double>::infinity()), 6, "null"},
       {Dom(-std::numeric_limits<double>::infinity()), 17, "null"},
