@@ -243,8 +243,10 @@ bool ParseInto(Dom& target, Parse parse) {
 bool DomReaderJson::FromFilename(Dom& target, std::u16string_view path, std::string* error) {
   if (path.empty()) return false;
   const std::optional<std::string> bytes = platform::ReadWholeFile(path);
-  if (!bytes || bytes->empty()) return false;
-  return ParseInto(target, [&](IJsonDeserializer* sink) { return JsonParser::FromBytes(sink, *bytes, error); });
+  if (!bytes) return false;
+  // The file is read as a text: it ends at its first NUL (an empty text
+  // leaves the target alone).
+  return FromString(target, bytes->c_str(), error);
 }
 
 bool DomReaderJson::FromFilename(Dom& target, const std::wstring& path, std::string* error) {

@@ -61,8 +61,9 @@ class ORV_API DomReaderJson {
  public:
   // A deserializer that fills the target, owned by the caller.
   static IJsonDeserializer* CreateDeserializer(Dom& target);
-  // Reads the whole file and parses it. False for an empty path, a file that
-  // cannot be opened or one whose size cannot be told.
+  // Reads the whole file and parses it as a text, which ends at its first
+  // NUL (FromString). False for an empty path, a file that cannot be opened
+  // or one whose size cannot be told.
   static bool FromFilename(Dom& target, const std::wstring& path, std::string* error);
   static bool FromFilename(Dom& target, std::u16string_view path, std::string* error);
   static bool FromStream(Dom& target, std::istream& in, std::string* error);
