@@ -1100,4 +1100,23 @@ TEST_F(LegacySettingsTest, BeforeVersion755AnimationPathsAreNumberedFromTheAnima
   }
 }
 
+TEST_F(LegacySettingsTest, ARecordSetWhoseVersionCannotBeReadEndsUnlogged) {
+  struct Case {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+    bool Logged;
+  };
+  const Case cases[] = {
+      {"two bytes", {1, 2}, false},
+      {"nothing", {}, false},
+      {"version 0", RawBytes().Long(0).bytes, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testing_support::EventLogCapture log;
+    EXPECT_EQ(Read(c.Bytes), -1);
+    EXPECT_EQ(log.Text().find("Data is corrupt") != std::string::npos, c.Logged);
+  }
+}
+
 }  // namespace
