@@ -142,6 +142,15 @@ TEST(PlanesTest, LineProjectedOntoAFace) {
   // The crossings with the edges x = 1 and x = 0, in the order of the edges.
   EXPECT_TRUE(Near(p0, P(1, 0.5, 1)));
   EXPECT_TRUE(Near(p1, P(0, 0.5, 1)));
+  // Crossings beyond the line's ends (within an edge only) are handed out
+  // after those within both, each kind in the order of the edges.
+  const sPoint inside0 = P(0.2, 0.5, 1), inside1 = P(0.8, 0.5, 1), out = P(-3, 0.5, 1), mid = P(0.5, 0.5, 1);
+  ASSERT_TRUE(ProjectLineOnto3DFace(&inside0, &inside1, &square.c[0], &square.c[1], &square.c[2], &square.c[3], &p0, &p1));
+  EXPECT_TRUE(Near(p0, P(1, 0.5, 1)));
+  EXPECT_TRUE(Near(p1, P(0, 0.5, 1)));
+  ASSERT_TRUE(ProjectLineOnto3DFace(&out, &mid, &square.c[0], &square.c[1], &square.c[2], &square.c[3], &p0, &p1));
+  EXPECT_TRUE(Near(p0, P(0, 0.5, 1)));  // within both, on the last edge
+  EXPECT_TRUE(Near(p1, P(1, 0.5, 1)));  // within the edge x = 1 only
   // A line that meets only one edge (on its extension).
   const sPoint c = P(-1, 5, 0), d = P(0.5, 5, 0);
   EXPECT_FALSE(ProjectLineOnto3DFace(&c, &d, &square.c[0], &square.c[1], &square.c[2], &square.c[3], &p0, &p1));

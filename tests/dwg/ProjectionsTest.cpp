@@ -82,6 +82,10 @@ TEST(ProjectionsTest, FeetOnArcsCirclesAndSegments) {
   EXPECT_TRUE(Near(foot, P(2.0000005, 0)));
   EXPECT_FALSE(ProjectedPointOntoPolylineSegment(&a, &b, 0.0, &beyond, &foot));
   EXPECT_FALSE(ProjectedPointOntoPolylineSegment(&a, &b, 0.0, &beyond, &foot, 4e-7));
+  // The ends' tolerance is strict: a foot exactly that far off the end is out.
+  const sPoint half = P(2.5, 1);
+  EXPECT_FALSE(ProjectedPointOntoPolylineSegment(&a, &b, 0.0, &half, &foot, 0.5));
+  EXPECT_TRUE(ProjectedPointOntoPolylineSegment(&a, &b, 0.0, &half, &foot, 0.5000001));
   EXPECT_TRUE(ProjectedPointOntoPolylineSegment(&a, &b, 1.0, &below, &foot));
   EXPECT_TRUE(Near(foot, P(1, -1)));
   EXPECT_FALSE(ProjectedPointOntoPolylineSegment(&a, &b, 1.0, &above, &foot));
@@ -162,6 +166,13 @@ TEST(ProjectionsTest, NearestPairsWithArcs) {
   EXPECT_TRUE(Near(n0, P(1, 1)));
   EXPECT_TRUE(Near(n1, P(1, 4)));
   EXPECT_DOUBLE_EQ(d, 3.0);
+  // Circles that touch (centre distance r0 + r1) count as apart: the facing
+  // points coincide, 0 apart, where the ends alone would give sqrt(5) - 1.
+  const sPoint t0 = P(0, 2), t1 = P(2, 2);
+  ASSERT_TRUE(ArcArcNearPoints(&a, &b, -1.0, &t0, &t1, 1.0, &n0, &n1, &d));
+  EXPECT_EQ(d, 0.0);
+  EXPECT_TRUE(Near(n0, P(1, 1)));
+  EXPECT_TRUE(Near(n1, P(1, 1)));
   // Turned away from each other: an end and its foot on the other arc.
   ASSERT_TRUE(ArcArcNearPoints(&a, &b, 1.0, &c, &e, -1.0, &n0, &n1, &d));
   EXPECT_NEAR(d, 5.0, 1e-12);

@@ -99,6 +99,15 @@ TEST(SegmentsTest, PointAtAStraightDistanceFromAPointOnASegment) {
   ASSERT_TRUE(PointOnPolylineSegmentAtDistanceFromAPoint(&at, line.FirstVertex, 2.0, false, &point, &west, nullptr));
   EXPECT_TRUE(Near(point, P(3, 0)));
   EXPECT_FALSE(PointOnPolylineSegmentAtDistanceFromAPoint(&at, line.FirstVertex, 8.0, false, &point, nullptr, nullptr));
+  // A nearPoint equally far from both candidates takes the second, (7, 0).
+  const sPoint above = P(5, 3);
+  ASSERT_TRUE(PointOnPolylineSegmentAtDistanceFromAPoint(&at, line.FirstVertex, 2.0, false, &point, &above, nullptr));
+  EXPECT_TRUE(Near(point, P(7, 0)));
+  // Two candidates ahead with the same distance left to the end: the second.
+  const sPoint left = P(7, 1), right = P(7, -1);
+  ASSERT_TRUE(SelectPolylineSegmentPointDirectionBased(line.FirstVertex, &left, &right, &at, false, &point));
+  EXPECT_TRUE(Near(point, right));
+  EXPECT_FALSE(SelectPolylineSegmentPointDirectionBased(line.FirstVertex, &left, &right, &at, true, &point));
 
   // On the lower half circle about (1, 0): sqrt(2) from (0, 0) is (1, -1)
   // (the circles' other crossing, (1, 1), is off the arc).
