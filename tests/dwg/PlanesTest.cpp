@@ -93,6 +93,7 @@ TEST(PlanesTest, CrossingOfTwo3DLines) {
       {P(5, 2, 0), P(5, 3, 0), 1, P(5, 0, 0)},     // within neither
       {P(0, 1, 0), P(2, 1, 0), 0, P(0, 0, 0)},     // parallel
       {P(0, -1, -1), P(2, 1, 1), 3, P(1, 0, 0)},   // slanting through
+      {P(3, 1, 0), P(1, -1, 0), 3, P(2, 0, 0)},    // at an obtuse angle, on the first line's end
   };
   for (const Case& c : cases) {
     const sPoint l1[2] = {c.a, c.b};
@@ -132,6 +133,13 @@ TEST(PlanesTest, HorizontalLineAgainstAFace) {
       2);
   EXPECT_TRUE(Near(points[0], P(0.5, 0, 2)));
   EXPECT_TRUE(Near(points[1], P(0.5, 1, 2)));
+
+  // A sloping line lying in the ramp's plane: the crossings with the edges
+  // face1-face2 and face3-face0 (it runs along the other two).
+  const sPoint up0 = P(0, 1, 0), up1 = P(4, 1, 4);
+  ASSERT_EQ(HorizontalLineIntersectWith3DFace(&up0, &up1, &ramp.c[0], &ramp.c[1], &ramp.c[2], &ramp.c[3], points), 2);
+  EXPECT_TRUE(Near(points[0], P(4, 1, 4)));
+  EXPECT_TRUE(Near(points[1], P(0, 1, 0)));
 }
 
 TEST(PlanesTest, LineProjectedOntoAFace) {

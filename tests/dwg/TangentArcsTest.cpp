@@ -91,7 +91,8 @@ TEST(TangentArcsTest, CircleTouchingALineAndACircle) {
   const sPoint between = P(5, 0);
   ASSERT_TRUE(CircleTangentToCircleAndLine(&s, &e, &c, 1.0, true, true, &between, 1.0, &centre));
   EXPECT_TRUE(Near(centre, P(5 + std::sqrt(1.75), 1)));
-  // A circle larger than the one it should sit inside, a zero radius, a zero-length line.
+  // A circle as large as the one it should sit inside (its centre would have
+  // to be the other's, 1 from y = 1), a zero radius, a zero-length line.
   EXPECT_FALSE(CircleTangentToCircleAndLine(&s, &e, &big, 1.0, true, false, &near, 1.0, &centre));
   EXPECT_FALSE(CircleTangentToCircleAndLine(&s, &e, &c, 0.0, true, true, &near, 1.0, &centre));
   EXPECT_FALSE(CircleTangentToCircleAndLine(&s, &s, &c, 1.0, true, true, &near, 1.0, &centre));
