@@ -93,10 +93,11 @@ bool CircleTangentToCircleAndLine(const sPoint* lineStart, const sPoint* lineEnd
   if (!OffsetLine2D(lineStart, lineEnd, offsetLineLeft ? tangentialCircleRadius : -tangentialCircleRadius, &offset[0],
                     &offset[1]))
     return false;
+  // Touching from inside, the centres lie |R - r| apart: a circle larger than
+  // the existing one encloses it, and the line-circle cut takes the
+  // difference's sign as it comes.
   const double radius = offsetCircleOutwards ? existingCircleRadius + tangentialCircleRadius
                                              : existingCircleRadius - tangentialCircleRadius;
-  // A circle that does not fit inside the existing one cannot touch it from inside.
-  if (!(radius > 0.0)) return false;
   sPoint points[2];
   const int32_t found = IntersectLineAndCircle(offset, existingCircleCentre, radius, points, nullptr);
   sPoint centre;
@@ -121,10 +122,14 @@ bool ArcTangentToCircleAndLine(const sPoint* lineStart, const sPoint* lineEnd, c
     return false;
   if (arcCentre) *arcCentre = centre;
   if (arcEndPoint) {
+    // The touching point lies on the line of the centres, towards the new
+    // centre, unless the new circle encloses the existing one: then it lies
+    // beyond the existing centre.
     sPoint toCentre;
     sPointVector2DN(&toCentre, existingCircleCentre, &centre);
+    const bool encloses = !offsetCircleOutwards && tangentialArcRadius > existingCircleRadius;
     const sPoint existing{existingCircleCentre->x, existingCircleCentre->y, 0.0};
-    *arcEndPoint = Plus(existing, existingCircleRadius, toCentre);
+    *arcEndPoint = Plus(existing, encloses ? -existingCircleRadius : existingCircleRadius, toCentre);
   }
   if (arcStartTangent) sPointVector2DN(arcStartTangent, lineStart, lineEnd);
   const sPoint start{lineStart->x, lineStart->y, 0.0};

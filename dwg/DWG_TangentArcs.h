@@ -26,8 +26,8 @@ bool ArcFrom2PointVectorsUsingSmallestRad(const sPoint* pointA, const sPoint* ve
 
 // The centre of a circle of radius tangentialCircleRadius touching the
 // (infinite) line on its left or right side and the existing circle from
-// outside or inside; of two such centres, the one nearer nearPoint (the
-// second on a tie).
+// outside or inside (inside, a circle larger than the existing one encloses
+// it); of two such centres, the one nearer nearPoint (the second on a tie).
 bool CircleTangentToCircleAndLine(const sPoint* lineStart, const sPoint* lineEnd, const sPoint* existingCircleCentre,
                                   double existingCircleRadius, bool offsetLineLeft, bool offsetCircleOutwards,
                                   const sPoint* nearPoint, double tangentialCircleRadius,

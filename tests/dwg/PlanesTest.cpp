@@ -93,6 +93,7 @@ TEST(PlanesTest, CrossingOfTwo3DLines) {
       {P(5, 2, 0), P(5, 3, 0), 1, P(5, 0, 0)},     // within neither
       {P(0, 1, 0), P(2, 1, 0), 0, P(0, 0, 0)},     // parallel
       {P(0, -1, -1), P(2, 1, 1), 3, P(1, 0, 0)},   // slanting through
+      {P(3, 1, 0), P(1, -1, 0), 3, P(2, 0, 0)},    // at an obtuse angle, on the first line's end
   };
   for (const Case& c : cases) {
     const sPoint l1[2] = {c.a, c.b};
@@ -132,6 +133,13 @@ TEST(PlanesTest, HorizontalLineAgainstAFace) {
       2);
   EXPECT_TRUE(Near(points[0], P(0.5, 0, 2)));
   EXPECT_TRUE(Near(points[1], P(0.5, 1, 2)));
+
+  // A sloping line lying in the ramp's plane: the crossings with the edges
+  // face1-face2 and face3-face0 (it runs along the other two).
+  const sPoint up0 = P(0, 1, 0), up1 = P(4, 1, 4);
+  ASSERT_EQ(HorizontalLineIntersectWith3DFace(&up0, &up1, &ramp.c[0], &ramp.c[1], &ramp.c[2], &ramp.c[3], points), 2);
+  EXPECT_TRUE(Near(points[0], P(4, 1, 4)));
+  EXPECT_TRUE(Near(points[1], P(0, 1, 0)));
 }
 
 TEST(PlanesTest, LineProjectedOntoAFace) {
@@ -142,6 +150,15 @@ TEST(PlanesTest, LineProjectedOntoAFace) {
   // The crossings with the edges x = 1 and x = 0, in the order of the edges.
   EXPECT_TRUE(Near(p0, P(1, 0.5, 1)));
   EXPECT_TRUE(Near(p1, P(0, 0.5, 1)));
+  // Crossings beyond the line's ends (within an edge only) are handed out
+  // after those within both, each kind in the order of the edges.
+  const sPoint inside0 = P(0.2, 0.5, 1), inside1 = P(0.8, 0.5, 1), out = P(-3, 0.5, 1), mid = P(0.5, 0.5, 1);
+  ASSERT_TRUE(ProjectLineOnto3DFace(&inside0, &inside1, &square.c[0], &square.c[1], &square.c[2], &square.c[3], &p0, &p1));
+  EXPECT_TRUE(Near(p0, P(1, 0.5, 1)));
+  EXPECT_TRUE(Near(p1, P(0, 0.5, 1)));
+  ASSERT_TRUE(ProjectLineOnto3DFace(&out, &mid, &square.c[0], &square.c[1], &square.c[2], &square.c[3], &p0, &p1));
+  EXPECT_TRUE(Near(p0, P(0, 0.5, 1)));  // within both, on the last edge
+  EXPECT_TRUE(Near(p1, P(1, 0.5, 1)));  // within the edge x = 1 only
   // A line that meets only one edge (on its extension).
   const sPoint c = P(-1, 5, 0), d = P(0.5, 5, 0);
   EXPECT_FALSE(ProjectLineOnto3DFace(&c, &d, &square.c[0], &square.c[1], &square.c[2], &square.c[3], &p0, &p1));

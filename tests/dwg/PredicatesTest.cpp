@@ -118,6 +118,9 @@ TEST(PredicatesTest, BulgesFromThreePointsAndFromACentre) {
   const sPoint ne{std::sqrt(0.5), std::sqrt(0.5), 0};
   Calc3PointBulge(&e, &ne, &n, true, &bulge);
   EXPECT_NEAR(bulge, std::tan(pi / 8), 1e-12);
+  const sPoint s{0, -1, 0};
+  Calc3PointBulge(&e, &n, &s, true, &bulge);  // three quarters of a circle, counter-clockwise
+  EXPECT_NEAR(bulge, std::tan(3 * pi / 8), 1e-12);
   const sPoint a{0, 0, 0}, b{1, 0, 0}, c{2, 0, 0};
   Calc3PointBulge(&a, &b, &c, true, &bulge);
   EXPECT_NEAR(bulge, 0, 1e-6);  // collinear: a far-away centre
@@ -141,6 +144,9 @@ TEST(PredicatesTest, VertexBulgeContinuesTangentially) {
   const sPoint target{1, 1, 0};
   EXPECT_EQ(CalcVertexBulge(first, true, &target), 1);
   EXPECT_NEAR(first->Bulge, std::tan(pi / 8), 1e-12);
+  const sPoint lower{1, -1, 0};  // turning right: a clockwise quarter circle about (0, -1)
+  CalcVertexBulge(first, true, &lower);
+  EXPECT_NEAR(first->Bulge, -std::tan(pi / 8), 1e-12);
 
   // After a straight segment heading east the same turn results.
   sPLine q;
@@ -172,6 +178,11 @@ TEST(PredicatesTest, VertexBulgeContinuesTangentially) {
   EXPECT_NEAR(centre.x, -1, 1e-12);
   EXPECT_NEAR(centre.y, 0, 1e-12);
   EXPECT_NEAR(radius, 1, 1e-12);
+  q.FirstVertex->Bulge = -1;  // clockwise: the radius is still positive
+  EXPECT_EQ(CalcArcCentre(q.FirstVertex, second, &centre, &radius), 1);
+  EXPECT_NEAR(centre.x, -1, 1e-12);
+  EXPECT_NEAR(radius, 1, 1e-12);
+  q.FirstVertex->Bulge = 1;
   EXPECT_EQ(CalcArcCentre(second, q.FirstVertex, &centre, &radius), -1);  // bulge 0
   EXPECT_EQ(CalcArcCentre(nullptr, second, &centre, &radius), -1);
   p.Drop();

@@ -33,6 +33,12 @@ TEST(ProjectionsTest, FeetOnLines) {
   EXPECT_FALSE(ProjectedPointOntoLineVec2D(&base, &none, &point, &foot));
   EXPECT_TRUE(Near(foot, P(0, 0, 0)));
   EXPECT_FALSE(ProjectedPointOntoLineVec2D(&base, &dir, &point, nullptr));
+
+  // The distance to the infinite line is measured in 3D; a line without
+  // length is 0 from everything.
+  const sPoint x0 = P(0, 0, 0), x1 = P(2, 0, 0), off = P(1, 3, 4), same = P(1, 1, 1);
+  EXPECT_DOUBLE_EQ(ProjectedPointOntoLineDistance(&x0, &x1, &off), 5.0);
+  EXPECT_EQ(ProjectedPointOntoLineDistance(&same, &same, &off), 0.0);
 }
 
 TEST(ProjectionsTest, FeetWithinFiniteLines) {
@@ -82,6 +88,10 @@ TEST(ProjectionsTest, FeetOnArcsCirclesAndSegments) {
   EXPECT_TRUE(Near(foot, P(2.0000005, 0)));
   EXPECT_FALSE(ProjectedPointOntoPolylineSegment(&a, &b, 0.0, &beyond, &foot));
   EXPECT_FALSE(ProjectedPointOntoPolylineSegment(&a, &b, 0.0, &beyond, &foot, 4e-7));
+  // The ends' tolerance is strict: a foot exactly that far off the end is out.
+  const sPoint half = P(2.5, 1);
+  EXPECT_FALSE(ProjectedPointOntoPolylineSegment(&a, &b, 0.0, &half, &foot, 0.5));
+  EXPECT_TRUE(ProjectedPointOntoPolylineSegment(&a, &b, 0.0, &half, &foot, 0.5000001));
   EXPECT_TRUE(ProjectedPointOntoPolylineSegment(&a, &b, 1.0, &below, &foot));
   EXPECT_TRUE(Near(foot, P(1, -1)));
   EXPECT_FALSE(ProjectedPointOntoPolylineSegment(&a, &b, 1.0, &above, &foot));
@@ -155,6 +165,20 @@ TEST(ProjectionsTest, NearestPairsWithArcs) {
   EXPECT_DOUBLE_EQ(d, 3.0);
   EXPECT_TRUE(Near(n1, a));
   EXPECT_FALSE(LineArcNearPoints(&l0, &l1, &a, &b, 0.0, &n0, &n1, &d));
+  // A line that cuts the arc: the centre's foot (1.5, 0) faces the arc's end
+  // (2, 0), 0.5 away; the cut itself is not reported as 0.
+  const sPoint cut0 = P(1.5, -3), cut1 = P(1.5, 3);
+  ASSERT_TRUE(LineArcNearPoints(&cut0, &cut1, &a, &b, 1.0, &n0, &n1, &d));
+  EXPECT_DOUBLE_EQ(d, 0.5);
+  EXPECT_TRUE(Near(n0, P(1.5, 0)));
+  EXPECT_TRUE(Near(n1, P(2, 0)));
+  // Off to the upper left: no foot and no facing circle point on the arc; the
+  // nearest pair of ends, (-4, 5) and (0, 0), sqrt(41) apart.
+  const sPoint w0 = P(-5, 5), w1 = P(-4, 5);
+  ASSERT_TRUE(LineArcNearPoints(&w0, &w1, &a, &b, 1.0, &n0, &n1, &d));
+  EXPECT_NEAR(d, std::sqrt(41.0), 1e-12);
+  EXPECT_TRUE(Near(n0, w1));
+  EXPECT_TRUE(Near(n1, a));
 
   // Two arcs facing each other across a gap.
   const sPoint c = P(0, 5), e = P(2, 5);
@@ -162,9 +186,24 @@ TEST(ProjectionsTest, NearestPairsWithArcs) {
   EXPECT_TRUE(Near(n0, P(1, 1)));
   EXPECT_TRUE(Near(n1, P(1, 4)));
   EXPECT_DOUBLE_EQ(d, 3.0);
+  // Circles that touch (centre distance r0 + r1) count as apart: the facing
+  // points coincide, 0 apart, where the ends alone would give sqrt(5) - 1.
+  const sPoint t0 = P(0, 2), t1 = P(2, 2);
+  ASSERT_TRUE(ArcArcNearPoints(&a, &b, -1.0, &t0, &t1, 1.0, &n0, &n1, &d));
+  EXPECT_EQ(d, 0.0);
+  EXPECT_TRUE(Near(n0, P(1, 1)));
+  EXPECT_TRUE(Near(n1, P(1, 1)));
   // Turned away from each other: an end and its foot on the other arc.
   ASSERT_TRUE(ArcArcNearPoints(&a, &b, 1.0, &c, &e, -1.0, &n0, &n1, &d));
   EXPECT_NEAR(d, 5.0, 1e-12);
+  // Overlapping circles: the first arc's start (0, 0) has its foot (0.5, 0)
+  // on the second arc (radius 1.5 about (2, 0), bowing west), nearer than
+  // the second arc's start to its foot on the first (sqrt(3.25) - 1).
+  const sPoint g0 = P(2, -1.5), g1 = P(2, 1.5);
+  ASSERT_TRUE(ArcArcNearPoints(&a, &b, 1.0, &g0, &g1, -1.0, &n0, &n1, &d));
+  EXPECT_DOUBLE_EQ(d, 0.5);
+  EXPECT_TRUE(Near(n0, a));
+  EXPECT_TRUE(Near(n1, P(0.5, 0)));
   const sPoint wide0 = P(-1, 0), wide1 = P(3, 0);
   EXPECT_FALSE(ArcArcNearPoints(&a, &b, 1.0, &wide0, &wide1, 1.0, &n0, &n1, &d));  // concentric
 }

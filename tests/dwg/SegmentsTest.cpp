@@ -99,6 +99,15 @@ TEST(SegmentsTest, PointAtAStraightDistanceFromAPointOnASegment) {
   ASSERT_TRUE(PointOnPolylineSegmentAtDistanceFromAPoint(&at, line.FirstVertex, 2.0, false, &point, &west, nullptr));
   EXPECT_TRUE(Near(point, P(3, 0)));
   EXPECT_FALSE(PointOnPolylineSegmentAtDistanceFromAPoint(&at, line.FirstVertex, 8.0, false, &point, nullptr, nullptr));
+  // A nearPoint equally far from both candidates takes the second, (7, 0).
+  const sPoint above = P(5, 3);
+  ASSERT_TRUE(PointOnPolylineSegmentAtDistanceFromAPoint(&at, line.FirstVertex, 2.0, false, &point, &above, nullptr));
+  EXPECT_TRUE(Near(point, P(7, 0)));
+  // Two candidates ahead with the same distance left to the end: the second.
+  const sPoint left = P(7, 1), right = P(7, -1);
+  ASSERT_TRUE(SelectPolylineSegmentPointDirectionBased(line.FirstVertex, &left, &right, &at, false, &point));
+  EXPECT_TRUE(Near(point, right));
+  EXPECT_FALSE(SelectPolylineSegmentPointDirectionBased(line.FirstVertex, &left, &right, &at, true, &point));
 
   // On the lower half circle about (1, 0): sqrt(2) from (0, 0) is (1, -1)
   // (the circles' other crossing, (1, 1), is off the arc).
@@ -155,6 +164,10 @@ TEST(SegmentsTest, TangentsAndNormalsAtSegmentEnds) {
   ASSERT_TRUE(PolylineSegmentPointTangentN(p.At(1), p.At(2), &bottom, &t));
   EXPECT_TRUE(Near(t, P(1, 0)));
   EXPECT_FALSE(PolylineSegmentPointTangent(p.At(2), nullptr, &bottom, &t));
+  // At a point of an arc the tangent is not normalised: its length is the radius.
+  const sPoint s0 = P(0, 0), s1 = P(4, 0), low = P(2, -2);
+  ASSERT_TRUE(PolylineSegmentPointTangentSPoint(&s0, &s1, 1.0, &low, &t));
+  EXPECT_TRUE(Near(t, P(2, 0)));
 
   sPoint n;
   ASSERT_TRUE(PolylineSegmentNormal(p.At(0), p.At(1), false, true, &n));  // right of north
@@ -177,6 +190,9 @@ TEST(SegmentsTest, TheJointAtAVertex) {
   double angle;
   ASSERT_TRUE(PolylineVertexTangentAngle(corner.At(1), &angle));
   EXPECT_NEAR(angle, pi / 4, 1e-12);
+  Poly south({{0, 0, 0}, {0, -5, 0}});
+  ASSERT_TRUE(PolylineVertexTangentAngle(south.FirstVertex, &angle));  // in [0, 2 pi)
+  EXPECT_NEAR(angle, 3 * pi / 2, 1e-12);
   ASSERT_TRUE(PolylineVertexNormalAngle(corner.At(1), true, &angle));
   EXPECT_NEAR(angle, 3 * pi / 4, 1e-12);
   ASSERT_TRUE(PolylineVertexNormalAngle(corner.At(1), false, &angle));
@@ -239,6 +255,24 @@ TEST(SegmentsTest, LevelsAtAVertex) {
   ASSERT_TRUE(SetVertexZAverage2Adjacent(&p, p.At(1)));
   EXPECT_EQ(p.At(1)->z, 0.5);
   EXPECT_FALSE(SetVertexZAverage2Adjacent(&p, p.At(2)));
+
+  // Over an arc the gradient is the rise over the arc's length: a half circle
+  // of radius 1 rising 1, then level.
+  Poly q;
+  q.Add(0.0, 0.0, 0.0, 1.0);
+  q.Add(2.0, 0.0, 1.0, 0.0);
+  q.Add(4.0, 0.0, 1.0, 0.0);
+  EXPECT_NEAR(GradientChangeAtPolylineVertex(q.At(1)), 1 / pi, 1e-12);
+  // A point along a straight segment keeps the level of the vertex it is
+  // measured from.
+  Poly r;
+  r.Add(0.0, 0.0, 3.0, 0.0);
+  r.Add(10.0, 0.0, 7.0, 0.0);
+  sPoint point;
+  ASSERT_TRUE(PolylineSegmentPointAtDistance(r.At(0), 4.0, false, &point));
+  EXPECT_TRUE(Near(point, P(4, 0, 3)));
+  ASSERT_TRUE(PolylineSegmentPointAtDistance(r.At(1), 4.0, true, &point));
+  EXPECT_TRUE(Near(point, P(6, 0, 7)));
 }
 
 }  // namespace

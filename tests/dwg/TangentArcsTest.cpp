@@ -58,6 +58,15 @@ TEST(TangentArcsTest, SmallestArcJoiningTwoRays) {
   EXPECT_TRUE(Near(end, P(0, 1)));
   EXPECT_NEAR(radius, 1.0, 1e-12);
 
+  // A and B equally far from the crossing: the arc passes through A.
+  const sPoint tieA = P(-2, 0), tieB = P(0, 2);
+  viaA = false;
+  ASSERT_TRUE(ArcFrom2PointVectorsUsingSmallestRad(&tieA, &va, &tieB, &vb, &centre, &radius, &start, &mid, &end, &viaA));
+  EXPECT_TRUE(viaA);
+  EXPECT_TRUE(Near(centre, P(-2, 2)));
+  EXPECT_TRUE(Near(start, tieA));
+  EXPECT_TRUE(Near(end, tieB));
+
   // Rays meeting behind A, or a second ray leaving the crossing away from B.
   const sPoint behind = P(2, 0);
   EXPECT_FALSE(
@@ -78,7 +87,12 @@ TEST(TangentArcsTest, CircleTouchingALineAndACircle) {
   const sPoint big = P(5, 2);
   ASSERT_TRUE(CircleTangentToCircleAndLine(&s, &e, &big, 3.0, true, false, &near, 1.0, &centre));
   EXPECT_TRUE(Near(centre, P(5 - std::sqrt(3.0), 1)));
-  // A circle larger than the one it should sit inside, a zero radius, a zero-length line.
+  // Two centres equally near nearPoint: the second, met later along the line.
+  const sPoint between = P(5, 0);
+  ASSERT_TRUE(CircleTangentToCircleAndLine(&s, &e, &c, 1.0, true, true, &between, 1.0, &centre));
+  EXPECT_TRUE(Near(centre, P(5 + std::sqrt(1.75), 1)));
+  // A circle as large as the one it should sit inside (its centre would have
+  // to be the other's, 1 from y = 1), a zero radius, a zero-length line.
   EXPECT_FALSE(CircleTangentToCircleAndLine(&s, &e, &big, 1.0, true, false, &near, 1.0, &centre));
   EXPECT_FALSE(CircleTangentToCircleAndLine(&s, &e, &c, 0.0, true, true, &near, 1.0, &centre));
   EXPECT_FALSE(CircleTangentToCircleAndLine(&s, &s, &c, 1.0, true, true, &near, 1.0, &centre));
@@ -91,6 +105,32 @@ TEST(TangentArcsTest, CircleTouchingALineAndACircle) {
   EXPECT_TRUE(Near(tangent, P(1, 0)));
   EXPECT_NEAR(Distance2D(&end, &c), 1.0, 1e-12);
   EXPECT_NEAR(Distance2D(&end, &arcCentre), 1.0, 1e-12);
+}
+
+TEST(TangentArcsTest, ALargerCircleTouchingFromInsideEnclosesTheCircle) {
+  // Radius 3 touching a circle of radius 1 about (5, 2) from inside: the
+  // centres lie 3 - 1 = 2 apart, on the line y = 3 that keeps the new circle
+  // on y = 0; of (5 - sqrt 3, 3) and (5 + sqrt 3, 3) the one nearer nearPoint.
+  const sPoint s = P(0, 0), e = P(10, 0), c = P(5, 2), west = P(0, 0), east = P(10, 0);
+  sPoint centre;
+  ASSERT_TRUE(CircleTangentToCircleAndLine(&s, &e, &c, 1.0, true, false, &west, 3.0, &centre));
+  EXPECT_TRUE(Near(centre, P(5 - r3, 3)));
+  ASSERT_TRUE(CircleTangentToCircleAndLine(&s, &e, &c, 1.0, true, false, &east, 3.0, &centre));
+  EXPECT_TRUE(Near(centre, P(5 + r3, 3)));
+
+  // As an arc it touches the line below its centre and the enclosed circle
+  // beyond that circle's centre, 3 from the new centre and 1 from the old.
+  sPoint start, end, tangent;
+  ASSERT_TRUE(ArcTangentToCircleAndLine(&s, &e, &c, 1.0, true, false, &west, 3.0, &centre, &start, &end, &tangent));
+  EXPECT_TRUE(Near(centre, P(5 - r3, 3)));
+  EXPECT_TRUE(Near(start, P(5 - r3, 0)));
+  EXPECT_TRUE(Near(end, P(5 + r3 / 2, 1.5)));
+  EXPECT_TRUE(Near(tangent, P(1, 0)));
+  // A smaller circle inside touches it on the side of its own centre.
+  const sPoint big = P(5, 2);
+  ASSERT_TRUE(ArcTangentToCircleAndLine(&s, &e, &big, 3.0, true, false, &west, 1.0, &centre, &start, &end, &tangent));
+  EXPECT_TRUE(Near(centre, P(5 - r3, 1)));
+  EXPECT_TRUE(Near(end, P(5 - 1.5 * r3, 0.5)));
 }
 
 TEST(TangentArcsTest, TangentsFromAPointToACircle) {
@@ -115,6 +155,20 @@ TEST(TangentArcsTest, OuterTangentsOfTwoCircles) {
   EXPECT_TRUE(Near(a[1], P(4, -1)));
   EXPECT_TRUE(Near(b[0], P(0, 1)));
   EXPECT_TRUE(Near(b[1], P(4, 1)));
+
+  // Unequal radii: v runs from the smaller circle's centre to the larger's
+  // and alpha = asin((2 - 1) / 4) tilts both touching lines.
+  const double sa = 0.25, ca = std::sqrt(15.0) / 4;
+  ASSERT_TRUE(TwoCirclesTangentPoints(&c1, 1.0, &c2, 2.0, a, b));
+  EXPECT_TRUE(Near(a[0], P(-sa, ca)));
+  EXPECT_TRUE(Near(a[1], P(4 - 2 * sa, 2 * ca)));
+  EXPECT_TRUE(Near(b[0], P(-sa, -ca)));
+  EXPECT_TRUE(Near(b[1], P(4 - 2 * sa, -2 * ca)));
+  ASSERT_TRUE(TwoCirclesTangentPoints(&c1, 2.0, &c2, 1.0, a, b));  // v from c2 to c1: A below, B above
+  EXPECT_TRUE(Near(a[0], P(2 * sa, -2 * ca)));
+  EXPECT_TRUE(Near(a[1], P(4 + sa, -ca)));
+  EXPECT_TRUE(Near(b[0], P(2 * sa, 2 * ca)));
+  EXPECT_TRUE(Near(b[1], P(4 + sa, ca)));
 
   // Unequal radii, either way round: each pair lies on one line that touches
   // both circles.
