@@ -144,6 +144,21 @@ TEST(PolylineClearanceTest, ALastVertexWithABulgeStillBoundsTheFixedPolyline) {
   }
 }
 
+TEST(PolylineClearanceTest, AVertexWithoutAFootIsPushedFromTheNearestVertexRunningItsWay) {
+  // The fixed polyline bends right by 26.6 degrees at (10, 0). (10.2, 1) lies
+  // past the first segment's end and before the second's start: no foot on
+  // either, nor on the line back from the start, to which it lies nearer
+  // than to the end. The nearest vertex whose segment runs its way (east) is
+  // (10, 0), straight and bending by less than 30 degrees: the vertex goes
+  // out from there along (0.2, 1) to 2 away. (5, 1) has its foot (5, 0);
+  // (15, 1) lies 3.13 from its foot on the second segment, clear already.
+  Poly fixed({{0, 0, 0}, {10, 0, 0}, {20, -5, 0}});
+  Poly adjustable({{5, 1, 0}, {10.2, 1, 0}, {15, 1, 0}});
+  ASSERT_TRUE(SetPolylineMinDistanceToOtherPolyline(&fixed, &adjustable, 2, 2, true));
+  const double reach = std::sqrt(1.04);
+  EXPECT_TRUE(SamePolyline(adjustable, {{5, 2, 0}, {10 + 0.4 / reach, 2 / reach, 0}, {15, 1, 0}}));
+}
+
 TEST(PolylineClearanceTest, RefusesWhatCannotBeMeasured) {
   Poly fixed, adjustable, single({{0, 0, 0}});
   Line(&fixed, 0);
