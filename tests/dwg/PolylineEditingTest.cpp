@@ -119,6 +119,13 @@ TEST(PolylineEditingTest, TrimBetweenPoints) {
   ASSERT_TRUE(TrimsPLineBetweenPoints(&r, &b, &a, 1e-6));
   EXPECT_TRUE(SamePolyline(r, {{7, 0, 0}, {10, 0, 0}}));
 
+  // A point on a later leg is cut there, at its nearest foot, not at the
+  // first leg it also stands square to.
+  Poly u({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
+  const sPoint onTop = P(5, 10);
+  ASSERT_TRUE(TrimsPLineBetweenPoints(&u, &onTop, nullptr, 1e-6));
+  EXPECT_TRUE(SamePolyline(u, {{5, 10, 0}, {0, 10, 0}}));
+
   const sPoint nowhere = P(-50, 40);
   EXPECT_FALSE(TrimsPLineBetweenPoints(&r, &nowhere, nullptr, 1e-6));
 }

@@ -305,6 +305,7 @@ TEST(PolylinePointFunctionsTest, PointWithinClosedPolyline) {
   Poly flagged({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true);
   Poly open({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
   Poly step({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 2, 0}, {1, 3, 0}, {0, 3, 0}, {0, 0, 0}});
+  Poly triangle({{0, 0, 0}, {4, 2, 0}, {0, 4, 0}, {0, 0, 0}});
   // A circle of two half arcs about (1, 0).
   Poly circle({{0, 0, 1}, {2, 0, 1}, {0, 0, 0}});
   struct Row {
@@ -324,6 +325,10 @@ TEST(PolylinePointFunctionsTest, PointWithinClosedPolyline) {
       {"step, under the riser", &step, P(1, 0.5), true},
       {"step, in its upper part", &step, P(0.5, 2.5), true},
       {"step, beside its upper part", &step, P(1.5, 2.5), false},
+      // A ray through a vertex where the outline turns back in x touches it:
+      // both edges meeting there, or neither, count.
+      {"triangle, below its tip", &triangle, P(4, -1), false},
+      {"triangle, left of its tip", &triangle, P(3.5, 2), true},
       {"circle, upper half", &circle, P(1, 0.5), true},
       {"circle, lower half", &circle, P(1, -0.5), true},
       {"circle, above", &circle, P(1, 1.5), false},
