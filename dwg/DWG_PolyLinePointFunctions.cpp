@@ -37,8 +37,10 @@ void Window(const sPoint* point, double halfSize, sPoint* minXMaxY, sPoint* maxX
   *maxXMinY = sPoint{point->x + halfSize, point->y - halfSize, 0.0};
 }
 
-// The nearest section vertex to the point, the end of the section's last
-// segment included; its segment vertex is the segment that ends there.
+// The nearest section vertex to the point among those that start a segment,
+// which is the segment vertex too. The polyline's last vertex starts none and
+// is never taken, so that the point found and its segment vertex are one:
+// a point past the end of a line gets the nearest of the others.
 bool NearestSectionVertex(const sPLine* polyline, const sPoint* point, const sPLineVertex* startVertex,
                           const sPLineVertex* endVertex, sPoint* projectedPoint, sPLineVertex** projectedPointSegment) {
   const sPLineVertex* from = sPLine::VertexBelongs(polyline, startVertex) ? startVertex : polyline->FirstVertex;
@@ -53,15 +55,10 @@ bool NearestSectionVertex(const sPLine* polyline, const sPoint* point, const sPL
       segment = segmentVertex;
     }
   };
-  const sPLineVertex* lastSegment = nullptr;
   for (const sPLineVertex* p = from; p && p->Next; p = p->Next) {
     offer(p, p);
-    lastSegment = p;
     if (p == endVertex) break;
   }
-  // A point past the end of a line is nearest its last vertex, not the far
-  // start: the segment vertex stays the one before, which has a successor.
-  if (lastSegment) offer(lastSegment->Next, lastSegment);
   if (!nearest) return false;
   if (projectedPoint) *projectedPoint = nearest->Point;
   if (projectedPointSegment) *projectedPointSegment = Mutable(segment);

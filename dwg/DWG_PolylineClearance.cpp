@@ -1155,8 +1155,12 @@ bool PolylineEndToCircleJoinArc(const sPLine* polyline, bool joinPolylineStart, 
   sPoint start = E, mid, end;
   bool straight;
   if (std::fabs(g - R) < kStraightJoin) {
+    // The circle touches the end's tangent line at the foot of its centre,
+    // which lies d along the line on the centre's side of the end: ahead of
+    // it along the tangent, or behind it (as beyond a polyline's start).
     straight = true;
-    end = sPoint{E.x + T.x * d, E.y + T.y * d, 0.0};
+    const double along = (C.x - E.x) * T.x + (C.y - E.y) * T.y < 0.0 ? -d : d;
+    end = sPoint{E.x + T.x * along, E.y + T.y * along, 0.0};
     mid = sPoint{(start.x + end.x) / 2.0, (start.y + end.y) / 2.0, 0.0};
   } else {
     straight = false;

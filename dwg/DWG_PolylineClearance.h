@@ -27,7 +27,8 @@
 //   vertex lies over the other;
 // - the third gives the arc that leaves the polyline's end tangentially and
 //   touches the circle, or a straight join where the circle touches the end's
-//   tangent line.
+//   tangent line: from the end to the point of touching, on whichever side
+//   of the end it lies.
 #include <cstdint>
 
 #include "lib_dwg.h"

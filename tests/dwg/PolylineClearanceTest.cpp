@@ -144,6 +144,21 @@ TEST(PolylineClearanceTest, ALastVertexWithABulgeStillBoundsTheFixedPolyline) {
   }
 }
 
+TEST(PolylineClearanceTest, AVertexWithoutAFootIsPushedFromTheNearestVertexRunningItsWay) {
+  // The fixed polyline bends right by 26.6 degrees at (10, 0). (10.2, 1) lies
+  // past the first segment's end and before the second's start: no foot on
+  // either, nor on the line back from the start, to which it lies nearer
+  // than to the end. The nearest vertex whose segment runs its way (east) is
+  // (10, 0), straight and bending by less than 30 degrees: the vertex goes
+  // out from there along (0.2, 1) to 2 away. (5, 1) has its foot (5, 0);
+  // (15, 1) lies 3.13 from its foot on the second segment, clear already.
+  Poly fixed({{0, 0, 0}, {10, 0, 0}, {20, -5, 0}});
+  Poly adjustable({{5, 1, 0}, {10.2, 1, 0}, {15, 1, 0}});
+  ASSERT_TRUE(SetPolylineMinDistanceToOtherPolyline(&fixed, &adjustable, 2, 2, true));
+  const double reach = std::sqrt(1.04);
+  EXPECT_TRUE(SamePolyline(adjustable, {{5, 2, 0}, {10 + 0.4 / reach, 2 / reach, 0}, {15, 1, 0}}));
+}
+
 TEST(PolylineClearanceTest, RefusesWhatCannotBeMeasured) {
   Poly fixed, adjustable, single({{0, 0, 0}});
   Line(&fixed, 0);
@@ -282,6 +297,54 @@ TEST(PolylineClearanceTest, EndJoinArcs) {
 
   EXPECT_FALSE(PolylineEndToCircleJoinArc(&p, false, &C, 0, nullptr, &start, &mid, &end, &straight));
   EXPECT_FALSE(PolylineEndToCircleJoinArc(nullptr, false, &C, 3, nullptr, &start, &mid, &end, &straight));
+}
+
+TEST(PolylineClearanceTest, EndJoinArcsAtEitherEndAndOfEitherSense) {
+  // The polyline (0, 0) -> (10, 0); N the end's left normal (0, 1), P the
+  // foot of the centre on the normal line through the end E, d = |C - P|,
+  // g = |E - P|, rho the join circle's signed radius, O = E -+ rho N.
+  const double r13 = std::sqrt(13.0), r5 = std::sqrt(5.0), r74 = std::sqrt(74.0);
+  const bool anticlockwise = true;
+  struct Case {
+    const char* name;
+    bool atStart;
+    sPoint centre;
+    double radius;
+    const bool* sense;
+    bool straight;
+    sPoint start, mid, end;
+  } cases[] = {
+      // d 10, g 10: the circle on the left, so clockwise by default and
+      // touched from outside: rho = 175 / 30, O (10, 35/6), end O + (C - O) 7/13.
+      {"at the end, touching from outside", false, P(20, 10), 5, nullptr, false, P(10, 0),
+       P(10 + 17.5 / r13, 35.0 / 6 - 35 / (3 * r13)), P(10 + 70.0 / 13, 105.0 / 13)},
+      // Anticlockwise asked: rho = 175 / (2 (5 - 10)) = -17.5, O (10, 17.5):
+      // the join circle holds the circle, touching it at (24, 7).
+      {"at the end, anticlockwise, touching from inside", false, P(20, 10), 5, &anticlockwise, false, P(10, 0),
+       P(10 + 17.5 / r5, 17.5 - 35 / r5), P(24, 7)},
+      // At the start (E the first vertex) the circle on the left gives the
+      // other sense by default: rho = 116 / (2 (3 - 10)) = -58/7, O (0, 58/7).
+      {"at the start", true, P(-5, 10), 3, nullptr, false, P(0, 0), P(-58 / r74, 58.0 / 7 - 290 / (7 * r74)),
+       P(-290.0 / 37, 58.0 / 7 + 12.0 / 7 * 58 / 37)},
+      // g = R: the circle touches the end's tangent line, at the foot of its
+      // centre, d from the end; beyond the start it lies behind the start.
+      {"straight, ahead of the end", false, P(16, 5), 5, nullptr, true, P(10, 0), P(13, 0), P(16, 0)},
+      {"straight, beyond the start", true, P(-8, 5), 5, nullptr, true, P(0, 0), P(-4, 0), P(-8, 0)},
+      {"straight, back over the polyline from its end", false, P(4, -5), 5, nullptr, true, P(10, 0), P(7, 0),
+       P(4, 0)},
+  };
+  Poly p({{0, 0, 0}, {10, 0, 0}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sPoint start, mid, end;
+    bool straight = !c.straight;
+    ASSERT_TRUE(PolylineEndToCircleJoinArc(&p, c.atStart, &c.centre, c.radius, c.sense, &start, &mid, &end, &straight));
+    EXPECT_EQ(straight, c.straight);
+    EXPECT_TRUE(Near(start, c.start));
+    EXPECT_TRUE(Near(mid, c.mid));
+    EXPECT_TRUE(Near(end, c.end));
+    EXPECT_NEAR(Distance2D(&end, &c.centre), c.radius, 1e-9);  // the join reaches the circle
+  }
 }
 
 // ------------------------------------------------------------ a circle on a line and a polyline

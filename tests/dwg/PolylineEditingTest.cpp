@@ -119,6 +119,13 @@ TEST(PolylineEditingTest, TrimBetweenPoints) {
   ASSERT_TRUE(TrimsPLineBetweenPoints(&r, &b, &a, 1e-6));
   EXPECT_TRUE(SamePolyline(r, {{7, 0, 0}, {10, 0, 0}}));
 
+  // A point on a later leg is cut there, at its nearest foot, not at the
+  // first leg it also stands square to.
+  Poly u({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
+  const sPoint onTop = P(5, 10);
+  ASSERT_TRUE(TrimsPLineBetweenPoints(&u, &onTop, nullptr, 1e-6));
+  EXPECT_TRUE(SamePolyline(u, {{5, 10, 0}, {0, 10, 0}}));
+
   const sPoint nowhere = P(-50, 40);
   EXPECT_FALSE(TrimsPLineBetweenPoints(&r, &nowhere, nullptr, 1e-6));
 }
@@ -373,6 +380,21 @@ TEST(PolylineEditingTest, SpikesAndReversals) {
   EXPECT_EQ(atEnd.Vertexes(), 3);
   Poly arc({{0, 0, 0}, {10, 0, 0.2}, {5, 0, 0}, {20, 0, 0}});
   EXPECT_FALSE(DropsPLineReversals(&arc, nullptr, nullptr));  // only straight vertices
+
+  // A turn back by more than 160 degrees is a reversal, one by less is not:
+  // east to (10, 0), on 5 at the turn, then east again twice.
+  for (const double degrees : {165.0, 155.0}) {
+    SCOPED_TRACE(degrees);
+    const double t = degrees * pi / 180;
+    const sPoint r = P(10 + 5 * std::cos(t), 5 * std::sin(t));
+    Poly turn({{0, 0, 0}, {10, 0, 0}, {r.x, r.y, 0}, {r.x + 20, r.y, 0}, {r.x + 40, r.y, 0}});
+    EXPECT_EQ(DropsPLineReversals(&turn, nullptr, nullptr), degrees > 160);
+    if (degrees > 160) {
+      EXPECT_TRUE(SamePolyline(turn, {{0, 0, 0}, {10, 0, 0}, {r.x + 20, r.y, 0}, {r.x + 40, r.y, 0}}));
+    } else {
+      EXPECT_EQ(turn.Vertexes(), 5);
+    }
+  }
 }
 
 TEST(PolylineEditingTest, SharpVertices) {

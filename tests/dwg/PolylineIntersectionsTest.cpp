@@ -97,6 +97,28 @@ TEST(PolylineIntersectionsTest, ResultFieldsAndZ) {
   ASSERT_EQ(IntersectWhole(&results, &arc, &arc2), 2);  // the circles cross at y = -0.5
   EXPECT_EQ(results.FirstVertex->z, 0.0);
   EXPECT_NEAR(results.FirstVertex->y, -0.5, 1e-9);
+
+  // Two straight segments: the z of the first polyline's segment start where
+  // the lines cross within both, also where they meet end to end at an
+  // angle; collinear segments meeting end to end give the first one's end
+  // vertex, with its own z.
+  struct Row {
+    const char* name;
+    sPoint a0, a1, b0, b1, at;
+  } rows[] = {
+      {"crossing", P(0, 0, 5), P(2, 2, 9), P(0, 2, 7), P(2, 0, 1), P(1, 1, 5)},
+      {"crossing, the polylines swapped", P(0, 2, 7), P(2, 0, 1), P(0, 0, 5), P(2, 2, 9), P(1, 1, 7)},
+      {"end to end at an angle", P(0, 0, 1), P(1, 0, 2), P(1, 0, 3), P(1, 1, 4), P(1, 0, 1)},
+      {"collinear, end to end", P(0, 0, 1), P(1, 0, 2), P(1, 0, 3), P(2, 0, 4), P(1, 0, 2)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Poly a, b, found;
+    for (const sPoint& q : {row.a0, row.a1}) a.Add(q.x, q.y, q.z);
+    for (const sPoint& q : {row.b0, row.b1}) b.Add(q.x, q.y, q.z);
+    ASSERT_EQ(IntersectWhole(&found, &a, &b), 1);
+    EXPECT_TRUE(Near(found.FirstVertex->Point, row.at));
+  }
 }
 
 TEST(PolylineIntersectionsTest, WithItself) {
@@ -162,6 +184,16 @@ TEST(PolylineIntersectionsTest, CrossingAtAChunkBoundary) {
   EXPECT_TRUE(SameHits(Hits(limited), {Hits(all).front()}));
   Poly three;
   EXPECT_EQ(IntersectWhole(&three, &comb, &axis, 3), 3);
+
+  // With 2, a point found twice before the limit leaves one: the U's first
+  // leg meets the flat line's two segments at their shared vertex, and the
+  // search stops before the second leg's crossing at (0.5, 0).
+  Poly u({{0, -1, 0}, {0, 1, 0}, {0.5, 1, 0}, {0.5, -1, 0}}), flat({{-1, 0, 0}, {0, 0, 0}, {1, 0, 0}});
+  Poly twice, unlimited;
+  EXPECT_EQ(IntersectWhole(&twice, &u, &flat, 2), 1);
+  EXPECT_TRUE(SameHits(Hits(twice), {{0, 0, 0, 0}}));
+  EXPECT_EQ(IntersectWhole(&unlimited, &u, &flat), 2);
+  EXPECT_TRUE(SameHits(Hits(unlimited), {{0, 0, 0, 0}, {0.5, 0, 2, 1}}));
 }
 
 TEST(PolylineIntersectionsTest, ResultsComeOutByBoxPairThenSegment) {

@@ -179,4 +179,41 @@ TEST(PolylineLevelsTest, GradedCircles) {
   EXPECT_FALSE(GradedTangentPoints3D(&Pp, 0.0, 10, &over, &K, &T, nullptr, nullptr, nullptr));
 }
 
+TEST(PolylineLevelsTest, TheGradeFromTheSecondPointTouchesTheCurveBetweenThePoints) {
+  // Radius 10 from P = (0, 0, 0) on a level grade: the centre lies 10 above
+  // P when Q is above the grade, 10 below when under it. From Q, 5 off the
+  // grade and 10 along, the circle has two tangent points, (6, 2) and
+  // (10, 10) in the vertical plane (|T - K| = 10, (T - Q).(T - K) = 0): the
+  // curve's is the one between P and Q. The plane normal is the unit graded
+  // direction crossed with the centre's direction, the curve normal the
+  // centre's direction reversed.
+  struct Case {
+    const char* name;
+    sPoint q, centre, tangentPoint, planeNormal, curveNormal, direction;
+  } cases[] = {
+      {"Q above, along x", P(10, 0, 5), P(0, 0, 10), P(6, 0, 2), P(0, -1, 0), P(0, 0, -1), P(1, 0, 0)},
+      {"Q below, along x", P(10, 0, -5), P(0, 0, -10), P(6, 0, -2), P(0, 1, 0), P(0, 0, 1), P(1, 0, 0)},
+      {"Q above, along y", P(0, 10, 5), P(0, 0, 10), P(0, 6, 2), P(1, 0, 0), P(0, 0, -1), P(0, 1, 0)},
+  };
+  const sPoint origin = P(0, 0, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sPoint K, T, planeNormal, curveNormal, direction;
+    ASSERT_TRUE(GradedTangentPoints3D(&origin, 0.0, 10, &c.q, &K, &T, &planeNormal, &curveNormal, &direction));
+    EXPECT_TRUE(Near(K, c.centre));
+    EXPECT_TRUE(Near(T, c.tangentPoint));
+    EXPECT_TRUE(Near(planeNormal, c.planeNormal));
+    EXPECT_TRUE(Near(curveNormal, c.curveNormal));
+    EXPECT_TRUE(Near(direction, c.direction));
+  }
+
+  // A grade of 0.75 through A and B level with A, 10 along: the circle's
+  // centre lies on the grade's normal (0.6, -0.8) R from A, and
+  // (10 - 0.6 R)^2 + (0.8 R)^2 = R^2 gives R = 100 / 12, made 1e-6 smaller.
+  double radius = 0.0;
+  const sPoint B = P(10, 0, 0);
+  ASSERT_TRUE(GradedCircleRadius3D(&origin, 0.75, &B, &radius));
+  EXPECT_NEAR(radius, 100.0 / 12 - 1e-6, 1e-12);
+}
+
 }  // namespace

@@ -29,17 +29,34 @@ TEST(PolylinePointFunctionsTest, FeetAndTheNearVertexFallback) {
   EXPECT_TRUE(Near(foot, P(10, 0)));
   EXPECT_EQ(segment, ell.At(1));
 
-  // Just past the end of a line: its last vertex, not the far start; the
-  // segment vertex is the last segment's start.
+  // Past the end of a straight polyline: the nearest vertex among those with
+  // a successor, with its level, and never the last vertex itself.
   Poly line({{0, 0, 0}, {10, 0, 0}});
   line.LastVertex->z = 2;
+  Poly three({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
+  three.At(1)->z = 1;
+  three.LastVertex->z = 2;
+  struct Row {
+    const char* name;
+    const Poly* polyline;
+    sPoint point;
+    sPoint vertex;
+    int32_t segment;
+  } rows[] = {
+      {"a line, past its end: its start", &line, P(12, 1), P(0, 0, 0), 0},
+      {"a line, before its start", &line, P(-2, 1), P(0, 0, 0), 0},
+      {"three vertices, past the end: the middle one", &three, P(22, 1), P(10, 0, 1), 1},
+      {"three vertices, before the start", &three, P(-2, -1), P(0, 0, 0), 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(ProjectPointOntoPolylineOrNearVertex(row.polyline, &row.point, false, &foot, &segment, nullptr,
+                                                     nullptr));
+    EXPECT_TRUE(Near(foot, row.vertex));
+    EXPECT_EQ(foot.z, row.vertex.z);
+    EXPECT_EQ(segment, row.polyline->At(row.segment));
+  }
   const sPoint past = P(12, 1);
-  ASSERT_TRUE(ProjectPointOntoPolylineOrNearVertex(&line, &past, false, &foot, &segment, nullptr, nullptr));
-  EXPECT_TRUE(Near(foot, P(10, 0, 2)));
-  EXPECT_EQ(segment, line.FirstVertex);
-  const sPoint before = P(-2, 1);
-  ASSERT_TRUE(ProjectPointOntoPolylineOrNearVertex(&line, &before, false, &foot, &segment, nullptr, nullptr));
-  EXPECT_TRUE(Near(foot, P(0, 0)));
 
   // The first foot found, or the nearest.
   Poly u({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
@@ -288,6 +305,7 @@ TEST(PolylinePointFunctionsTest, PointWithinClosedPolyline) {
   Poly flagged({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true);
   Poly open({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
   Poly step({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 2, 0}, {1, 3, 0}, {0, 3, 0}, {0, 0, 0}});
+  Poly triangle({{0, 0, 0}, {4, 2, 0}, {0, 4, 0}, {0, 0, 0}});
   // A circle of two half arcs about (1, 0).
   Poly circle({{0, 0, 1}, {2, 0, 1}, {0, 0, 0}});
   struct Row {
@@ -307,6 +325,10 @@ TEST(PolylinePointFunctionsTest, PointWithinClosedPolyline) {
       {"step, under the riser", &step, P(1, 0.5), true},
       {"step, in its upper part", &step, P(0.5, 2.5), true},
       {"step, beside its upper part", &step, P(1.5, 2.5), false},
+      // A ray through a vertex where the outline turns back in x touches it:
+      // both edges meeting there, or neither, count.
+      {"triangle, below its tip", &triangle, P(4, -1), false},
+      {"triangle, left of its tip", &triangle, P(3.5, 2), true},
       {"circle, upper half", &circle, P(1, 0.5), true},
       {"circle, lower half", &circle, P(1, -0.5), true},
       {"circle, above", &circle, P(1, 1.5), false},
