@@ -69,6 +69,18 @@ TEST(PolylineOffsetsTest, OffsetsLieRightOfTravelWithMitresAndTrims) {
       {"near-duplicate end", {{0, 0, 0}, {10, 0, 0}, {10, 0.00002, 0}}, 5, {{0, -5, 0}, {10, -5, 0}}},
       // A straight run through a middle vertex stays straight.
       {"collinear middle", {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}, 1, {{0, -1, 0}, {5, -1, 0}, {10, -1, 0}}},
+      // Two quarters of the circle of radius 10 about the origin: the offset
+      // circles are one, and they meet on it beside the vertex.
+      {"two arcs of one circle, outside", {{10, 0, kQuarter}, {0, 10, kQuarter}, {-10, 0, 0}}, 2,
+       {{12, 0, kQuarter}, {0, 12, kQuarter}, {-12, 0, 0}}},
+      {"two arcs of one circle, inside", {{10, 0, kQuarter}, {0, 10, kQuarter}, {-10, 0, 0}}, -2,
+       {{8, 0, kQuarter}, {0, 8, kQuarter}, {-8, 0, 0}}},
+      // An anticlockwise quarter about (15, 0) into (10, 0), then west: 3 to
+      // the left the offset circle (radius 2) misses the line y = -3, and a
+      // join of radius 3 about (10, 0) runs from where it touches the circle,
+      // (13, 0), to where it touches the line, (10, -3).
+      {"arc, then a kinked straight: a round join", {{15, 5, kQuarter}, {10, 0, 0}, {0, 0, 0}}, -3,
+       {{15, 2, kQuarter}, {13, 0, -kQuarter}, {10, -3, 0}, {0, -3, 0}}},
       {"arc, then a short slightly kinked straight, 1", arcThenKink, 1,
        {{10.075443340, 16.581743659, 0.011295668}, {10.629342737, 15.811512706, 0}, {10.683024899, 15.741387913, 0}}},
       {"arc, then a short slightly kinked straight, 0.5", arcThenKink, 0.5,
@@ -873,6 +885,19 @@ TEST(PolylineOffsetsTest, VariableOffsetArcs) {
   Poly arc;
   ASSERT_TRUE(CreateVariableOffsetsPline(&arc, &half, equal.entries.data(), 2, false, false));
   EXPECT_TRUE(SamePolyline(arc, {{-1, 0, 1}, {11, 0, 0}}, 1e-9));
+
+  // Offsets 1 and 3: from (-1, 0) to (13, 0) through the source arc's point
+  // below the chord's mid point (6, 0), (6, -sqrt 24), pushed out from the
+  // centre by the mean offset 2 to radius 7: (6.4, -1.4 sqrt 24). That arc's
+  // centre is (6, k), k = 1.8 / (2.8 sqrt 24), and it turns the short way
+  // below: bulge (sqrt(49 + k^2) - k) / 7.
+  VariableTable unequal;
+  unequal.Add(half.At(0), 1);
+  unequal.Add(half.At(1), 3);
+  Poly widening;
+  ASSERT_TRUE(CreateVariableOffsetsPline(&widening, &half, unequal.entries.data(), 2, false, false));
+  const double k = 1.8 / (2.8 * std::sqrt(24.0));
+  EXPECT_TRUE(SamePolyline(widening, {{-1, 0, (std::sqrt(49 + k * k) - k) / 7}, {13, 0, 0}}, 1e-9));
 
   // More than a half circle with unequal offsets: one point per length unit.
   Poly major({{0, 0, 2}, {10, 0, 0}});

@@ -75,6 +75,31 @@ TEST(PolylineToolsTest, ABulgeAtTheJointIsCarriedOver) {
   EXPECT_TRUE(SamePolyline(first->PLine, {{0, 0, 0}, {10, 0, 1}, {20, 0, 0}}));
 }
 
+// Two polylines start where a third ends. Without a priority polyline the
+// later match wins; with one, its chain keeps its own links.
+TEST(PolylineToolsTest, APriorityPolylinesLinksWin) {
+  struct Row {
+    const char* name;
+    int32_t priority;  // index of the priority polyline, -1 none
+    std::vector<V> joined;
+  } rows[] = {
+      {"no priority: the later start", -1, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}},
+      {"the first as priority: its first link stays", 0, {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}}},
+      {"the second as priority: the chain through it", 1, {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EntityList l;
+    DwgEntityPLine* a = l.Add({{0, 0, 0}, {10, 0, 0}});
+    DwgEntityPLine* b = l.Add({{10, 0, 0}, {20, 0, 0}});
+    l.Add({{10, 0, 0}, {10, 10, 0}});
+    DwgEntityPLine* priority = row.priority == 0 ? a : row.priority == 1 ? b : nullptr;
+    EXPECT_EQ(IntegratePolylinesList(&l.list, 1e-3, false, priority), 1);
+    EXPECT_EQ(l.Count(), 2);
+    EXPECT_TRUE(SamePolyline(a->PLine, row.joined));
+  }
+}
+
 TEST(PolylineToolsTest, ARingOfJoinsIsFollowedOnceRound) {
   EntityList l;
   DwgEntityPLine* a = l.Add({{0, 0, 0}, {10, 0, 0}});
