@@ -1746,6 +1746,9 @@ int32_t OffsetsPLineSection(sPLine* polyline, double distance, sPLineVertex* sta
     section.Drop();
     return 0;
   }
+  // A section is an open piece even of a closed polyline: closed, its offset
+  // would be pulled round to the corners of a ring it does not form.
+  section.Closed = 0;
   sPLine offset;
   const bool made = CreateOffsetsPline(&offset, whole ? polyline : &section, distance, true, false, false);
   if (made && keepLevels) {

@@ -821,6 +821,29 @@ TEST(PolylineOffsetsTest, ASectionIsReplacedByItsOffsetKeepingItsLevels) {
   EXPECT_TRUE(SamePolyline(back, {{0, 0, 0}, {10, 0, 0}, {5, 0, 0}}));
 }
 
+// A section of a closed polyline is offset as the open piece it is: its ends
+// lie on the normals at its end vertices, and the polyline stays closed.
+TEST(PolylineOffsetsTest, ASectionOfAClosedPolylineIsOffsetOpen) {
+  struct Row {
+    const char* name;
+    std::vector<V> ring;
+    std::vector<V> offset;
+  } rows[] = {
+      {"the section ends the polyline", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}},
+       {{0, 0, 0}, {11, 0, 0}, {11, 11, 0}, {0, 11, 0}}},
+      {"vertices either side", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 5, 0}},
+       {{0, 0, 0}, {11, 0, 0}, {11, 11, 0}, {0, 11, 0}, {0, 5, 0}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Poly ring(row.ring);
+    ring.Closed = 1;
+    ASSERT_EQ(OffsetsPLineSection(&ring, 1, ring.At(1), ring.At(3), false), 1);
+    EXPECT_TRUE(SamePolyline(ring, row.offset));
+    EXPECT_EQ(ring.Closed, 1);
+  }
+}
+
 TEST(PolylineOffsetsTest, OnlyTheRunOfVerticesOnTheCircleMoves) {
   Poly p({{20, 0, 0}, {5, 0, 0}, {0, 5, 0}, {-5, 0, 0}, {-10, 0, 0}, {0, -5, 0}});
   const sPoint centre = P(0, 0);
