@@ -1695,7 +1695,11 @@ bool CreateVariableOffsetsPline(sPLine* offsetPolyLine, const sPLine* existingPo
   const OffsetSpec spec{firstVertex, lastEntry.vertex, 0.0, &context, removeLoops};
   std::vector<FilletRecord> fillets;
   bool result = BuildOffset(offsetPolyLine, spec, &fillets, nullptr);
-  if (result && sPLine::IsClosed(existingPolyLine))
+  // Only an offset of the whole ring is closed: a table that spans part of a
+  // closed polyline offsets that part, which has ends of its own.
+  const bool wholeRing =
+      firstVertex == existingPolyLine->FirstVertex && lastEntry.vertex == existingPolyLine->LastVertex;
+  if (result && wholeRing && sPLine::IsClosed(existingPolyLine))
     result = CloseOffsetsPline(offsetPolyLine, context.OffsetAt(firstVertex), existingPolyLine);
 
   // Corner fillets, in table order, on the corners still in the result.

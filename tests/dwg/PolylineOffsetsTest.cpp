@@ -887,6 +887,33 @@ TEST(PolylineOffsetsTest, VariableOffsetsRunOnlyOverTheTablesSpan) {
   EXPECT_TRUE(SamePolyline(offset, {{10, -2, 0}, {20, -2, 0}}));
 }
 
+// A closed square: a table over the whole ring gives the closed offset; one
+// over part of it offsets that part as an open line, widening from 1 at
+// (10, 0) through 2 at (10, 10), halfway along, to 3 at (0, 10).
+TEST(PolylineOffsetsTest, AVariableOffsetOfPartOfARingIsOpen) {
+  struct Row {
+    const char* name;
+    int32_t from, to;
+    double offsetFrom, offsetTo;
+    std::vector<V> offset;
+    int32_t closed;
+  } rows[] = {
+      {"the whole ring", 0, 3, 1, 1, {{-1, -1, 0}, {11, -1, 0}, {11, 11, 0}, {-1, 11, 0}}, 1},
+      {"two sides of it", 1, 3, 1, 3, {{11, 0, 0}, {12, 12, 0}, {0, 13, 0}}, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Poly square({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true);
+    VariableTable table;
+    table.Add(square.At(row.from), row.offsetFrom);
+    table.Add(square.At(row.to), row.offsetTo);
+    Poly offset;
+    ASSERT_TRUE(CreateVariableOffsetsPline(&offset, &square, table.entries.data(), 2, false, false));
+    EXPECT_TRUE(SamePolyline(offset, row.offset));
+    EXPECT_EQ(offset.Closed, row.closed);
+  }
+}
+
 TEST(PolylineOffsetsTest, AVariableTableMustBindToThePolyline) {
   Poly source({{0, 0, 0}, {10, 0, 0}});
   Poly other({{0, 0, 0}, {10, 0, 0}});
