@@ -1788,7 +1788,10 @@ int32_t OffsetsPLineVerticesOnCircle(sPLine* polyline, double offset, const sPoi
                                      double tolerance, sPLineVertex** firstVertex, sPLineVertex** lastVertex) {
   if (!polyline || !polyline->FirstVertex || !centre || !firstVertex || !lastVertex) return 0;
   if (!(tolerance < std::fabs(offset)) || !(radius > 0.0)) return 0;
-  sPLineVertex* from = *firstVertex ? *firstVertex : polyline->FirstVertex;
+  // No first vertex given: the scan starts at the polyline's first, and the
+  // caller is told so even when nothing moves.
+  if (!*firstVertex) *firstVertex = polyline->FirstVertex;
+  sPLineVertex* from = *firstVertex;
   const sPLineVertex* to = *lastVertex ? *lastVertex : polyline->LastVertex;
   if (!sPLine::VertexBelongs(polyline, from) || !sPLine::VertexBelongs(polyline, to)) return 0;
   const double scale = (offset + radius) / radius;

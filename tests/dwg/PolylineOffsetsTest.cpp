@@ -853,6 +853,12 @@ TEST(PolylineOffsetsTest, OnlyTheRunOfVerticesOnTheCircleMoves) {
   EXPECT_TRUE(SamePolyline(p, {{20, 0, 0}, {6, 0, 0}, {0, 6, 0}, {-6, 0, 0}, {-10, 0, 0}, {0, -5, 0}}));
   EXPECT_EQ(first, p.At(1));
   EXPECT_EQ(last, p.At(3));
+  // No vertex on the circle: nothing moves, and the scan's start is the
+  // polyline's first vertex.
+  first = last = nullptr;
+  EXPECT_EQ(OffsetsPLineVerticesOnCircle(&p, 1, &centre, 3, 0.1, &first, &last), 0);
+  EXPECT_EQ(first, p.At(0));
+  EXPECT_EQ(last, nullptr);
   // The tolerance must stay below the offset.
   first = last = nullptr;
   EXPECT_EQ(OffsetsPLineVerticesOnCircle(&p, 0.05, &centre, 6, 0.1, &first, &last), 0);
