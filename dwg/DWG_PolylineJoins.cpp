@@ -196,12 +196,12 @@ bool ExtendsPLineEnd(sPLine* result, const sPLine* polyline, double length, bool
     const sPLineVertex* end = polyline->LastVertex;
     if (!PolylineSegmentTangentSPoint(&end->Previous->Point, &end->Point, end->Previous->Bulge, false, &direction))
       return false;
-    const sPoint ahead{end->x + length * direction.x, end->y + length * direction.y, end->z};
-    return Append(result, end->x, end->y, end->z, 0.0) && Append(result, ahead.x, ahead.y, ahead.z, 0.0);
+    const sPoint ahead{end->x + length * direction.x, end->y + length * direction.y, 0.0};
+    return Append(result, end->x, end->y, 0.0, 0.0) && Append(result, ahead.x, ahead.y, 0.0, 0.0);
   }
   if (!PolylineSegmentTangentSPoint(&first->Point, &first->Next->Point, first->Bulge, true, &direction)) return false;
-  const sPoint behind{first->x - length * direction.x, first->y - length * direction.y, first->z};
-  return Append(result, behind.x, behind.y, behind.z, 0.0) && Append(result, first->x, first->y, first->z, 0.0);
+  const sPoint behind{first->x - length * direction.x, first->y - length * direction.y, 0.0};
+  return Append(result, behind.x, behind.y, 0.0, 0.0) && Append(result, first->x, first->y, 0.0, 0.0);
 }
 
 bool FindsPLinesMeetingPoint(sPoint* point, bool* onFirst, bool* onSecond, const sPLine* first, const sPLine* second,

@@ -54,7 +54,8 @@ bool FindsPLinesMeetingPoint(sPoint* point, bool* onFirst, bool* onSecond, const
                              double extensionLength, double tolerance);
 // The result (released first) becomes the straight extension of the last
 // segment beyond the end, or of the first segment before the start, both
-// running in the polyline's direction; false for fewer than two vertices.
+// running in the polyline's direction, in plan (z 0); false for fewer than two
+// vertices.
 bool ExtendsPLineEnd(sPLine* result, const sPLine* polyline, double length, bool atStart);
 // The segment holding the point of the polyline nearest the point: the first
 // vertex when it lies within the tolerance of the point, else the last

@@ -1695,7 +1695,11 @@ bool CreateVariableOffsetsPline(sPLine* offsetPolyLine, const sPLine* existingPo
   const OffsetSpec spec{firstVertex, lastEntry.vertex, 0.0, &context, removeLoops};
   std::vector<FilletRecord> fillets;
   bool result = BuildOffset(offsetPolyLine, spec, &fillets, nullptr);
-  if (result && sPLine::IsClosed(existingPolyLine))
+  // Only an offset of the whole ring is closed: a table that spans part of a
+  // closed polyline offsets that part, which has ends of its own.
+  const bool wholeRing =
+      firstVertex == existingPolyLine->FirstVertex && lastEntry.vertex == existingPolyLine->LastVertex;
+  if (result && wholeRing && sPLine::IsClosed(existingPolyLine))
     result = CloseOffsetsPline(offsetPolyLine, context.OffsetAt(firstVertex), existingPolyLine);
 
   // Corner fillets, in table order, on the corners still in the result.
@@ -1746,6 +1750,9 @@ int32_t OffsetsPLineSection(sPLine* polyline, double distance, sPLineVertex* sta
     section.Drop();
     return 0;
   }
+  // A section is an open piece even of a closed polyline: closed, its offset
+  // would be pulled round to the corners of a ring it does not form.
+  section.Closed = 0;
   sPLine offset;
   const bool made = CreateOffsetsPline(&offset, whole ? polyline : &section, distance, true, false, false);
   if (made && keepLevels) {
@@ -1781,7 +1788,10 @@ int32_t OffsetsPLineVerticesOnCircle(sPLine* polyline, double offset, const sPoi
                                      double tolerance, sPLineVertex** firstVertex, sPLineVertex** lastVertex) {
   if (!polyline || !polyline->FirstVertex || !centre || !firstVertex || !lastVertex) return 0;
   if (!(tolerance < std::fabs(offset)) || !(radius > 0.0)) return 0;
-  sPLineVertex* from = *firstVertex ? *firstVertex : polyline->FirstVertex;
+  // No first vertex given: the scan starts at the polyline's first, and the
+  // caller is told so even when nothing moves.
+  if (!*firstVertex) *firstVertex = polyline->FirstVertex;
+  sPLineVertex* from = *firstVertex;
   const sPLineVertex* to = *lastVertex ? *lastVertex : polyline->LastVertex;
   if (!sPLine::VertexBelongs(polyline, from) || !sPLine::VertexBelongs(polyline, to)) return 0;
   const double scale = (offset + radius) / radius;

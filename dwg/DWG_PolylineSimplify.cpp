@@ -121,11 +121,17 @@ int32_t FitArcsToVertexRuns(sPLine* polyline, sPLineVertex* start, sPLineVertex*
     if (fits) {
       if (!runOpen) {
         runOpen = true;
-        // The direction of travel at A: its radius vector turned anticlockwise,
-        // or back when that leads away from B.
-        runT = sPoint{-(a->y - circle.centre.y), a->x - circle.centre.x, 0.0};
-        const sPoint ab{b->x - a->x, b->y - a->y, 0.0};
-        if (sPointDotProduct2D(&runT, &ab) < 0.0) runT = sPoint{-runT.x, -runT.y, 0.0};
+        // The direction of travel where the arc will start, at the run's
+        // start vertex (mostly the vertex before A): its radius vector turned
+        // anticlockwise, or back when that leads away from its successor.
+        // Taken at A instead, an arc that turns by more than half a circle,
+        // but by less than that plus the step from the run's start to A, would
+        // pass for less than half a circle and be drawn on the mirrored circle.
+        const sPLineVertex* from = runStart;
+        const sPLineVertex* ahead = from->Next ? from->Next : b;
+        runT = sPoint{-(from->y - circle.centre.y), from->x - circle.centre.x, 0.0};
+        const sPoint onward{ahead->x - from->x, ahead->y - from->y, 0.0};
+        if (sPointDotProduct2D(&runT, &onward) < 0.0) runT = sPoint{-runT.x, -runT.y, 0.0};
       }
       runCircle = circle;
     } else if (runOpen) {

@@ -91,6 +91,17 @@ TEST(PolylineJoinsTest, EndExtensionsRunInThePolylinesDirection) {
   EXPECT_TRUE(SamePolyline(end, {{20, 10, 0}, {20, 15, 0}}));  // along the arc's end tangent
   ASSERT_TRUE(ExtendsPLineEnd(&start, &p, 5, true));
   EXPECT_TRUE(SamePolyline(start, {{-5, 0, 0}, {0, 0, 0}}));
+  // The extensions are plan geometry: the source's levels are not carried.
+  Poly raised;
+  raised.Add(0.0, 0.0, 5.0);
+  raised.Add(10.0, 0.0, 7.0);
+  for (const bool atStart : {false, true}) {
+    SCOPED_TRACE(atStart ? "at the start" : "at the end");
+    Poly extension;
+    ASSERT_TRUE(ExtendsPLineEnd(&extension, &raised, 5, atStart));
+    EXPECT_TRUE(Near(extension.FirstVertex->Point, atStart ? P(-5, 0) : P(10, 0)));
+    EXPECT_TRUE(Near(extension.LastVertex->Point, atStart ? P(0, 0) : P(15, 0)));
+  }
   Poly one({{1, 1, 0}});
   EXPECT_FALSE(ExtendsPLineEnd(&end, &one, 5, false));
   EXPECT_TRUE(end.IsEmpty());

@@ -69,6 +69,18 @@ TEST(PolylineOffsetsTest, OffsetsLieRightOfTravelWithMitresAndTrims) {
       {"near-duplicate end", {{0, 0, 0}, {10, 0, 0}, {10, 0.00002, 0}}, 5, {{0, -5, 0}, {10, -5, 0}}},
       // A straight run through a middle vertex stays straight.
       {"collinear middle", {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}, 1, {{0, -1, 0}, {5, -1, 0}, {10, -1, 0}}},
+      // Two quarters of the circle of radius 10 about the origin: the offset
+      // circles are one, and they meet on it beside the vertex.
+      {"two arcs of one circle, outside", {{10, 0, kQuarter}, {0, 10, kQuarter}, {-10, 0, 0}}, 2,
+       {{12, 0, kQuarter}, {0, 12, kQuarter}, {-12, 0, 0}}},
+      {"two arcs of one circle, inside", {{10, 0, kQuarter}, {0, 10, kQuarter}, {-10, 0, 0}}, -2,
+       {{8, 0, kQuarter}, {0, 8, kQuarter}, {-8, 0, 0}}},
+      // An anticlockwise quarter about (15, 0) into (10, 0), then west: 3 to
+      // the left the offset circle (radius 2) misses the line y = -3, and a
+      // join of radius 3 about (10, 0) runs from where it touches the circle,
+      // (13, 0), to where it touches the line, (10, -3).
+      {"arc, then a kinked straight: a round join", {{15, 5, kQuarter}, {10, 0, 0}, {0, 0, 0}}, -3,
+       {{15, 2, kQuarter}, {13, 0, -kQuarter}, {10, -3, 0}, {0, -3, 0}}},
       {"arc, then a short slightly kinked straight, 1", arcThenKink, 1,
        {{10.075443340, 16.581743659, 0.011295668}, {10.629342737, 15.811512706, 0}, {10.683024899, 15.741387913, 0}}},
       {"arc, then a short slightly kinked straight, 0.5", arcThenKink, 0.5,
@@ -809,6 +821,29 @@ TEST(PolylineOffsetsTest, ASectionIsReplacedByItsOffsetKeepingItsLevels) {
   EXPECT_TRUE(SamePolyline(back, {{0, 0, 0}, {10, 0, 0}, {5, 0, 0}}));
 }
 
+// A section of a closed polyline is offset as the open piece it is: its ends
+// lie on the normals at its end vertices, and the polyline stays closed.
+TEST(PolylineOffsetsTest, ASectionOfAClosedPolylineIsOffsetOpen) {
+  struct Row {
+    const char* name;
+    std::vector<V> ring;
+    std::vector<V> offset;
+  } rows[] = {
+      {"the section ends the polyline", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}},
+       {{0, 0, 0}, {11, 0, 0}, {11, 11, 0}, {0, 11, 0}}},
+      {"vertices either side", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 5, 0}},
+       {{0, 0, 0}, {11, 0, 0}, {11, 11, 0}, {0, 11, 0}, {0, 5, 0}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Poly ring(row.ring);
+    ring.Closed = 1;
+    ASSERT_EQ(OffsetsPLineSection(&ring, 1, ring.At(1), ring.At(3), false), 1);
+    EXPECT_TRUE(SamePolyline(ring, row.offset));
+    EXPECT_EQ(ring.Closed, 1);
+  }
+}
+
 TEST(PolylineOffsetsTest, OnlyTheRunOfVerticesOnTheCircleMoves) {
   Poly p({{20, 0, 0}, {5, 0, 0}, {0, 5, 0}, {-5, 0, 0}, {-10, 0, 0}, {0, -5, 0}});
   const sPoint centre = P(0, 0);
@@ -818,6 +853,12 @@ TEST(PolylineOffsetsTest, OnlyTheRunOfVerticesOnTheCircleMoves) {
   EXPECT_TRUE(SamePolyline(p, {{20, 0, 0}, {6, 0, 0}, {0, 6, 0}, {-6, 0, 0}, {-10, 0, 0}, {0, -5, 0}}));
   EXPECT_EQ(first, p.At(1));
   EXPECT_EQ(last, p.At(3));
+  // No vertex on the circle: nothing moves, and the scan's start is the
+  // polyline's first vertex.
+  first = last = nullptr;
+  EXPECT_EQ(OffsetsPLineVerticesOnCircle(&p, 1, &centre, 3, 0.1, &first, &last), 0);
+  EXPECT_EQ(first, p.At(0));
+  EXPECT_EQ(last, nullptr);
   // The tolerance must stay below the offset.
   first = last = nullptr;
   EXPECT_EQ(OffsetsPLineVerticesOnCircle(&p, 0.05, &centre, 6, 0.1, &first, &last), 0);
@@ -852,6 +893,33 @@ TEST(PolylineOffsetsTest, VariableOffsetsRunOnlyOverTheTablesSpan) {
   EXPECT_TRUE(SamePolyline(offset, {{10, -2, 0}, {20, -2, 0}}));
 }
 
+// A closed square: a table over the whole ring gives the closed offset; one
+// over part of it offsets that part as an open line, widening from 1 at
+// (10, 0) through 2 at (10, 10), halfway along, to 3 at (0, 10).
+TEST(PolylineOffsetsTest, AVariableOffsetOfPartOfARingIsOpen) {
+  struct Row {
+    const char* name;
+    int32_t from, to;
+    double offsetFrom, offsetTo;
+    std::vector<V> offset;
+    int32_t closed;
+  } rows[] = {
+      {"the whole ring", 0, 3, 1, 1, {{-1, -1, 0}, {11, -1, 0}, {11, 11, 0}, {-1, 11, 0}}, 1},
+      {"two sides of it", 1, 3, 1, 3, {{11, 0, 0}, {12, 12, 0}, {0, 13, 0}}, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Poly square({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true);
+    VariableTable table;
+    table.Add(square.At(row.from), row.offsetFrom);
+    table.Add(square.At(row.to), row.offsetTo);
+    Poly offset;
+    ASSERT_TRUE(CreateVariableOffsetsPline(&offset, &square, table.entries.data(), 2, false, false));
+    EXPECT_TRUE(SamePolyline(offset, row.offset));
+    EXPECT_EQ(offset.Closed, row.closed);
+  }
+}
+
 TEST(PolylineOffsetsTest, AVariableTableMustBindToThePolyline) {
   Poly source({{0, 0, 0}, {10, 0, 0}});
   Poly other({{0, 0, 0}, {10, 0, 0}});
@@ -873,6 +941,19 @@ TEST(PolylineOffsetsTest, VariableOffsetArcs) {
   Poly arc;
   ASSERT_TRUE(CreateVariableOffsetsPline(&arc, &half, equal.entries.data(), 2, false, false));
   EXPECT_TRUE(SamePolyline(arc, {{-1, 0, 1}, {11, 0, 0}}, 1e-9));
+
+  // Offsets 1 and 3: from (-1, 0) to (13, 0) through the source arc's point
+  // below the chord's mid point (6, 0), (6, -sqrt 24), pushed out from the
+  // centre by the mean offset 2 to radius 7: (6.4, -1.4 sqrt 24). That arc's
+  // centre is (6, k), k = 1.8 / (2.8 sqrt 24), and it turns the short way
+  // below: bulge (sqrt(49 + k^2) - k) / 7.
+  VariableTable unequal;
+  unequal.Add(half.At(0), 1);
+  unequal.Add(half.At(1), 3);
+  Poly widening;
+  ASSERT_TRUE(CreateVariableOffsetsPline(&widening, &half, unequal.entries.data(), 2, false, false));
+  const double k = 1.8 / (2.8 * std::sqrt(24.0));
+  EXPECT_TRUE(SamePolyline(widening, {{-1, 0, (std::sqrt(49 + k * k) - k) / 7}, {13, 0, 0}}, 1e-9));
 
   // More than a half circle with unequal offsets: one point per length unit.
   Poly major({{0, 0, 2}, {10, 0, 0}});

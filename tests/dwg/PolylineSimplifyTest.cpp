@@ -5,6 +5,7 @@
 
 #include "EngineFixture.h"
 #include "GeometryTestSupport.h"
+#include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_PolylineSimplify.h"
 #include "lib_geom.h"
 
@@ -42,6 +43,40 @@ TEST(PolylineSimplifyTest, AQuarterCircleOfPointsBecomesOneArc) {
   AddArc(&major, 0, 0, 10, 0, 1.5 * pi, 200);
   EXPECT_EQ(Simplify(&major), 198);
   EXPECT_NEAR(major.FirstVertex->Bulge, std::tan(3 * pi / 8), 1e-5);
+}
+
+// A few points far apart on a circle of radius 10, turning by a little more
+// than half a circle: the arc that replaces them turns the whole way through
+// them (bulge tan(sweep / 4)), on their own circle, not the shorter way round
+// on its mirror image.
+TEST(PolylineSimplifyTest, ASparseRunPastHalfACircleKeepsItsTurn) {
+  const double degree = pi / 180.0;
+  struct Row {
+    const char* name;
+    double step, sweep;  // degrees; negative: clockwise
+  } rows[] = {
+      {"anticlockwise, 50 degree steps to 200", 50, 200},
+      {"anticlockwise, 40 degree steps to 200", 40, 200},
+      {"clockwise, 50 degree steps to 200", -50, -200},
+      {"anticlockwise, 20 degree steps to 260", 20, 260},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Poly p;
+    const int32_t n = static_cast<int32_t>(std::lround(row.sweep / row.step)) + 1;
+    for (int32_t i = 0; i < n; ++i) p.Add(10 * std::cos(i * row.step * degree), 10 * std::sin(i * row.step * degree));
+    EXPECT_EQ(Simplify(&p), n - 2);
+    ASSERT_EQ(p.Vertexes(), 2);
+    EXPECT_NEAR(p.FirstVertex->Bulge, std::tan(row.sweep * degree / 4), 1e-9);
+    EXPECT_TRUE(Near(p.LastVertex->Point, P(10 * std::cos(row.sweep * degree), 10 * std::sin(row.sweep * degree))));
+    // The arc lies on the points' own circle.
+    sPoint centre;
+    double radius = 0;
+    ASSERT_TRUE(CircleFromsPLineSegmentEndPointsAndBulge(&p.FirstVertex->Point, &p.LastVertex->Point,
+                                                         p.FirstVertex->Bulge, &centre, &radius));
+    EXPECT_TRUE(Near(centre, P(0, 0), 1e-9));
+    EXPECT_NEAR(std::fabs(radius), 10.0, 1e-9);
+  }
 }
 
 TEST(PolylineSimplifyTest, ArcsAreSplitAndCountedNet) {

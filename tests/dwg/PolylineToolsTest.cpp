@@ -75,6 +75,61 @@ TEST(PolylineToolsTest, ABulgeAtTheJointIsCarriedOver) {
   EXPECT_TRUE(SamePolyline(first->PLine, {{0, 0, 0}, {10, 0, 1}, {20, 0, 0}}));
 }
 
+// Two polylines start where a third ends. Without a priority polyline the
+// later match wins; with one, its chain keeps its own links.
+TEST(PolylineToolsTest, APriorityPolylinesLinksWin) {
+  struct Row {
+    const char* name;
+    int32_t priority;  // index of the priority polyline, -1 none
+    std::vector<V> joined;
+  } rows[] = {
+      {"no priority: the later start", -1, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}},
+      {"the first as priority: its first link stays", 0, {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}}},
+      {"the second as priority: the chain through it", 1, {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EntityList l;
+    DwgEntityPLine* a = l.Add({{0, 0, 0}, {10, 0, 0}});
+    DwgEntityPLine* b = l.Add({{10, 0, 0}, {20, 0, 0}});
+    l.Add({{10, 0, 0}, {10, 10, 0}});
+    DwgEntityPLine* priority = row.priority == 0 ? a : row.priority == 1 ? b : nullptr;
+    EXPECT_EQ(IntegratePolylinesList(&l.list, 1e-3, false, priority), 1);
+    EXPECT_EQ(l.Count(), 2);
+    EXPECT_TRUE(SamePolyline(a->PLine, row.joined));
+  }
+}
+
+// Where one end meets the start of one polyline and the end of another, the
+// priority polyline's chain prefers the link that keeps directions: it takes
+// it over a reversed one met before, and keeps it against a reversed one met
+// after. Without a priority polyline the later match wins.
+TEST(PolylineToolsTest, APriorityChainPrefersLinksThatKeepDirections) {
+  const std::vector<V> straightOn = {{0, 0, 0}, {10, 0, 0}, {20, 5, 0}};
+  const std::vector<V> turnedRound = {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}};
+  struct Row {
+    const char* name;
+    bool reversedFirst;  // the polyline ending where the first ends comes before the one starting there
+    bool priority;
+    const std::vector<V>* joined;
+  } rows[] = {
+      {"reversed met first, priority", true, true, &straightOn},
+      {"reversed met last, priority", false, true, &straightOn},
+      {"reversed met last, no priority", false, false, &turnedRound},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EntityList l;
+    DwgEntityPLine* a = l.Add({{0, 0, 0}, {10, 0, 0}});
+    if (row.reversedFirst) l.Add({{20, 0, 0}, {10, 0, 0}});
+    l.Add({{10, 0, 0}, {20, 5, 0}});
+    if (!row.reversedFirst) l.Add({{20, 0, 0}, {10, 0, 0}});
+    EXPECT_EQ(IntegratePolylinesList(&l.list, 1e-3, true, row.priority ? a : nullptr), 1);
+    EXPECT_EQ(l.Count(), 2);
+    EXPECT_TRUE(SamePolyline(a->PLine, *row.joined));
+  }
+}
+
 TEST(PolylineToolsTest, ARingOfJoinsIsFollowedOnceRound) {
   EntityList l;
   DwgEntityPLine* a = l.Add({{0, 0, 0}, {10, 0, 0}});

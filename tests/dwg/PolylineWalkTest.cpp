@@ -114,6 +114,18 @@ TEST(PolylineWalkTest, FromAPointOnASegment) {
     EXPECT_TRUE(Near(point, row.point));
     EXPECT_EQ(segment, ell.At(row.segment));
   }
+  // Backwards from (10, 3) on the second leg, round the corner onto the first.
+  const sPoint up = P(10, 3);
+  const Row back[] = {{-5, true, P(8, 0), 0}, {-13, true, P(0, 0), 0}, {-13.5, false, P(0, 0), 0}};
+  for (const Row& row : back) {
+    SCOPED_TRACE(row.distance);
+    sPoint point = P(0, 0);
+    sPLineVertex* segment = nullptr;
+    ASSERT_EQ(PointAtDistanceFromPointAlongsPLine(&up, ell.At(1), row.distance, &point, &segment), row.found);
+    if (!row.found) continue;
+    EXPECT_TRUE(Near(point, row.point));
+    EXPECT_EQ(segment, ell.At(row.segment));
+  }
 }
 
 TEST(PolylineWalkTest, ChordDistanceFromAPoint) {
