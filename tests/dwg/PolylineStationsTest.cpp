@@ -68,6 +68,34 @@ TEST(PolylineStationsTest, StoredStationsAreTrustedOrWorkedOut) {
   EXPECT_EQ(line.At(2)->Station, 20.0);
 }
 
+// Stored stations are trusted only when the first is 0, the second positive
+// and the asked vertex's own positive (or it is the first with 0); any other
+// mix is worked out again from the lengths (vertices 10 apart here).
+TEST(PolylineStationsTest, WhichStoredStationsAreTrusted) {
+  const struct {
+    const char* name;
+    double stored[4];
+    int32_t asked;
+    double station, fourth;  // the asked vertex's, and the fourth vertex's afterwards
+  } cases[] = {
+      {"carried", {0, 5, 12, 17}, 2, 12, 17},
+      {"the first vertex asked", {0, 5, 12, 17}, 0, 0, 17},
+      {"first not 0", {1, 5, 12, 17}, 2, 20, 30},
+      {"second not positive", {0, 0, 12, 17}, 2, 20, 30},
+      {"asked vertex 0 but not the first", {0, 5, 0, 17}, 2, 20, 30},
+      {"asked vertex unset", {0, 5, -1, 17}, 2, 20, 30},
+  };
+  for (const auto& c : cases) {
+    Poly line;
+    Along(&line, {0, 10, 20, 30});
+    SetStations(&line, {c.stored[0], c.stored[1], c.stored[2], c.stored[3]});
+    double station = -1;
+    ASSERT_TRUE(GetsPLineVertexStation(&line, line.At(c.asked), &station)) << c.name;
+    EXPECT_EQ(station, c.station) << c.name;
+    EXPECT_EQ(line.At(3)->Station, c.fourth) << c.name;
+  }
+}
+
 TEST(PolylineStationsTest, FindingAndInsertingAVertexByStation) {
   Poly line;
   Along(&line, {0, 10, 20});
@@ -113,6 +141,15 @@ TEST(PolylineStationsTest, StationOfAPoint) {
   ASSERT_TRUE(GetPointOnPolylineStation(&line, &off, &distance, nullptr, false, line.At(2)));  // from vertex 2 on
   EXPECT_EQ(distance, 22.0);
   EXPECT_FALSE(GetPointOnPolylineStation(&line, &half, nullptr, nullptr, false, nullptr));
+
+  // Along an arc: a half circle of radius 1 from (0, 0) to (2, 0) through
+  // (1, -1), then 3 straight; its lowest point is a quarter circle along.
+  Poly arc({{0, 0, 1}, {2, 0, 0}, {5, 0, 0}});
+  const sPoint lowest = P(1, -1);
+  ASSERT_TRUE(GetPointOnPolylineStation(&arc, &lowest, &distance, nullptr, false, nullptr));
+  EXPECT_NEAR(distance, pi / 2, 1e-12);
+  ASSERT_TRUE(GetPointOnPolylineStation(&arc, &lowest, &distance, nullptr, true, nullptr));
+  EXPECT_NEAR(distance, pi / 2 + 3, 1e-12);
 }
 
 TEST(PolylineStationsTest, AVertexOfAnotherPolylineIsRefused) {
