@@ -239,7 +239,7 @@ TEST(GeometryHelpersTest, BulgeArcs) {
     ExpectPoint(centre, 1, 0, 0);
     EXPECT_NEAR(radius, 1, 1e-12);
     EXPECT_NEAR(start, c.start, 1e-12);
-    EXPECT_NEAR(std::fabs(end), c.end, 1e-12);
+    EXPECT_NEAR(end, c.end, 1e-12);
     EXPECT_EQ(flag, c.flag);
   }
   // A quarter arc (bulge tan(pi/8)) bows below the chord; its centre lies above.

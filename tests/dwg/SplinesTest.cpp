@@ -51,6 +51,29 @@ TEST(SplinesTest, CubicSplineThroughItsControlPoints) {
     EXPECT_TRUE(Near(*other.GetLastPoint(), control[2])) << condition;
   }
 
+  // Each end condition's diagonals (end e, inner 4) shape the pieces through
+  // g0 = 1/e, g1 = 1/(4 - g0), g2 = 1/(e - g1). Worked by hand for the
+  // control points above at resolution 5: the y pieces start with slope
+  // 3/e (0.6 for e = 5: y(u) = 0.6 u + 1.8 u^2 - 1.4 u^3, 0.575 at u = 1/2),
+  // and the points 1 and 3 are the two pieces' mid points.
+  const struct {
+    const char* name;
+    int32_t condition;
+    sPoint firstMiddle;  // the second mid point mirrors it about x = 1
+  } conditions[] = {
+      {"1: diagonals 2 and 4", 1, P(0.5, 0.6875)},
+      {"2: diagonals 5 and 4", 2, P(0.375, 0.575)},
+      {"3: diagonals 6 and 4", 3, P(4.0 / 11.0, 0.5625)},
+      {"0: the custom diagonals 3 and 4", 0, P(0.425, 0.625)},
+  };
+  for (const auto& c : conditions) {
+    cCubicSpline other(kDB2DU, c.condition);
+    other.SetCustomDiagonals(3.0, 4.0);
+    ASSERT_TRUE(other.MakeSpline(5, control, 3, 0)) << c.name;
+    EXPECT_TRUE(Near(*other.GetSplinePoint(1), c.firstMiddle)) << c.name;
+    EXPECT_TRUE(Near(*other.GetSplinePoint(3), P(2 - c.firstMiddle.x, c.firstMiddle.y))) << c.name;
+  }
+
   // Too few points for one step per piece, or too few control points.
   EXPECT_FALSE(spline.MakeSpline(2, control, 3, 0));
   EXPECT_FALSE(spline.MakeSpline(0, control, 3, 0));
@@ -74,6 +97,10 @@ TEST(SplinesTest, BezierSpline) {
   // An order above the number of control points is the default too.
   ASSERT_TRUE(bezier.MakeSpline(3, control, 3, 7));
   EXPECT_TRUE(Near(*bezier.GetSplinePoint(1), P(1, 1)));
+  // Order 1: knots 0, 1, 2, 3 and each point the control point whose knot
+  // interval holds v = 0, 1, 2.
+  ASSERT_TRUE(bezier.MakeSpline(4, control, 3, 1));
+  for (int32_t i = 0; i < 3; ++i) EXPECT_TRUE(Near(*bezier.GetSplinePoint(i), control[i])) << i;
 
   // Order 2 draws the control polygon.
   ASSERT_TRUE(bezier.MakeSpline(5, control, 3, 2));
@@ -132,6 +159,18 @@ TEST(SplinesTest, SmoothBezierConstruction) {
   ASSERT_EQ(two.SegmentCount(), 1);
   EXPECT_TRUE(Near(*two.FirstControlPoint(0), P(1, 2)));
   EXPECT_TRUE(Near(*two.SecondControlPoint(0), P(2, 4)));
+
+  // Three knots (0, 0), (1, 1), (2, 0): right-hand sides (2, 2) and (5, 4),
+  // solved to P0 = (1/3, 1/2), P1 = (4/3, 1); Q0 = 2 K1 - P1, Q1 = (K2 + P1) / 2.
+  cInterpolatedBezierSpline arch(kDB2DU);
+  const sPoint archKnots[3] = {P(0, 0), P(1, 1), P(2, 0)};
+  ASSERT_TRUE(arch.Import(archKnots, 3));
+  ASSERT_TRUE(arch.BuildCP_Mode_0());
+  ASSERT_EQ(arch.SegmentCount(), 2);
+  EXPECT_TRUE(Near(*arch.FirstControlPoint(0), P(1.0 / 3.0, 0.5)));
+  EXPECT_TRUE(Near(*arch.SecondControlPoint(0), P(2.0 / 3.0, 1)));
+  EXPECT_TRUE(Near(*arch.FirstControlPoint(1), P(4.0 / 3.0, 1)));
+  EXPECT_TRUE(Near(*arch.SecondControlPoint(1), P(5.0 / 3.0, 0.5)));
 
   // Through more knots the segments join with equal first and second
   // derivatives, and the ends are natural (no second derivative).
@@ -312,6 +351,16 @@ TEST(SplinesTest, MeasuresAlongTheCurve) {
   // Every run would need the last point: no triple at all.
   EXPECT_EQ(spline.FindMinRadiusPoint(&radius, &at, &circleCentre, 3.5), -1);
   EXPECT_EQ(spline.FindMinRadiusPoint(&radius, &at, &circleCentre, 100.0), -1);
+
+  // Equal inclusive angles (pi / 2 at both inner points of a zigzag): the
+  // first wins.
+  cSpline zigzag(kDB2DU);
+  const sPoint zig[4] = {P(0, 0), P(1, 1), P(2, 0), P(3, 1)};
+  ASSERT_TRUE(zigzag.Import(zig, 4));
+  EXPECT_EQ(zigzag.FindMinRadiusPoint(&radius, &at, &circleCentre, 0.0), 1);
+  EXPECT_TRUE(Near(at, P(1, 1)));
+  EXPECT_TRUE(Near(circleCentre, P(1, 0)));
+  EXPECT_NEAR(radius, 1.0, 1e-12);
 
   const sPoint probe = P(2.2, 0.5);
   sPoint nearest;
