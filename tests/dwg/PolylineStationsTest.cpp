@@ -2,11 +2,14 @@
 
 #include <cmath>
 
+#include "EngineFixture.h"
 #include "GeometryTestSupport.h"
+#include "Slots.h"
 #include "dwg/DWG_PolylineStations.h"
 #include "lib_geom.h"
 
 using namespace geometry_test;
+using testing_support::EngineTest;
 
 namespace {
 
@@ -169,6 +172,27 @@ TEST(PolylineStationsTest, AVertexOfAnotherPolylineIsRefused) {
   EXPECT_FALSE(GetPointOnPolylineStation(&line, &point, &value, foreign, false, nullptr));
   EXPECT_EQ(line.Vertexes(), 3);
   EXPECT_EQ(other.At(1)->Station, 0.0);
+}
+
+// The station of a point reached through the function table, as the
+// extensions call it: half-way along the second 10-long segment is 15 from
+// the start and 12 (5 + 7) from the end; with the DWG module down the stub
+// answers false.
+class PolylineStationSlotTest : public EngineTest {};
+
+TEST_F(PolylineStationSlotTest, TheStationOfAPointThroughTheTable) {
+  Poly line({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {20, 7, 0}});
+  const sPoint half = P(15, 0);
+  const sPLine* polyline = &line;
+  const sPLineVertex* none = nullptr;
+  double distance = -1;
+  EXPECT_TRUE(CallService<slot::GetPointOnPolylineStation>(polyline, &half, &distance, none, false, none));
+  EXPECT_EQ(distance, 15.0);
+  EXPECT_TRUE(CallService<slot::GetPointOnPolylineStation>(polyline, &half, &distance, none, true, none));
+  EXPECT_EQ(distance, 12.0);
+  Settings->ModuleDown[kDownDWG] = 1;
+  EXPECT_FALSE(CallService<slot::GetPointOnPolylineStation>(polyline, &half, &distance, none, false, none));
+  Settings->ModuleDown[kDownDWG] = 0;
 }
 
 }  // namespace
