@@ -213,14 +213,16 @@ int32_t cSpline::FindMinRadiusPoint(double* min_radius, sPoint* out, sPoint* cen
   for (uint32_t i = 1; i + 1 < count_; ++i) {
     uint32_t triple[3] = {i - 1, i, i + 1};
     if (sample_length > 0.0) {
-      // A chord run from the point before, reaching the sample length.
+      // A chord run from the point before, reaching the sample length at a
+      // point before the last one; a run that needs the last point to reach
+      // it makes no triple.
       double run = PlanDistance(points_[i - 1], points_[i]);
       uint32_t j = i + 1;
-      for (; j < count_; ++j) {
+      for (; j + 1 < count_; ++j) {
         run += PlanDistance(points_[j - 1], points_[j]);
         if (run >= sample_length) break;
       }
-      if (j >= count_) continue;
+      if (j + 1 >= count_) continue;
       triple[1] = (i + j) / 2;
       triple[2] = j;
     }

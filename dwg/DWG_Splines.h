@@ -65,7 +65,8 @@ class cSpline {
   // 2,000 internal units apart in drawing units.
   double GetSplineLength(const sPoint* start, const sPoint* end) const;
   // The inner point where the curve bends most: over each point's neighbours,
-  // or with a positive sample length over a chord run of that length, the
+  // or with a positive sample length over a chord run of that length from
+  // the point before (a run ending at the last point does not count), the
   // three points with the smallest inclusive angle. Its index, the point, the
   // centre of their circle and the radius; -1 when there is none.
   int32_t FindMinRadiusPoint(double* min_radius, sPoint* out, sPoint* centre, double sample_length) const;

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <numbers>
 
+#include "FollowPts.h"
 #include "lib_dwg.h"
 
 inline constexpr double kPi = std::numbers::pi;
@@ -585,6 +586,32 @@ inline void CalcPLineBulgeArc(const sPoint* StartPoint, const sPoint* EndPoint, 
   *Center = centre;
   *Radius = radius;
   if (ClockWiseOut) *ClockWiseOut = flag;
+}
+
+// ------------------------------------------------------- picked lines
+
+// The direction (radians, as CalcBearing) of the segment of a picked line
+// that lies nearest PickPt: each node's straight segment to the next node
+// (a ring once round), measured to the segment, ends included; the first of
+// equals wins. 1 with Bearing; 0, with Bearing untouched, when the line has
+// no segment. BasePt does not enter the answer.
+inline int32_t CalcBearingOfClosestLineSegment(const FollowPts* SelectedPoints, const sPoint* BasePt,
+                                               const sPoint* PickPt, double* Bearing) {
+  const FollowPts* best = nullptr;
+  double bestDistance = 0.0;
+  for (const FollowPts* node = SelectedPoints; node; node = NextFollowPts(node)) {
+    const FollowPts* next = NextFollowPts(node);
+    if (!next) break;
+    const double d = DistanceToLine2DSQRD(&node->Point, &next->Point, 1, PickPt);
+    if (!best || d < bestDistance) {
+      best = node;
+      bestDistance = d;
+    }
+    if (next == SelectedPoints) break;  // a ring of nodes is walked once
+  }
+  if (!best) return 0;
+  *Bearing = CalcAngle(&best->Point, &NextFollowPts(best)->Point);
+  return 1;
 }
 
 // -------------------------------------------------------------- bit flags

@@ -239,7 +239,7 @@ TEST(GeometryHelpersTest, BulgeArcs) {
     ExpectPoint(centre, 1, 0, 0);
     EXPECT_NEAR(radius, 1, 1e-12);
     EXPECT_NEAR(start, c.start, 1e-12);
-    EXPECT_NEAR(std::fabs(end), c.end, 1e-12);
+    EXPECT_NEAR(end, c.end, 1e-12);
     EXPECT_EQ(flag, c.flag);
   }
   // A quarter arc (bulge tan(pi/8)) bows below the chord; its centre lies above.
@@ -248,6 +248,49 @@ TEST(GeometryHelpersTest, BulgeArcs) {
   CalcPLineBulgeArc(&s, &e, std::tan(pi / 8), &centre, &radius, &start, &end, 0, nullptr);
   ExpectPoint(centre, 1, 1, 0);
   EXPECT_NEAR(radius, std::sqrt(2.0), 1e-12);
+}
+
+// A picked line (0, 0) - (4, 0) - (4, 3) - (0, 3): the bearing of the segment
+// nearest the pick point, by the distance to the segment, not its line.
+TEST(GeometryHelpersTest, BearingOfTheClosestSegmentOfAPickedLine) {
+  std::vector<FollowPts> nodes(4);
+  const sPoint corners[4] = {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}};
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    nodes[i] = FollowPts{};
+    nodes[i].Point = corners[i];
+    nodes[i].Header.Next = i + 1 < nodes.size() ? &nodes[i + 1] : nullptr;
+    nodes[i].Header.Previous = i > 0 ? &nodes[i - 1] : nullptr;
+  }
+  const sPoint base{0, 0, 0};
+  const struct {
+    const char* name;
+    sPoint pick;
+    double bearing;
+  } cases[] = {
+      {"below the first segment", {1, -1, 0}, 0},
+      {"right of the second", {5, 2, 0}, pi / 2},
+      {"above the third", {3, 3.5, 0}, pi},
+      // On the line of the first segment beyond its end: the second segment is nearer.
+      {"beyond the first segment's end, nearer the second", {6, 0.5, 0}, pi / 2},
+      // Equally near the first and the second: the first wins.
+      {"at the shared corner", {4, 0, 0}, 0},
+  };
+  for (const auto& c : cases) {
+    double bearing = 99;
+    EXPECT_EQ(CalcBearingOfClosestLineSegment(nodes.data(), &base, &c.pick, &bearing), 1) << c.name;
+    EXPECT_NEAR(bearing, c.bearing, 1e-12) << c.name;
+  }
+  // A ring: the segment from the last node back to the first counts.
+  nodes[3].Header.Next = &nodes[0];
+  const sPoint left{-1, 1.5, 0};
+  double bearing = 99;
+  EXPECT_EQ(CalcBearingOfClosestLineSegment(nodes.data(), &base, &left, &bearing), 1);
+  EXPECT_NEAR(bearing, -pi / 2, 1e-12);
+  // A single node has no segment: 0 and the bearing untouched.
+  nodes[0].Header.Next = nullptr;
+  bearing = 99;
+  EXPECT_EQ(CalcBearingOfClosestLineSegment(nodes.data(), &base, &left, &bearing), 0);
+  EXPECT_EQ(bearing, 99);
 }
 
 TEST(GeometryHelpersTest, BitFlags) {

@@ -2,11 +2,14 @@
 
 #include <cmath>
 
+#include "EngineFixture.h"
 #include "GeometryTestSupport.h"
+#include "Slots.h"
 #include "dwg/DWG_PolylineStations.h"
 #include "lib_geom.h"
 
 using namespace geometry_test;
+using testing_support::EngineTest;
 
 namespace {
 
@@ -68,6 +71,34 @@ TEST(PolylineStationsTest, StoredStationsAreTrustedOrWorkedOut) {
   EXPECT_EQ(line.At(2)->Station, 20.0);
 }
 
+// Stored stations are trusted only when the first is 0, the second positive
+// and the asked vertex's own positive (or it is the first with 0); any other
+// mix is worked out again from the lengths (vertices 10 apart here).
+TEST(PolylineStationsTest, WhichStoredStationsAreTrusted) {
+  const struct {
+    const char* name;
+    double stored[4];
+    int32_t asked;
+    double station, fourth;  // the asked vertex's, and the fourth vertex's afterwards
+  } cases[] = {
+      {"carried", {0, 5, 12, 17}, 2, 12, 17},
+      {"the first vertex asked", {0, 5, 12, 17}, 0, 0, 17},
+      {"first not 0", {1, 5, 12, 17}, 2, 20, 30},
+      {"second not positive", {0, 0, 12, 17}, 2, 20, 30},
+      {"asked vertex 0 but not the first", {0, 5, 0, 17}, 2, 20, 30},
+      {"asked vertex unset", {0, 5, -1, 17}, 2, 20, 30},
+  };
+  for (const auto& c : cases) {
+    Poly line;
+    Along(&line, {0, 10, 20, 30});
+    SetStations(&line, {c.stored[0], c.stored[1], c.stored[2], c.stored[3]});
+    double station = -1;
+    ASSERT_TRUE(GetsPLineVertexStation(&line, line.At(c.asked), &station)) << c.name;
+    EXPECT_EQ(station, c.station) << c.name;
+    EXPECT_EQ(line.At(3)->Station, c.fourth) << c.name;
+  }
+}
+
 TEST(PolylineStationsTest, FindingAndInsertingAVertexByStation) {
   Poly line;
   Along(&line, {0, 10, 20});
@@ -113,6 +144,15 @@ TEST(PolylineStationsTest, StationOfAPoint) {
   ASSERT_TRUE(GetPointOnPolylineStation(&line, &off, &distance, nullptr, false, line.At(2)));  // from vertex 2 on
   EXPECT_EQ(distance, 22.0);
   EXPECT_FALSE(GetPointOnPolylineStation(&line, &half, nullptr, nullptr, false, nullptr));
+
+  // Along an arc: a half circle of radius 1 from (0, 0) to (2, 0) through
+  // (1, -1), then 3 straight; its lowest point is a quarter circle along.
+  Poly arc({{0, 0, 1}, {2, 0, 0}, {5, 0, 0}});
+  const sPoint lowest = P(1, -1);
+  ASSERT_TRUE(GetPointOnPolylineStation(&arc, &lowest, &distance, nullptr, false, nullptr));
+  EXPECT_NEAR(distance, pi / 2, 1e-12);
+  ASSERT_TRUE(GetPointOnPolylineStation(&arc, &lowest, &distance, nullptr, true, nullptr));
+  EXPECT_NEAR(distance, pi / 2 + 3, 1e-12);
 }
 
 TEST(PolylineStationsTest, AVertexOfAnotherPolylineIsRefused) {
@@ -132,6 +172,27 @@ TEST(PolylineStationsTest, AVertexOfAnotherPolylineIsRefused) {
   EXPECT_FALSE(GetPointOnPolylineStation(&line, &point, &value, foreign, false, nullptr));
   EXPECT_EQ(line.Vertexes(), 3);
   EXPECT_EQ(other.At(1)->Station, 0.0);
+}
+
+// The station of a point reached through the function table, as the
+// extensions call it: half-way along the second 10-long segment is 15 from
+// the start and 12 (5 + 7) from the end; with the DWG module down the stub
+// answers false.
+class PolylineStationSlotTest : public EngineTest {};
+
+TEST_F(PolylineStationSlotTest, TheStationOfAPointThroughTheTable) {
+  Poly line({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {20, 7, 0}});
+  const sPoint half = P(15, 0);
+  const sPLine* polyline = &line;
+  const sPLineVertex* none = nullptr;
+  double distance = -1;
+  EXPECT_TRUE(CallService<slot::GetPointOnPolylineStation>(polyline, &half, &distance, none, false, none));
+  EXPECT_EQ(distance, 15.0);
+  EXPECT_TRUE(CallService<slot::GetPointOnPolylineStation>(polyline, &half, &distance, none, true, none));
+  EXPECT_EQ(distance, 12.0);
+  Settings->ModuleDown[kDownDWG] = 1;
+  EXPECT_FALSE(CallService<slot::GetPointOnPolylineStation>(polyline, &half, &distance, none, false, none));
+  Settings->ModuleDown[kDownDWG] = 0;
 }
 
 }  // namespace

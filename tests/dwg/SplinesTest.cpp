@@ -51,6 +51,29 @@ TEST(SplinesTest, CubicSplineThroughItsControlPoints) {
     EXPECT_TRUE(Near(*other.GetLastPoint(), control[2])) << condition;
   }
 
+  // Each end condition's diagonals (end e, inner 4) shape the pieces through
+  // g0 = 1/e, g1 = 1/(4 - g0), g2 = 1/(e - g1). Worked by hand for the
+  // control points above at resolution 5: the y pieces start with slope
+  // 3/e (0.6 for e = 5: y(u) = 0.6 u + 1.8 u^2 - 1.4 u^3, 0.575 at u = 1/2),
+  // and the points 1 and 3 are the two pieces' mid points.
+  const struct {
+    const char* name;
+    int32_t condition;
+    sPoint firstMiddle;  // the second mid point mirrors it about x = 1
+  } conditions[] = {
+      {"1: diagonals 2 and 4", 1, P(0.5, 0.6875)},
+      {"2: diagonals 5 and 4", 2, P(0.375, 0.575)},
+      {"3: diagonals 6 and 4", 3, P(4.0 / 11.0, 0.5625)},
+      {"0: the custom diagonals 3 and 4", 0, P(0.425, 0.625)},
+  };
+  for (const auto& c : conditions) {
+    cCubicSpline other(kDB2DU, c.condition);
+    other.SetCustomDiagonals(3.0, 4.0);
+    ASSERT_TRUE(other.MakeSpline(5, control, 3, 0)) << c.name;
+    EXPECT_TRUE(Near(*other.GetSplinePoint(1), c.firstMiddle)) << c.name;
+    EXPECT_TRUE(Near(*other.GetSplinePoint(3), P(2 - c.firstMiddle.x, c.firstMiddle.y))) << c.name;
+  }
+
   // Too few points for one step per piece, or too few control points.
   EXPECT_FALSE(spline.MakeSpline(2, control, 3, 0));
   EXPECT_FALSE(spline.MakeSpline(0, control, 3, 0));
@@ -74,12 +97,24 @@ TEST(SplinesTest, BezierSpline) {
   // An order above the number of control points is the default too.
   ASSERT_TRUE(bezier.MakeSpline(3, control, 3, 7));
   EXPECT_TRUE(Near(*bezier.GetSplinePoint(1), P(1, 1)));
+  // Order 1: knots 0, 1, 2, 3 and each point the control point whose knot
+  // interval holds v = 0, 1, 2.
+  ASSERT_TRUE(bezier.MakeSpline(4, control, 3, 1));
+  for (int32_t i = 0; i < 3; ++i) EXPECT_TRUE(Near(*bezier.GetSplinePoint(i), control[i])) << i;
 
   // Order 2 draws the control polygon.
   ASSERT_TRUE(bezier.MakeSpline(5, control, 3, 2));
   ASSERT_EQ(bezier.GetSplinePointCount(), 5);
   const sPoint polygon[5] = {P(0, 0), P(0.5, 1), P(1, 2), P(1.5, 1), P(2, 0)};
   for (int32_t i = 0; i < 5; ++i) EXPECT_TRUE(Near(*bezier.GetSplinePoint(i), polygon[i])) << i;
+
+  // Order 3 of four control points: knots 0, 0, 0, 1, 2, 2, 2 and points at
+  // v = 0, 0.5, 1, 1.5; at 0.5 the weights are 1/4, 5/8, 1/8, at the inner
+  // knot 1/2 on each middle control point.
+  const sPoint four[4] = {P(0, 0), P(1, 2), P(3, 2), P(4, 0)};
+  ASSERT_TRUE(bezier.MakeSpline(5, four, 4, 3));
+  const sPoint quadratic[5] = {P(0, 0), P(1, 1.5), P(2, 2), P(3, 1.5), P(4, 0)};
+  for (int32_t i = 0; i < 5; ++i) EXPECT_TRUE(Near(*bezier.GetSplinePoint(i), quadratic[i])) << i;
 
   // Levels are carried through the blend.
   const sPoint levelled[3] = {P(0, 0, 2), P(1, 2, 2), P(2, 0, 2)};
@@ -125,6 +160,18 @@ TEST(SplinesTest, SmoothBezierConstruction) {
   EXPECT_TRUE(Near(*two.FirstControlPoint(0), P(1, 2)));
   EXPECT_TRUE(Near(*two.SecondControlPoint(0), P(2, 4)));
 
+  // Three knots (0, 0), (1, 1), (2, 0): right-hand sides (2, 2) and (5, 4),
+  // solved to P0 = (1/3, 1/2), P1 = (4/3, 1); Q0 = 2 K1 - P1, Q1 = (K2 + P1) / 2.
+  cInterpolatedBezierSpline arch(kDB2DU);
+  const sPoint archKnots[3] = {P(0, 0), P(1, 1), P(2, 0)};
+  ASSERT_TRUE(arch.Import(archKnots, 3));
+  ASSERT_TRUE(arch.BuildCP_Mode_0());
+  ASSERT_EQ(arch.SegmentCount(), 2);
+  EXPECT_TRUE(Near(*arch.FirstControlPoint(0), P(1.0 / 3.0, 0.5)));
+  EXPECT_TRUE(Near(*arch.SecondControlPoint(0), P(2.0 / 3.0, 1)));
+  EXPECT_TRUE(Near(*arch.FirstControlPoint(1), P(4.0 / 3.0, 1)));
+  EXPECT_TRUE(Near(*arch.SecondControlPoint(1), P(5.0 / 3.0, 0.5)));
+
   // Through more knots the segments join with equal first and second
   // derivatives, and the ends are natural (no second derivative).
   const sPoint knots[5] = {P(0, 0), P(1, 2), P(3, 3), P(4, 1), P(6, 0)};
@@ -153,6 +200,36 @@ TEST(SplinesTest, SmoothBezierConstruction) {
   cSpline inner(kDB2DU);
   ASSERT_TRUE(spline.MergeControlPoints(&inner, false, 1));
   EXPECT_EQ(inner.GetSplinePointCount(), 4);
+}
+
+// The tensioned construction: segments only between the second and the
+// second-to-last knot, handles of half the segment length times the tension,
+// turned by the included angles at the outer knots in proportion to the
+// distances. Worked by hand for tension 1: segment 0 (knots (1, 0) to (2, 1))
+// leaves at atan(1/2)(1 - 1/sqrt 5) = 0.2562981 and arrives from
+// pi - 0.2562981; segment 1 ((2, 1) to (3, 1)) leaves at
+// atan(1/2) + sqrt(2/5)(pi/4 - atan(1/2)) = 0.6671393.
+TEST(SplinesTest, TensionedBezierConstruction) {
+  const sPoint knots[5] = {P(0, 0), P(1, 0), P(2, 1), P(3, 1), P(4, 0)};
+  cInterpolatedBezierSpline spline(kDB2DU, 1, 1.0);
+  ASSERT_TRUE(spline.Import(knots, 5));
+  ASSERT_TRUE(spline.BuildControlPoints());
+  ASSERT_EQ(spline.SegmentCount(), 2);
+  const struct {
+    sPoint first, second;
+  } segments[2] = {{P(1.684010, 0.179253), P(1.315990, 0.820747)}, {P(2.392798, 1.309370), P(2.607202, 1.309370)}};
+  for (int32_t i = 0; i < 2; ++i) {
+    EXPECT_TRUE(Near(*spline.FirstControlPoint(i), segments[i].first, 2e-6)) << i;
+    EXPECT_TRUE(Near(*spline.SecondControlPoint(i), segments[i].second, 2e-6)) << i;
+  }
+  // Two knots: one segment with its handles at the thirds.
+  cInterpolatedBezierSpline two(kDB2DU, 1, 1.0);
+  const sPoint ends[2] = {P(0, 0), P(3, 6)};
+  ASSERT_TRUE(two.Import(ends, 2));
+  ASSERT_TRUE(two.BuildControlPoints());
+  ASSERT_EQ(two.SegmentCount(), 1);
+  EXPECT_TRUE(Near(*two.FirstControlPoint(0), P(1, 2)));
+  EXPECT_TRUE(Near(*two.SecondControlPoint(0), P(2, 4)));
 }
 
 TEST(SplinesTest, InterpolatedBezierSpline) {
@@ -247,9 +324,43 @@ TEST(SplinesTest, MeasuresAlongTheCurve) {
   EXPECT_TRUE(Near(at, P(3, 1)));
   EXPECT_TRUE(Near(circleCentre, P(1.5, 1.5)));
   EXPECT_NEAR(radius, std::sqrt(2.5), 1e-12);
-  EXPECT_EQ(spline.FindMinRadiusPoint(&radius, &at, &circleCentre, 2.5), 2);
-  EXPECT_TRUE(Near(at, P(3, 1)));
+
+  // Over a chord run: from point i - 1 the chords are summed until they reach
+  // the sample length at a point j before the last; the triple is
+  // (i - 1, (i + j) / 2, j). Inclusive angles of the runs here: i = 1 gives
+  // pi (j = 2) or 3 pi / 4 (j = 3); i = 2 gives 3 pi / 4 (j = 3); a run that
+  // needs the last point (3, 2) to reach the length forms no triple.
+  const struct {
+    const char* name;
+    double sample;
+    int32_t index;
+    sPoint middle, centre;
+    double radius;
+  } runs[] = {
+      {"2: the run from point 2 would end on the last point", 2.0, 2, P(2, 0), P(1.5, 1.5), std::sqrt(2.5)},
+      {"2.5: only the run from point 0 to point 3 reaches it", 2.5, 1, P(2, 0), P(1, 2), std::sqrt(5.0)},
+      {"3.4: the run from point 1 would end on the last point", 3.4, 1, P(2, 0), P(1, 2), std::sqrt(5.0)},
+  };
+  for (const auto& run : runs) {
+    radius = 0;
+    EXPECT_EQ(spline.FindMinRadiusPoint(&radius, &at, &circleCentre, run.sample), run.index) << run.name;
+    EXPECT_TRUE(Near(at, run.middle)) << run.name;
+    EXPECT_TRUE(Near(circleCentre, run.centre)) << run.name;
+    EXPECT_NEAR(radius, run.radius, 1e-12) << run.name;
+  }
+  // Every run would need the last point: no triple at all.
+  EXPECT_EQ(spline.FindMinRadiusPoint(&radius, &at, &circleCentre, 3.5), -1);
   EXPECT_EQ(spline.FindMinRadiusPoint(&radius, &at, &circleCentre, 100.0), -1);
+
+  // Equal inclusive angles (pi / 2 at both inner points of a zigzag): the
+  // first wins.
+  cSpline zigzag(kDB2DU);
+  const sPoint zig[4] = {P(0, 0), P(1, 1), P(2, 0), P(3, 1)};
+  ASSERT_TRUE(zigzag.Import(zig, 4));
+  EXPECT_EQ(zigzag.FindMinRadiusPoint(&radius, &at, &circleCentre, 0.0), 1);
+  EXPECT_TRUE(Near(at, P(1, 1)));
+  EXPECT_TRUE(Near(circleCentre, P(1, 0)));
+  EXPECT_NEAR(radius, 1.0, 1e-12);
 
   const sPoint probe = P(2.2, 0.5);
   sPoint nearest;
