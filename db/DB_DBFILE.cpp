@@ -20,7 +20,7 @@ namespace {
 constexpr char kSource[] = "..\\db\\DB_DBFILE";
 // A line of a legacy index holds at most this many characters; a longer
 // line is read as several.
-constexpr size_t kLegacyLineChars = 249;
+constexpr size_t kLegacyLineChars = 250;
 // Larger files are not legacy indexes.
 constexpr size_t kMaxLegacyIndexBytes = 16u << 20;
 constexpr char16_t kTemporaryFilePrefix[] = u"$WT";

@@ -176,12 +176,14 @@ void DeleteDuplicateRows(const LinkedList& list) {
   }
 }
 
-// Pass 5.3: the vertex chains of the shapes.
-void ChainVertexLists(LibraryFileDetails* library, RecordIdIndex& shapes) {
+// Pass 5.3: the vertex chains of the shapes. Every list is a step of the
+// progress, chained or not.
+void ChainVertexLists(LibraryFileDetails* library, RecordIdIndex& shapes, Progress& progress) {
   Shape* previousShape = nullptr;
   VertexList* previous = nullptr;
   for (void* item = library->Vertices.Head; item; item = HeaderOf(item)->Next) {
     auto* list = static_cast<VertexList*>(item);
+    progress.Step();
     if (list->ShapeID == 0 || list->Number == 0) continue;
     Shape* shape = nullptr;
     if (previousShape && previousShape->General.ID == list->ShapeID) {
@@ -349,7 +351,7 @@ int32_t ValidateObjectMap(LibraryFileDetails* library) {
       static_cast<Shape*>(item)->PointCount = 0;
     }
     LinkTree(library, progress);
-    if (shapes) ChainVertexLists(library, *shapes);
+    if (shapes) ChainVertexLists(library, *shapes, progress);
   }
 
   library->ValidationStamp = static_cast<int32_t>(static_cast<uint32_t>(started));

@@ -3,6 +3,7 @@
 // legacy library index.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -447,6 +448,24 @@ TEST_F(LibraryDatabaseTest, LegacyIndexMakesGroupsAndImportsTheirDrawings) {
   EXPECT_EQ(ImportLegacyLibraryDefinition(library), -1);
 }
 
+TEST_F(LibraryDatabaseTest, LegacyIndexLinesHoldUpTo250Characters) {
+  // "CLASS " and a name filling the line to 250 characters: a name of 244.
+  // A line of 251 is read as 250 and a last character without a space,
+  // which is skipped.
+  const std::string full = "CLASS " + std::string(244, 'A');
+  const std::string over = "CLASS " + std::string(245, 'B');
+  ASSERT_EQ(full.size(), 250u);
+  WriteText(File("SWPLIB.DEF"), full + "\r\n" + over + "\r\n");
+  Library library(kLibraryBare);
+  library->AccessMode = kAccessFull;
+  CopyText(library->FilePath, kLibraryPathChars, PathOf("SWPLIB.DEF"));
+  ASSERT_EQ(ImportLegacyLibraryDefinition(library), 1);
+  std::vector<std::u16string> names;
+  for (void* item = library->VehicleGroups.Head; item; item = HeaderOf(item)->Next)
+    names.push_back(sCharString(static_cast<VehicleGroup*>(item)->General.Name));
+  EXPECT_EQ(names, (std::vector<std::u16string>{std::u16string(244, u'A'), std::u16string(244, u'B')}));
+}
+
 TEST_F(LibraryDatabaseTest, ALegacyIndexOpensAsAReadOnlyLibrary) {
   StoreSlot<slot::ImportOldSweptonVehicle>(Settings, RecordImport);
   WriteText(File("swplib7.def"), "CLASS Cars\n");
@@ -462,6 +481,77 @@ TEST_F(LibraryDatabaseTest, ALegacyIndexOpensAsAReadOnlyLibrary) {
   // Any other text file is no library.
   WriteText(File("notes.def"), "CLASS Cars\n");
   EXPECT_EQ(OpenLibraryDatabase(nullptr, 1, 0, kAccessFull, PathOf("notes.def").c_str(), &library), -1);
+}
+
+TEST_F(LibraryDatabaseTest, SupersededFormatsAreToldByQuietAndAutoload) {
+  // A legacy database: its signature 4 bytes into the file.
+  std::vector<uint8_t> database(2048, 0);
+  const std::string signature = "Standard Jet DB";
+  std::copy(signature.begin(), signature.end(), database.begin() + 4);
+  data_file_test::PutFile(File("old.ktl"), database);
+  // A body in the legacy compression: one chunk marked by bit 15.
+  const std::vector<uint8_t> body =
+      data_file_test::BodyBuilder().Block(100, data_file_test::Pattern(64)).End().bytes;
+  std::vector<uint8_t> compressed = data_file_test::MakeDataFile(
+      body, {DataFileBannersOf(DataFileKind::VehicleLibrary).Current, 19, 0, kDataFileLegacyCompression});
+  compressed.resize(kDataFileHeaderBytes);
+  compressed.push_back(static_cast<uint8_t>(body.size()));
+  compressed.push_back(0x80);
+  compressed.insert(compressed.end(), body.begin(), body.end());
+  data_file_test::PutFile(File("v8.ktl"), compressed);
+
+  const std::u16string preVersion5 = u"is in a superceded format (Pre Version 5)";
+  const std::u16string preVersion9 = u"is in a superceded format (Pre Version 9)";
+  const std::u16string skipped = u"Autoload skipped Pre V9 format file (";
+  struct Case {
+    const char* file;
+    int32_t quiet, autoload;
+    const std::u16string* told;  // null: nothing
+  };
+  const Case cases[] = {
+      {"old.ktl", 0, 0, &preVersion5}, {"old.ktl", 1, 0, &preVersion5}, {"old.ktl", 0, 1, &preVersion5},
+      {"v8.ktl", 0, 0, &preVersion9},  {"v8.ktl", 0, 1, &skipped},      {"v8.ktl", 1, 0, nullptr},
+      {"v8.ktl", 1, 1, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " quiet " + std::to_string(c.quiet) + " autoload " + std::to_string(c.autoload));
+    CommandLineCapture().clear();
+    LibraryFileDetails* library = nullptr;
+    EXPECT_EQ(OpenLibraryDatabase(nullptr, c.quiet, c.autoload, kAccessFull, PathOf(c.file).c_str(), &library), -1);
+    EXPECT_EQ(library, nullptr);
+    EXPECT_EQ(Settings->LibraryDatabases.Head, nullptr);
+    const std::u16string told = CommandLineCapture();
+    if (c.told) {
+      EXPECT_NE(told.find(*c.told), std::u16string::npos);
+      EXPECT_NE(told.find(PathOf(c.file)), std::u16string::npos);
+    } else {
+      EXPECT_EQ(told, u"");
+    }
+  }
+}
+
+TEST_F(LibraryDatabaseTest, ClosingRemovesTheLockOfALibraryOpenForEditing) {
+  WriteLibraryFile("shared.ktl", u"Shared");
+  const std::u16string path = PathOf("shared.ktl");
+  const fs::path lock = File("shared.ktlLocked");
+  struct Case {
+    int32_t mode;
+    bool lockKept;
+  };
+  for (const Case& c : {Case{kAccessNone, true}, Case{kAccessReadOnly, true}, Case{kAccessFull, false}}) {
+    SCOPED_TRACE(c.mode);
+    int32_t readOnly = 0;
+    ASSERT_EQ(WarnIfCorvaldFileIsLocked(nullptr, path.c_str(), &readOnly), 1);
+    ASSERT_TRUE(fs::exists(lock));
+    LibraryFileDetails* library = nullptr;
+    ASSERT_EQ(CreateLibraryDatabaseInMemory(nullptr, kLibraryFile, u"Shared", &library), 1);
+    CopyText(library->FilePath, kLibraryPathChars, path);
+    library->AccessMode = c.mode;
+    ASSERT_EQ(CloseLibraryDatabase(nullptr, &library), 1);
+    EXPECT_EQ(fs::exists(lock), c.lockKept);
+    EXPECT_TRUE(fs::exists(File("shared.ktl")));
+    fs::remove(lock);
+  }
 }
 
 TEST_F(LibraryDatabaseTest, SumAndXorOfBytes) {

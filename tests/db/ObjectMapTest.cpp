@@ -41,6 +41,14 @@ std::vector<ObjectMapEntry*> Children(LibraryFileDetails* library, void* parent)
 
 class ObjectMapTest : public EngineTest {};
 
+// The counts the please-wait indicator is moved to.
+std::vector<int32_t> indicatorCounts;
+int32_t RecordIndicatorCount(int32_t count) {
+  indicatorCounts.push_back(count);
+  return 1;
+}
+int32_t CloseIndicator() { return 1; }
+
 TEST_F(ObjectMapTest, AddingAtTheLibraryAndBeforeAnEntry) {
   Library library;
   std::vector<ObjectMapEntry*> roots;
@@ -392,6 +400,41 @@ TEST_F(ObjectMapTest, OffsetsFromTheSpineDatumLeaveTheFrontReferenceOut) {
     // A unit that is not there: no reference.
     EXPECT_EQ(CalcOffsetFromSpineDatum(library, 424242, rear, &offset, 0.001, nullptr), 1);
     EXPECT_DOUBLE_EQ(offset.x, 9500);
+  }
+}
+
+TEST_F(ObjectMapTest, ValidationMovesThePleaseWaitIndicatorOverEntriesAndVertexLists) {
+  // The user-interface module's indicator serves the engine.
+  StoreSlot<slot::UIUpdatePleaseWaitDialog>(Settings, RecordIndicatorCount);
+  StoreSlot<slot::UIKillPleaseWaitDialog>(Settings, CloseIndicator);
+  Library library;
+  Shape* shape = CreateShape(library);
+  for (int16_t number = 1; number <= 40; ++number) NewVertexList(library, shape->General.ID, number, 1);
+  ObjectMapEntry* vehicle = AddVehicle(library, library);
+  for (int i = 0; i < 39; ++i) library_builder::AddUnit(library, vehicle, false);
+  ASSERT_EQ(CountLListElements(&library->ObjectMap), 40);
+  ASSERT_EQ(CountLListElements(&library->Vertices), 40);
+
+  // Every 32 steps the count is 40 + 60 x (steps + 1) / total. A stale map
+  // walks its 40 entries twice and its 40 vertex lists once: total 121.
+  struct Case {
+    const char* what;
+    bool current;
+    std::vector<int32_t> counts;
+  };
+  const Case cases[] = {
+      {"stale: 33, 65 and 97 of 121", false, {56, 72, 88}},
+      {"current: the entries once, 33 of 41", true, {88}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(ObjectMapIsCurrent(library), c.current);
+    indicatorCounts.clear();
+    SetObjectMapProgressShown(true);
+    const int32_t result = ValidateObjectMap(library);
+    SetObjectMapProgressShown(false);
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(indicatorCounts, c.counts);
   }
 }
 
