@@ -81,12 +81,11 @@ class Encoder {
     Put(v.z);
   }
   std::vector<uint8_t> Finish() {
-    std::vector<uint8_t> whole;
     const auto size = static_cast<uint32_t>(bytes_.size() + 8);
-    whole.resize(8);
+    std::vector<uint8_t> whole(bytes_.size() + 8);
     std::memcpy(whole.data(), &size, 4);
     std::memcpy(whole.data() + 4, &count_, 4);
-    whole.insert(whole.end(), bytes_.begin(), bytes_.end());
+    if (!bytes_.empty()) std::memcpy(whole.data() + 8, bytes_.data(), bytes_.size());
     return whole;
   }
   size_t size() const { return bytes_.size(); }
