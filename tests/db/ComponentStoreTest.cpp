@@ -152,6 +152,46 @@ TEST_F(ComponentStoreTest, ACopyRenamedIntoItsOwnLibraryIsNeverTheSource) {
   EXPECT_EQ(library->Modified, 1);
 }
 
+TEST_F(ComponentStoreTest, ACopyReusesAnIdenticalVehicleUnlessRenamed) {
+  Library source;
+  Library destination;
+  const auto v = AddArticulatedVehicle(source);
+  Vehicle* vehicle = RecordOf<Vehicle>(v.Vehicle);
+  CopyTosChar(kTest, __LINE__, &vehicle->IDCode, u"A-7");
+  vehicle->Properties[0].PropertyID = 3;
+  CopyTosChar(kTest, __LINE__, &vehicle->Properties[0].Text, u"13.6 m");
+  destination->CurrentUserID = 77;
+  const int32_t counter = destination->CurrentIDCounter;
+
+  // The first copy is a new record of the destination with texts of its own.
+  Vehicle* first = nullptr;
+  ASSERT_EQ(CloneVehicle(vehicle, destination, &first, 1, 0), 1);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->General.ID, counter + 1);
+  EXPECT_EQ(first->General.PreviousID, vehicle->General.ID);
+  EXPECT_EQ(first->General.UserID, 77);
+  EXPECT_EQ(first->General.Library, destination.get());
+  EXPECT_NE(first->IDCode, vehicle->IDCode);
+  EXPECT_EQ(sCharString(first->IDCode), u"A-7");
+  EXPECT_NE(first->Properties[0].Text, vehicle->Properties[0].Text);
+  EXPECT_EQ(sCharString(first->Properties[0].Text), u"13.6 m");
+
+  // Copied again with reuse, the identical record is the copy.
+  first->General.PreviousID = 0;
+  Vehicle* second = nullptr;
+  ASSERT_EQ(CloneVehicle(vehicle, destination, &second, 1, 0), 1);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(first->General.PreviousID, vehicle->General.ID);
+  EXPECT_EQ(CountLListElements(&destination->Vehicles), 1);
+
+  // Renamed, it is a record of its own.
+  Vehicle* renamed = nullptr;
+  ASSERT_EQ(CloneVehicle(vehicle, destination, &renamed, 1, 1), 1);
+  EXPECT_NE(renamed, first);
+  EXPECT_EQ(sCharString(renamed->General.Name), u"Copy of Artic");
+  EXPECT_EQ(CountLListElements(&destination->Vehicles), 2);
+}
+
 TEST_F(ComponentStoreTest, CopiesAreRefusedBelowThemselvesAndIntoLibrariesNotOpenInFull) {
   Library library;
   const auto v = AddArticulatedVehicle(library);
@@ -204,6 +244,25 @@ TEST_F(ComponentStoreTest, CopiesTakeTheirOrderAmongTheSiblings) {
   EXPECT_EQ(walk[1], vehicles[1]);
   EXPECT_EQ(walk[2], placed);
   EXPECT_EQ(walk[3], vehicles[2]);
+}
+
+TEST_F(ComponentStoreTest, CopyingAWholeMapPlacesEveryRootInTurn) {
+  Library source;
+  Library destination;
+  AddArticulatedVehicle(source, nullptr, u"One");
+  AddArticulatedVehicle(source, nullptr, u"Two");
+  ObjectMapEntry* group = library_builder::AddVehicleGroup(destination);
+  int32_t omid = 0;
+  ASSERT_EQ(CopyObjectTreeObject(source, 0, destination, group->General.ID, -1, &omid, 0, 0), 1);
+  // The root chain runs against the order the roots were added in.
+  const std::vector<ObjectMapEntry*> copies = Ordered(destination, group);
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_EQ(NameOf(copies[0]), u"Two");
+  EXPECT_EQ(copies[0]->ObjectOrder, 1);
+  EXPECT_EQ(NameOf(copies[1]), u"One");
+  EXPECT_EQ(copies[1]->ObjectOrder, 2);
+  EXPECT_EQ(omid, copies[1]->General.ID);
+  EXPECT_EQ(Ordered(destination, copies[1], kStructIdUnit).size(), 2u);
 }
 
 TEST_F(ComponentStoreTest, CopiesAcrossLibrariesKeepBuiltInRowsAndMapTheirOwnByName) {
@@ -270,9 +329,12 @@ TEST_F(ComponentStoreTest, DeletingAVehicleLeavesWhatOthersShare) {
   Unit* trailer = RecordOf<Unit>(v.Trailer);
   Unit* tractor = RecordOf<Unit>(v.Tractor);
   ASSERT_EQ(trailer->General.UseCount, 2);
+  const int32_t counter = library->CurrentIDCounter;
 
   EXPECT_EQ(DeleteObjectTreeObject(library, v.Vehicle->General.ID), 1);
   EXPECT_TRUE(ObjectMapIsCurrent(library));
+  EXPECT_EQ(library->CurrentIDCounter, counter + 1);
+  EXPECT_EQ(library->ValidatedIDCounter, counter + 1);
   EXPECT_EQ(trailer->General.Deleted, 0);
   EXPECT_EQ(trailer->General.UseCount, 1);
   EXPECT_EQ(tractor->General.Deleted, 1);

@@ -420,6 +420,28 @@ TEST_F(LibraryFilingTest, SiblingsOfOneOrderKeepTheirPlaceOverSaves) {
   }
 }
 
+TEST_F(LibraryFilingTest, AnEntryAddedSinceTheMapWasBuiltIsFiledUnderItsParent) {
+  // The entry joins the map's list after the tree was built: the save builds
+  // the tree again before filing it.
+  Library source(kLibraryInMemoryPool, u"Moved");
+  ObjectMapEntry* group = library_builder::AddVehicleGroup(source);
+  ASSERT_EQ(ValidateObjectMap(source), 1);
+  const Vehicle* vehicle = GetDefaultVehicle(source);
+  ObjectMapEntry* entry = NewObjectMapEntry(source);
+  entry->ParentOMID = group->General.ID;
+  entry->ObjectStructID = kStructIdVehicle;
+  entry->ObjectID = vehicle->General.ID;
+  entry->ObjectOrder = 1;
+  ASSERT_NE(source->CurrentIDCounter, source->ValidatedIDCounter);
+
+  Library read(kLibraryInMemoryPool, u"");
+  ASSERT_EQ(ReadBody(Saved(source), read), 1);
+  const ObjectMapEntry* back = FindObjectMapStruct(read, entry->General.ID);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->ParentOMID, group->General.ID);
+  EXPECT_EQ(back->ObjectID, vehicle->General.ID);
+}
+
 TEST_F(LibraryFilingTest, ALineShapeFilesALevelForEveryPointOnlyWhenOneHasOne) {
   struct Case {
     const char* what;
@@ -462,7 +484,12 @@ TEST_F(LibraryFilingTest, ALineShapeFilesALevelForEveryPointOnlyWhenOneHasOne) {
 // value by value.
 class OldBody {
  public:
-  explicit OldBody(int32_t version) : v_(version < 0 ? -int64_t{version} : version) { Long(version); }
+  explicit OldBody(int32_t version) : v_(version < 0 ? -int64_t{version} : version) {
+    // Room from the start: g++ 12 at -O3 takes the first append to the empty
+    // buffer for an overflow.
+    raw.bytes.reserve(1024);
+    Long(version);
+  }
 
   OldBody& Long(int32_t value) {
     raw.Long(value);
@@ -486,11 +513,11 @@ class OldBody {
     if (v_ >= 85102) Text("").Text("");
     if (v_ >= 80300) Text("");
   }
-  void ShortHeader(int32_t id, int32_t type = -1, const std::string& name = "") {
+  void ShortHeader(int32_t id, int32_t type = -1, const std::string& name = "", const std::string& description = "") {
     Stamp(id);
     if (v_ < 504) {
       Text(name);
-      if (v_ >= 305) Text("").Text("").Text("");
+      if (v_ >= 305) Text("").Text(description).Text("");
     }
     Long(-1).Long(-1).Long(type).Long(-1);
   }
@@ -507,11 +534,17 @@ class OldBody {
     if (v_ >= 701) Long(-2);
     return *this;
   }
-  OldBody& Vehicle(int32_t flags) {
+  OldBody& VehicleGroup(int32_t isNotes) {
+    Long(101);
+    FullHeader(1009, "Fleet");
+    if (v_ >= 180133) Text("{group}").Long(isNotes);
+    return *this;
+  }
+  OldBody& Vehicle(int32_t flags, const std::string& guid = "{vehicle}") {
     Long(102);
     FullHeader(1001, "Truck");
     Text("").Text("");
-    if (v_ >= 150051) Text("{vehicle}");
+    if (v_ >= 150051) Text(guid);
     if (v_ >= 80300) Long(flags);
     return *this;
   }
@@ -521,12 +554,13 @@ class OldBody {
     int32_t WallTurnBasis = -5;
     int32_t LockToLockFwd = 4000;
     int32_t Secondary = 1234;
+    int32_t Flags = 1;
   };
   OldBody& Unit(const UnitValues& u) {
     Long(103);
     FullHeader(1002, "Tractor", u.Category);
     Weight();
-    if (v_ >= 802) Long(1);
+    if (v_ >= 802) Long(u.Flags);
     if (v_ < 755) Long(0);
     Long(0).Long(0).Long(0).Long(0).Long(0).Long(-1);
     if (v_ >= 410) Long(0);
@@ -552,7 +586,9 @@ class OldBody {
     Text("").Long(0).Long(0).Long(0).Long(0).Long(0).Long(0).Long(0);
     return *this;
   }
-  OldBody& Axle(int32_t total, const std::vector<int32_t>& spacings) {
+  // calculated: the obsolete flag of older data that the tyre sizes were
+  // worked out.
+  OldBody& Axle(int32_t total, const std::vector<int32_t>& spacings, int32_t calculated = 0, int32_t flags = 0) {
     Long(104);
     ShortHeader(1003);
     Weight();
@@ -562,29 +598,50 @@ class OldBody {
       for (int32_t s : spacings) Long(s);
     }
     Long(2).Long(-41);
-    if (v_ < 420) Long(0);
+    if (v_ < 420) Long(calculated);
     Long(900000);
-    if (v_ < 420) Long(0);
-    Long(300000).Long(0);
+    if (v_ < 420) Long(calculated);
+    Long(300000).Long(flags);
     if (v_ >= 755) Long(0);
     if (v_ >= 420) Long(0);
     if (v_ >= 802) Long(0);
     if (v_ >= 80400) Long(1).Long(0).Long(0);
     return *this;
   }
-  OldBody& AxleGroup(int32_t position, int32_t drawbar, int32_t pivot) {
+  OldBody& AxleGroup(int32_t position, int32_t drawbar, int32_t pivot, int32_t maxSteering = 0,
+                     int32_t evenlySpaced = 1, int32_t spacing = 0) {
     Long(105);
     ShortHeader(1004);
     Weight();
     if (v_ >= 410) Long(0);
-    Long(0).Long(0).Long(0);
-    Long(1).Long(position).Long(1).Long(1).Long(0);
+    Long(maxSteering).Long(0).Long(0);
+    Long(1).Long(position).Long(1).Long(evenlySpaced).Long(spacing);
     Long(drawbar).Long(0).Long(pivot);
     if (v_ >= 601) Long(0);
     if (v_ >= 87500)
       Long(0);
     else if (v_ >= 701)
       Long(1);
+    return *this;
+  }
+  OldBody& Coupling() {
+    Long(106);
+    ShortHeader(1010);
+    Weight();
+    Long(1).Long(0).Long(0).Long(0).Long(-1).Long(0);
+    if (v_ >= 601) Long(0);
+    if (v_ >= 80300) Long(0);
+    return *this;
+  }
+  // A shape of a type whose dimensions the caller files, then its
+  // attributes ID 77 and, from 755, Flags 0.
+  OldBody& Shape(int32_t type, const std::function<void(OldBody&)>& dimensions, const std::string& description = "") {
+    Long(107);
+    ShortHeader(1011, type, "Part", description);
+    Weight();
+    dimensions(*this);
+    Long(77);
+    if (v_ >= 755) Long(0);
     return *this;
   }
   OldBody& TextShape(int32_t textHeight, int32_t dim1) {
@@ -624,6 +681,14 @@ class OldBody {
     Long(112);
     Stamp(1008);
     Long(103).Text(text);
+    return *this;
+  }
+  // A reference record: a type (110), classification (111), category (112)
+  // or feature (113).
+  OldBody& Reference(int32_t kind, int32_t id, const std::string& text) {
+    Long(kind);
+    Stamp(id);
+    Long(kStructIdUnit).Text(text);
     return *this;
   }
   OldBody& Type(int32_t id, const std::string& text) {
@@ -802,6 +867,118 @@ TEST_F(LibraryFilingTest, OlderFormsReadWithTheirDefaultsAndRepairs) {
          EXPECT_EQ(sCharString(users[0]->General.Name), u"BRDL");
          EXPECT_EQ(sCharString(users[2]->General.Name), u"Fleet");
        }},
+      {"a vehicle group of 180132 is no notes group and gets a GUID", 180132, [](OldBody& b) { b.VehicleGroup(0); },
+       [](LibraryFileDetails* l) {
+         const VehicleGroup* g = First<VehicleGroup>(l->VehicleGroups);
+         EXPECT_EQ(g->IsNotes, 0);
+         EXPECT_EQ(sCharLen(g->GUID), 36);
+       }},
+      {"a vehicle group's notes mark reads as 1", 180133, [](OldBody& b) { b.VehicleGroup(5); },
+       [](LibraryFileDetails* l) {
+         const VehicleGroup* g = First<VehicleGroup>(l->VehicleGroups);
+         EXPECT_EQ(g->IsNotes, 1);
+         EXPECT_EQ(sCharString(g->GUID), u"{group}");
+       }},
+      {"a vehicle of 150051 with an empty GUID gets one", 150051, [](OldBody& b) { b.Vehicle(0, ""); },
+       [](LibraryFileDetails* l) { EXPECT_EQ(sCharLen(First<Vehicle>(l->Vehicles)->GUID), 36); }},
+      {"a unit of 88001 with 0x40 loses 0x20; category 0 reads -1", 88001,
+       [](OldBody& b) { b.Unit({.Category = 0, .Flags = 0x60}); },
+       [](LibraryFileDetails* l) {
+         const Unit* u = First<Unit>(l->Units);
+         EXPECT_EQ(u->Flags, 0x40);
+         EXPECT_EQ(u->General.CategoryID, -1);
+       }},
+      {"a unit of 80299 also gains 0x08; category -8 reads -9", 80299,
+       [](OldBody& b) { b.Unit({.Category = -8, .Flags = 0x60}); },
+       [](LibraryFileDetails* l) {
+         const Unit* u = First<Unit>(l->Units);
+         EXPECT_EQ(u->Flags, 0x48);
+         EXPECT_EQ(u->General.CategoryID, -9);
+       }},
+      {"an axle of 419 with calculated tyres has none; its flags become 1 and gain 0x18", 419,
+       [](OldBody& b) { b.Axle(0, {}, 1, 5); },
+       [](LibraryFileDetails* l) {
+         const Axle* a = First<Axle>(l->Axles);
+         EXPECT_EQ(a->TyreDiameter, 0);
+         EXPECT_EQ(a->TyreWidth, 0);
+         EXPECT_EQ(a->Flags, 0x19);
+       }},
+      {"an axle of 751 keeps its flags and gains 0x18", 751, [](OldBody& b) { b.Axle(2, {0}, 0, 5); },
+       [](LibraryFileDetails* l) { EXPECT_EQ(First<Axle>(l->Axles)->Flags, 0x1D); }},
+      {"an axle group of 409 is limited when it steers; below 420 it has no category", 409,
+       [](OldBody& b) { b.AxleGroup(-1, 0, 0, 30000, 0, 1500000); },
+       [](LibraryFileDetails* l) {
+         const AxleGroup* g = First<AxleGroup>(l->AxleGroups);
+         EXPECT_EQ(g->AngleLimited, 1);
+         EXPECT_EQ(g->General.CategoryID, -2);
+         EXPECT_EQ(g->General.ClassificationID, -2);
+         EXPECT_EQ(g->Spacing, 0);
+       }},
+      {"a coupling of 600 stands as high as the unit before", 600, [](OldBody& b) { b.Coupling(); },
+       [](LibraryFileDetails* l) { EXPECT_EQ(First<Coupling>(l->Couplings)->HeightAsPrecedingUnit, 1); }},
+      {"a shape of 304 files a length, a width and a load", 304,
+       [](OldBody& b) { b.Shape(-41, [](OldBody& d) { d.Long(11).Long(22).Long(33); }); },
+       [](LibraryFileDetails* l) {
+         const Shape* s = First<Shape>(l->Shapes);
+         EXPECT_EQ(s->Dim1, 11);
+         EXPECT_EQ(s->Dim2, 22);
+         EXPECT_EQ(s->Dim3, 0);
+         EXPECT_EQ(s->AttributesID, 77);
+       }},
+      {"a circle of 80299 has three dimensions", 80299,
+       [](OldBody& b) { b.Shape(-43, [](OldBody& d) { d.Long(11).Long(22).Long(33); }); },
+       [](LibraryFileDetails* l) {
+         const Shape* s = First<Shape>(l->Shapes);
+         EXPECT_EQ(s->Dim3, 33);
+         EXPECT_EQ(s->AttributesID, 77);
+       }},
+      {"a rectangle of 504 has a text after its two dimensions", 504,
+       [](OldBody& b) { b.Shape(-41, [](OldBody& d) { d.Long(11).Long(22).Text("Cab"); }); },
+       [](LibraryFileDetails* l) {
+         const Shape* s = First<Shape>(l->Shapes);
+         EXPECT_EQ(s->Dim2, 22);
+         EXPECT_EQ(sCharString(s->Text), u"Cab");
+         EXPECT_EQ(s->AttributesID, 77);
+       }},
+      {"a text shape of 503 takes its header's description", 503,
+       [](OldBody& b) { b.Shape(-54, [](OldBody& d) { d.Long(2500).Long(0); }, "Exit"); },
+       [](LibraryFileDetails* l) {
+         const Shape* s = First<Shape>(l->Shapes);
+         EXPECT_EQ(sCharString(s->Text), u"Exit");
+         EXPECT_EQ(s->TextHeight, 2500);
+         EXPECT_EQ(s->Dim1, 0);
+       }},
+      {"a jet blast contour of 754 has eight dimensions and no text size", 754,
+       [](OldBody& b) {
+         b.Shape(-60, [](OldBody& d) {
+           d.Text("Idle");
+           for (int32_t i = 1; i <= 8; ++i) d.Long(i * 100);
+         });
+       },
+       [](LibraryFileDetails* l) {
+         const Shape* s = First<Shape>(l->Shapes);
+         EXPECT_EQ(s->Dim8, 800);
+         EXPECT_EQ(s->Dim9, 0);
+         EXPECT_EQ(s->AttributesID, 77);
+       }},
+      {"a wing mirror of 80399 has no dimensions", 80399, [](OldBody& b) { b.Shape(-61, [](OldBody&) {}); },
+       [](LibraryFileDetails* l) { EXPECT_EQ(First<Shape>(l->Shapes)->AttributesID, 77); }},
+      {"a map entry of 751 is followed by values that are passed over", 751,
+       [](OldBody& b) {
+         b.MapEntry(1, 1000, kStructIdAxle);
+         b.raw.Short(1).Short(1);
+         b.Text("kept nowhere");
+         b.raw.Short(1).Short(2);
+         b.Long(9);
+         b.raw.Short(0);
+         b.VehicleGroup(0);
+       },
+       [](LibraryFileDetails* l) { EXPECT_NE(First<VehicleGroup>(l->VehicleGroups), nullptr); }},
+      {"a feature leaves the ID counter; a classification raises it", kCurrentDataVersion,
+       [](OldBody& b) { b.Reference(113, 5000, "Hitch").Reference(111, 4000, "Heavy"); },
+       [](LibraryFileDetails* l) { EXPECT_EQ(l->CurrentIDCounter, 4000); }},
+      {"a type raises the ID counter", kCurrentDataVersion, [](OldBody& b) { b.Reference(110, 6000, "Dolly"); },
+       [](LibraryFileDetails* l) { EXPECT_EQ(l->CurrentIDCounter, 6000); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
