@@ -1,24 +1,22 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (clang, PATHORA_FUZZ=ON, in build-fuzz) and runs
-# each over its seed corpus and then for SECONDS of fuzzing, as many at once
-# as there are processors (JOBS overrides). Inputs found interesting are
-# kept in build-fuzz/fuzz-corpus/<target> for the next run; an input that
-# crashes, leaks, trips a sanitizer, runs over 10 s or over 2 GB is written
-# to build-fuzz/fuzz-artifacts/ and fails the run.
+# Builds the fuzz targets (clang, in the sanitizer tree build-test that
+# scripts/test.sh tests in: everything there carries both sanitizers and the
+# fuzzer's coverage) and runs each over its seed corpus and then for SECONDS
+# of fuzzing, as many at once as there are processors (JOBS overrides).
+# Inputs found interesting are kept in build-test/fuzz-corpus/<target> for
+# the next run; an input that crashes, leaks, trips a sanitizer, runs over
+# 10 s or over 2 GB is written to build-test/fuzz-artifacts/ and fails the
+# run.
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     (default: 20 s, every target)
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-20}"
 shift || true
-build="$top/build-fuzz"
+build="$top/build-test"
 jobs="${JOBS:-$(nproc)}"
 
-# Line tables only (-g1): a report names files and lines, and the tree builds
-# faster than with full debug information.
-CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPATHORA_FUZZ=ON \
-    -DPATHORA_TESTS=OFF -DPATHORA_BENCH=OFF -DCMAKE_CXX_FLAGS=-Werror -DCMAKE_C_FLAGS=-Werror \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" >/dev/null
+"$top/scripts/configure-test-tree.sh" "$build" ON
 cmake --build "$build" --target pathora_fuzz -j "$jobs"
 
 targets=("$@")

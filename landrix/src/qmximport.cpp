@@ -16,12 +16,19 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 
+// The export takes the record by its own type: the call is made through the
+// function's exact type (the record's layout is the interface; this side
+// never looks inside it).
+namespace ORV_INTEROP {
+struct ORVRoundaboutData;
+}
+
 namespace landrix {
 
 namespace {
 
 using VersionCall = bool (*)(int32_t, int32_t*, int32_t*, int32_t*);
-using RoundaboutCall = bool (*)(void*, void*);
+using RoundaboutCall = bool (*)(void*, ORV_INTEROP::ORVRoundaboutData*);
 
 std::u16string Number(int64_t value) { return platform::Utf8ToUtf16(std::to_string(value)); }
 const char16_t* Truth(bool value) { return value ? u"true" : u"false"; }
@@ -93,7 +100,8 @@ void QmxImportCommand() {
   kvutPrintf(u"orvInterOp_version(" + Number(record.interfaceVersion()) + u"): " + Number(orvVersion) + u" " +
              Number(orvBuild) + u" " + Number(orvInterface) + u" " + Truth(accepted) + u"\n");
   if (!accepted) return;
-  const bool imported = roundabout(kvdbWorkingDatabase(), record.data());
+  const bool imported =
+      roundabout(kvdbWorkingDatabase(), static_cast<ORV_INTEROP::ORVRoundaboutData*>(record.data()));
   kvutPrintf(std::u16string(u"orvInterOp_handleRoundabout: ") + Truth(imported) + u"\n");
 }
 

@@ -45,6 +45,7 @@ KNOWN_FAILING = {
 # Blocks that are not run here, by a text of their kovex line, and why.
 NOT_RUN = {
     "-l testhost": "the engine's self-tests take tens of seconds; console_self_tests runs them",
+    "bin/FuzzJson -max_total_time": "ten minutes of fuzzing by hand; scripts/fuzz.sh runs every target in CI",
 }
 
 TRANSCRIPT_STARTS = ("Command: ", "[", "> ", "Status:", "Opened ", "Saved ", "Plotted ", "Host variables set ",

@@ -478,9 +478,9 @@ TEST_F(ReactorsTest, AFollowedLineThatMovedIsFollowedAgain) {
 // ---------------------------------------------------------------------------
 // The close report
 
-void* Pooled(LibraryFileDetails*, SpineVehicle* vehicle) {
+ObjectMapEntry* Pooled(LibraryFileDetails*, SpineVehicle* vehicle) {
   // The last vehicle is not in the pool.
-  return reinterpret_cast<uintptr_t>(vehicle) == 2 ? nullptr : vehicle;
+  return reinterpret_cast<uintptr_t>(vehicle) == 2 ? nullptr : reinterpret_cast<ObjectMapEntry*>(vehicle);
 }
 
 TEST_F(ReactorsTest, TheCloseReportNamesTheSixMostUsedLibraries) {
