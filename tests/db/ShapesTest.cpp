@@ -51,8 +51,21 @@ TEST_F(ShapesTest, DefaultShapeGroupsAreNamedByType) {
     std::u16string name;
   };
   const Case cases[] = {
-      {0, -2, u"Body"}, {-2, -2, u"Body"}, {-3, -3, u"Chassis"}, {-13, -13, u"Detailed Body"},
-      {-9, -9, u"Field of vision"}, {-21, -21, u"User defined"},
+      // A type of 0 is a body outline that is named as a group of the user's.
+      {0, -2, u"User defined"},
+      {-2, -2, u"Body"},
+      {-3, -3, u"Chassis"},
+      {-4, -4, u"Elevation"},
+      {-5, -5, u"Load"},
+      {-6, -6, u"Jet exhaust temperature contour"},
+      {-7, -7, u"Jet exhaust velocity contour"},
+      {-8, -8, u"Noise contour"},
+      {-9, -9, u"Field of vision"},
+      {-11, -11, u"Pantograph"},
+      {-12, -12, u"Servicing points"},
+      {-13, -13, u"Detailed Body"},
+      {-21, -21, u"User defined"},
+      {-1, -1, u"User defined"},
   };
   Library library;
   for (const Case& c : cases) {
