@@ -82,11 +82,12 @@ ShapeGroup* GetDefaultShapeGroup(LibraryFileDetails* library, int32_t groupType)
   if (!library) return nullptr;
   auto* group = AllocateRecord<ShapeGroup>(kStructIdShapeGroup, kSource, __LINE__);
   if (!group) return nullptr;
-  // A type of 0 is a body outline, and is named as one.
+  // A type of 0 becomes a body outline but keeps the name of a group the
+  // user defines: the name goes by the type asked for.
   const int32_t type = groupType == 0 ? kBodyOutline : groupType;
   int32_t message = kUserDefinedMessage;
   for (const GroupName& name : kGroupNames)
-    if (name.Type == type) message = name.MessageID;
+    if (name.Type == groupType) message = name.MessageID;
   CoreResourceIDTosChar(kSource, __LINE__, &group->Name, message);
   component_store::SetDefaultReferences(&group->General, type);
   return component_store::StoreNew(library, &library->ShapeGroups, group);

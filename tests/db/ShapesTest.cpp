@@ -51,8 +51,21 @@ TEST_F(ShapesTest, DefaultShapeGroupsAreNamedByType) {
     std::u16string name;
   };
   const Case cases[] = {
-      {0, -2, u"Body"}, {-2, -2, u"Body"}, {-3, -3, u"Chassis"}, {-13, -13, u"Detailed Body"},
-      {-9, -9, u"Field of vision"}, {-21, -21, u"User defined"},
+      // A type of 0 is a body outline that is named as a group of the user's.
+      {0, -2, u"User defined"},
+      {-2, -2, u"Body"},
+      {-3, -3, u"Chassis"},
+      {-4, -4, u"Elevation"},
+      {-5, -5, u"Load"},
+      {-6, -6, u"Jet exhaust temperature contour"},
+      {-7, -7, u"Jet exhaust velocity contour"},
+      {-8, -8, u"Noise contour"},
+      {-9, -9, u"Field of vision"},
+      {-11, -11, u"Pantograph"},
+      {-12, -12, u"Servicing points"},
+      {-13, -13, u"Detailed Body"},
+      {-21, -21, u"User defined"},
+      {-1, -1, u"User defined"},
   };
   Library library;
   for (const Case& c : cases) {
@@ -180,6 +193,53 @@ TEST_F(ShapesTest, TheWingMirrorSitsAsFarAheadOfTheDriverAsTheDriverIsFromTheSid
   ASSERT_EQ(CalculateDefaultValues(shape, mirror, spine, &drawn, &position), 1);
   EXPECT_EQ(position.x, 0);
   EXPECT_EQ(position.y, 0);
+  ReleaseMemory(spine, kTest, __LINE__);
+}
+
+TEST_F(ShapesTest, AWingMirrorBesideASetDriverPosition) {
+  Library library;
+  ObjectMapEntry* vehicle = library_builder::AddVehicle(library, library);
+  ObjectMapEntry* unit = library_builder::AddUnit(library, vehicle, true);
+  ObjectMapEntry* front = Place(library_builder::AddAxleGroup(library, unit, -1), 0);
+  ObjectMapEntry* group = Place(library_builder::AddShapeGroup(library, unit), 0, front);
+  ObjectMapEntry* mirror = Place(library_builder::AddShape(library, group, -61), 0, group);
+  auto* spine =
+      static_cast<SpineVehicle*>(AllocateMemory(kStructIdSpineVehicle, SpineVehicleBytes(1), kTest, __LINE__));
+  spine->NumberOfSpines = 1;
+  spine->DBUToDUFactor = 0.5;
+  spine->PilotOffsetX = 2000;
+  spine->PilotOffsetY = 800;
+  SpineUnit& first = SpineUnitsOf(spine)[0];
+  first.UnitOMID = unit->General.ID;
+  first.OverallWidth = 2500000;
+  first.OffsetAdjustment = {100, 40, 0};
+  // The driver's place is set along the unit: the eye is 2000 / 0.5 less the
+  // datum's 0.5 x 100 from the spine datum, 1600 from the centre of a unit
+  // 5,000,000 wide.
+  Unit* record = RecordOf<Unit>(unit);
+  record->DistanceX = 3000;
+  struct Case {
+    const char* what;
+    int32_t mirrorY, pilotY;
+    sPoint expected;
+  };
+  const Case cases[] = {
+      {"beside the unit", 0, 0, {3950 - (2500000 - 1600), 150000 + 2500000, 0}},
+      // Its own lateral place narrows the unit by twice the mirror's width;
+      // a set lateral driver place is taken from the datum too (1600 - 20).
+      {"a lateral place of its own", 100000, 5, {3950 - (2200000 - 1580), 50000, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mirror->DistanceY = c.mirrorY;
+    record->DistanceY = c.pilotY;
+    Shape drawn{};
+    sPoint position{9, 9, 9};
+    ASSERT_EQ(CalculateDefaultValues(RecordOf<Shape>(mirror), mirror, spine, &drawn, &position), 1);
+    EXPECT_DOUBLE_EQ(position.x, c.expected.x);
+    EXPECT_DOUBLE_EQ(position.y, c.expected.y);
+    EXPECT_DOUBLE_EQ(position.z, c.expected.z);
+  }
   ReleaseMemory(spine, kTest, __LINE__);
 }
 

@@ -13,6 +13,7 @@
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_sChar.h"
 #include "db/DB_Components.h"
+#include "db/DB_FileReadPaths.h"
 #include "db/DB_Stream.h"
 
 using library_builder::Library;
@@ -334,6 +335,154 @@ TEST_F(UnitsTest, LegacySteeringShares) {
   }
 }
 
+TEST_F(UnitsTest, LegacyPartsAreOrderedAsTheyAreMade) {
+  Library library;
+  const int32_t counter = library->CurrentIDCounter;
+  const OldSweptonUnit legacy = Legacy(true, 600, {0, -1300000, 4000000});
+  ObjectMapEntry* entry = GetUnitBasedOnOldSweptonUnit(library, &legacy);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->ObjectOrder, 1);
+  EXPECT_EQ(entry->AngleLimited, 1);
+  // The two groups take the first two ids reserved.
+  ObjectMapEntry* front = FindObjectMapStruct(library, counter + 1);
+  ObjectMapEntry* rear = FindObjectMapStruct(library, counter + 2);
+  ASSERT_NE(front, nullptr);
+  ASSERT_NE(rear, nullptr);
+  const std::vector<ObjectMapEntry*> parts = Ordered(library, entry);
+  ASSERT_EQ(parts.size(), 5u);
+  EXPECT_EQ(parts[1], front);
+  EXPECT_EQ(parts[3], rear);
+  // Coupling, group, its linkage and axle, body, group, its linkage and two
+  // axles, coupling: one running order.
+  const std::vector<ObjectMapEntry*> made = {parts[0],
+                                             front,
+                                             Ordered(library, front, kStructIdLinkage)[0],
+                                             Ordered(library, front, kStructIdAxle)[0],
+                                             parts[2],
+                                             rear,
+                                             Ordered(library, rear, kStructIdLinkage)[0],
+                                             Ordered(library, rear, kStructIdAxle)[0],
+                                             Ordered(library, rear, kStructIdAxle)[1],
+                                             parts[4]};
+  for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i]->ObjectOrder, static_cast<int32_t>(i + 1)) << i;
+  EXPECT_EQ(Ordered(library, front, kStructIdAxle)[0]->Direction, -1);
+  EXPECT_EQ(Ordered(library, rear, kStructIdAxle)[1]->Direction, -2);
+  EXPECT_EQ(parts[4]->DistanceX, 4000000 - 500000);
+
+  // A maker's unit has no steering limit; half the steering on the front
+  // links the groups in equal proportion.
+  OldSweptonUnit maker = Legacy(true, 500, {4000000, 0});
+  CopyText(maker.MakerName, kOldSweptonNameChars, u"brdl");
+  const std::vector<ObjectMapEntry*> groups =
+      Ordered(library, GetUnitBasedOnOldSweptonUnit(library, &maker), kStructIdAxleGroup);
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(RecordOf<AxleGroup>(groups[0])->MaxSteeringAngle, 0);
+  EXPECT_EQ(RecordOf<AxleGroup>(groups[1])->MaxSteeringAngle, 0);
+  EXPECT_EQ(RecordOf<Linkage>(Ordered(library, groups[0], kStructIdLinkage)[0])->Proportion, 1000);
+  EXPECT_EQ(RecordOf<Linkage>(Ordered(library, groups[1], kStructIdLinkage)[0])->Proportion, 1000);
+
+  // One axle: no front axles, the rear group at the datum.
+  const OldSweptonUnit single = Legacy(true, 0, {700000});
+  ObjectMapEntry* one = GetUnitBasedOnOldSweptonUnit(library, &single);
+  EXPECT_EQ(RecordOf<Unit>(one)->EFAOffset, 700000);
+  EXPECT_EQ(RecordOf<Unit>(one)->ERAOffset, 700000);
+  const std::vector<ObjectMapEntry*> oneGroups = Ordered(library, one, kStructIdAxleGroup);
+  ASSERT_EQ(oneGroups.size(), 2u);
+  EXPECT_EQ(RecordOf<AxleGroup>(oneGroups[0])->TotalAxles, 0);
+  EXPECT_EQ(oneGroups[1]->DistanceX, 0);
+}
+
+TEST_F(UnitsTest, LegacyOutlinesOfSeveralFigures) {
+  struct Vertex {
+    double x, y, z;
+    int32_t figure;
+  };
+  struct Case {
+    const char* what;
+    int32_t mode;
+    std::vector<Vertex> outline;
+    std::vector<int32_t> types;       // of the shapes, in order
+    std::vector<int32_t> lists;       // vertex lists of each
+    std::vector<int32_t> distances;   // DistanceX of each; a = 4,000,000, v = 0
+    int32_t length, width;            // of the rectangle
+  };
+  const Case cases[] = {
+      {"closed by a vertex that starts a figure, first edge along x",
+       0,
+       {{0, 0, 0, 0}, {-6e6, 0, 0, 0}, {-6e6, 2.5e6, 0, 0}, {0, 2.5e6, 0, 0}, {0, 0, 0, 1}},
+       {-41},
+       {0},
+       {0 - 6000000 + 4000000},
+       6000000,
+       2500000},
+      {"a rectangle, a line of three, a line of one",
+       5,
+       {{0, 0, 0, 0}, {0, 1e6, 0, 0}, {-2e6, 1e6, 0, 0}, {-2e6, 0, 0, 0}, {0, 0, 0, 0}, {5, 5, 5, 1}, {6, 6, 6, 0},
+        {7, 7, 7, 0}, {8, 8, 8, 1}},
+       {-41, -42, -42},
+       {0, 3, 1},
+       {-2000000 + 4000000, 4000000, 4000000},
+       2000000,
+       1000000},
+      {"closed within a ten-thousandth",
+       5,
+       {{0, 0, 0, 0}, {0, 1e6, 0, 0}, {-2e6, 1e6, 0, 0}, {-2e6, 0, 0, 0}, {0.00005, 0, 0.00009, 0}},
+       {-41},
+       {0},
+       {-2000000 + 4000000},
+       2000000,
+       1000000},
+      {"not closed",
+       5,
+       {{0, 0, 0, 0}, {0, 1e6, 0, 0}, {-2e6, 1e6, 0, 0}, {-2e6, 0, 0, 0}, {0.0002, 0, 0, 0}},
+       {-42},
+       {5},
+       {4000000},
+       0,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Library library;
+    OldSweptonUnit legacy = Legacy(true, 0, {4000000, 0});
+    legacy.OutlineMode = c.mode;
+    LinkedList vertices;
+    for (const Vertex& p : c.outline) {
+      auto* vertex = AllocateRecord<OldSweptonVertex>(kStructIdOldSweptonVertex, kTest, __LINE__);
+      vertex->x = p.x;
+      vertex->y = p.y;
+      vertex->z = p.z;
+      vertex->FigureFlag = p.figure;
+      AddToLList(vertex, &vertices);
+    }
+    legacy.Outline = static_cast<OldSweptonVertex*>(vertices.Head);
+    ObjectMapEntry* entry = GetUnitBasedOnOldSweptonUnit(library, &legacy);
+    ReleaseListMemory(vertices.Head, nullptr, kTest, __LINE__);
+    ASSERT_NE(entry, nullptr);
+    const std::vector<ObjectMapEntry*> shapes =
+        Ordered(library, Ordered(library, entry, kStructIdShapeGroup)[0], kStructIdShape);
+    ASSERT_EQ(shapes.size(), c.types.size());
+    for (size_t i = 0; i < shapes.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Shape* shape = RecordOf<Shape>(shapes[i]);
+      EXPECT_EQ(shape->General.TypeID, c.types[i]);
+      EXPECT_EQ(shapes[i]->ObjectOrder, static_cast<int32_t>(i + 1));
+      EXPECT_EQ(shapes[i]->DistanceX, c.distances[i]);
+      EXPECT_EQ(shapes[i]->MyFeatureID, c.types[i] == -41 ? -61 : -81);
+      std::vector<int16_t> numbers;
+      for (void* item = library->Vertices.Head; item; item = HeaderOf(item)->Next)
+        if (static_cast<VertexList*>(item)->ShapeID == shape->General.ID)
+          numbers.push_back(static_cast<VertexList*>(item)->Number);
+      ASSERT_EQ(numbers.size(), static_cast<size_t>(c.lists[i]));
+      for (size_t n = 0; n < numbers.size(); ++n) EXPECT_EQ(numbers[n], static_cast<int16_t>(n + 1));
+      if (c.types[i] == -41) {
+        EXPECT_EQ(shape->Dim1, c.length);
+        EXPECT_EQ(shape->Dim2, c.width);
+      }
+    }
+  }
+}
+
 TEST_F(UnitsTest, LegacyOutlinesBecomeRectanglesOrLines) {
   struct Point {
     double x, y;
@@ -430,10 +579,25 @@ TEST_F(UnitsTest, FixUpsOfDatumsWheelsAndDrawbars) {
   EXPECT_EQ(ValidateDatums(library), 1);
   EXPECT_EQ(v.Kingpin->ObjectStatus, -1);
 
-  // Wheel categories by the vehicle's type, for every vehicle.
+  // Wheel categories by the vehicle's type, for every vehicle: small vans
+  // and cars take aircraft wheels too; a group shared with a vehicle walked
+  // later takes that one's.
+  ObjectMapEntry* van = library_builder::AddVehicle(library, library, -8);
+  ObjectMapEntry* vanUnit = library_builder::AddUnit(library, van, true);
+  ObjectMapEntry* vanAxles = Place(library_builder::AddAxleGroup(library, vanUnit, -1), 0);
+  ObjectMapEntry* saloon = library_builder::AddVehicle(library, library, -7);
+  ObjectMapEntry* saloonUnit = library_builder::AddUnit(library, saloon, true);
+  ObjectMapEntry* saloonAxles = Place(library_builder::AddAxleGroup(library, saloonUnit, -1), 0);
+  ObjectMapEntry* rigid = library_builder::AddVehicle(library, library, -3);
+  ObjectMapEntry* rigidUnit = library_builder::AddUnit(library, rigid, true);
+  AddObjectToObjectMap(library, rigidUnit, kMapLastChild, saloonAxles->MappedRecord);
+  for (ObjectMapEntry* group : {v.TractorFront, carAxles, vanAxles, saloonAxles})
+    RecordOf<AxleGroup>(group)->General.CategoryID = 0;
   EXPECT_EQ(SetAxleGroupWheelTypes(library), 1);
   EXPECT_EQ(RecordOf<AxleGroup>(v.TractorFront)->General.CategoryID, -2);
   EXPECT_EQ(RecordOf<AxleGroup>(carAxles)->General.CategoryID, -5);
+  EXPECT_EQ(RecordOf<AxleGroup>(vanAxles)->General.CategoryID, -5);
+  EXPECT_EQ(RecordOf<AxleGroup>(saloonAxles)->General.CategoryID, -2);
 
   // A front drawbar's pivot moves the rear parts of data before 601 once,
   // of data before 701 twice, of newer data not at all.
@@ -441,7 +605,12 @@ TEST_F(UnitsTest, FixUpsOfDatumsWheelsAndDrawbars) {
   RecordOf<AxleGroup>(drawbar)->PivotOffset = 100;
   ObjectMapEntry* hitch = Place(library_builder::AddCoupling(library, v.Trailer, -3), 500, v.Kingpin);
   ObjectMapEntry* body = Ordered(library, v.Trailer, kStructIdShapeGroup)[0];
-  for (int32_t version : {600, -650, 800}) {
+  struct Shift {
+    int32_t version, shift;
+  };
+  for (const Shift& c : {Shift{600, 100}, Shift{-650, 200}, Shift{601, 200}, Shift{700, 200}, Shift{-700, 200},
+                         Shift{701, 0}, Shift{800, 0}}) {
+    const int32_t version = c.version;
     SCOPED_TRACE(version);
     ReadStreamDetails reader{};
     reader.Status = 1;
@@ -450,7 +619,7 @@ TEST_F(UnitsTest, FixUpsOfDatumsWheelsAndDrawbars) {
     hitch->DistanceX = 0;
     body->DistanceX = 0;
     EXPECT_EQ(ValidateDrawbars(&reader, library), 1);
-    const int32_t shift = version == 600 ? 100 : version == -650 ? 200 : 0;
+    const int32_t shift = c.shift;
     EXPECT_EQ(v.TrailerRear->DistanceX, shift);
     EXPECT_EQ(hitch->DistanceX, shift);
     EXPECT_EQ(body->DistanceX, shift);
@@ -480,6 +649,22 @@ TEST_F(UnitsTest, PilotLocationsOfOldDataAreMeasuredFromTheSteering) {
   tractor->DistanceX = 1000;
   EXPECT_EQ(ValidatePilotLocations(library), 1);
   EXPECT_EQ(tractor->DistanceX, 1000 + 3800000 + 250);
+}
+
+TEST_F(UnitsTest, OnlyDataBefore601HasItsPilotLocationsFixed) {
+  InstallSpineSlots();
+  Library library;
+  const auto v = library_builder::AddArticulatedVehicle(library);
+  Unit* tractor = RecordOf<Unit>(v.Tractor);
+  for (int32_t version : {600, -600, 601, -601}) {
+    SCOPED_TRACE(version);
+    tractor->Direction = 0;
+    ReadStreamDetails reader{};
+    reader.Status = 1;
+    reader.DataVersion = version;
+    ValidateLibrary(&reader, library);
+    EXPECT_EQ(tractor->Direction, version == 600 || version == -600 ? -2 : 0);
+  }
 }
 
 TEST_F(UnitsTest, LinkagesOfOldDataAreCompleted) {
