@@ -15,8 +15,10 @@
 //   address already holds one.
 // - CreateJunctionArm (junction, address of the result, key, name suffix): a
 //   new arm with a GUID, named "Arm %1" (message 10940) with the first
-//   number no arm of the junction bears (letter case aside), " - " and the
-//   suffix after it when one is given, filled from the junction's standard
+//   number no arm of the junction bears, alone or before a suffix (letter
+//   case aside), " - " and the suffix after it when one is given, so that
+//   arms named after their roads keep numbers of their own; filled from the
+//   junction's standard
 //   (or the default standard, or built-in values: one lane each way of 3.5 m
 //   on 3.0 m road lanes, the default lane arrows); not yet in the junction.
 //   -1 without an address or memory.
