@@ -738,7 +738,8 @@ int32_t AddJunctionArm(CorvaldCadEntity* junctionRecord, JunctionArm* arm, int32
     arm->BlendPoint = blend;
     arm->BlendPointAngle = angle;
     arm->Flags |= kArmBlendPointByUser;
-    if (std::fabs(blend.x - picked->x) >= m || std::fabs(blend.y - picked->y) >= m)
+    if (mode != kAddJunctionArmPlacedByCaller &&
+        (std::fabs(blend.x - picked->x) >= m || std::fabs(blend.y - picked->y) >= m))
       PrintMessageById(kBlendPointMovedMessage, nullptr, nullptr);
   }
 

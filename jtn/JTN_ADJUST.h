@@ -39,7 +39,8 @@
 //   kAddJunctionArmAsFiled, for an arm read from a file), places a picked
 //   blend point on the alignment inside the ring of InnerRadius, 0.95
 //   OuterRadius and four times the inscribed radius (message 11953 when it
-//   moves 1 m or more), numbers the arm after the largest ArmIndex when its
+//   moves 1 m or more, unless the mode is kAddJunctionArmPlacedByCaller),
+//   numbers the arm after the largest ArmIndex when its
 //   own is below 1, appends it to the arm list, asks for a full
 //   recalculation and, with recalculate, tells the capacity link (code 2)
 //   and recalculates; 1.
