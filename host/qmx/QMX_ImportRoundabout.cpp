@@ -183,7 +183,9 @@ void PostImportEvent(const Junction* junction, int32_t recordArms, int32_t missi
   const JunctionRoundabout* roundabout = AsRoundabout(junction);
   add(u"ORV.ROUNDEL_LANES", number(roundabout ? roundabout->CirculatoryLanes : 0));
   add(u"ORV.ARM_COUNT", number(counted));
-  add(u"ORV.DRIVE_SIDE", junction->HostData.DrivingConvention == 2 ? u"LeftHand" : u"RightHand");
+  // The drive of the traffic's vehicles, as the assemblies' "-LHD" and
+  // "-RHD" name it: left-hand drive in right-hand traffic (1).
+  add(u"ORV.DRIVE_SIDE", junction->HostData.DrivingConvention == 1 ? u"LeftHand" : u"RightHand");
   add(u"ORV.ARMS_MISSING_ROAD", number(missingRoad));
   add(u"ORV.ARMS_WITH_ROAD", number(withRoad));
   std::vector<const char16_t*> keyTexts, valueTexts;

@@ -244,7 +244,9 @@ TEST_F(QmxImportTest, FourArmRecordCreatesOneRoundabout) {
   EXPECT_EQ(v[u"ORV.ARM_COUNT"], u"4");
   EXPECT_EQ(v[u"ORV.ARMS_MISSING_ROAD"], u"0");
   EXPECT_EQ(v[u"ORV.ARMS_WITH_ROAD"], u"4");
-  EXPECT_EQ(v[u"ORV.DRIVE_SIDE"], u"RightHand");
+  // Right-hand traffic (driving side 1) drives left-hand-drive vehicles.
+  EXPECT_EQ(r->HostData.DrivingConvention, 1);
+  EXPECT_EQ(v[u"ORV.DRIVE_SIDE"], u"LeftHand");
 }
 
 // The same record again updates the roundabout it made, found by its
@@ -272,6 +274,7 @@ TEST_F(QmxImportTest, SameRecordAgainUpdatesTheOneRoundaboutUnlessErased) {
 // missing (also behind a road-design failure) leaves it with its arms, and
 // the drawing's unit fields are back as they were after every import.
 TEST_F(QmxImportTest, ArmsTheOtherWayRoundSwitchTheDrivingSide) {
+  SlotDouble event(slot::LogDesktopAnalyticsWayPoint, RecordEvent);
   ScalingUnitDetails* feet = FindUnitFromAbreviation(1, u"ft");
   ASSERT_NE(feet, nullptr);
   settings_->DrawingUnits = feet;
@@ -281,6 +284,7 @@ TEST_F(QmxImportTest, ArmsTheOtherWayRoundSwitchTheDrivingSide) {
   ASSERT_TRUE(Import(sample));
   ASSERT_EQ(Roundabouts().size(), 1u);
   EXPECT_EQ(Roundabouts()[0]->HostData.DrivingConvention, 2);
+  EXPECT_EQ(EventValues()[u"ORV.DRIVE_SIDE"], u"RightHand");  // left-hand traffic
   EXPECT_EQ(settings_->DrawingUnits, feet);
   EXPECT_EQ(settings_->UnitsPerDrawingUnit, 0.5);
 
