@@ -228,10 +228,13 @@ int32_t ImportInTransaction(DrawingSettings* settings, const QMXRoundaboutDetail
     if (InsertCorvaldCadEntityIntoDwgOrSaveUndoData(roundabout) != 1) return 0;
   }
 
-  // The roundabout's values.
-  if (!roundabout->Standard || qmx_import::TextOf(roundabout->Standard->GUID) != standardGuid) {
+  // The roundabout's values. A standard other than the record's is
+  // replaced through the junction module, which puts the record's into the
+  // drawing's pool and files its id with the roundabout, so that the change
+  // outlives saving and reopening the drawing.
+  if (roundabout->Standard && qmx_import::TextOf(roundabout->Standard->GUID) != standardGuid) {
     if (JunctionStandard* standard = FindJunctionStandardFromGUID(settings, standardGuid.c_str(), 1))
-      roundabout->Standard = standard;
+      ReplaceJunctionStandard(roundabout, standard, 0);
   }
   CADObjectIdentifier surface{};
   const std::u16string surfaceName(details.ExistingGroundSurface.View());

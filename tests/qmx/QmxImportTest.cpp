@@ -490,6 +490,32 @@ TEST_F(QmxImportTest, AnArmWhoseRoadChangedFollowsTheNewRoad) {
   EXPECT_NEAR(north->Alignment.LastVertex->y, 0, 1e-9);
 }
 
+// A roundabout found again whose standard is not the record's takes the
+// record's, with the id it files: the change outlives saving the drawing.
+// One without a standard is left without.
+TEST_F(QmxImportTest, AFoundRoundaboutTakesTheRecordsStandardWhenItHasAnother) {
+  qmx_sample::SampleRoundabout sample;
+  ASSERT_TRUE(Import(sample));
+  JunctionRoundabout* r = Roundabouts()[0];
+  ASSERT_NE(settings_->JunctionStandardPool, nullptr);
+  JunctionStandard* other = NewJunctionStandard(settings_->JunctionStandardPool, kStructIdJunctionStandardRoundabout,
+                                                nullptr, settings_, nullptr);
+  ASSERT_NE(other, nullptr);
+  CopyTosChar(__FILE__, __LINE__, &other->GUID, u"{00000000-0000-0000-0000-0000000000B2}");
+  r->Standard = other;
+  r->StandardID = other->ID;
+  ASSERT_TRUE(Import(sample));
+  ASSERT_NE(r->Standard, nullptr);
+  EXPECT_EQ(Text(r->Standard->GUID), qmx_sample::kRoundaboutStandardGUID);
+  EXPECT_EQ(r->StandardID, r->Standard->ID);
+
+  r->Standard = nullptr;
+  r->StandardID = 0;
+  ASSERT_TRUE(Import(sample));
+  EXPECT_EQ(r->Standard, nullptr);
+  EXPECT_EQ(r->StandardID, 0);
+}
+
 // What leaves the drawing without a new roundabout, answering false.
 TEST_F(QmxImportTest, NothingIsCreatedWithoutItsStandardOrRoads) {
   const std::u16string unknown = u"{00000000-0000-0000-0000-000000000000}";
