@@ -315,8 +315,9 @@ TEST_F(RowDrawingTest, BayNumbersTurnToReadFromTheirOwnAisle) {
       const std::vector<ParkingBayDetails*> bays = BaysOf(row, side);
       ASSERT_FALSE(bays.empty());
       const std::u16string first = ParkingNumberText(bays.front()->Number, false);
+      const std::vector<Primitive> numbers = sink.Of(kParkingItemBayNumber);
       const Primitive* number = nullptr;
-      for (const Primitive& p : sink.Of(kParkingItemBayNumber))
+      for (const Primitive& p : numbers)
         if (p.Text == first) number = &p;
       ASSERT_NE(number, nullptr) << side;
       const double expected = (side == 0 ? c.Side0 : c.Side1) * kDegreesToRadians;
