@@ -187,7 +187,7 @@ int32_t LoadLibraryFile(int32_t type, bool checkOnly, const char16_t* path, int3
   Log(u"LoadLibraryFile", path);
   HourGlassCursorOn();
   int32_t result = -1;
-  if (path && platform::FileExists(path) && type >= kLibraryTypeVehicle && type <= kLastReservedType) {
+  if (path && platform::FileExists(path) && LibraryTypeIsValid(type) == 1) {
     const LoadOutcome outcome = OpenInPool(type, checkOnly, path);
     if (notLoadable) *notLoadable = outcome.Loadable ? 0 : 1;
     if (name) *name = outcome.Loadable && !outcome.Title.empty() ? outcome.Title : platform::BaseNameOf(path);
@@ -308,14 +308,18 @@ void RemoveEntriesOf(int32_t type, int32_t location) {
 void SyncSharedDataCache(int32_t type);
 
 // One pass over every place of a type: counting (count given) or updating.
-void UpdateAutoloadType(int32_t type, int32_t* count, int32_t* progress) {
+// With enabledFoldersOnly the folders the user added are scanned only while
+// their entries are enabled.
+void UpdateAutoloadType(int32_t type, int32_t* count, int32_t* progress, bool enabledFoldersOnly = false) {
   if (!AutoloadFileExtension(type)[0]) return;
   SyncSharedDataCache(type);
   for (Entry* entry = First(); entry; entry = Next(entry))
     if (entry->LibraryType == type) entry->Seen = 0;
   ScanAutoloadFolder(type, kLocationProduct, Settings->ProductLibraryDir, count, progress);
   if (!Settings->SharedDataDirectory[0]) {
-    if (!count) RemoveEntriesOf(type, kLocationShared);
+    // No shared folder any more: what was found there is forgotten, by a
+    // count as well, so that autoload does not go on reading the old folder.
+    RemoveEntriesOf(type, kLocationShared);
   } else if (!Settings->SharedDataUnavailable) {
     ScanAutoloadFolder(type, kLocationShared, CachingOn() ? CacheFolder() : SharedFolder(), count, progress);
   } else if (CachingOn()) {
@@ -326,7 +330,9 @@ void UpdateAutoloadType(int32_t type, int32_t* count, int32_t* progress) {
   // Folders the user added, then files the user added.
   std::vector<std::pair<int32_t, std::u16string>> folders;
   for (Entry* entry = First(); entry; entry = Next(entry)) {
-    if (entry->LibraryType != kLibraryTypeFolder || !platform::DirectoryExists(Text(entry->FileName))) continue;
+    if (entry->LibraryType != kLibraryTypeFolder || (enabledFoldersOnly && !entry->Load) ||
+        !platform::DirectoryExists(Text(entry->FileName)))
+      continue;
     entry->Seen = 1;
     folders.emplace_back(entry->Location, Text(entry->FileName));
   }
@@ -493,6 +499,12 @@ std::vector<int32_t> ListedEntries(const char16_t* file, int32_t count) {
 
 // ---------------------------------------------------------------------------
 // Helpers
+
+// The library types a library file can have: the four kinds and the
+// reserved types after them.
+int32_t LibraryTypeIsValid(int32_t libraryType) {
+  return libraryType >= kLibraryTypeVehicle && libraryType <= kLastReservedType ? 1 : -1;
+}
 
 const char16_t* AutoloadFileExtension(int32_t libraryType) {
   if (IsReservedType(libraryType)) return kReservedTypesExtension;
@@ -667,7 +679,8 @@ int32_t AutoloadLibraries(int32_t libraryType, int32_t forceLoad, int32_t silent
 int32_t ValidateAutoloadLibraryLists(int32_t silent) {
   if (!Settings) return 1;
   int32_t total = 0;
-  for (int32_t type = kHighestLibraryType; type >= 0; --type) UpdateAutoloadType(type, &total, nullptr);
+  // A folder the user switched off changes nothing by itself.
+  for (int32_t type = kHighestLibraryType; type >= 0; --type) UpdateAutoloadType(type, &total, nullptr, true);
   if (total == 0) return 1;
   PleaseWait wait(total, silent != 0);
   int32_t progress = 0;

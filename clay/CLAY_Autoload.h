@@ -10,7 +10,9 @@
 // SaveAutoloadLibraryListToINIFile, ReleaseAutoloadLibraryList,
 // AddAutoloadLibrary, RemoveAutoloadLibrary, AutoloadLibraries,
 // ValidateAutoloadLibraryLists, EnumateSweptonDirectories,
-// WarnIfCorvaldFileIsLocked, UnlockCorvaldFile) are declared in Slots.h.
+// WarnIfCorvaldFileIsLocked, UnlockCorvaldFile, and LibraryTypeIsValid:
+// 1 for the types a library file can have, 1 to 8, else -1) are declared in
+// Slots.h.
 #include <cstdint>
 #include <string>
 

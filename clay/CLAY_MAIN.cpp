@@ -103,6 +103,7 @@ void StoreClaySlots(GlobalVariables* g) {
   STORE_SLOT(g, CopyListStructsChars);
   STORE_SLOT(g, ValidateAutoloadLibraryLists);
   STORE_SLOT(g, ReleaseAutoloadLibraryList);
+  STORE_SLOT(g, LibraryTypeIsValid);
   STORE_SLOT(g, AutoloadLibraries);
   STORE_SLOT(g, AddAutoloadLibrary);
   STORE_SLOT(g, RemoveAutoloadLibrary);
@@ -161,6 +162,9 @@ void StoreClaySlots(GlobalVariables* g) {
   STORE_SLOT(g, IsPleaseWaitDialogCancelling);
   STORE_SLOT(g, FindUnitIDByOldUINameResourceID);
   STORE_SLOT(g, LoadUIModule);
+  STORE_SLOT(g, FeaturesEnabled);
+  STORE_SLOT(g, EnableFeatures);
+  STORE_SLOT(g, ResetFeatures);
   STORE_SLOT(g, GetProductTitle);
   RegisterClayUnitTests(g);
 }

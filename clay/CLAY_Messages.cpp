@@ -1,5 +1,6 @@
 #include "clay/CLAY_Messages.h"
 
+#include <cstdint>
 #include <string>
 
 #include "clay/CLAY_Text.h"
@@ -204,10 +205,15 @@ void SetLanguageMessageRows(int32_t number, const CoreStringRow* rows, int32_t c
 
 int32_t UserInterfaceLanguage() {
   if (!Settings) return 5;
-  int32_t wanted = Settings->ActiveSystemSettings.UserUILanguageID;
+  // The user's number comes from the system ini and may be any number: its
+  // absolute value is taken in 64 bits, and the one number whose absolute
+  // value has no 32-bit form names no language, as every other number
+  // without a code.
+  int64_t wanted = Settings->ActiveSystemSettings.UserUILanguageID;
   if (wanted == 0) wanted = Settings->HostLanguage;
   if (wanted < 0) wanted = -wanted;
-  return wanted == 0 ? 1 : wanted;
+  if (wanted == 0) return 1;
+  return wanted > INT32_MAX ? INT32_MAX : static_cast<int32_t>(wanted);
 }
 
 int32_t GetQZCoreString(int32_t id, char16_t* buffer, int32_t bufferBytes, const char16_t* text1,

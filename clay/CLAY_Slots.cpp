@@ -2,11 +2,9 @@
 #include "Slots.h"
 
 const SlotDescription kSlotTable[] = {
-#define SLOT(n, owner, name, failure) {n, SlotOwner::owner, SlotFailure::failure, #name, false},
-#define SLOTF(n, owner, name, failure, result, params, args) {n, SlotOwner::owner, SlotFailure::failure, #name, true},
-#define SLOTV(n, owner, name, failure, ...) {n, SlotOwner::owner, SlotFailure::failure, #name, true},
+#define SLOTF(n, owner, name, failure, result, params, args) {n, SlotOwner::owner, SlotFailure::failure, #name},
+#define SLOTV(n, owner, name, failure, ...) {n, SlotOwner::owner, SlotFailure::failure, #name},
 #include "SlotTable.inc"
-#undef SLOT
 #undef SLOTF
 #undef SLOTV
 };

@@ -122,14 +122,15 @@ ScalingUnitDetails* FindDefaultUnit(int32_t kind, int32_t measurementSystem) {
   return nullptr;
 }
 
-// A unit read from a file is matched by id, kind and factor. The match comes
-// back as it is: the filed record's default-for mask says what its author's
-// defaults were and must not change the defaults of every new drawing here.
+// A unit is matched by id, kind and factor; the match becomes a default for
+// the measurement systems the given record is a default for as well.
 ScalingUnitDetails* FindMatchingUnit(const ScalingUnitDetails* unit) {
   if (!unit) return nullptr;
   for (ScalingUnitDetails* candidate = FirstUnit(); candidate; candidate = NextUnit(candidate))
-    if (candidate->UnitID == unit->UnitID && candidate->Kind == unit->Kind && candidate->Factor == unit->Factor)
+    if (candidate->UnitID == unit->UnitID && candidate->Kind == unit->Kind && candidate->Factor == unit->Factor) {
+      candidate->DefaultFor |= unit->DefaultFor;
       return candidate;
+    }
   return AppendUnit(unit->UnitID, unit->Kind, unit->DefaultFor, unit->Factor, __LINE__);
 }
 

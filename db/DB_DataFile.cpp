@@ -254,23 +254,17 @@ int32_t OpenDataFile(ReadStreamDetails* reader, DataFileHeader* header, const ch
     return kStatusCannotOpen;
   }
   uint8_t bytes[kDataFileHeaderBytes] = {};
-  const int64_t got = ReadFully(file, bytes, kDataFileHeaderBytes);
-  // A JSON document may be shorter than a header; anything else may not.
-  const bool bom = got > 0 && StartsWithByteOrderMark(bytes, got);
-  if (got < kDataFileHeaderBytes && !bom) return Fail(reader);
+  // Every file, a JSON document included, holds at least a header's bytes.
+  if (ReadFully(file, bytes, kDataFileHeaderBytes) != kDataFileHeaderBytes) return Fail(reader);
   DecodeDataFileHeader(bytes, header);
 
-  // Without a banner to look for, any complete header is taken.
+  // Without a banner to look for, any header is taken.
   const bool kindGiven = currentBanner && currentBanner[0];
-  if (got < kDataFileHeaderBytes && !kindGiven) return Fail(reader);
-  const bool ofKind = got == kDataFileHeaderBytes &&
-                      (!kindGiven || DataFileBannerIs(header, currentBanner) ||
-                       DataFileBannerIs(header, legacyBanner));
-  if (!ofKind) {
+  if (kindGiven && !DataFileBannerIs(header, currentBanner) && !DataFileBannerIs(header, legacyBanner)) {
     file.Close();
     if (reader->Document.FromJsonFile(path)) return 1;
     reader->Document = orv::Dom();
-    if (legacyDatabase && got == kDataFileHeaderBytes && IsJetDatabase(bytes)) *legacyDatabase = 1;
+    if (legacyDatabase && IsJetDatabase(bytes)) *legacyDatabase = 1;
     return Fail(reader);
   }
 

@@ -103,8 +103,8 @@ bool DataFileBannerIs(const DataFileHeader* header, const char* banner);
 // that memory follows what the file really holds. A file that is not of the
 // kind but is a JSON document is parsed into the reader's document and gives
 // 1 without chunks (SelectReadStreamFormat decides); a file of under 120
-// bytes is considered only when it starts with the byte-order mark. The flags (when
-// given): the legacy-database flag for an old Jet database, the
+// bytes is refused whatever it holds. The flags (when given): the
+// legacy-database flag for an old Jet database, the
 // legacy-compression flag for a body in the legacy compression. The caller
 // frees the chunks and the document with CloseDataFileReader, also after a
 // failure.

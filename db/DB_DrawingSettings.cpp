@@ -1077,10 +1077,11 @@ int32_t ReadDrawingSettingsFromStream(ReadStreamDetails* reader, const char16_t*
   debugPrintf(u"Starting ReadDrawingSettingsFromStream");
   const int64_t started = platform::PerformanceCounter();
   EnterStreamObject(reader, key);
+  // A record set whose version cannot even be read ends here, unlogged.
+  if (ReadLongFromStream(reader, u"DataVersion", &reader->DataVersion) != 1) return reader->Status;
   // Settings that refused newer data before refuse it again without a word.
   const bool refusedBefore = settings->IncompatibleData != 0;
-  if (ReadLongFromStream(reader, u"DataVersion", &reader->DataVersion) != 1 ||
-      CheckSettingsVersion(reader, settings, settingsFile) != 1) {
+  if (CheckSettingsVersion(reader, settings, settingsFile) != 1) {
     if (!refusedBefore) EventLog(kSource, __LINE__, u"Data is corrupt", nullptr, nullptr, nullptr);
     return reader->Status;
   }

@@ -278,6 +278,32 @@ void IslandCorner(S& s, JunctionIslandCorner& c) {
   s.Dist(u"FilletRadius", c.FilletRadius);
 }
 
+// The island's kerbs and crossing as data from 92100 on file them.
+template <typename S>
+void IslandKerbsAndCrossing(S& s, JunctionArmSplitterIsland& i) {
+  s.Dist(u"IslandLength", i.IslandLength);
+  s.Dist(u"EntryRadius", i.EntryKerb.Radius);
+  s.Dist(u"ExitRadius", i.ExitKerb.Radius);
+  s.Dist(u"ICDRadius", i.ICDKerb.Radius);
+  s.PLine(u"KerbLine0", i.KerbLine0);
+  s.PLine(u"KerbLine1", i.KerbLine1);
+  JunctionIslandCrossing& c = i.Crossing;
+  s.Long(u"Type", c.Type);
+  s.Long(u"Flags", c.Flags);
+  s.Dist(u"RefugeWidth", c.RefugeWidth);
+  s.Dist(u"KerbOffset", c.KerbOffset);
+  s.Dist(u"KerbFilletRadius", c.KerbFilletRadius);
+  if (s.From(160013)) {
+    s.Dist(u"EntryCornerRadius", c.EntryCornerRadius);
+    s.Dist(u"InternalCornerRadius", c.InternalCornerRadius);
+    s.Dist(u"ExternalCornerRadius", c.ExternalCornerRadius);
+  }
+  s.PLine(u"OuterLine", c.OuterLine);
+  s.PLine(u"InnerLine", c.InnerLine);
+  for (sPoint& p : c.IntersectPoints) s.Point(u"IntersectPoint", p);
+  for (sPoint& p : c.RefugePoints) s.Point(u"RefugePoint", p);
+}
+
 template <typename S>
 void SplitterIsland(S& s, JunctionArm& arm) {
   JunctionArmSplitterIsland& i = arm.SplitterIsland;
@@ -303,31 +329,14 @@ void SplitterIsland(S& s, JunctionArm& arm) {
       s.Dist(u"Radius", kerb->Radius);
       s.PLine(u"KerbLine", kerb->Line);
     }
-    return;
+  } else {
+    IslandKerbsAndCrossing(s, i);
   }
-  s.Dist(u"IslandLength", i.IslandLength);
-  s.Dist(u"EntryRadius", i.EntryKerb.Radius);
-  s.Dist(u"ExitRadius", i.ExitKerb.Radius);
-  s.Dist(u"ICDRadius", i.ICDKerb.Radius);
-  s.PLine(u"KerbLine0", i.KerbLine0);
-  s.PLine(u"KerbLine1", i.KerbLine1);
-  JunctionIslandCrossing& c = i.Crossing;
-  s.Long(u"Type", c.Type);
-  s.Long(u"Flags", c.Flags);
-  s.Dist(u"RefugeWidth", c.RefugeWidth);
-  s.Dist(u"KerbOffset", c.KerbOffset);
-  s.Dist(u"KerbFilletRadius", c.KerbFilletRadius);
-  if (s.From(160013)) {
-    s.Dist(u"EntryCornerRadius", c.EntryCornerRadius);
-    s.Dist(u"InternalCornerRadius", c.InternalCornerRadius);
-    s.Dist(u"ExternalCornerRadius", c.ExternalCornerRadius);
-  }
-  s.PLine(u"OuterLine", c.OuterLine);
-  s.PLine(u"InnerLine", c.InnerLine);
-  for (sPoint& p : c.IntersectPoints) s.Point(u"IntersectPoint", p);
-  for (sPoint& p : c.RefugePoints) s.Point(u"RefugePoint", p);
+  // Older data has an island crossing only where the arm's flag asks for
+  // one, also data that filed no crossing at all (the new arm's crossing
+  // came from its standard).
   if constexpr (S::kReading)
-    if (s.Below(190001) && !(arm.Flags & kArmFlagsIslandCrossing)) c.Type = 0;
+    if (s.Below(190001) && !(arm.Flags & kArmFlagsIslandCrossing)) i.Crossing.Type = 0;
 }
 
 template <typename S>
@@ -533,7 +542,10 @@ void HudValues(S& s, JunctionArm& arm) {
     s.Dist(u"y", d.Location.y);
     if constexpr (S::kReading) d.Location.z = 0;
     s.Dist(u"FastestLineRadius", h.FastestLineRadius);
-    const int32_t n = SlotCount(s, u"Paths", kArmPathRecords);
+    // The record always files its six paths: a count of six or less still
+    // has six records behind it (a negative count is damaged data).
+    int32_t n = SlotCount(s, u"Paths", kArmPathRecords);
+    if constexpr (S::kReading) n = std::max(n, kArmPathRecords);
     for (int32_t i = 0; i < n && s.ok(); ++i) {
       if (i < kArmPathRecords) {
         PathRadius(s, h.Paths[i]);
@@ -748,7 +760,12 @@ void Arm(S& s, Junction* j, JunctionArm& a, int32_t* fastestSlotsRead) {
     }
   }
 
-  if (s.From(160019)) SlipLane(s, a.SlipLane);
+  // Data without the slip-lane record had no slip lanes: none of the values
+  // a new arm took from its standard stands.
+  if (s.From(160019))
+    SlipLane(s, a.SlipLane);
+  else if constexpr (S::kReading)
+    a.SlipLane = JunctionArmSlipLane{};
   if (s.Below(160026)) s.SkipDist(u"MinimumDefinitionLineLength");
   s.Dist(u"RoadCentreGapWidth", a.RoadCentreGapWidth);
   double targetAngle = 0, targetLength = 0;
@@ -915,6 +932,8 @@ void Arm(S& s, Junction* j, JunctionArm& a, int32_t* fastestSlotsRead) {
 // ---------------------------------------------------------------------------
 // Junction lists
 
+// A location's placement values, in the order the sign-location standards
+// file the same record.
 template <typename S>
 void SignageConfigValues(S& s, SignageConfig& c) {
   s.Long(u"PositionMethod", c.PositionMethod);
@@ -924,9 +943,9 @@ void SignageConfigValues(S& s, SignageConfig& c) {
   s.Dist(u"LateralOffset", c.LateralOffset);
   s.Dist(u"LongitudalOffset", c.LongitudalOffset);
   s.Dist(u"ViewpointOffset", c.ViewpointOffset);
+  s.Dist(u"Height", c.Height);
   s.Long(u"NumberOfPosts", c.NumberOfPosts);
   s.Dist(u"PostSeparation", c.PostSeparation);
-  s.Dist(u"Height", c.Height);
   s.Dist(u"PostRadius", c.PostRadius);
 }
 
@@ -1245,7 +1264,9 @@ void CopyText(sChar** destination, const sChar* source) {
 }
 
 // Markings of older data had no slip-lane kinds: each entry or exit marking
-// of an arm whose slip lanes it borders gains a slip-lane copy.
+// of an arm whose slip lanes it borders gains a slip-lane copy. The copies
+// follow the arm-table slots, and within a slot the order of the markings
+// they are made from.
 void AddSlipLaneMarkings(In& s, Junction* j) {
   struct Conversion {
     int32_t from, to;
@@ -1258,56 +1279,65 @@ void AddSlipLaneMarkings(In& s, Junction* j) {
                                          {112, 233, u"Slip Lane Exit Separator"},
                                          {107, 235, u"Slip Lane Exit Curb Marking (Offside)"}};
   std::vector<Linage*> added;
-  auto convert = [&](const JunctionArm* arm, const Conversion* table) {
-    for (int32_t c = 0; c < 3 && s.ok(); ++c)
-      for (auto* m = static_cast<Linage*>(j->Linage.Lines.Head); m && s.ok(); m = static_cast<Linage*>(m->Header.Next)) {
-        if (m->Type != table[c].from || m->SubEntityID != arm->ArmIndex) continue;
-        Linage* n = nullptr;
-        if (CallService<slot::NewLinage>(&n, nullptr, kSource, __LINE__) != 1 || !n) {
-          s.Fail();
-          return;
-        }
-        added.push_back(n);
-        n->Type = table[c].to;
-        CopyTosChar(kSource, __LINE__, &n->Name, table[c].name);
-        n->SubType = m->SubType;
-        n->ID = m->ID;
-        n->ParentID = m->ParentID;
-        CopyText(&n->ExtendedName, m->ExtendedName);
-        CopyText(&n->Reference, m->Reference);
-        CopyText(&n->Notes, m->Notes);
-        n->Flags = m->Flags;
-        n->Options = m->Options;
-        n->StyleID = m->StyleID;
-        n->EntityID = m->EntityID;
-        n->SubEntityID = m->SubEntityID;
-        n->LocationID = m->LocationID;
-        n->EntityLevel = m->EntityLevel;
-        n->StandardID = m->StandardID;
-        n->LongitudinalOffset = m->LongitudinalOffset;
-        n->LateralOffset = m->LateralOffset;
-        n->AngularOffset = m->AngularOffset;
-        n->TangentialOffset = m->TangentialOffset;
-        n->Percent = m->Percent;
-        n->LateralOffsetMethod = m->LateralOffsetMethod;
-        n->LongitudalOffsetMethod = m->LongitudalOffsetMethod;
-        n->Junction = j;
-        if (s.v > 103000) {
-          n->SolutionMode = m->SolutionMode;
-          n->SolutionCtrl = m->SolutionCtrl;
-          n->SolutionID = m->SolutionID;
-          CopyText(&n->InfoName, m->InfoName);
-          CopyText(&n->Filter, m->Filter);
-        }
-      }
+  // The copy of m as the conversion's kind; false when it cannot be made.
+  auto copy = [&](const Linage* m, const Conversion& c) {
+    Linage* n = nullptr;
+    if (CallService<slot::NewLinage>(&n, nullptr, kSource, __LINE__) != 1 || !n) {
+      s.Fail();
+      return false;
+    }
+    added.push_back(n);
+    n->Type = c.to;
+    CopyTosChar(kSource, __LINE__, &n->Name, c.name);
+    n->SubType = m->SubType;
+    n->ID = m->ID;
+    n->ParentID = m->ParentID;
+    CopyText(&n->ExtendedName, m->ExtendedName);
+    CopyText(&n->Reference, m->Reference);
+    CopyText(&n->Notes, m->Notes);
+    n->Flags = m->Flags;
+    n->Options = m->Options;
+    n->StyleID = m->StyleID;
+    n->EntityID = m->EntityID;
+    n->SubEntityID = m->SubEntityID;
+    n->LocationID = m->LocationID;
+    n->EntityLevel = m->EntityLevel;
+    n->StandardID = m->StandardID;
+    n->LongitudinalOffset = m->LongitudinalOffset;
+    n->LateralOffset = m->LateralOffset;
+    n->AngularOffset = m->AngularOffset;
+    n->TangentialOffset = m->TangentialOffset;
+    n->Percent = m->Percent;
+    n->LateralOffsetMethod = m->LateralOffsetMethod;
+    n->LongitudalOffsetMethod = m->LongitudalOffsetMethod;
+    n->Junction = j;
+    if (s.v > 103000) {
+      n->SolutionMode = m->SolutionMode;
+      n->SolutionCtrl = m->SolutionCtrl;
+      n->SolutionID = m->SolutionID;
+      CopyText(&n->InfoName, m->InfoName);
+      CopyText(&n->Filter, m->Filter);
+    }
+    return true;
+  };
+  // The copies of m whose source kind it is (one at most of each table).
+  auto convert = [&](const Linage* m, const Conversion (&table)[3]) {
+    for (const Conversion& c : table)
+      if (m->Type == c.from && !copy(m, c)) return false;
+    return true;
   };
   const int32_t arms = GetArmCount(j);
   for (int32_t slot = 0; slot < arms && slot < kJunctionMaxArms && s.ok(); ++slot) {
     const JunctionArm* arm = j->ArmTable[slot].Arm;
     if (!arm) continue;
     const JunctionArm* preceding = JunctionArm::GetPrecedingEntryArm(arm, j);
-    if (JunctionArm::HasSlipLanes(arm)) convert(arm, kEntry);
-    if (s.ok() && preceding && JunctionArm::HasSlipLanes(preceding)) convert(arm, kExit);
+    const bool entry = JunctionArm::HasSlipLanes(arm);
+    const bool exit = preceding && JunctionArm::HasSlipLanes(preceding);
+    for (auto* m = static_cast<Linage*>(j->Linage.Lines.Head); m && s.ok(); m = static_cast<Linage*>(m->Header.Next)) {
+      if (m->SubEntityID != arm->ArmIndex) continue;
+      if (entry && !convert(m, kEntry)) break;
+      if (exit && !convert(m, kExit)) break;
+    }
   }
   for (Linage* m : added) {
     if (s.ok()) {
@@ -1639,9 +1669,10 @@ void RoundaboutBody(S& s, JunctionRoundabout* r) {
       for (int32_t slot = 0; slot < kJunctionMaxArms; ++slot) {
         JunctionArm* arm = j->ArmTable[slot].Arm;
         if (!arm) continue;
+        // The arm's entry half, and its exit half (the slip lane of its
+        // preceding entry arm): each point into the half it belongs to.
         gServices.RebuildSlipLaneAfterRead(j, arm, 1, &arm->Entry.CalculatedLines.SLMiddleArcStart);
-        if (JunctionArm* exit = JunctionArm::GetNextExitArm(arm, j))
-          gServices.RebuildSlipLaneAfterRead(j, arm, 0, &exit->Exit.CalculatedLines.SLMiddleArcStart);
+        gServices.RebuildSlipLaneAfterRead(j, arm, 0, &arm->Exit.CalculatedLines.SLMiddleArcStart);
       }
     }
     if (s.From(89501) && s.Below(180206)) ReadLegacyFastestLines(s, j);

@@ -243,8 +243,10 @@ bool ParseInto(Dom& target, Parse parse) {
 bool DomReaderJson::FromFilename(Dom& target, std::u16string_view path, std::string* error) {
   if (path.empty()) return false;
   const std::optional<std::string> bytes = platform::ReadWholeFile(path);
-  if (!bytes || bytes->empty()) return false;
-  return ParseInto(target, [&](IJsonDeserializer* sink) { return JsonParser::FromBytes(sink, *bytes, error); });
+  if (!bytes) return false;
+  // The file is read as a text: it ends at its first NUL (an empty text
+  // leaves the target alone).
+  return FromString(target, bytes->c_str(), error);
 }
 
 bool DomReaderJson::FromFilename(Dom& target, const std::wstring& path, std::string* error) {
@@ -340,12 +342,15 @@ class TextWriter {
       Put("null");  // JSON has no NaN or infinity
       return;
     }
+    // A zero, negative zero included, is written as positive zero; any other
+    // value keeps its sign, also when it prints as zero.
+    if (value == 0.0) value = 0.0;
     char digits[400];
     if (precision_ > 60) {
       // Beyond what the local buffer holds for every double: let the stream
       // format it.
       Flush();
-      out_ << (value == 0.0 ? 0.0 : value);
+      out_ << value;
       return;
     }
     const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed,
@@ -354,10 +359,7 @@ class TextWriter {
       Put("null");
       return;
     }
-    std::string_view text(digits, static_cast<size_t>(end - digits));
-    // Negative zero, and negative values that print as zero, print unsigned.
-    if (text.front() == '-' && text.find_first_not_of("-0.") == std::string_view::npos) text.remove_prefix(1);
-    Put(text);
+    Put(std::string_view(digits, static_cast<size_t>(end - digits)));
   }
 
   // Written out rather than with std::to_chars, whose integer form plants

@@ -61,8 +61,9 @@ class ORV_API DomReaderJson {
  public:
   // A deserializer that fills the target, owned by the caller.
   static IJsonDeserializer* CreateDeserializer(Dom& target);
-  // Reads the whole file and parses it. False for an empty path, a file that
-  // cannot be opened or one whose size cannot be told.
+  // Reads the whole file and parses it as a text, which ends at its first
+  // NUL (FromString). False for an empty path, a file that cannot be opened
+  // or one whose size cannot be told.
   static bool FromFilename(Dom& target, const std::wstring& path, std::string* error);
   static bool FromFilename(Dom& target, std::u16string_view path, std::string* error);
   static bool FromStream(Dom& target, std::istream& in, std::string* error);
@@ -82,8 +83,8 @@ class ORV_API DomWriterJson {
   // Sets the stream to fixed notation with the precision, writes the value
   // when the stream is good, restores the precision (fixed stays) and tells
   // whether the stream is still good. Doubles print in fixed notation with
-  // that many decimals; NaN and infinities print as null, and a value that
-  // prints as zero prints without a sign. Arrays of scalars stay on one line
+  // that many decimals; NaN and infinities print as null, and a zero (negative
+  // zero included) prints without a sign. Arrays of scalars stay on one line
   // ("[ 1, 2, 3 ]"); an array holding an object or array spreads over lines.
   static bool ToStream(std::ostream& out, const Dom& value, const Settings& settings, int precision);
 };

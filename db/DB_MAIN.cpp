@@ -80,7 +80,8 @@ int32_t InitialiseDBModule(int32_t systemSize, int32_t version, int32_t check, G
   STORE_SLOT(record, ValidateDatums);
   STORE_SLOT(record, CalculateDefaultDriverPosition);
   STORE_SLOT(record, CalculateDefaultValues);
-  STORE_SLOT(record, SetAxleGroupWheelTypes);
+  // SetAxleGroupWheelTypes (1056) serves only this module's own file
+  // reading: its slot stays empty, like StartUpDatabase's (995).
   STORE_SLOT(record, GetParentLevelDetails);
   STORE_SLOT(record, GetNextOrderedChild);
   STORE_SLOT(record, GetNextSortedChild);

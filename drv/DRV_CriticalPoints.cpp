@@ -330,7 +330,8 @@ int32_t GetVehicleTurnRadii(PathHeader* path, PathPoint* point, LibraryFileDetai
                                centres.data(), centres.data(), centreRadius, outerWheel, innerWheel, outerBody,
                                innerBody);
   }
-  if (path || point || !unit) return -1;
+  // Without a path the unit decides; a point given with it is not looked at.
+  if (path || !unit) return -1;
   // One unit about its cut-in offset at full virtual lock; its wheels turn
   // about the line of its effective fixed axle.
   double x0 = 0;

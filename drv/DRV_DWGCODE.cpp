@@ -122,16 +122,13 @@ int32_t DefinePathGripsEntry(void* core, double gripSize, DwgEntityGripList* lis
   return DefinePathGrips(path, gripSize, list);
 }
 
-// A move made while the path is dragged draws fast and as dragged; the
-// report item in hand goes with the new move.
+// A move made while the path is dragged draws fast and as dragged.
 int32_t MovePathGripEntry(void* core, DwgEntityGrip* grip, const sPoint* point, int16_t*) {
   PathHeader* path = AsPath(core);
   if (!path) return -1;
   HostInterfaceData& host = path->HostData;
   host.InJig = host.IsDragging;
   host.FastDrawing = host.IsDragging;
-  path->ActiveMainReport = nullptr;
-  path->ActiveSubReport = nullptr;
   return MovePathGrip(path, grip, point);
 }
 

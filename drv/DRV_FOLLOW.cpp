@@ -336,7 +336,7 @@ double SecantSteering(Outside& outside, Estimate& estimate, LaneStep& laneStep, 
     double s, f;
     int32_t lane;
   };
-  Known known[kArcTrialLanes - 1];
+  Known known[kArcTrialLanes - 1] = {};
   int32_t knowns = 0;
   double size = std::fabs(half);  // of the move
   do {

@@ -263,8 +263,10 @@ void AddOverturnGrips(GripMaker& make, const PathHeader* path, const std::vector
   for (const PathSection* s : sections) {
     const double glyph = (s->RequestedDriveFlags & kDriveOverturnSide) ? kHalfPi : -kHalfPi;
     if (s->RequestedDriveFlags & kDriveSideOverturn) {
+      // The grip stands on the side its move reads the distance from: a
+      // grip dropped where it stands keeps the distance.
       const double angle = s->RequestedSideOverturnGripLineAngle;
-      const sPoint beside = Ahead(s->RequestedSideOverturnGripPoint, s->RequestedSideOverturnInDU * OverturnSign(s),
+      const sPoint beside = Ahead(s->RequestedSideOverturnGripPoint, -s->RequestedSideOverturnInDU * OverturnSign(s),
                                   angle - kHalfPi);
       GripMaker::Glyph(make.Add(kOverTurnGrip, number++, Ahead(beside, half, angle), kTipSideOverturn), 2,
                        angle + glyph);
@@ -818,7 +820,7 @@ class GripMove {
   void SetSecondarySteering() {
     PathSection* section = NumberedSection();
     const int32_t h = SecondarySteeredUnit(path_);
-    if (!section || h < 1 || !section->StartPoint) return;
+    if (!section || h < 0 || !section->StartPoint) return;
     const double old = section->RequestedRearSteering;
     const bool switchedOn = SwitchManualSecondary(section, true);
     const std::vector<PathPoint*> walk = SecondaryWalk(section);
@@ -869,7 +871,11 @@ class GripMove {
 int32_t MovePathGrip(PathHeader* path, DwgEntityGrip* grip, const sPoint* point) {
   if (!path || !grip || !point) return 1;
   const Keys keys{platform::AltKeyDown(), platform::ControlKeyDown()};
-  // 1.
+  // 1. Each move starts with no report item in hand: only a report grip's
+  // move takes one up, whoever calls (the handler table or an edit command
+  // directly).
+  path->ActiveMainReport = nullptr;
+  path->ActiveSubReport = nullptr;
   path->GripMove = path->HostData.IsDragging ? 1 : 0;
   if (!path->HostData.IsDragging) PostGripEvent(std::abs(grip->Type), keys);
   // 2. - 4.

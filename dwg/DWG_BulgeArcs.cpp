@@ -367,13 +367,20 @@ bool ThreePointArcBulgeValue(const sPoint* startPoint, const sPoint* midPoint, c
     minor = -minor;
     major = -major;
   }
-  sPoint minorCentre;
-  // The two candidate centres lie some 2 sqrt(r^2 - h^2) apart: the match is
-  // relative to the radius, or a flat arc, whose centre is known only to the
-  // round-off of its radius, would be taken for the major one.
-  const bool onMinor = PointLiesOnBulgeArc(startPoint, endPoint, minor, midPoint) &&
-                       BulgeArcCentre(startPoint, endPoint, minor, &minorCentre) &&
-                       Distance2D(&minorCentre, &centre) < kTolConcentric * std::fmax(1.0, radius);
+  // The minor arc when its centre lies within 1e-4 of the circle's. A flat
+  // arc's circle is known only to the round-off of its large radius, which
+  // may be more than that: its minor arc is still told by a centre far
+  // nearer the circle's than the major arc's, some 2 r away. (A tolerance
+  // relative to the radius would take the minor arc for a major one whose
+  // two centres lie closer than it, as near a half circle they do.)
+  bool onMinor = false;
+  sPoint minorCentre, majorCentre;
+  if (PointLiesOnBulgeArc(startPoint, endPoint, minor, midPoint) &&
+      BulgeArcCentre(startPoint, endPoint, minor, &minorCentre)) {
+    const double toMinor = Distance2D(&minorCentre, &centre);
+    onMinor = toMinor < kTolConcentric || (BulgeArcCentre(startPoint, endPoint, major, &majorCentre) &&
+                                           toMinor < Distance2D(&majorCentre, &centre));
+  }
   *bulge = onMinor ? minor : major;
   return true;
 }

@@ -120,8 +120,8 @@ int32_t IntersectLineAndCircle(const sPoint* start, const sPoint* end, const sPo
     if (intersectPointsOnFiniteLine)
       intersectPointsOnFiniteLine[i] = sPointIsOnFiniteLine(start, end, &intersectPoints[i]);
   };
-  if (disc < -tolerance) {
-    // The line misses the circle, unless an end lies on it.
+  // An end of the line on the circle, as its one crossing; else none.
+  auto endOnCircle = [&]() -> int32_t {
     for (const sPoint* p : {start, end})
       if (std::fabs(Distance2D(p, circleCentre) - circleRadius) < near) {
         intersectPoints[0] = *p;
@@ -129,9 +129,15 @@ int32_t IntersectLineAndCircle(const sPoint* start, const sPoint* end, const sPo
         return 1;
       }
     return 0;
-  }
+  };
+  // The line misses the circle, unless an end lies on it.
+  if (disc < -tolerance) return endOnCircle();
   const double foot = (cx * dx + cy * dy) / lengthSquared;  // the centre's foot, along the line
   if (disc < tolerance) {
+    // A line whose squared length is below the band itself has no tangent
+    // point: the band would take in such a line however it crosses the
+    // circle, and the centre's foot may lie as far as the radius from it.
+    if (lengthSquared < tolerance) return endOnCircle();
     put(0, foot);
     return 1;
   }

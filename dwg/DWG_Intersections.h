@@ -11,6 +11,7 @@
 // - a line meets a circle of radius R within a band of R * 1e-5 on
 //   R^2 * L - k^2 (L the squared line length, k the cross product of the
 //   line and the centre), so the band narrows in distance for longer lines;
+//   a line whose squared length is below R * 1e-5 has no tangent point;
 // - two circles meet within (r1 + r2) * 1e-6.
 // Circle intersections write up to two points into the caller's array of
 // two; the parallel array of two flags, where asked, says whether each

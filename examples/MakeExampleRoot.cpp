@@ -55,6 +55,10 @@
 //   - the product's corridor assemblies "Pathora Lane", "Pathora Roundel"
 //     and "Pathora Cut Fill" for each driving side and unit system, as the
 //     scrambled block files {library}\assemblies\<name>-RHD-Metric.sab ...;
+//   - the blocks of the example junction standard's signs, as the scrambled
+//     block files {library}\Signs\GIVEWAY-2D.ssb and ROUNDABOUT-2D.ssb with
+//     the back plates of their shapes and the description files GIVEWAY.info
+//     and ROUNDABOUT.info;
 //   - the road-design drawing {documents}\Pathora\qmx-roads.dxf: the
 //     alignments "North Road", "East Road", "South Road" and "West Road",
 //     each from 60 m out to (0,0) with a level layout profile of its name;
@@ -381,6 +385,9 @@ JunctionStandard* AddExampleJunctionStandard(LibraryStandardFile* file) {
   // entry's outer line at the yield line, and a roundabout sign
   // facing the entry across the circulatory carriageway, 1 m beyond the
   // outside kerb.
+  // Each stands on one post 40 mm in radius; the plates' blocks are the
+  // example sign blocks of the library (WriteSignBlockFiles): the give-way
+  // triangle standing on its point (shape 3), the roundabout disc (shape 1).
   struct ExampleSign {
     int32_t id;
     const char16_t* location;
@@ -388,10 +395,11 @@ JunctionStandard* AddExampleJunctionStandard(LibraryStandardFile* file) {
     int32_t signId;
     const char16_t* sign;
     const char16_t* block;
+    int32_t shape;
   };
   const ExampleSign signs[] = {
-      {1, u"Entry", 1, 10, 20, 1000000, 0, 2, u"Give Way", u"GIVEWAY"},
-      {3, u"Central Island", 2, 11, 20, 1000000, 0, 4, u"Roundabout", u"ROUNDABOUT"},
+      {1, u"Entry", 1, 10, 20, 1000000, 0, 2, u"Give Way", u"GIVEWAY", 3},
+      {3, u"Central Island", 2, 11, 20, 1000000, 0, 4, u"Roundabout", u"ROUNDABOUT", 1},
   };
   for (const ExampleSign& e : signs) {
     DesignStandard_SignageLocation* location = nullptr;
@@ -408,12 +416,14 @@ JunctionStandard* AddExampleJunctionStandard(LibraryStandardFile* file) {
     set(location->LateralOffset, e.lateralOffset);
     set(location->LongitudalOffset, e.longitudinalOffset);
     set(location->NumberOfPosts, 1);
+    set(location->PostRadius, 40000);
     AddToLList(location, &s->JunctionSignageStandard.Locations);
     if (NewSignageStandard(&sign, kStructIdDesignStandardSignage, nullptr, __FILE__, __LINE__) != 1) break;
     sign->ID = e.signId;
     sign->Type = 1;
     CopyTosChar(__FILE__, __LINE__, &sign->Name, e.sign);
     CopyTosChar(__FILE__, __LINE__, &sign->BlockName, e.block);
+    sign->Shape = e.shape;
     sign->Width = sign->Height = 0.75;
     set(sign->MountHeight, 1500000);
     AddToLList(sign, &location->Signs);
@@ -955,6 +965,64 @@ bool WriteAssemblyFiles(const fs::path& folder, const fs::path& scratch) {
   return ok;
 }
 
+// The example signs' blocks, in the block-file form the extension inserts
+// them from (scrambled ".ssb" drawings), in the library's "Signs" folder
+// with the description file ("<block>.info") by which the engine finds the
+// folder: the plan faces "GIVEWAY-2D" (a triangle on its point with a
+// smaller one inside) and "ROUNDABOUT-2D" (a disc with a ring inside), from
+// which the extension builds the upright 3D signs, and the back plates of
+// their shapes, "SignBackTriangle-2d" (a triangle on its base) and
+// "SignBackCircle-2d". Sizes in metres; the extension scales a face to its
+// sign.
+bool WriteSignBlockFiles(const fs::path& folder, const fs::path& scratch) {
+  auto triangle = [](double side, bool onPoint) {
+    auto* outline = new KvDbPolyline();
+    const double h = side * std::sqrt(3.0) / 2;
+    const double tip = onPoint ? -h / 2 : h / 2, base = -tip;
+    outline->addVertexAt(0, KvGePoint2d{-side / 2, base});
+    outline->addVertexAt(1, KvGePoint2d{side / 2, base});
+    outline->addVertexAt(2, KvGePoint2d{0, tip});
+    outline->setClosed(true);
+    return outline;
+  };
+  // A disc as a polygon of 48 sides, whose extents the host finds also when
+  // the block stands upright.
+  auto circle = [](double radius) {
+    auto* outline = new KvDbPolyline();
+    for (uint32_t i = 0; i < 48; ++i) {
+      const double a = 2 * 3.14159265358979323846 * i / 48;
+      outline->addVertexAt(i, KvGePoint2d{radius * std::cos(a), radius * std::sin(a)});
+    }
+    outline->setClosed(true);
+    return outline;
+  };
+  struct Block {
+    const char* file;
+    std::vector<KvDbEntity*> entities;
+  };
+  Block blocks[] = {
+      {"GIVEWAY-2D", {triangle(0.75, true), triangle(0.45, true)}},
+      {"ROUNDABOUT-2D", {circle(0.375), circle(0.25)}},
+      {"SignBackTriangle-2d", {triangle(0.75, false)}},
+      {"SignBackCircle-2d", {circle(0.375)}},
+  };
+  bool ok = true;
+  for (Block& block : blocks) {
+    KvDbDatabase database(true);
+    for (KvDbEntity* entity : block.entities) ok = !AppendToModelSpace(database, entity).isNull() && ok;
+    const fs::path plain = scratch / (std::string(block.file) + ".dxf");
+    ok = database.saveAs(U16(plain), KvDbSaveFormat::kDxf) == Kv::eOk &&
+         BlockScrambleCopy(U16(folder / (std::string(block.file) + ".ssb")), U16(plain)) == 1 && ok;
+  }
+  // The engine only asks whether a description exists.
+  for (const char* name : {"GIVEWAY", "ROUNDABOUT"}) {
+    std::ofstream info(folder / (std::string(name) + ".info"));
+    info << name << " sign of the example junction standard\n";
+    ok = static_cast<bool>(info) && ok;
+  }
+  return ok;
+}
+
 }  // namespace
 
 // The data of the engine's self-tests (SelfTestRoot.cpp).
@@ -1001,6 +1069,8 @@ int main(int argc, char** argv) {
   ok = WriteRoadDesignDrawing(drawingFolder / "landrix-road.dxf") && ok;
   fs::create_directories(libraryFolder / "assemblies", ec);
   ok = WriteAssemblyFiles(libraryFolder / "assemblies", scratch) && ok;
+  fs::create_directories(libraryFolder / "Signs", ec);
+  ok = WriteSignBlockFiles(libraryFolder / "Signs", scratch) && ok;
   ok = WriteModelExchangeExample(drawingFolder) && ok;
   ShutDown();
   platform::InstallServices(nullptr);

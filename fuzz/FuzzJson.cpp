@@ -1,7 +1,7 @@
 // JSON text: the push parser alone (checking only), the document reader, the
 // values' conversions, and a write-read round trip. What the checking parse
 // accepts the document reader accepts too; a document written out parses
-// again, and its text, written once more, is the same text.
+// again, and read back it writes one text from then on.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -50,11 +50,40 @@ void Visit(const orv::Dom& value) {
   }
 }
 
+// The text with the sign taken off every number outside the texts that
+// prints as zero ("-0.000000" becomes "0.000000").
+std::string WithUnsignedZeros(const std::string& text) {
+  std::string out;
+  bool inText = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inText) {
+      out += c;
+      if (c == '\\' && i + 1 < text.size())
+        out += text[++i];
+      else if (c == '"')
+        inText = false;
+      continue;
+    }
+    if (c == '"') inText = true;
+    if (c == '-') {
+      size_t end = i + 1;
+      while (end < text.size() && (text[end] == '0' || text[end] == '.')) ++end;
+      if (end > i + 1 && (end == text.size() || text[end] < '1' || text[end] > '9')) continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+// A written document parses again, and read back it writes the same text,
+// but for a negative value that printed as zero: that reads back as a zero,
+// which is written without its sign.
 void RoundTrip(const orv::Dom& document, const char* newline, int precision) {
   const std::string text = Write(document, newline, precision);
   orv::Dom again;
   if (!Parse(again, text)) Fault("a written document does not parse");
-  if (Write(again, newline, precision) != text) Fault("a document read back is written differently");
+  if (Write(again, newline, precision) != WithUnsignedZeros(text)) Fault("a document read back is written differently");
 }
 
 }  // namespace

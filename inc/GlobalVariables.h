@@ -256,6 +256,8 @@ struct GlobalVariables {
   // indicator once, titled with the file's name, after each standard or
   // group read whole, so a long read shows it is alive.
   int32_t StandardsReadPulse;
+  // The features switched on for the process (EnableFeatures), flag bits.
+  int32_t EnabledFeatures;
 };
 
 // A localised feature-line code of the road-design host (struct id 370),

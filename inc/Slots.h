@@ -2,8 +2,8 @@
 // The function table: slot traits, typed access, and the module-call stub
 // logic, all generated from SlotTable.inc.
 //
-// Every slot with a signature is declared here once as a plain function of the
-// slot's name. In a deliverable that function is either the service itself
+// Every slot is declared here once as a plain function of the slot's name.
+// In a deliverable that function is either the service itself
 // (an engine module inside the object enabler) or the module-call stub of the
 // slot (host and user-interface slots in the object enabler; every slot in an
 // extension), which calls through the table when the record exists, the owner
@@ -209,7 +209,6 @@ struct SlotDescription {
   SlotOwner Owner;
   SlotFailure Failure;
   const char* Name;
-  bool HasSignature;
 };
 extern const SlotDescription kSlotTable[];
 extern const int32_t kSlotTableSize;
@@ -250,12 +249,6 @@ inline const int32_t* OwnerDownFlag(const GlobalVariables* g, SlotOwner owner) {
 template <int N>
 struct SlotTraits;
 
-#define SLOT(n, owner_, name_, failure_)                                \
-  template <>                                                           \
-  struct SlotTraits<n> {                                                \
-    static constexpr SlotOwner owner = SlotOwner::owner_;               \
-    static constexpr SlotFailure failure = SlotFailure::failure_;       \
-  };
 #define SLOTF(n, owner_, name_, failure_, result, params, args)         \
   template <>                                                           \
   struct SlotTraits<n> {                                                \
@@ -271,27 +264,22 @@ struct SlotTraits;
     using Fn = result(*) slotParams;                                           \
   };
 #include "SlotTable.inc"
-#undef SLOT
 #undef SLOTF
 #undef SLOTV
 
-// Declarations of every slot function with a signature.
-#define SLOT(n, owner, name, failure)
+// Declarations of every slot function.
 #define SLOTF(n, owner, name, failure, result, params, args) result name params;
 #define SLOTV(n, owner, name, failure, result, stubParams, slotParams, ...) result name stubParams;
 #include "SlotTable.inc"
-#undef SLOT
 #undef SLOTF
 #undef SLOTV
 
 // The number of every slot under the slot's own name: slot::ShutDown is 754.
 // Code names slots by these constants; the numbers stay in the table.
 namespace slot {
-#define SLOT(n, owner, name, failure) inline constexpr int32_t name = n;
 #define SLOTF(n, owner, name, failure, ...) inline constexpr int32_t name = n;
 #define SLOTV(n, owner, name, failure, ...) inline constexpr int32_t name = n;
 #include "SlotTable.inc"
-#undef SLOT
 #undef SLOTF
 #undef SLOTV
 }  // namespace slot
@@ -317,20 +305,8 @@ inline void ClearSlot(GlobalVariables* g) {
   if (SlotFn* cell = SlotCell(g, N)) *cell = nullptr;
 }
 
-// The function type of slot N: its signature, or `Fallback` for a slot
-// whose signature is not known yet (such a slot is never filled, since a
-// service cannot be stored without its signature).
-template <int N, typename Fallback, typename = void>
-struct SlotFnOf {
-  using type = Fallback;
-};
-template <int N, typename Fallback>
-struct SlotFnOf<N, Fallback, std::void_t<typename SlotTraits<N>::Fn>> {
-  using type = typename SlotTraits<N>::Fn;
-};
-
 // The filled slot N of the record, if a stub may call it now.
-template <int N, typename Fn = typename SlotFnOf<N, void (*)()>::type>
+template <int N, typename Fn = typename SlotTraits<N>::Fn>
 inline Fn CallableSlot(GlobalVariables* g) {
   if (!g) return nullptr;
   const int32_t* down = OwnerDownFlag(g, SlotTraits<N>::owner);
@@ -372,8 +348,7 @@ inline Result SlotFailureResult(Args... args) {
 // The module-call stub logic of slot N.
 template <int N, typename Result, typename... Args>
 inline Result CallSlot(Args... args) {
-  using Fn = typename SlotFnOf<N, Result (*)(Args...)>::type;
-  if (auto service = CallableSlot<N, Fn>(Settings)) return service(args...);
+  if (auto service = CallableSlot<N>(Settings)) return service(args...);
   return SlotFailureResult<SlotTraits<N>::failure, Result, Args...>(args...);
 }
 

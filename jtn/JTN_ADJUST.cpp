@@ -54,7 +54,7 @@ constexpr int32_t kBlendPointMovedMessage = 11953;  // "The picked blend point h
 constexpr int32_t kArmTooCloseMessage = 10890;      // "... alignment too close to existing arm blend point"
 constexpr int32_t kLastArmMessage = 10834;          // "Cannot remove last remaining arm from roundabout."
 
-constexpr int32_t kHudAbsoluteOrientation = 0x2;
+constexpr int32_t kHudTableRebuildRequested = 0x2;
 constexpr int32_t kHudArmRows = 0x2;
 constexpr int32_t kArmHudDefaults = 0x2 | 0x20;
 constexpr int32_t kJunctionDesignVehiclesBuilt = 0x20000;
@@ -324,7 +324,9 @@ int32_t CreateJunction(int32_t number, DrawingSettings* settings, CorvaldCadEnti
     roundabout->ArcadyFlags |= kRoundaboutArcadyFlags;
     roundabout->HUD.Flags = kRoundaboutHudFlags;
     roundabout->HUD.Flags2 = kRoundaboutHudFlags2;
-    roundabout->HUD.Display.DisplayOptions |= kHudAbsoluteOrientation;
+    // The table asks to be built: the drawing builds the tables it has no
+    // cells for, as for a junction just read.
+    roundabout->HUD.Display.HudFlags |= kHudTableRebuildRequested;
   }
   SetJunctionLinageDirty(created);
   if (JunctionRoundabout* roundabout = AsRoundabout(created); roundabout && standard)

@@ -110,8 +110,16 @@ std::u16string ArcFormat(int32_t j) {
 
 double JunctionLabelRadius(const Junction* junction) {
   if (!junction) return 0;
+  if (junction->Type == kJunctionKindRoundabout)
+    return JunctionRoundabout::OutsideETWRadius(junction) + junction->CurbOffset;
+  if (junction->Type == kJunctionKindIntersection) return 10 * Metre(junction);
+  return 0;
+}
+
+double RadiusLabelLength(const Junction* junction) {
+  if (!junction) return 0;
   if (junction->FastestLine.RadiusCalculationLength > 0) return junction->FastestLine.RadiusCalculationLength;
-  return 25 * Metre(junction);
+  return JunctionLabelRadius(junction);
 }
 
 int32_t BuildArmGeometryDimensions(Junction* junction, JunctionArm* arm, CorvaldDimension* dimensions,
@@ -288,7 +296,7 @@ int32_t DrawFastestPathRadii(DoFuncData* context, Junction* junction) {
   EntityAttribDetails attributes{};
   EntityAttribDetails* previous = context->CurrentAttributes;
   SetJunctionElementAttributes(context, junction, kRadiusLabelElement, 0, &attributes);
-  const double L = JunctionLabelRadius(junction);
+  const double L = RadiusLabelLength(junction);
   const double height = kTextHeightMetres * Metre(junction);
   int32_t arms = 0;
   while (arms < kJunctionMaxArms && junction->ArmTable[arms].Arm) ++arms;
@@ -317,7 +325,7 @@ int32_t DrawFastestPathRadii(DoFuncData* context, Junction* junction) {
 
 void DrawMinimumRadiusLabels(DoFuncData*, Junction* junction) {
   if (!junction) return;
-  const double L = JunctionLabelRadius(junction);
+  const double L = RadiusLabelLength(junction);
   const double height = kTextHeightMetres * Metre(junction);
   auto add = [&](const sPoint& a, const sPoint& b, double value, const char16_t* format) {
     for (CorvaldDimension& d : junction->DragDimensions)

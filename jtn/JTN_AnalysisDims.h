@@ -18,9 +18,14 @@ constexpr int32_t kRadiusLabelElement = 20017;
 constexpr int32_t kOverallFastestPathElement = 20012;
 constexpr int32_t kMaximumEntryRadiusElement = 20043;
 
-// The distance at which radius labels stand: the junction's
-// RadiusCalculationLength when positive, else 25 m.
+// Where a junction's labels stand from its centre: a roundabout's
+// inscribed circle radius (the outside radius of the circulatory
+// carriageway plus the kerb offset), 10 m for an intersection, 0 for
+// anything else.
 double JunctionLabelRadius(const Junction* junction);
+// The length the radius labels measure along a fastest path: the junction's
+// RadiusCalculationLength when positive, else its label radius.
+double RadiusLabelLength(const Junction* junction);
 
 // Fills up to `capacity` dimension records with the arm's analysis
 // dimensions (text height 0.8 m); the count made. Arms that are freed,

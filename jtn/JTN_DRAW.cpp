@@ -358,7 +358,12 @@ constexpr int32_t kLinkValuesWhileDragged = 0x2;
 // arm's, as its settings choose.
 void DrawJunctionHudTables(DoFuncData* context, Junction* junction) {
   if (!(junction->HUD.Flags & kHudSettingEnabled) || !IsJunctionElementVisible(junction, kHudTableElement)) return;
+  // Tables whose cells are not at hand (a junction just read: cells are not
+  // filed) are built as they are drawn while the junction table asks for a
+  // rebuild.
+  const bool rebuild = (junction->HUD.Display.HudFlags & kHudTableRebuild) != 0;
   if (junction->HUD.Flags & kHudSettingJunctionTable) {
+    if (rebuild) UpdateJunctionHud(junction, nullptr);
     DrawJunctionHud(context, nullptr, junction, nullptr);
     return;
   }
@@ -371,6 +376,7 @@ void DrawJunctionHudTables(DoFuncData* context, Junction* junction) {
     JunctionArm* arm = junction->ArmTable[n].Arm;
     // An arm without entry has no capacity values to show.
     if (arm->Flags & (kArmTableDeleted | kArmNoEntry)) continue;
+    if (rebuild) UpdateJunctionHud(junction, arm);
     DrawJunctionHud(context, nullptr, junction, arm);
   }
 }
@@ -423,7 +429,10 @@ int32_t DrawJunction(DoFuncData* context, CorvaldCadEntity* record) {
   int32_t result = -1;
   if (junction->Type == kJunctionKindRoundabout) result = DrawRoundabout(context, junction);
   if (result == 0 || context->Abort) return 0;
-  if (junction->Type == kJunctionKindRoundabout) DrawJunctionAnalysis(context, junction);
+  // The analysis belongs to a roundabout laid out within its roundel; one
+  // that does not fit shows only its circles and adjusted alignments.
+  if (junction->Type == kJunctionKindRoundabout && junction->Arms.Head && IsRoundaboutWithinRoundel2(junction))
+    DrawJunctionAnalysis(context, junction);
   if (context->Abort) return 0;
   if (!IsRoundaboutWithinRoundel(junction)) return result;
   if (junction->Flags2 & kJunctionSightLinesDrawn) {

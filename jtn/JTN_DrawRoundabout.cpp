@@ -108,6 +108,8 @@ constexpr int32_t kExitCrossingAsEntry = 90;
 constexpr int32_t kCrossingItemLimit = 1000;
 
 constexpr double kTextHeightMetres = 2.3;
+// A dropped arm's name takes a fixed width whatever its length.
+constexpr double kDroppedNameWidthMetres = 8;
 constexpr int32_t kApronChevrons = 35;
 
 // The drawer of one junction into one context: lengths in metres of the
@@ -152,12 +154,14 @@ class Drawer {
     DropsPLineVertexList(&line);
     return status;
   }
-  // A text of height 2.3 m, as wide as a third of its height per character.
-  int32_t Text(const char16_t* text, const sPoint& at, double angle, bool centred) {
+  // A text of height 2.3 m, as wide as a third of its height per character
+  // unless a width is given.
+  int32_t Text(const char16_t* text, const sPoint& at, double angle, bool centred, double givenWidth = 0) {
     if (Aborted()) return 0;
     if (!text || !text[0]) return -1;
     const double height = kTextHeightMetres * m_;
-    const double width = height / 3 * static_cast<double>(std::char_traits<char16_t>::length(text));
+    const double width = givenWidth > 0 ? givenWidth
+                                        : height / 3 * static_cast<double>(std::char_traits<char16_t>::length(text));
     sPoint point = at;
     if (centred) {
       point.x += width / 2 * std::cos(angle + kPi);
@@ -521,11 +525,11 @@ void OffsetLine(Drawer& d, const JunctionArm* arm, int32_t element, const sPLine
   DropsPLineVertexList(&shifted);
 }
 
-void ArmName(Drawer& d, const JunctionArm* arm, const sPoint& at, double angle, bool centred) {
+void ArmName(Drawer& d, const JunctionArm* arm, const sPoint& at, double angle, bool centred, double width = 0) {
   if (d.Dragged() || !d.Visible(kRoadName)) return;
   char16_t name[256] = {};
   GetJunctionArmName(const_cast<JunctionArm*>(arm), name, 256);
-  d.Text(name, at, angle, centred);
+  d.Text(name, at, angle, centred, width);
 }
 
 // The outside edge of the circulatory carriageway across the arm's mouth:
@@ -933,11 +937,13 @@ int32_t DrawDroppedRoundaboutArm(DoFuncData* context, Junction* junction, Juncti
   Drawer d(context, junction);
   d.Line(kOriginalAlignment, JunctionArm::ActiveAlignment(arm), arm);
   const sPoint& c = junction->Location;
-  const double label = JunctionRoundabout::OutsideETWRadius(junction) + junction->CurbOffset;
+  const double label = JunctionLabelRadius(junction);
+  // The name starts at its point (not centred on it) and is 8 m wide.
+  const double width = kDroppedNameWidthMetres * d.Metre();
   if (arm->Flags & kArmShowDroppedBlendLine) {
     d.Segment(kAdjustedAlignment, c, arm->BlendPoint, false);
     const double bearing = std::atan2(arm->BlendPoint.y - c.y, arm->BlendPoint.x - c.x);
-    ArmName(d, arm, At(c, label, bearing), bearing, false);
+    ArmName(d, arm, At(c, label, bearing), bearing, false, width);
   } else {
     sPoint x = c;
     if (arm->BlendPoint.x != 0) {
@@ -950,8 +956,18 @@ int32_t DrawDroppedRoundaboutArm(DoFuncData* context, Junction* junction, Juncti
     }
     const double bearing = std::atan2(x.y - c.y, x.x - c.x);
     if (Distance2D(x, c) > 0) d.Segment(kAdjustedAlignment, x, At(c, label, bearing), false);
-    const double angle = (junction->Flags & kJunctionUprightNames) ? Upright(bearing) : 0.0;
-    ArmName(d, arm, At(c, label, bearing), angle, false);
+    // The name stands the label radius back from the end of the adjusted
+    // alignment, turned to the arm's angle.
+    sPoint at = arm->IntersectPoint;
+    if (const sPLine* adjusted = &arm->AdjustedAlignment; !sPLine::IsEmpty(adjusted)) {
+      const double length = sPLineLength(adjusted, nullptr);
+      sPLineVertex* vertex = nullptr;
+      double offset = 0, direction = 0;
+      GetPointAlongOnsPLine(adjusted, adjusted->FirstVertex, 0, 1, 0, std::max(0.0, length - label), &vertex, &offset,
+                            &at, &direction);
+    }
+    const double angle = (junction->Flags & kJunctionUprightNames) ? Upright(arm->ArmAngle) : 0.0;
+    ArmName(d, arm, at, angle, false, width);
   }
   return d.Aborted() ? 0 : 1;
 }

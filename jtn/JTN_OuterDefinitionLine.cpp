@@ -665,11 +665,22 @@ bool CalculateArmFlareLaneDefinitionLine(Junction* junction, JunctionArm* arm, J
   const double taper = wf * side->FlareLaneTaperLengthRatio;
   const double wa = RoadSideLanes(junction, arm, entry) * side->RoadLaneWidth;
   if (!(wf > 0)) {
-    // A flare without width is reported; its line is still built, with a
-    // taper of no length.
+    // A flare without width is reported, naming the arm and its entry the
+    // way the design check does; its line is still built, with a taper of
+    // no length.
     sPoint at = side->IntersectPoints.PointA;
     GetArmFlareLanePoint(junction, arm, side, &at);
-    AddArmWarningAtPoint(junction, arm, kWarningEntryFlareLaneWidth, &at);
+    char16_t label[128] = {};
+    char16_t sideText[64] = {};
+    FormatArmWarningLabel(arm, kWarningLabelEntry, 0, label, 128, sideText, 64, nullptr, 0);
+    WarningSymbol* symbol = nullptr;
+    AddWarningSymbol(&junction->Warnings, 0, kWarningEntryFlareLaneWidth, static_cast<int16_t>(arm->ArmIndex), 0,
+                     label, sideText, nullptr, nullptr, nullptr, nullptr, nullptr, &at, nullptr, &junction->HostData,
+                     &symbol);
+    if (symbol) {
+      symbol->DisplayLocation = at;
+      symbol->GripLocation = at;
+    }
   }
   sPLineVertex* nearA = nullptr;
   double best = 0;

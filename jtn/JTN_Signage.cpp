@@ -1989,8 +1989,10 @@ int32_t UpdateJunctionArmSignLocation(CorvaldCadEntity* record, int32_t armIndex
     if (recalculate) refresh();
     return -1;
   }
-  const int32_t moved = MoveSignLocation(l, &p, l->SignageConfig.PositionMethod);
-  if (moved != 1) return moved;
+  // A move the location's method refuses leaves its offsets as they were;
+  // the block's turn is taken all the same (the inverse of the turn the
+  // block was handed over with).
+  MoveSignLocation(l, &p, l->SignageConfig.PositionMethod);
   l->Rotation = rotation - l->Alignment + kHalfPi;
   refresh();
   return 1;

@@ -40,6 +40,13 @@ inline constexpr int32_t kSlipLaneGripDimension = 4;
 bool IsSlipLaneGripShown(const Junction* junction, const JunctionArm* arm, int32_t side, int32_t kind);
 // The grip's point on the arm's half; false when it cannot be found.
 bool GetSlipLaneGripPoint(const Junction* junction, const JunctionArm* arm, int32_t side, int32_t kind, sPoint* point);
+// Where the half's flare starts (the point of the grip of kind 952) and
+// where it reaches its full width on the half's outer definition line (the
+// point of kind 953), from the half's own lines: the other half need not be
+// built yet. False without an owner with slip lanes or when the lines do not
+// give the point.
+bool GetSlipLaneFlareStartPoint(const Junction* junction, const JunctionArm* arm, int32_t side, sPoint* point);
+bool GetSlipLaneFlareLengthPoint(const Junction* junction, const JunctionArm* arm, int32_t side, sPoint* point);
 // The tooltip message of the kind on the half.
 int32_t SlipLaneGripTip(int32_t kind, int32_t side);
 // Applies a drag of the grip of the kind on the arm from `before` (the

@@ -12,12 +12,16 @@
 #include "clay/CLAY_sChar.h"
 #include "dwg/DWG_Drawing.h"
 #include "dwg/DWG_PolyLineIntersections.h"
+#include "dwg/DWG_PolyLinePointFunctions.h"
+#include "dwg/DWG_PolylineEditing.h"
 #include "dwg/DWG_PolylineJoins.h"
 #include "dwg/DWG_PolylineOffsets.h"
 #include "dwg/DWG_pline.h"
 #include "dwg/DWG_TangentArcs.h"
 #include "jtn/JTN_Accessors.h"
 #include "jtn/JTN_ArmLines.h"
+#include "jtn/JTN_Linage.h"
+#include "jtn/JTN_SlipLaneGrips.h"
 #include "jtn/JTN_Utility.h"
 #include "lib_geom.h"
 
@@ -807,6 +811,85 @@ bool CalculateSlipLaneKerbs(Junction* junction, JunctionArm* arm, int32_t side) 
   return built;
 }
 
+namespace {
+
+// The offset of the nearside edge marking of the half's carrying arm (entry
+// nearside for the entry half, exit nearside for the exit half) when the
+// marking is on; else 0.
+double NearsideMarkingOffset(const Half& h) {
+  if (!h.junction->Standard) return 0.0;
+  const int32_t type = h.entry ? 100 : 101;
+  const LinkedList& entries = h.junction->Standard->JunctionLinageStandard.Entries;
+  for (const void* item = entries.Head; item; item = HeaderOf(item)->Next) {
+    const auto* entry = static_cast<const DesignStandard_Linage*>(item);
+    if (entry->Type != type || (entry->Flags & kLinageDeleted)) continue;
+    if (const Linage* line = FindOrCreateArmLinage(h.junction, h.carrier, entry, false, nullptr, 0))
+      return (line->Flags & kLinageVisible) ? line->LateralOffset : 0.0;
+  }
+  return 0.0;
+}
+
+// One row of a lane line's offsets, at a point of its source line.
+struct OffsetRow {
+  sPLineVertex* vertex;
+  double offset;
+};
+
+// Whether the vertex comes after `after` in its polyline.
+bool Follows(const sPLineVertex* vertex, const sPLineVertex* after) {
+  for (const sPLineVertex* v = after ? after->Next : nullptr; v; v = v->Next)
+    if (v == vertex) return true;
+  return false;
+}
+
+// The variable offset of the source by the rows, taken in their order; a
+// row whose vertex does not lie beyond the row before it is left out.
+bool OffsetByRows(const sPLine* source, const std::vector<OffsetRow>& rows, sPLine* out) {
+  std::vector<sPlineVariableOffsetPoint> table;
+  for (const OffsetRow& row : rows) {
+    if (!row.vertex) continue;
+    if (!table.empty() && !Follows(row.vertex, table.back().vertex)) continue;
+    table.push_back({row.vertex, row.offset, 0.0, false});
+  }
+  return table.size() >= 2 &&
+         CreateVariableOffsetsPline(out, source, table.data(), static_cast<int32_t>(table.size()), true, false) &&
+         sPLine::IsALine(out);
+}
+
+// A copy of the line.
+void CopyLine(const sPLine* from, sPLine* to) {
+  sPLine::Drop(to);
+  for (const sPLineVertex* v = from->FirstVertex; v; v = v->Next) sPLine::Add(to, v->x, v->y, v->z, v->Bulge);
+}
+
+// The vertex two on from the vertex (the last where the line ends first).
+sPLineVertex* TwoOn(sPLineVertex* vertex) {
+  for (int32_t i = 0; vertex && vertex->Next && i < 2; ++i) vertex = vertex->Next;
+  return vertex;
+}
+
+// The first point, along the line, where the other line meets it.
+bool FirstMeeting(const sPLine* line, const sPLine* other, sPoint* at) {
+  sPLine hits;
+  Intersect2sPLines(&hits, line, other, nullptr, nullptr, false, nullptr, nullptr, false, 0);
+  bool found = false;
+  double best = 0.0;
+  for (const sPLineVertex* v = hits.FirstVertex; v; v = v->Next) {
+    sPoint q{};
+    double along = 0.0;
+    if (!Project(line, v->Point, &q, &along)) continue;
+    if (!found || along < best) {
+      found = true;
+      best = along;
+      *at = v->Point;
+    }
+  }
+  sPLine::Drop(&hits);
+  return found;
+}
+
+}  // namespace
+
 int32_t CalculateSlipLaneLaneLines(Junction* junction, JunctionArm* arm, int32_t side) {
   Half h;
   if (!Resolve(junction, arm, side, &h)) return 0;
@@ -815,40 +898,83 @@ int32_t CalculateSlipLaneLaneLines(Junction* junction, JunctionArm* arm, int32_t
   const sPLine* I = &lines.SlipLaneInnerDefinitionLine;
   const sPLine* U = &lines.SlipLaneOuterDefinitionLine;
   if (sPLine::IsEmpty(U) || !sPLine::IsALine(I)) return 0;
-  const int32_t type = h.values->General.SlipLaneType;
+  const JunctionArmSlipLaneGeneral& general = h.values->General;
+  const int32_t type = general.SlipLaneType;
   const int32_t n = h.newLane;
+  const double mm = Mm(junction);
+  // e: the slip lane's side of the lines; s: the nearside edge marking's
+  // offset, which the line beside the slip lane keeps up to the flare start
+  // S and gives up by the merge point Mg.
   const double e = (junction->HostData.DrivingConvention == 2 ? -1.0 : 1.0) * (h.entry ? 1.0 : -1.0);
-  double atS = 0.0, atMg = 0.0;
-  sPoint q{};
-  if (!Project(I, lines.SLPointGL, &q, &atS) || !Project(I, lines.SLPointMerge, &q, &atMg)) return 0;
+  const double s = NearsideMarkingOffset(h);
+  const double m = -s * e;
+  const double R = h.entry ? h.carrier->Entry.RoadLaneWidth : h.carrier->Exit.RoadLaneWidth;
+  const sPoint Mg = lines.SLPointMerge;
+  sPoint S{};
+  if (!GetSlipLaneFlareStartPoint(junction, arm, side, &S)) return 0;
   sPLine& line1 = lines.SlipLaneLanes[0].LaneMarkingLine;
   sPLine& line2 = lines.SlipLaneLanes[1].LaneMarkingLine;
-  int32_t made = 0;
-  if ((type == 0 && n == 1) || (type == 1 && n == 2)) {
-    CopyBetween(I, std::min(atS, atMg), std::max(atS, atMg), &line1);
-  } else if (type == 0 && n == 0) {
-    CopyBetween(I, 0.0, atMg, &line1);
-  } else if (type == 1) {
-    CopyBetween(I, 0.0, atMg, &line1);
-  } else {
-    return 0;  // one slip lane with any other new lane number: no line
-  }
-  made += sPLine::IsALine(&line1) ? 1 : 0;
-  if (type == 1) {
-    const JunctionArmSlipLaneGeneral& general = h.values->General;
-    const double R = h.entry ? h.carrier->Entry.RoadLaneWidth : h.carrier->Exit.RoadLaneWidth;
-    sPLine base;
-    const sPLine* from = n == 1 ? U : I;
-    for (const sPLineVertex* v = from->FirstVertex; v; v = v->Next) sPLine::Add(&base, v->x, v->y, v->z, v->Bulge);
-    const double startOffset = n == 1 ? -R * e : R * e;
-    const double endOffset = n == 1 ? -general.OuterLaneWidth * e : general.InnerLaneWidth * e;
-    sPlineVariableOffsetPoint rows[2] = {{base.FirstVertex, startOffset, 0.0, false},
-                                         {base.LastVertex, endOffset, 0.0, false}};
-    if (base.FirstVertex != base.LastVertex) CreateVariableOffsetsPline(&line2, &base, rows, 2, true, false);
+  sPLine base;
+  // Line 1, beside the slip lane.
+  if ((type == 0 && n == 1) || (type != 0 && n == 2)) {
+    // The part of I from S to Mg, moved by m at S and by nothing at Mg.
+    CopyLine(I, &base);
+    if (TrimsPLineBetweenPoints(&base, &S, &Mg, mm) && sPLine::IsALine(&base)) {
+      if (s > 0.0)
+        OffsetByRows(&base, {{base.FirstVertex, m}, {base.LastVertex, 0.0}}, &line1);
+      else
+        CopyLine(&base, &line1);
+    }
     sPLine::Drop(&base);
-    if (sPLine::IsALine(&line2)) ++made;
+  } else if (type == 0 && n != 0) {
+    return 0;  // one slip lane with any other new lane number: no line
+  } else {
+    CopyLine(I, &line1);
+    TrimPolylineAtPoint(&line1, &Mg, true, true);
   }
-  return made > 0 ? 1 : 0;
+  if (!sPLine::IsALine(&line1)) sPLine::Drop(&line1);
+  // Line 2, between two slip lanes: from the road lane width R it widens
+  // to the slip lane's own lane width, on U for one new lane (reaching the
+  // outer lane width where the flare does), else on I (reaching the inner
+  // lane width at Mg, or, for two new lanes, at the inner lane's share of
+  // the way from S to Mg, starting where it leaves line 1).
+  if (type != 0) {
+    std::vector<OffsetRow> rows;
+    if (n == 1) {
+      CopyLine(U, &base);
+      sPoint F{};
+      sPLineVertex* atS = InsertsPLineVertexAtProjectedPoint(&base, &S, mm, nullptr, false);
+      sPLineVertex* past = TwoOn(atS);
+      sPLineVertex* atF = GetSlipLaneFlareLengthPoint(junction, arm, side, &F)
+                              ? InsertsPLineVertexAtProjectedPoint(&base, &F, mm, nullptr, false)
+                              : nullptr;
+      rows = {{base.FirstVertex, -R * e}, {past, -R * e}, {atF, -general.OuterLaneWidth * e},
+              {base.LastVertex, -general.OuterLaneWidth * e}};
+    } else {
+      CopyLine(I, &base);
+      sPoint at = Mg;
+      if (n == 2) {
+        double fromS = 0.0, toMg = 0.0;
+        sPoint q{};
+        const double lanes = general.OuterLaneWidth + general.InnerLaneWidth;
+        if (lanes > 0.0 && Project(I, S, &q, &fromS) && Project(I, Mg, &q, &toMg))
+          PointAlong(I, fromS + (toMg - fromS) * general.OuterLaneWidth / lanes, &at);
+      }
+      sPLineVertex* atS = InsertsPLineVertexAtProjectedPoint(&base, &S, mm, nullptr, false);
+      sPLineVertex* past = TwoOn(atS);
+      sPLineVertex* third = InsertsPLineVertexAtProjectedPoint(&base, &at, mm, nullptr, false);
+      const double start = n == 2 ? m : (R - s) * e;
+      rows = {{base.FirstVertex, start}, {past, start}, {third, general.InnerLaneWidth * e},
+              {base.LastVertex, general.InnerLaneWidth * e}};
+    }
+    OffsetByRows(&base, rows, &line2);
+    sPLine::Drop(&base);
+    sPoint cut{};
+    if (n == 2 && sPLine::IsALine(&line2) && sPLine::IsALine(&line1) && FirstMeeting(&line2, &line1, &cut))
+      TrimPolylineAtPoint(&line2, &cut, false, true);
+    if (!sPLine::IsALine(&line2)) sPLine::Drop(&line2);
+  }
+  return sPLine::IsALine(&line1) || sPLine::IsALine(&line2) ? 1 : 0;
 }
 
 int32_t CheckSlipLaneGeometry(Junction* junction, JunctionArm* owner, JunctionArm* exitArm) {
@@ -993,7 +1119,6 @@ bool RebuildSlipLaneAfterRead(Junction* junction, JunctionArm* arm, int32_t side
                                                                      &r, &start, &mid, &end, &through)
                              : ArcFrom2PointVectorsUsingSmallestRad(&x.SLPointTE, &vx, &e.SLPointTE, &veBack, &centre,
                                                                      &r, &start, &mid, &end, &through);
-  if (!found) return false;
-  *point = start;
-  return true;
+  if (found) *point = start;
+  return false;
 }

@@ -87,8 +87,8 @@ double GetSlipLaneTaperGripLength(const Junction* junction, const JunctionArm* a
 double GetSlipLaneFlareLength(const Junction* junction, const JunctionArm* arm, int32_t side);
 
 // For a single-arc slip lane read from older data: the start of its middle
-// arc into *point. True when the point was found, false otherwise (the point
-// then unchanged).
+// arc into *point (unchanged when it cannot be found). Always false: the
+// reader that calls it takes the point and nothing else.
 bool RebuildSlipLaneAfterRead(Junction* junction, JunctionArm* arm, int32_t side, sPoint* point);
 
 // Empties every line of the slip lane of `owner`: on the owner's entry side

@@ -573,9 +573,11 @@ void PlaceNose(IslandContext& c, double L) {
     PlaceSplitterCornerOnCrossLine(&second, exitLine, second.FilletRadius + second.OffsetA, -s, &q2, &q1);
     return;
   }
+  // A square nose fits where its two corners take no more than the width,
+  // a width of 0 included (corners of no size then still square it off).
   const double f = nose.FilletRadius;
   const double square = 2 * f + nose.OffsetA + second.OffsetB;
-  if (w2 > 0 && square * square <= w2 && exitLine->FirstVertex && entryLine->FirstVertex) {
+  if (square * square <= w2 && exitLine->FirstVertex && entryLine->FirstVertex) {
     nose.Centre = Polar(exitLine->FirstVertex->Point, nose.OffsetA + f, arm->BlendPointAngle - s * kHalfTurn);
     second.Centre = Polar(entryLine->FirstVertex->Point, second.OffsetB + f, arm->BlendPointAngle + s * kHalfTurn);
     island->Flags |= kIslandSquareNose;
@@ -1122,7 +1124,12 @@ bool BuildCrossingKerb(Division& d, bool inner, CrossingKerb* kerb) {
   // island, on the carriageway side of the kerb it enters by, goes with them.
   TrimPolylineAtPoint(line, &a, false, true);
   TrimPolylineAtPoint(line, &b, true, true);
-  if (!sPLine::IsALine(line)) return false;
+  if (!sPLine::IsALine(line)) {
+    // The kerb meets the exit kerb before it leaves the entry kerb: nothing
+    // of it lies in the island, which cannot be divided along it.
+    crossing.Flags |= kIslandCrossingFallback;
+    return false;
+  }
   line->FirstVertex->Point = a;
   line->LastVertex->Point = b;
   return true;
@@ -1454,7 +1461,8 @@ bool CalculateSplitterIslandCrossing(Junction* junction, JunctionArm* arm) {
     return false;
   }
   if (found) DivideSplitterIsland(junction, arm);
-  return true;
+  // A division that failed has left its bit: the island stays whole.
+  return (crossing.Flags & kIslandDivisionFailed) == 0;
 }
 
 bool FindIslandCrossingKerbPoints(Junction* junction, JunctionArm* arm) {
@@ -1491,7 +1499,11 @@ void DivideSplitterIsland(Junction* junction, JunctionArm* arm) {
   JunctionIslandCrossing& crossing = island.Crossing;
   if (sPLine::IsEmpty(&crossing.InnerLine) || sPLine::IsEmpty(&crossing.OuterLine)) return;
   DropsPLineVertexList(&island.KerbLine1);
-  if (!sPLine::IsALine(&island.KerbLine0)) return;
+  // An outline without vertices has none to divide at.
+  if (!sPLine::IsALine(&island.KerbLine0)) {
+    crossing.Flags |= kIslandCrossingFallback;
+    return;
+  }
   Division d{junction, arm, &crossing, Side(junction)};
   CrossingKerb inner, outer;
   if (!BuildCrossingKerb(d, true, &inner)) return;

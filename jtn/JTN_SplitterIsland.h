@@ -49,6 +49,9 @@ inline constexpr int32_t kIslandCrossingPointsMissing = 0xF0;  // 0x10 << i: Int
 inline constexpr int32_t kIslandCrossingMissesEntryKerb = 0x100;
 inline constexpr int32_t kIslandCrossingMissesExitKerb = 0x200;
 inline constexpr int32_t kIslandCrossingCornersInvalid = 0x400;
+// Any of the bits a failed division of the island leaves.
+inline constexpr int32_t kIslandDivisionFailed = kIslandCrossingFallback | kIslandCrossingMissesEntryKerb |
+                                                 kIslandCrossingMissesExitKerb | kIslandCrossingCornersInvalid;
 
 // Design-check tests the island crossing reports.
 inline constexpr int16_t kWarningIslandEntryCornerRadius = 202;
@@ -124,8 +127,9 @@ sPLineVertex* InsertVertexAtPointNear(sPLine* polyline, const sPoint* point, sPL
 // the one on the approach side (KerbLine1). Missing crossings give warnings
 // 310 (entry) and 311 (exit); crossings that miss the island, a Type outside
 // 1-3 or a refuge that cannot be built give the straight fallback lines with
-// Flags 0x2 and no division. False for a junction that is not a roundabout
-// and whenever the crossing was not carried through.
+// Flags 0x2 and no division. False for a junction that is not a roundabout,
+// whenever the crossing was not carried through and when the island could
+// not be divided along it (its Flags then tell why).
 bool CalculateSplitterIslandCrossing(Junction* junction, JunctionArm* arm);
 // The four IntersectPoints (entry inner and outer line on the entry kerb,
 // exit inner and outer on the exit kerb); true when all were found.

@@ -295,7 +295,8 @@ std::u16string FullSourceOf(const JunctionStandard* standard, const char16_t* se
                                         : static_cast<const JunctionStandard*>(parent)->Name;
     if (!TextOf(name).empty()) putInFront(name);
   }
-  if (file) putInFront(file->Name);
+  // A file without a name adds nothing, as a group without one does.
+  if (file && !TextOf(file->Name).empty()) putInFront(file->Name);
   return text;
 }
 
@@ -318,13 +319,22 @@ JunctionStandard* LibraryRoundaboutWithGuid(const char16_t* guid) {
   return nullptr;
 }
 
-// The access bits of a pool copy from those of its source.
+// The access bits of a pool copy from those of its source: a copy is never
+// locked or protected itself, it is marked as the copy of a locked or a
+// protected standard.
 int32_t PoolCopyFlags(int32_t copyFlags, int32_t sourceFlags) {
   int32_t flags = copyFlags & ~(kStandardMakerLocked | kStandardPasswordProtected | kStandardPoolCopyOfLocked |
                                 kStandardPoolCopyOfProtected);
   if (sourceFlags & (kStandardMakerLocked | kStandardPoolCopyOfLocked)) flags |= kStandardPoolCopyOfLocked;
   if (sourceFlags & (kStandardMakerLocked | kStandardPasswordProtected)) flags |= kStandardPoolCopyOfProtected;
   return flags;
+}
+
+// The same for a copy the drawing fetches by GUID, which keeps the marks
+// its source carries (the source may itself be such a copy).
+int32_t GuidCopyFlags(int32_t copyFlags, int32_t sourceFlags) {
+  return PoolCopyFlags(copyFlags, sourceFlags) |
+         (sourceFlags & (kStandardPoolCopyOfLocked | kStandardPoolCopyOfProtected));
 }
 
 uint32_t TextCrc(const sChar* text) {
@@ -525,7 +535,7 @@ JunctionStandard* FindJunctionStandardFromGUID(DrawingSettings* settings, const 
   if (!library || !pool) return nullptr;
   JunctionStandard* copy = NewJunctionStandard(pool, library->Header.StructID, pool, settings, library);
   if (!copy) return nullptr;
-  copy->Flags = PoolCopyFlags(copy->Flags, library->Flags);
+  copy->Flags = GuidCopyFlags(copy->Flags, library->Flags);
   return copy;
 }
 
@@ -806,7 +816,7 @@ JunctionStandard* CopyJunctionStandardToPool(DrawingSettings* settings, LibraryS
     if (IsFile(parent)) break;
     node = parent;
   }
-  if (root == pool || standard->File == pool) {
+  if (root == pool) {
     PrintLine(u"Junction Standard '" + std::u16string(TextOf(standard->Name)) + u"' selected from pool");
     return standard;
   }

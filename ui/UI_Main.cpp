@@ -149,6 +149,7 @@ const UiText kTexts[] = {
     {606, u"ZoomOut"},
     {608, u"Pan"},
     {610, u"eXit"},
+    {600, u"Insertion point of the template: "},
     {612, u"Select the path whose end the vehicle starts at: "},
     {614, u"Select the path whose start the vehicle starts at: "},
     {616, u"StartOfPath"},
@@ -222,7 +223,9 @@ const UiText kTexts[] = {
     {40354, u"Select the object to delete: "},
     {40355, u"Select the object to rotate: "},
     {40356, u"Select the object to move: "},
-    {40357, u"Pick a grip: "},
+    // One text serves the grip edit's three prompts (the object, a grip of
+    // it, the grip's new place, round again until Enter): it names them all.
+    {40357, u"Grip edit - pick the object, then a grip of it, then the grip's new place (Enter ends): "},
     {40358, u"Select the object to explode: "},
     {40359, u"That is not a Brindel Pathora object."},
     {40360, u"There is no Brindel Pathora object in this drawing.\n"},
@@ -1233,16 +1236,10 @@ int32_t UIShowParkingBayPropertiesDialog(int32_t modal, ParkingRowDetails*, int3
 }
 int32_t UIUpdateParkingBayPropertiesDialog(int32_t, ParkingRowDetails*, int32_t) { return 1; }
 int32_t UIKillParkingBayPropertiesDialog() { return 1; }
-int32_t UIShowAddJunctionArmDialog(WindowHandle, void*, void*) {
+int32_t UIShowAddJunctionArmDialog(WindowHandle, JunctionArm*, CorvaldCadEntity*) {
   return OkCancelDialog(u"ShowAddJunctionArmDialog", u"a new arm");
 }
 
-// Stores a service into a slot whose table row names no signature; the
-// callers call it with the service's own.
-template <typename Fn>
-void StoreBare(GlobalVariables* record, int32_t slotNumber, Fn service) {
-  if (SlotFn* cell = SlotCell(record, slotNumber)) *cell = reinterpret_cast<SlotFn>(service);
-}
 // Only a dialog that is open closes: the engine's shut-down and every tidy-up
 // of a parking command ask for it whether or not one was shown.
 int32_t UIKillParkingRowPropertiesDialog() {
@@ -1442,14 +1439,14 @@ KOVEX_EXPORT int32_t InitialiseQZModule(int32_t systemSize, int32_t version, int
   STORE_SLOT_AS(record, ShowAccessRoadDialog, UI);
   STORE_SLOT_AS(record, ShowParkingRowPropertiesDialog, UI);
   STORE_SLOT_AS(record, KillParkingRowPropertiesDialog, UI);
-  StoreBare(record, slot::UpdateParkingRowPropertiesDialog, UIUpdateParkingRowPropertiesDialog);
-  StoreBare(record, slot::ShowParkingIslandPropertiesDialog, UIShowParkingIslandPropertiesDialog);
-  StoreBare(record, slot::UpdateParkingIslandPropertiesDialog, UIUpdateParkingIslandPropertiesDialog);
+  STORE_SLOT_AS(record, UpdateParkingRowPropertiesDialog, UI);
+  STORE_SLOT_AS(record, ShowParkingIslandPropertiesDialog, UI);
+  STORE_SLOT_AS(record, UpdateParkingIslandPropertiesDialog, UI);
   STORE_SLOT_AS(record, KillParkingIslandPropertiesDialog, UI);
-  StoreBare(record, slot::ShowParkingBayPropertiesDialog, UIShowParkingBayPropertiesDialog);
-  StoreBare(record, slot::UpdateParkingBayPropertiesDialog, UIUpdateParkingBayPropertiesDialog);
+  STORE_SLOT_AS(record, ShowParkingBayPropertiesDialog, UI);
+  STORE_SLOT_AS(record, UpdateParkingBayPropertiesDialog, UI);
   STORE_SLOT_AS(record, KillParkingBayPropertiesDialog, UI);
-  StoreBare(record, slot::ShowAddJunctionArmDialog, UIShowAddJunctionArmDialog);
+  STORE_SLOT_AS(record, ShowAddJunctionArmDialog, UI);
   STORE_SLOT_AS(record, UpdateParkingBayCountReportDialog, UI);
   STORE_SLOT_AS(record, UpdateRoundaboutReportDialog, UI);
   STORE_SLOT_AS(record, ShowParkingBayCountReportDialog, UI);

@@ -260,7 +260,8 @@ void MoveGrip(DwgExternalEntityFunctions* functions, CorvaldCadEntity* record, D
   const uint8_t inJig = host.InJig;
   const uint8_t dragging = host.IsDragging;
   const auto* other = VoidIsValidCorvaldCadEntity(grip->Entity);
-  if (other && other != record && other->Header.StructID == record->Header.StructID) host.InJig = host.IsDragging = 1;
+  const bool copy = other && other != record && other->Header.StructID == record->Header.StructID;
+  if (copy) host.InJig = host.IsDragging = 1;
   host.InHostTransform = 1;
   int16_t result = 0;
   move(record, grip, &to, &result);
@@ -268,6 +269,13 @@ void MoveGrip(DwgExternalEntityFunctions* functions, CorvaldCadEntity* record, D
   host.InHostTransform = 0;
   host.InJig = inJig;
   host.IsDragging = dragging;
+  // The object itself changed (not a copy dragged in its place): the host
+  // objects it controls (a roundabout's sign blocks, markings, surface lines)
+  // are brought up to date when the command ends.
+  if (!copy && !inJig) {
+    host.NeedsMaintenance = 1;
+    if (host.DrawingSettings) host.DrawingSettings->MaintenancePending = 1;
+  }
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ class CLdx181_KRXApp : public KvRxKrxApp {
     RegisterHostExportedFunctions();
     if (Settings->RunMode == 1) Settings->RunMode = 0;
     ConfigureHost(GetModuleInstance(), nullptr, nullptr, 1, 3, u"Brindel Landrix", u"Brindel Landrix 2019",
-                  u"swpc230_KRX.krx", u"swpc230", 23, 0, 1, 1, 1, 0);
+                  u"swpc230_KRX.krx", u"swpc230", kHostReleaseMain, kHostReleaseSub, 1, 1, 1, 0);
     if (LoadUIModule() != 1) {
       WithdrawHostExportedFunctions();
       RestoreHostDescription(before);

@@ -182,7 +182,6 @@ int32_t RunBranch(int32_t command, int32_t subCommand, double parameter, Drawing
     case 14:
     case 13: {
       if (subCommand == 2017 || subCommand == 2018 || subCommand == 2019) {
-        if (command == 13) break;
         int32_t& flags = Settings->ActiveSystemSettings.DriveShowReportAOutlinesFlags;
         if (subCommand != 2019) flags &= ~(1 | 4);
         flags |= subCommand == 2017 ? 1 : subCommand == 2018 ? 4 : (1 | 4);

@@ -206,26 +206,33 @@ int32_t swpaPathDragJig::acquire(PathHeader* path, int32_t subCommand) {
       DropDisplayCopy();
     }
     if (dragged == kNormal) {
+      // A committed step that leaves the path in an error is the drive's
+      // failure, told at the click that made it.
       switch (Mode) {
         case 1108:
           CommitAndRedraw(true, true);
+          ReportDriveEndingInError(Path);
           Mode = 1100;
           break;
         case 1109:
           CommitAndRedraw(true, true);
+          ReportDriveEndingInError(Path);
           Mode = 1101;
           break;
         case 1100:
-          if (UnitNumber >= 0)
+          if (UnitNumber >= 0) {
             Mode = 1108;
-          else
+          } else {
             CommitAndRedraw(true, true);
+            ReportDriveEndingInError(Path);
+          }
           break;
         case 1101:
           if (UnitNumber >= 0) {
             Mode = 1109;
           } else {
             CommitAndRedraw(true, true);
+            ReportDriveEndingInError(Path);
             ClearBearingPick();
           }
           break;

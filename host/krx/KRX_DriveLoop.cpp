@@ -13,6 +13,7 @@
 #include "host/krx/KRX_DragJig.h"
 #include "host/krx/KRX_Input.h"
 #include "host/krx/KRX_LineDrives.h"
+#include "host/krx/KRX_ObjectOps.h"
 #include "host/krx/KRX_PositionJig.h"
 #include "kovex/kved.h"
 #include "platform/dialogs.h"
@@ -309,8 +310,11 @@ int32_t MainDriveCommandHandlerLoop(int32_t subCommand, PathHeader* pathIn, Vehi
         }
       }
       if (startNew) break;
-      // 2. The redraw of the step.
+      // 2. The redraw of the step. A drive that left its path in an error is
+      // the command's failure (the host is told; the loop goes on as it
+      // would).
       if (redraw) RedrawWithStatus(path);
+      if (IsOneOf(code, {1100, 1101, 1102, 1104, 1105, 1110, 1111, 1114, 1355})) ReportDriveEndingInError(path);
       // 3. One step only, or a step that did not succeed.
       status = stepStatus;
       if (status != 1 || oneShot) break;

@@ -61,16 +61,6 @@ void Store(typename SlotTraits<N>::Fn service) {
 // Stores the host service _imp<name> into the slot of that name.
 #define STORE_HOST_SERVICE(name) Store<slot::name>(_imp##name)
 
-// A service of a slot whose table row names no signature: stored as the
-// callers call it.
-template <typename Fn>
-void StoreUntyped(int32_t slotNumber, Fn service) {
-  SlotFn* cell = SlotCell(Settings, slotNumber);
-  if (!cell) return;
-  replacedSlots.emplace_back(slotNumber, *cell);
-  *cell = reinterpret_cast<SlotFn>(service);
-}
-
 }  // namespace
 
 int32_t _impHOSTKRXSystemSize() { return kSystemSize; }
@@ -90,6 +80,15 @@ int32_t _impGetHOSTKRXDetails(char16_t* name, int32_t* versionMain, int32_t* ver
   if (debug) *debug = hostDebug;
   return result;
 }
+
+int32_t _impSetHostVersionAndSerialNumbers() {
+  if (!Settings) return 1;
+  Settings->HostVersionMain = kHostReleaseMain;
+  Settings->HostVersionSub = kHostReleaseSub;
+  return 1;
+}
+
+int32_t _impInitializeCommands() { return RegisterCommands(); }
 
 int32_t HostVariantCode(const std::u16string& lowerDetails) {
   const size_t at = lowerDetails.find(u"kovex-");
@@ -146,6 +145,7 @@ void RegisterCoreHostServices() {
   STORE_HOST_SERVICE(HOSTKRXSystemSize);
   STORE_HOST_SERVICE(HOSTKRXSystemDebug);
   STORE_HOST_SERVICE(GetHOSTKRXDetails);
+  STORE_HOST_SERVICE(SetHostVersionAndSerialNumbers);
   STORE_HOST_SERVICE(GetCurrentSelectionSetPath);
   STORE_HOST_SERVICE(GetCurrentSelectionSetMultiplePaths);
   STORE_HOST_SERVICE(StartUndoBlock);
@@ -163,7 +163,7 @@ void RegisterCoreHostServices() {
   STORE_HOST_SERVICE(ExplodeCorvaldCadEntity);
   STORE_HOST_SERVICE(CopyCorvaldCadEntity);
   STORE_HOST_SERVICE(MakeCurrentSelectionSetEqualCorvaldCadEntity);
-  StoreUntyped(slot::UpdateObjectsUsingStyleInDrawing, _impUpdateObjectsUsingStyleInDrawing);
+  STORE_HOST_SERVICE(UpdateObjectsUsingStyleInDrawing);
   STORE_HOST_SERVICE(LockDrawingSettingsDocument);
   STORE_HOST_SERVICE(UnlockDrawingSettingsDocument);
   STORE_HOST_SERVICE(KovexObjectChangeReactor);
@@ -210,10 +210,12 @@ void RegisterHostExportedFunctions() {
   STORE_HOST_SERVICE(HOSTKRXSystemDebug);
   STORE_HOST_SERVICE(GetHOSTKRXDetails);
   STORE_HOST_SERVICE(GetHOSTCADDetails);
+  STORE_HOST_SERVICE(SetHostVersionAndSerialNumbers);
   // The dispatcher.
   STORE_HOST_SERVICE(PreCommandHostEnviromentCheck);
   STORE_HOST_SERVICE(ExecuteSweptonCommandInHost);
   STORE_HOST_SERVICE(CommandHandler);
+  STORE_HOST_SERVICE(InitializeCommands);
   // Object operations, undo groups and host glue.
   STORE_HOST_SERVICE(DisplayCADText);
   STORE_HOST_SERVICE(FlushCADDisplayTextBuffer);
@@ -254,7 +256,7 @@ void RegisterHostExportedFunctions() {
   // Path edits.
   STORE_HOST_SERVICE(EditPathCommand);
   STORE_HOST_SERVICE(StartInteractiveCommandInHost);
-  StoreUntyped(slot::UpdateObjectsUsingStyleInDrawing, _impUpdateObjectsUsingStyleInDrawing);
+  STORE_HOST_SERVICE(UpdateObjectsUsingStyleInDrawing);
   // The parking-row commands.
   STORE_HOST_SERVICE(StartInteractiveParkingRowCommandInHost);
   STORE_HOST_SERVICE(SaveParkingRowToDrawing);

@@ -40,6 +40,18 @@ int32_t InitializeHost(ModuleHandle cadInstance, WindowHandle cadWindow, int32_t
 // Runs the engine's shut-down over a bound record; 1.
 int32_t ShutDownHost();
 
+// The host release the extensions are built for, as ConfigureHost and
+// _impSetHostVersionAndSerialNumbers store it.
+inline constexpr int32_t kHostReleaseMain = 23;
+inline constexpr int32_t kHostReleaseSub = 0;
+
+// Stamps the record with the host release the extension is built for; the
+// system keeps no serial numbers. 1.
+int32_t _impSetHostVersionAndSerialNumbers();
+// Registers the extension's commands with the host (RegisterCommands); a
+// command registered before keeps its entry. 1.
+int32_t _impInitializeCommands();
+
 // The size of the details text of _impGetHOSTCADDetails, in characters.
 inline constexpr int32_t kHostCadDetailsChars = 1024;
 

@@ -247,7 +247,7 @@ int32_t AddArmAlongPickedLine(InteractiveCommandData& data) {
   JunctionArm* arm = nullptr;
   const bool named = data.PickedObjectHasProfiles && data.PickedObject.Present;
   if (CreateJunctionArm(junction, &arm, named ? data.PickedObjectName : nullptr, nullptr) != 1 || !arm) return 0;
-  if (CallSlot<slot::ShowAddJunctionArmDialog, int32_t>(WindowHandle{}, arm, junction) != 1) {
+  if (ShowAddJunctionArmDialog(nullptr, arm, junction) != 1) {
     DropUnlinkedJunctionArm(&arm);
     return 0;
   }

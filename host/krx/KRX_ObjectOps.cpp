@@ -8,6 +8,7 @@
 #include "EntityFunctions.h"
 #include "Paths.h"
 #include "StructHeader.h"
+#include "clay/CLAY_sChar.h"
 #include "host/common/HOST_ObjectClasses.h"
 #include "host/common/HOST_SettingsObject.h"
 #include "kovex/display.h"
@@ -496,4 +497,21 @@ int32_t SweptonRepair() {
     }
   }
   return 1;
+}
+
+bool ReportDriveEndingInError(PathHeader* path) {
+  const PathPoint* last = path ? LastPoint(path) : nullptr;
+  if (!last) return false;
+  const PathSection* section = LastSection(path);
+  const bool failed = (last->StatusFlags & kPointErrors) != 0 ||
+                      (section && (section != last->Section || (section->StatusFlags & kSectionFailed)));
+  if (!failed) return false;
+  SetPathStatusText(path, 0);
+  // The status text ends with the errors: "... Length: 290.00m - Error -
+  // Section too long".
+  std::u16string status = path->HostData.StatusText ? sCharText(path->HostData.StatusText) : u"";
+  const size_t errors = status.find(u" - Error - ");
+  status = errors == std::u16string::npos ? u"the path ends in an error" : status.substr(errors + 3);
+  kvedCommandFailed(status);
+  return true;
 }

@@ -93,6 +93,11 @@ bool rx_uc2wc(const KvGePoint3d& p, KvGePoint3d& q, bool vector);
 bool rx_wc2ec(const KvGePoint3d& p, KvGePoint3d& q, const KvGeVector3d& normal, bool vector);
 // Hands a command line to the current document, as typed by the user.
 int32_t SendToKOVEX(const std::u16string& command);
+// A drive that leaves its path ending in an error (a section too long, a
+// turn too tight, ...) did not get where it was asked: the host is told of
+// the command's failure with the error of the path's status text. True when
+// the path ends in an error.
+bool ReportDriveEndingInError(PathHeader* path);
 // The layer name a copy goes on: every character the host forbids in layer
 // names removed; "0" when nothing is left.
 std::u16string LegalCopyLayerName(const std::u16string& name);

@@ -187,7 +187,7 @@ int32_t CopySelectedRowValuesForParallelParkingRow(ParkingRowCommandData* data, 
   row->Sides[1].StartCurbAngle = kStraightAngle - source->Sides[0].StartCurbAngle;
   row->Sides[0].EndCurbAngle = kStraightAngle - source->Sides[1].EndCurbAngle;
   row->Sides[1].EndCurbAngle = kStraightAngle - source->Sides[0].EndCurbAngle;
-  CallSlot<slot::UpdateParkingRowPropertiesDialog, int32_t>(int32_t{1}, row);
+  UpdateParkingRowPropertiesDialog(1, row);
   return 1;
 }
 
@@ -289,7 +289,7 @@ int32_t CalcOffsetRowPoints(ParkingRowCommandData* data, ParkingRowDetails* row,
 int32_t OffsetRowFromCursor(ParkingRowCommandData* data, ParkingRowDetails* row, const sPoint& cursor,
                             int32_t valueValid, double value) {
   if (!data || !row) return -1;
-  CallSlot<slot::UpdateParkingRowPropertiesDialog, int32_t>(int32_t{0}, row);
+  UpdateParkingRowPropertiesDialog(0, row);
   double offset = value;
   if (!valueValid) {
     // a. Points that double back are dropped (and freed).

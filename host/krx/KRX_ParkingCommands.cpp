@@ -56,23 +56,6 @@ double Squared(const sPoint& a, const sPoint& b) {
   return dx * dx + dy * dy;
 }
 
-// The dialogs of the user-interface module whose rows name no signature.
-int32_t UpdateRowDialog(int32_t mode, ParkingRowDetails* row) {
-  return CallSlot<slot::UpdateParkingRowPropertiesDialog, int32_t>(mode, row);
-}
-int32_t ShowIslandDialog(int32_t modal, ParkingRowDetails* row, int32_t number, int32_t* again) {
-  return CallSlot<slot::ShowParkingIslandPropertiesDialog, int32_t>(modal, row, number, again);
-}
-int32_t ShowBayDialog(int32_t modal, ParkingRowDetails* row, int32_t number, int32_t* again) {
-  return CallSlot<slot::ShowParkingBayPropertiesDialog, int32_t>(modal, row, number, again);
-}
-int32_t UpdateIslandDialog(int32_t mode, ParkingRowDetails* row, int32_t number) {
-  return CallSlot<slot::UpdateParkingIslandPropertiesDialog, int32_t>(mode, row, number);
-}
-int32_t UpdateBayDialog(int32_t mode, ParkingRowDetails* row, int32_t number) {
-  return CallSlot<slot::UpdateParkingBayPropertiesDialog, int32_t>(mode, row, number);
-}
-
 // The next step of a command: steps run one after another from one loop.
 enum class StepKind { kNone, kCommand, kSelect, kStep };
 struct NextStep {
@@ -205,8 +188,8 @@ int32_t EditPickedItem(ParkingRowCommandData& data, bool island) {
   DwgEntityGrip* grip = SelectedGrip(row);
   if (!grip) return 0;
   int32_t again = 0;
-  const int32_t shown = island ? ShowIslandDialog(1, row, grip->Number, &again)
-                               : ShowBayDialog(1, row, grip->Number, &again);
+  const int32_t shown = island ? ShowParkingIslandPropertiesDialog(1, row, grip->Number, &again)
+                               : ShowParkingBayPropertiesDialog(1, row, grip->Number, &again);
   if (shown != 1) return shown;
   RecalcParkingRow(row);
   SaveParkingRowToDrawing(row);
@@ -309,7 +292,7 @@ int32_t RunStep(const NextStep& next) {
       case 7031:
       case 7032:
         AddVertexGrips(row);
-        if (step == 7031) ShowIslandDialog(0, row, 0, nullptr);
+        if (step == 7031) ShowParkingIslandPropertiesDialog(0, row, 0, nullptr);
         break;
       case 7033:
       case 7034:
@@ -317,7 +300,7 @@ int32_t RunStep(const NextStep& next) {
           DisplayCADMsg(142);
           return 0;
         }
-        if (step == 7033) ShowBayDialog(0, row, 0, nullptr);
+        if (step == 7033) ShowParkingBayPropertiesDialog(0, row, 0, nullptr);
         break;
       case 4041:
         entity->HostData.GripEditActive = 1;
@@ -528,7 +511,7 @@ void ChooseSides(ParkingRowDetails* row, const sPoint& p) {
   ParkingVertexDetails* first = FirstVertex(row);
   ParkingVertexDetails* last = LastVertex(row);
   if (!first || first == last) return;
-  UpdateRowDialog(0, row);
+  UpdateParkingRowPropertiesDialog(0, row);
   ParkingVertexDetails* nearest = first;
   double best = Squared(p, first->Point);
   if (const double toLast = Squared(p, last->Point); toLast < best) {
@@ -568,7 +551,7 @@ void ChooseSides(ParkingRowDetails* row, const sPoint& p) {
     row->Sides[0].Enabled = left ? 1 : 0;
     row->Sides[1].Enabled = left ? 0 : 1;
   }
-  UpdateRowDialog(2, row);
+  UpdateParkingRowPropertiesDialog(2, row);
   RecalcParkingRow(row);
 }
 
@@ -649,7 +632,7 @@ int32_t UpdateParkingRowObjectBeingEdited(void* dataIn, void* rowIn, int32_t, co
     }
     case 7020:
       if (ParkingVertexDetails* made = CreateParkingVertexDetails(row)) made->Point = p;
-      UpdateRowDialog(0, row);
+      UpdateParkingRowPropertiesDialog(0, row);
       RecalcParkingRow(row);
       break;
     case 7021: {
@@ -659,7 +642,7 @@ int32_t UpdateParkingRowObjectBeingEdited(void* dataIn, void* rowIn, int32_t, co
         last->Point = p;
       else if (ParkingVertexDetails* made = CreateParkingVertexDetails(row))
         made->Point = p;
-      UpdateRowDialog(0, row);
+      UpdateParkingRowPropertiesDialog(0, row);
       RecalcParkingRow(row);
       break;
     }
@@ -684,9 +667,9 @@ int32_t UpdateParkingRowObjectBeingEdited(void* dataIn, void* rowIn, int32_t, co
       const bool island = data->Step == 7031 || data->Step == 7032;
       const bool browsing = data->Step == 7031 || data->Step == 7033;
       if (island)
-        UpdateIslandDialog(browsing ? 1 : 0, row, grip->Number);
+        UpdateParkingIslandPropertiesDialog(browsing ? 1 : 0, row, grip->Number);
       else
-        UpdateBayDialog(browsing ? 1 : 0, row, grip->Number);
+        UpdateParkingBayPropertiesDialog(browsing ? 1 : 0, row, grip->Number);
       if (!browsing) RecalcParkingRow(row);
       break;
     }

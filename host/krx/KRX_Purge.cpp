@@ -1,5 +1,6 @@
 #include "host/krx/KRX_Purge.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,8 +91,9 @@ bool IsSettingsObject(const KvDbObject* object) {
 }
 
 // Takes every object of the system out of one space; false when one could
-// not be opened for writing.
-bool PurgeSpace(const KvDbObjectId& spaceId, bool keepGeometry) {
+// not be opened for writing. The layers the erased objects were on are
+// added to `layers`.
+bool PurgeSpace(const KvDbObjectId& spaceId, bool keepGeometry, std::vector<KvDbObjectId>* layers) {
   KvDbBlockTableRecord* space = nullptr;
   if (kvdbOpenObject(space, spaceId, Kv::kForRead) != Kv::eOk) return true;
   const std::vector<KvDbObjectId> ids = space->entityIds();
@@ -110,6 +112,8 @@ bool PurgeSpace(const KvDbObjectId& spaceId, bool keepGeometry) {
     }
     std::vector<KvDbEntity*> pieces;
     if (keepGeometry && kind.Explode) entity->explode(pieces);
+    if (std::find(layers->begin(), layers->end(), entity->layerId()) == layers->end())
+      layers->push_back(entity->layerId());
     entity->erase();
     entity->close();
     if (pieces.empty()) continue;
@@ -225,6 +229,38 @@ bool CleanNamedObjects(KvDbDatabase* database) {
   return ok;
 }
 
+// Whether an entity of any block, the drawing's current layer or layer "0"
+// still needs the layer.
+bool LayerInUse(KvDbDatabase* database, const KvDbObjectId& layer) {
+  if (layer == database->layerZero() || layer == database->clayer()) return true;
+  KvDbBlockTable* blocks = nullptr;
+  if (database->getBlockTable(blocks, Kv::kForRead) != Kv::eOk) return true;
+  const std::vector<KvDbObjectId> records = blocks->recordIds();
+  blocks->close();
+  for (const KvDbObjectId& recordId : records) {
+    KvDbBlockTableRecord* record = nullptr;
+    if (kvdbOpenObject(record, recordId, Kv::kForRead) != Kv::eOk) return true;
+    const std::vector<KvDbObjectId> ids = record->entityIds();
+    record->close();
+    for (const KvDbObjectId& id : ids) {
+      KvDbEntity* entity = nullptr;
+      if (kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
+      const bool on = entity->layerId() == layer;
+      entity->close();
+      if (on) return true;
+    }
+  }
+  return false;
+}
+
+// The layers that held nothing but the system's objects go with them; one
+// that anything else still uses (the pieces kept of them among others)
+// stays.
+void EraseEmptiedLayers(KvDbDatabase* database, const std::vector<KvDbObjectId>& layers) {
+  for (const KvDbObjectId& layer : layers)
+    if (!layer.isNull() && !LayerInUse(database, layer)) EraseObject(layer);
+}
+
 void EraseApplications(KvDbDatabase* database) {
   KvDbRegAppTable* table = nullptr;
   if (database->getRegAppTable(table, Kv::kForRead) != Kv::eOk) return;
@@ -243,10 +279,14 @@ int32_t _impSweptonPurge() {
   if (answer != 1) return answer;
   KvDbDatabase* database = kvdbWorkingDatabase();
   if (!database) return -1;
-  bool ok = PurgeSpace(database->modelSpaceId(), keepGeometry != 0);
-  ok = PurgeSpace(database->paperSpaceId(), keepGeometry != 0) && ok;
+  std::vector<KvDbObjectId> layers;
+  bool ok = PurgeSpace(database->modelSpaceId(), keepGeometry != 0, &layers);
+  ok = PurgeSpace(database->paperSpaceId(), keepGeometry != 0, &layers) && ok;
   if (ok) ok = CleanNamedObjects(database);
-  if (ok) EraseApplications(database);
+  if (ok) {
+    EraseApplications(database);
+    EraseEmptiedLayers(database, layers);
+  }
   if (!ok) {
     DisplayCADResourceIDText(kPurgeFailedText);
     return -1;

@@ -1,7 +1,7 @@
 // kovex: the headless console of the stand-in CAD host.
 //
 //   kovex [-l MODULE]... [-s SCRIPT] [-i DRAWING] [-o OUTPUT] [--plot PICTURE]
-//         [--root DIR] [--registry-key TEXT] [--landrix]
+//         [--root DIR [--create-root]] [--registry-key TEXT] [--landrix]
 //
 // Modules are loaded in the order given; the drawing is opened (-i: a DXF or
 // KVXD file, told by its contents; else a new drawing); the script runs one
@@ -10,12 +10,14 @@
 // ".dxf" or ".kvxd"); the host quits. The command-line transcript goes to
 // standard output. Exit code: 0 on success, 1 when a module cannot be loaded
 // or refuses to load, 2 for a usage error (also a script larger than 16 MiB
-// or with a line longer than 4,096 characters, or a plot with no drawing
-// open), 3 when the script fails (an unknown command, a prompt still waiting
-// when it ends, an answer of the wrong kind, a command that throws: nothing
-// is plotted or saved then), 4 when the drawing cannot be read, 5 when it or
-// the picture cannot be saved (the old file then stays; a target whose folder
-// is not there is refused before the script runs), 6 when the host aborts.
+// or with a line longer than 4,096 characters, a root folder that is not
+// there without --create-root, or a plot with no drawing open), 3 when the
+// script fails (an unknown command, a prompt still waiting when it ends, an
+// answer of the wrong kind or one that picks nothing, a command that throws
+// or says it failed: nothing is plotted or saved then; the line is named), 4
+// when the drawing cannot be read, 5 when it or the picture cannot be saved
+// (the old file then stays; a target whose folder is not there or cannot be
+// written in is refused before the script runs), 6 when the host aborts.
 //
 // --landrix runs the console as the road-design edition of the host: its
 // product key names that edition, the road-design classes are registered
@@ -37,6 +39,7 @@
 #include "kovex/plot.h"
 #include "platform/binaryfile.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/folders.h"
 #include "platform/module.h"
@@ -80,7 +83,7 @@ class ConsoleServices : public platform::DefaultServices {
 };
 
 constexpr char kUsage[] =
-    "usage: kovex [-l MODULE]... [-s SCRIPT] [-i DRAWING] [-o OUTPUT] [--plot PICTURE] [--root DIR] "
+    "usage: kovex [-l MODULE]... [-s SCRIPT] [-i DRAWING] [-o OUTPUT] [--plot PICTURE] [--root DIR [--create-root]] "
     "[--registry-key TEXT] [--landrix]\n";
 
 int Usage(const char* problem) {
@@ -105,7 +108,9 @@ int Help() {
       "                       KVXD file, told by its contents; without -i a new drawing\n"
       "  -o OUTPUT            save the drawing as DXF (AC1015, a name ending in .dxf) or KVXD (.kvxd)\n"
       "  --plot PICTURE       plot model space into a .png, .svg or .pdf picture\n"
-      "  --root DIR           the folder under which the machine's and the user's known folders lie\n"
+      "  --root DIR           the folder under which the machine's and the user's known folders lie; it\n"
+      "                       must be there\n"
+      "  --create-root        make the --root folder when it is not there\n"
       "  --registry-key TEXT  the object enabler's registry key\n"
       "  --landrix            run as the road-design host\n"
       "  -h, --help           print this help and exit\n"
@@ -115,12 +120,13 @@ int Help() {
       "  0  success\n"
       "  1  a module cannot be loaded or refuses to load\n"
       "  2  a usage error (also a plot with no drawing open, a script over 16 MiB or with a line over\n"
-      "     4,096 characters)\n"
-      "  3  the script fails (nothing is plotted or saved then)\n"
+      "     4,096 characters, a --root folder that is not there without --create-root)\n"
+      "  3  the script fails: a command failed, an answer did not serve or the script ended early (the\n"
+      "     line is named; nothing is plotted or saved then)\n"
       "  4  the drawing cannot be read or kept whole (the file, the line or byte offset and why are named;\n"
       "     nothing is saved then)\n"
       "  5  the drawing or the picture cannot be saved (the old file stays; a folder that is not there\n"
-      "     is refused before the script runs)\n"
+      "     or cannot be written in is refused before the script runs)\n"
       "  6  the host aborts\n",
       stdout);
   return 0;
@@ -136,16 +142,26 @@ int Version() {
 }
 
 // A module named on the command line: a path, or a file name in the console's
-// own folder, with or without one of the module extensions.
+// own folder, with or without one of the module extensions. Empty, with the
+// places looked in said, when there is no such file.
+constexpr const char* kModuleExtensions[] = {"", ".krx", ".dbx", ".crx", ".dll"};
+
 std::u16string ResolveModule(const std::string& name, const fs::path& binFolder) {
-  static const char* const extensions[] = {"", ".krx", ".dbx", ".crx", ".dll"};
   std::error_code ec;
-  for (const char* ext : extensions) {
+  for (const char* ext : kModuleExtensions) {
     const fs::path candidate = fs::path(name + ext);
     if (fs::exists(candidate, ec) && candidate.has_parent_path()) return Utf8ToUtf16(candidate.string());
     if (fs::exists(binFolder / candidate, ec)) return Utf8ToUtf16((binFolder / candidate).string());
   }
-  return Utf8ToUtf16(name);
+  const fs::path given(name);
+  std::string where;
+  if (!given.is_absolute()) {
+    where = " in " + binFolder.string() + ", where modules are looked for";
+    if (given.has_parent_path()) where = " in " + fs::current_path(ec).string() + " or" + where;
+  }
+  kvutPrintf(Utf8ToUtf16("Cannot load the module " + name + ": there is no file " + name +
+                         " (nor with .krx, .dbx, .crx or .dll added)" + where + ".\n"));
+  return {};
 }
 
 // The road-design edition's library, in the console's own folder.
@@ -214,15 +230,20 @@ std::u16string ModelSpaceContents(const KvDbDatabase& drawing) {
   return text;
 }
 
-// The folder a file is to be written into when it is not there (a file
-// there, or nothing); empty when it is a folder.
-std::string MissingFolderOf(const std::string& target) {
+// Why a file cannot be written where it is asked for: its folder is not
+// there (a file there, or nothing), or nothing can be made in it (a file
+// made and taken away again beside the target tells); empty when it can.
+std::string UnwritableFolderOf(const std::string& target) {
   std::error_code ec;
   fs::path folder = fs::absolute(fs::path(target), ec);
   if (ec) folder = fs::path(target);
   folder = folder.parent_path();
-  if (folder.empty() || fs::is_directory(folder, ec)) return {};
-  return folder.string();
+  if (folder.empty()) return {};
+  if (!fs::is_directory(folder, ec)) return "the folder " + folder.string() + " does not exist";
+  const std::u16string trial = platform::CreateTemporaryFileBeside(Utf8ToUtf16(target));
+  if (trial.empty()) return "nothing can be written in the folder " + folder.string();
+  platform::DeleteFile(trial);
+  return {};
 }
 
 }  // namespace
@@ -230,7 +251,7 @@ std::string MissingFolderOf(const std::string& target) {
 int main(int argc, char** argv) {
   std::vector<std::string> modules;
   std::string script, drawingIn, drawingOut, picture, root, registryKey;
-  bool haveRegistryKey = false, roadDesign = false;
+  bool haveRegistryKey = false, roadDesign = false, createRoot = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&](std::string& out) {
@@ -257,6 +278,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--registry-key") {
       if (!value(registryKey)) return Usage("--registry-key needs a text");
       haveRegistryKey = true;
+    } else if (arg == "--create-root") {
+      createRoot = true;
     } else if (arg == "--landrix") {
       roadDesign = true;
     } else {
@@ -274,9 +297,19 @@ int main(int argc, char** argv) {
   std::vector<std::u16string> arguments;
   for (int i = 0; i < argc; ++i) arguments.push_back(Utf8ToUtf16(argv[i]));
   platform::SetCommandLine(kovex::QuotedCommandLine(arguments));
+  if (createRoot && root.empty()) return Usage("--create-root needs --root");
   if (!root.empty()) {
+    // A mistyped root would be a new, empty one: the run would go on without
+    // the libraries and settings of the root meant, and fail far from the
+    // cause. A root is made only when asked for.
     std::error_code ec;
-    fs::create_directories(root, ec);
+    if (!fs::is_directory(root, ec)) {
+      if (fs::exists(root, ec)) return Usage(("the root " + root + " is not a folder").c_str());
+      if (!createRoot)
+        return Usage(("the root folder " + root + " does not exist (--create-root makes it)").c_str());
+      if (!fs::create_directories(root, ec) && !fs::is_directory(root))
+        return Usage(("the root folder " + root + " cannot be made").c_str());
+    }
     platform::SetKnownFolderRoot(Utf8ToUtf16(fs::absolute(root, ec).string()));
   }
   if (haveRegistryKey) kovex::SetObjectDBXRegistryKey(Utf8ToUtf16(registryKey));
@@ -334,7 +367,7 @@ int main(int argc, char** argv) {
   std::vector<std::u16string> loaded;
   for (const std::string& module : modules) {
     const std::u16string path = ResolveModule(module, binFolder);
-    if (!kvrxDynamicLinker()->loadModule(path, true)) {
+    if (path.empty() || !kvrxDynamicLinker()->loadModule(path, true)) {
       exitCode = 1;
       break;
     }
@@ -368,8 +401,8 @@ int main(int argc, char** argv) {
     for (const auto& [target, what] : {std::pair{&drawingOut, u"Cannot save the drawing"},
                                        std::pair{&picture, u"Cannot plot"}}) {
       if (target->empty()) continue;
-      if (const std::string folder = MissingFolderOf(*target); !folder.empty()) {
-        kvutPrintf(std::u16string(what) + u": the folder " + Utf8ToUtf16(folder) + u" does not exist.\n");
+      if (const std::string why = UnwritableFolderOf(*target); !why.empty()) {
+        kvutPrintf(std::u16string(what) + u": " + Utf8ToUtf16(why) + u".\n");
         exitCode = kovex::kExitFailedSave;
         break;
       }

@@ -217,6 +217,7 @@ void GripMove() {
   }
   if (!grip) {
     kvutPrintf(u"No grip is there.\n");
+    NoteUnservedAnswer(u"the point of line " + Number(ScriptLines().lastNumber()) + u" picks no grip");
     return;
   }
   auto status = [&](int32_t value) {

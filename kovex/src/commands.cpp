@@ -186,17 +186,19 @@ struct Runnable {
   std::u16string name;
   int32_t flags = 0;
   KvEdCommandFn body;
+  std::u16string shown;  // as the user gave it
 };
 
 bool Find(std::u16string_view typed, Runnable* runnable) {
   const std::u16string upper = platform::AsciiUpper(StripPrefixes(typed));
   if (upper.empty()) return false;
   if (const KvEdCommand* command = kvedRegCmds()->lookupCmd(upper)) {
-    *runnable = {platform::AsciiUpper(command->globalName()), command->commandFlags(), command->functionAddr()};
+    *runnable = {platform::AsciiUpper(command->globalName()), command->commandFlags(), command->functionAddr(),
+                 std::u16string(StripPrefixes(typed))};
     return true;
   }
   if (const BuiltInCommand* builtIn = FindBuiltIn(upper)) {
-    *runnable = {builtIn->name, builtIn->flags, builtIn->run};
+    *runnable = {builtIn->name, builtIn->flags, builtIn->run, std::u16string(StripPrefixes(typed))};
     return true;
   }
   return false;
@@ -226,7 +228,10 @@ Outcome Execute(const Runnable& runnable) {
   // command that reads it makes for itself does not outlive it, as a CAD host
   // clears the pick-first set a command used.
   const std::vector<KvDbObjectId> selectedBefore = topLevel ? SelectedEntities() : std::vector<KvDbObjectId>{};
-  state.frames.push_back({runnable.name});
+  CommandFrame started;
+  started.name = runnable.name;
+  started.shown = runnable.shown;
+  state.frames.push_back(std::move(started));
   if (group) database->startUndoGroup();
   NotifyCommand(&KvEditorReactor::commandWillStart, runnable.name);
   bool failed = false;
@@ -244,6 +249,12 @@ Outcome Execute(const Runnable& runnable) {
   }
   const CommandFrame frame = Commands().frames.back();
   Commands().frames.pop_back();
+  // An answer that picked nothing ends a command that then gives up as a
+  // failure, not as a cancel: only "^C" cancels on purpose.
+  if (!failed && !frame.cancelled && !frame.unserved.empty() && !Failed()) {
+    failed = true;
+    FailScript(frame.shown + u" failed: " + frame.unserved + u".");
+  }
   if (topLevel && frame.readSelection) EndCommandSelection(selectedBefore);
   if (failed) {
     NotifyCommand(&KvEditorReactor::commandFailed, frame.name);
@@ -263,6 +274,14 @@ Outcome Execute(const Runnable& runnable) {
 }  // namespace
 
 std::vector<CommandFrame>& Frames() { return Commands().frames; }
+
+void NoteUnservedAnswer(const std::u16string& what) {
+  if (!Commands().frames.empty()) Commands().frames.back().unserved = what;
+}
+
+void NoteAnswerTaken() {
+  if (!Commands().frames.empty()) Commands().frames.back().unserved.clear();
+}
 
 void MarkCancelled() {
   if (!Commands().frames.empty()) Commands().frames.back().cancelled = true;
@@ -392,6 +411,16 @@ int32_t kvedCommandS(const std::vector<std::u16string>& tokens) {
   }
 }
 
+void kvedCommandFailed(const std::u16string& why) {
+  if (kovex::Failed()) return;
+  const auto& frames = kovex::Frames();
+  std::u16string text = frames.empty() ? std::u16string(u"The command") : frames.back().shown;
+  text += u" failed";
+  if (const int32_t line = kovex::ScriptLines().lastNumber(); line > 0)
+    text += u" (line " + platform::Utf8ToUtf16(std::to_string(line)) + u")";
+  kovex::FailScript(text + u": " + why);
+}
+
 int32_t kvedQueueExpr(const std::u16string& expression) {
   // (command "NAME" "answer" ...), quoted tokens without escapes.
   std::u16string_view rest = expression;
@@ -431,6 +460,7 @@ int32_t kvedQueueExpr(const std::u16string& expression) {
 
 void kovex::ResetEditor() {
   ScriptLines().clear();
+  ClosePrompt();
   ResetPrompts();
   ResetCommands();
   ResetSelection();

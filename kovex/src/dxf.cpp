@@ -221,11 +221,22 @@ class Writer {
 
  private:
   // The classes the CLASSES section lists: those the file that was read
-  // listed, then those of the objects it did not list.
+  // listed, then those of the objects it did not list. A module's class this
+  // host knows is listed only while an object of it is left: once its last
+  // object went (the module took itself out of the drawing), the section no
+  // longer names it. Classes of other programs stay as the file listed them.
   const std::vector<FileClass>& Listed() {
     if (listedMade_) return listed_;
-    listed_ = impl_->fileClasses;
-    for (const ClassEntry& entry : FileClasses()) {
+    const std::vector<ClassEntry>& live = FileClasses();
+    for (const FileClass& listed : impl_->fileClasses) {
+      const KvRxClass* known = kvrxClassDictionaryFind(listed.className);
+      const bool used = std::any_of(live.begin(), live.end(), [&](const ClassEntry& entry) {
+        return entry.info.className == listed.className;
+      });
+      if (known && known->isCustom() && !used) continue;
+      listed_.push_back(listed);
+    }
+    for (const ClassEntry& entry : live) {
       const bool known = std::any_of(listed_.begin(), listed_.end(), [&](const FileClass& c) {
         return c.className == entry.info.className;
       });
@@ -676,6 +687,7 @@ class GroupStream {
   void Restart() {
     lines_.Restart();
     count_ = 0;
+    commented_ = false;
     Advance();
   }
   bool more() const { return more_; }
@@ -692,10 +704,22 @@ class GroupStream {
       auto [end, ec] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), code);
       // Codes outside every known range are kept as texts.
       if (trimmed.empty() || ec != std::errc() || end != trimmed.data() + trimmed.size() || code <= INT16_MIN ||
-          code > INT16_MAX)
+          code > INT16_MAX) {
+        // A file that does not begin with a group is no drawing of the
+        // host's (a picture, a text, a binary DXF file).
+        if (count_ == 0 && !commented_) {
+          throw ReadError{lines_.line(), trimmed.starts_with("AutoCAD Binary DXF")
+                                             ? u"a binary DXF file: the host reads ASCII DXF and KVXD files"
+                                             : u"neither an ASCII DXF file (its first line is no group code) nor "
+                                               u"a KVXD file"};
+        }
         throw ReadError{lines_.line(), u"a group code that is not a number of the reference's range"};
+      }
       if (!lines_.Next(valueLine)) throw ReadError{lines_.line(), u"a group code without its value"};
-      if (code == 999) continue;  // a comment
+      if (code == 999) {  // a comment
+        commented_ = true;
+        continue;
+      }
       group_ = {static_cast<int16_t>(code), lines_.line(), count_++, valueLine};
       more_ = true;
       return;
@@ -709,6 +733,7 @@ class GroupStream {
   Group group_;
   uint32_t count_ = 0;
   bool more_ = false;
+  bool commented_ = false;  // a comment came before the first group
 };
 
 
@@ -828,7 +853,7 @@ class Reader : public KvDbIdTranslator {
       const std::string name(Trim(stream_.group().value));
       stream_.Advance();
       // A section without its end is refused before it is read.
-      if (sections++ == openSection_) Fail(openLine_, u"a section without its end");
+      if (sections++ == openSection_) Fail(openLine_, openWhy_);
       sectionLine_ = stream_.more() ? stream_.group().line : line;
       if (name == "HEADER") ReadHeader();
       else if (name == "CLASSES") ReadClasses();
@@ -970,9 +995,12 @@ class Reader : public KvDbIdTranslator {
           break;
       }
     }
+    // A file cut short ends inside a section: the line named is where it
+    // ends, the section's start is said.
     if (walk == Walk::kWithin) {
       openSection_ = sections;
-      openLine_ = sectionLine;
+      openLine_ = lines_.line();
+      openWhy_ = u"the file ends inside its " + Text(std::string_view(section).substr(0, 64)) + u" section, begun at " + LineText(sectionLine);
     }
     // The first record of a handle keeps it; those after it repeat it.
     std::sort(handles.begin(), handles.end());
@@ -1906,6 +1934,7 @@ class Reader : public KvDbIdTranslator {
   std::string text_;              // its values
   uint32_t sectionLine_ = 1;      // the line of the first group of the section being read
   uint32_t openSection_ = UINT32_MAX, openLine_ = 0;  // the first section without its end, by number
+  std::u16string openWhy_ = u"a section without its end";
   uint32_t lastLine_ = 1;                             // the line of the file's last group
   bool utf8_ = false, sawTables_ = false, ensured_ = false, inBlocks_ = false, foreignTable_ = false;
   HandleSet present_;

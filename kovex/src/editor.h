@@ -25,6 +25,11 @@ struct CommandFrame {
   std::u16string name;
   bool cancelled = false;
   bool readSelection = false;
+  // The name as the user gave it, for messages.
+  std::u16string shown;
+  // An answer the command could not use and that no later answer made
+  // good: the command fails with it when it ends.
+  std::u16string unserved;
 };
 std::vector<CommandFrame>& Frames();
 inline constexpr size_t kMaxCommandNesting = 16;
@@ -60,6 +65,19 @@ bool DemandLoadListsCommand(const std::u16string& upperName);
 
 // ---------------------------------------------------------------------------
 // The script and answers
+
+// An answer the running command could not use (a pick on nothing, a snap
+// that finds nothing): unless a later answer serves it, the command fails
+// when it ends, naming the answer (`what`: "\"15,50\" (line 3) picks
+// nothing"). Every answer taken first forgets the one before.
+void NoteUnservedAnswer(const std::u16string& what);
+void NoteAnswerTaken();
+// The command line's prompts: a prompt is printed and waits for its answer;
+// text printed before the answer (a status line, a message) starts a line
+// of its own, and the answer then follows the prompt printed again.
+void PrintPrompt(const std::u16string& prompt);
+void PrintAnswer(const std::u16string& answer);
+void ClosePrompt();
 
 // The script fails: the message (when not empty) is printed on a line of
 // its own and every later prompt answers cancel at once.

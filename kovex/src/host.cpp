@@ -2,6 +2,7 @@
 // classes.
 #include <algorithm>
 
+#include "editor.h"
 #include "kovex/host.h"
 #include "kovex/kved.h"
 #include "kovex/kvrx.h"
@@ -16,6 +17,11 @@ struct HostState {
   std::u16string transcript;
   std::function<void(const std::u16string&)> sink;
   ScriptQueue script;
+  // The prompt that waits for its answer on the last line, and whether
+  // anything else was printed since it.
+  std::u16string prompt;
+  bool promptOpen = false, promptInterrupted = false;
+  bool atLineStart = true;
 };
 
 HostState& State() {
@@ -30,6 +36,45 @@ std::u16string DefaultObjectDBXRegistryKey() { return kvrxProductKey() + u"\\Obj
 
 const std::u16string& Transcript() { return State().transcript; }
 void ClearTranscript() { State().transcript.clear(); }
+
+namespace {
+
+void Emit(const std::u16string& text) {
+  if (text.empty()) return;
+  HostState& state = State();
+  state.transcript += text;
+  if (state.sink) state.sink(text);
+  state.atLineStart = text.back() == u'\n';
+}
+
+}  // namespace
+
+void PrintPrompt(const std::u16string& prompt) {
+  HostState& state = State();
+  Emit(prompt);
+  state.prompt = prompt;
+  state.promptOpen = true;
+  state.promptInterrupted = false;
+}
+
+void PrintAnswer(const std::u16string& answer) {
+  HostState& state = State();
+  if (state.promptOpen && state.promptInterrupted) {
+    // Lines came between the prompt and its answer: the prompt is shown
+    // again, so that the answer stands after what it answers.
+    if (!state.atLineStart) Emit(u"\n");
+    const size_t text = state.prompt.find_first_not_of(u"\r\n");
+    if (text != std::u16string::npos) Emit(state.prompt.substr(text));
+  }
+  state.promptOpen = state.promptInterrupted = false;
+  Emit(answer + u"\n");
+}
+
+void ClosePrompt() {
+  HostState& state = State();
+  state.prompt.clear();
+  state.promptOpen = state.promptInterrupted = false;
+}
 void SetTranscriptSink(std::function<void(const std::u16string&)> sink) { State().sink = std::move(sink); }
 
 // ---------------------------------------------------------------------------
@@ -125,7 +170,12 @@ using kovex::State;
 std::u16string kvrxObjectDBXRegistryKey() { return State().registryKey; }
 
 int32_t kvutPrintf(const std::u16string& text) {
-  State().transcript += text;
-  if (State().sink) State().sink(text);
+  kovex::HostState& state = State();
+  // Text printed while a prompt waits goes on a line of its own.
+  if (state.promptOpen && !text.empty()) {
+    if (!state.atLineStart && text.front() != u'\n') kovex::Emit(u"\n");
+    state.promptInterrupted = true;
+  }
+  kovex::Emit(text);
   return 1;
 }

@@ -93,7 +93,7 @@ KvEdJig::DragStatus KvEdJig::drag() {
     kovex::MarkCancelled();
     return kCancel;
   };
-  kvutPrintf(prompt_);
+  kovex::PrintPrompt(prompt_);
   for (;;) {
     kovex::ScriptQueue::Line line;
     if (!kovex::NextLine(u"a drag", true, &line)) return cancelled();
@@ -110,7 +110,8 @@ KvEdJig::DragStatus KvEdJig::drag() {
       if (status == kCancel) kovex::MarkCancelled();
       return status;
     }
-    kvutPrintf(line.text + u"\n");
+    kovex::PrintAnswer(line.text);
+    kovex::NoteAnswerTaken();
     if (text.empty()) return kNull;
     if (kovex::IsCancelText(text)) return cancelled();
     std::u16string readBack;
@@ -121,7 +122,7 @@ KvEdJig::DragStatus KvEdJig::drag() {
     if (text[0] == u'\'' && kovex::IsTransparentAnswer(text)) {
       kovex::RunNamedCommand(text);
       if (kovex::Failed()) return cancelled();
-      kvutPrintf(prompt_);
+      kovex::PrintPrompt(prompt_);
       continue;
     }
     double degrees = 0;

@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <limits>
 #include <cstdlib>
 #include <cmath>
 #include <numbers>
@@ -26,6 +27,10 @@ constexpr int32_t kLongSide = 2000;       // device units
 constexpr double kPageLongSideMm = 420;   // what the long side counts as for line weights
 constexpr double kDefaultWeightMm = 0.25;
 constexpr double kMargin = 0.05;          // of the drawn box, on each side
+// The window's shorter side is at least this part of its longer one: a long,
+// thin drawing (a road, a stray point far off) still plots on a page that
+// shows it.
+constexpr double kLeastAspect = 0.1;
 // Arcs whose radius is longer than this (device units) are drawn as the lines
 // through their points: they are straight on the page, and so large a radius
 // is beyond cairo's fixed-point coordinates.
@@ -128,15 +133,21 @@ PlotWindow PlotWindowOf(const GiRecording& recording) {
   PlotWindow window;
   if (box.empty()) return window;
   window.empty = false;
-  double width = box.maxX - box.minX, height = box.maxY - box.minY;
+  // Halves, so that a box from far left to far right does not overflow; a
+  // window is at most what a double holds.
+  constexpr double kLargestHalf = std::numeric_limits<double>::max() / 4;
+  double width = std::min(box.maxX / 2 - box.minX / 2, kLargestHalf) * 2;
+  double height = std::min(box.maxY / 2 - box.minY / 2, kLargestHalf) * 2;
   // A drawing that is a point or a straight line along an axis gets a square
   // window around it.
   if (width == 0 && height == 0) width = height = 1;
   if (width == 0) width = height;
   if (height == 0) height = width;
-  const double cx = (box.minX + box.maxX) / 2, cy = (box.minY + box.maxY) / 2;
+  const double cx = box.minX / 2 + box.maxX / 2, cy = box.minY / 2 + box.maxY / 2;
   width *= 1 + 2 * kMargin;
   height *= 1 + 2 * kMargin;
+  width = std::max(width, height * kLeastAspect);
+  height = std::max(height, width * kLeastAspect);
   window.minX = cx - width / 2;
   window.maxX = cx + width / 2;
   window.minY = cy - height / 2;

@@ -100,10 +100,11 @@ bool NextLine(const char16_t* what, bool forDrag, ScriptQueue::Line* line) {
 
 bool ReadAnswer(const std::u16string& prompt, const char16_t* what, bool transparentNeedsQuote,
                 const Keywords* keywords, ScriptQueue::Line* line) {
-  kvutPrintf(prompt);
+  PrintPrompt(prompt);
   for (;;) {
     if (!NextLine(what, false, line)) return false;
-    kvutPrintf(line->text + u"\n");
+    PrintAnswer(line->text);
+    NoteAnswerTaken();
     const std::u16string text = Trimmed(line->text);
     const bool quoted = !text.empty() && text[0] == u'\'';
     std::u16string ignored;
@@ -111,7 +112,7 @@ bool ReadAnswer(const std::u16string& prompt, const char16_t* what, bool transpa
     if (!keyword && (quoted || !transparentNeedsQuote) && IsTransparentAnswer(text)) {
       RunNamedCommand(text);
       if (Failed()) return false;
-      kvutPrintf(prompt);
+      PrintPrompt(prompt);
       continue;
     }
     return true;
@@ -346,6 +347,8 @@ int32_t Ask(const std::u16string& prompt, const char16_t* what, bool stringPromp
 
 int32_t NoSnap(const ScriptQueue::Line& line) {
   kvutPrintf(u"No snap point answers \"" + kovex::Trimmed(line.text) + u"\" " + kovex::WhereOf(line) + u".\n");
+  kovex::NoteUnservedAnswer(u"\"" + kovex::Trimmed(line.text) + u"\" " + kovex::WhereOf(line) +
+                            u" finds no snap point");
   return kKvError;
 }
 
@@ -461,6 +464,7 @@ int32_t kvedGetString(int32_t, const std::u16string& prompt, std::u16string& tex
     return result;
   if (answer.size() > kKvMaxStringAnswer) {
     kvutPrintf(u"The answer has more than 1,024 characters " + kovex::WhereOf(line) + u".\n");
+    kovex::NoteUnservedAnswer(u"the answer " + kovex::WhereOf(line) + u" has more than 1,024 characters");
     return kKvError;
   }
   text = answer;
@@ -492,6 +496,7 @@ int32_t kvedEntSel(const std::u16string& prompt, kv_name entity, KvGePoint3d& pi
   }
   if (id.isNull()) {
     kvutPrintf(u"Nothing is there " + kovex::WhereOf(line) + u".\n");
+    kovex::NoteUnservedAnswer(u"\"" + text + u"\" " + kovex::WhereOf(line) + u" picks nothing");
     return kKvError;
   }
   kvdbGetEntityName(entity, id);

@@ -352,6 +352,23 @@ TEST_F(AutoloadTest, AddingAFolderTwiceEnablesTheExistingEntry) {
   EXPECT_TRUE(Entries().empty());
 }
 
+// An entry found in one of the fixed folders is only switched off: the next
+// scan finds it again as it is instead of adding the file anew.
+TEST_F(AutoloadTest, RemovingAnEntryOfAFixedFolderSwitchesItOff) {
+  WriteVehicleLibrary(ProductLibrary() / "Fleet.KTL", u"Fleet");
+  ASSERT_EQ(ValidateAutoloadLibraryLists(1), 1);
+  ASSERT_EQ(Entries().size(), 1u);
+  AutoloadLibrary* entry = Entries()[0];
+  EXPECT_EQ(RemoveAutoloadLibrary(entry), 1);
+  ASSERT_EQ(Entries().size(), 1u);
+  EXPECT_EQ(Entries()[0], entry);
+  EXPECT_EQ(entry->Load, 0);
+  ASSERT_EQ(ValidateAutoloadLibraryLists(1), 1);
+  ASSERT_EQ(Entries().size(), 1u);
+  EXPECT_EQ(Entries()[0], entry);
+  EXPECT_EQ(entry->Load, 0);
+}
+
 TEST_F(AutoloadTest, TheCacheFollowsTheSharedFolder) {
   const fs::path shared = root_.path() / "Shared";
   const fs::path cache = fs::path(platform::NativePath(Settings->CachedDataDir));
@@ -389,6 +406,57 @@ TEST_F(AutoloadTest, AMissingSharedFolderIsReportedOnceAndTheCacheIsUsed) {
   ASSERT_EQ(Entries().size(), 1u);
   EXPECT_EQ(Entries()[0]->Location, kLocationShared);
   EXPECT_NE(OpenLibrary(u"Fleet, cached"), nullptr);
+}
+
+// The list of a session whose shared folder setting has since been cleared:
+// nothing else changed, yet the entries of the old shared folder go, and
+// autoload no longer reads that folder.
+TEST_F(AutoloadTest, EntriesOfAClearedSharedFolderAreForgotten) {
+  const fs::path shared = root_.path() / "Shared";
+  WriteVehicleLibrary(shared / "Fleet.KTL", u"Fleet, shared");
+  CopyText(Settings->SharedDataDirectory, 512, U16(shared.string()));
+  ASSERT_EQ(ValidateAutoloadLibraryLists(1), 1);
+  ASSERT_EQ(Entries().size(), 1u);
+  EXPECT_EQ(Entries()[0]->Location, kLocationShared);
+  ASSERT_EQ(SaveAutoloadLibraryListToINIFile(), 1);
+
+  // The next session: no libraries open, the list read back, no shared folder.
+  while (auto* library = static_cast<LibraryFileDetails*>(Settings->LibraryDatabases.Head))
+    CloseLibraryDatabase(nullptr, &library);
+  Settings->SharedDataDirectory[0] = u'\0';
+  ASSERT_EQ(LoadAutoloadLibraryListFromINIFile(), 1);
+  ASSERT_EQ(Entries().size(), 1u);
+  ASSERT_EQ(ValidateAutoloadLibraryLists(0), 1);
+  EXPECT_TRUE(Entries().empty());
+  EXPECT_EQ(pleaseWait.Shown, 0);
+  ASSERT_EQ(AutoloadLibraries(kLibraryTypeVehicle, 0, 1), 1);
+  EXPECT_EQ(OpenLibrary(u"Fleet, shared"), nullptr);
+  EXPECT_EQ(CountLListElements(&Settings->LibraryDatabases), 0);
+}
+
+// A folder the user switched off: a file that appears in it is no change
+// for the validation, which then shows nothing and loads nothing.
+TEST_F(AutoloadTest, ASwitchedOffFolderChangesNothingForTheValidation) {
+  const fs::path folder = root_.path() / "Team";
+  WriteVehicleLibrary(folder / "Team.KTL", u"Team");
+  AutoloadLibrary* entry = AddAutoloadLibrary(1, U16(folder.string()).c_str());
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(Entries().size(), 2u);
+  entry->Load = 0;
+  WriteVehicleLibrary(folder / "Extra.KTL", u"Extra");
+  pleaseWait = {};
+  ASSERT_EQ(ValidateAutoloadLibraryLists(0), 1);
+  EXPECT_EQ(pleaseWait.Shown, 0);
+  EXPECT_EQ(Entries().size(), 2u);
+  EXPECT_EQ(OpenLibrary(u"Extra"), nullptr);
+
+  // Switched on again, the same validation finds the new file.
+  entry->Load = 1;
+  ASSERT_EQ(ValidateAutoloadLibraryLists(0), 1);
+  EXPECT_EQ(pleaseWait.Shown, 1);
+  EXPECT_EQ(pleaseWait.Maximum, 1);
+  EXPECT_EQ(Entries().size(), 3u);
+  EXPECT_NE(OpenLibrary(u"Extra"), nullptr);
 }
 
 TEST_F(AutoloadTest, LockFilesOfLibraries) {
@@ -452,6 +520,17 @@ TEST_F(AutoloadTest, LibraryFoldersByPosition) {
   EXPECT_EQ(EnumateSweptonDirectories(&position, folder, 512, u""), -1);
   position = 0;
   EXPECT_EQ(EnumateSweptonDirectories(&position, nullptr, 512, u""), -1);
+}
+
+// A library file is of one of the four kinds or of the reserved types after
+// them (1 to 8); a folder (-1), no type (0) and any later number are not
+// library types.
+TEST(LibraryTypeTest, OnlyTheTypesOneToEightAreLibraryTypes) {
+  const struct {
+    int32_t Type;
+    int32_t Valid;
+  } cases[] = {{-1, -1}, {0, -1}, {1, 1}, {2, 1}, {4, 1}, {5, 1}, {8, 1}, {9, -1}, {501, -1}};
+  for (const auto& c : cases) EXPECT_EQ(LibraryTypeIsValid(c.Type), c.Valid) << c.Type;
 }
 
 TEST_F(AutoloadTest, AutoloadLoadsTheEnabledEntriesOfAType) {

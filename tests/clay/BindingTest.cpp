@@ -135,6 +135,44 @@ TEST(VersionStampingTest, RecordKeepsTheHighestVersion) {
   Settings = nullptr;
 }
 
+// The record keeps the larger beta number and the later build date of the
+// parts that bound to it; a second registration of the same module changes
+// nothing further.
+TEST_F(BindingTest, RegistrationKeepsTheLargerBetaAndTheLaterBuildDate) {
+  struct Case {
+    int32_t beta, buildDate;
+    int32_t wantBeta, wantBuildDate;
+    const char16_t* text;
+  };
+  const Case cases[] = {
+      {3, 20191003, 3, 20191003, u"19.01.1515Beta(20191003)"},
+      {0, 20200101, 0, 20200101, u"19.01.1515(20200101)"},
+      {0, 20190101, 0, 20191003, u"19.01.1515(20191003)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.buildDate);
+    Settings->VersionMain = 19;
+    Settings->VersionSub = 1;
+    Settings->VersionBuild = 1515;
+    Settings->Beta = c.beta;
+    Settings->BuildDate = c.buildDate;
+    Settings->VersionDiffers = 0;
+    ASSERT_EQ(InitialiseDBModule(kSystemSize, kInterfaceVersion, kGlobalDataCheck, Settings), 1);
+    EXPECT_EQ(Settings->VersionDiffers, 1);
+    EXPECT_EQ(Settings->Beta, c.wantBeta);
+    EXPECT_EQ(Settings->BuildDate, c.wantBuildDate);
+    EXPECT_EQ(std::u16string(Settings->VersionText), c.text);
+    const std::u16string text(Settings->VersionText);
+    ASSERT_EQ(InitialiseDBModule(kSystemSize, kInterfaceVersion, kGlobalDataCheck, Settings), 1);
+    EXPECT_EQ(Settings->VersionMain, 19);
+    EXPECT_EQ(Settings->VersionSub, 1);
+    EXPECT_EQ(Settings->VersionBuild, 1515);
+    EXPECT_EQ(Settings->Beta, c.wantBeta);
+    EXPECT_EQ(Settings->BuildDate, c.wantBuildDate);
+    EXPECT_EQ(std::u16string(Settings->VersionText), text);
+  }
+}
+
 TEST(VersionTextTest, BuildVersionNumberAndBuildDate) {
   char16_t text[64];
   BuildVersionNumber(19, 1, 1515, 0, 0, 20191003, text);

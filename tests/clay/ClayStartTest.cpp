@@ -246,6 +246,29 @@ TEST_F(ClayStartTest, SettingsKeptInTheDocumentsFolder) {
   EXPECT_EQ(std::u16string(Settings->DefaultDrawingSettings.ProjectTitle), u"Ini folder");
 }
 
+// Settings kept in the documents folder need "My Pathora Data" there: when it
+// cannot be made (a file stands in its place) the start ends with message
+// 10068 naming that folder with its trailing separator, and -1, before the
+// settings file is read.
+TEST_F(ClayStartTest, ADocumentsFolderThatCannotBeMadeStopsTheStart) {
+  ASSERT_EQ(Start(), 1);
+  WriteSettingsFile(UserSettings() / "swpa230.KTX", [](DrawingSettings* s) { Titled(s, u"From the file"); });
+  ShutDown();
+  Ini(UserSettings() / "ORV.INI", u"Settings", u"UseMyDocumentsFolder", u"1");
+  fs::remove_all(root_.path() / "Documents/My Pathora Data");
+  std::ofstream(root_.path() / "Documents/My Pathora Data") << "not a folder";
+
+  EXPECT_EQ(Start(), -1);
+  ASSERT_NE(Settings, nullptr);
+  const std::u16string folder =
+      platform::KnownFolderPath(platform::KnownFolder::Documents) + u"\\My Pathora Data\\";
+  EXPECT_NE(CommandLineCapture().find(u"Users of Pathora need full access rights to the directory " + folder),
+            std::u16string::npos)
+      << U8(CommandLineCapture());
+  EXPECT_NE(std::u16string(Settings->DefaultDrawingSettings.ProjectTitle), u"From the file");
+  EXPECT_EQ(Settings->DefaultDrawingSettings.MainReports.Head, nullptr);
+}
+
 TEST_F(ClayStartTest, WithoutASettingsFileTheDefaultsGetFourReports) {
   ASSERT_EQ(Start(), 1);
   const DrawingSettings& defaults = Settings->DefaultDrawingSettings;

@@ -121,6 +121,22 @@ TEST_F(LineTypesTest, MatchingFindsByStandardIdAndNameInAnyCase) {
   EXPECT_EQ(FindMatchingLineType(nullptr, &upper), shared);
 }
 
+TEST_F(LineTypesTest, WithoutSettingsTheStandardLookupUsesTheProcessWideList) {
+  LinkedList& shared = Settings->ActiveSystemSettings.LineTypes;
+  ASSERT_EQ(shared.Head, nullptr);
+  const LineTypeDetails dashed = Named(u"", 3);
+  LineTypeDetails* dashedRecord = FindMatchingLineType(nullptr, &dashed);
+  EXPECT_EQ(FindStandardLineType(nullptr, 3), dashedRecord);
+  // Neither DOT nor CONTINUOUS in the list: nothing.
+  EXPECT_EQ(FindStandardLineType(nullptr, 2), nullptr);
+  const LineTypeDetails continuous = Named(u"", 1);
+  LineTypeDetails* continuousRecord = FindMatchingLineType(nullptr, &continuous);
+  EXPECT_EQ(FindStandardLineType(nullptr, 2), continuousRecord);
+  EXPECT_EQ(CountLListElements(&shared), 2);
+  // The defaults' list is not looked at.
+  EXPECT_NE(FindStandardLineType(&Settings->DefaultDrawingSettings, 3), dashedRecord);
+}
+
 TEST_F(LineTypesTest, DescriptionsAndNamedLookup) {
   DrawingSettings& defaults = Settings->DefaultDrawingSettings;
   EXPECT_EQ(Describe(FindStandardLineType(&defaults, 3)), u"DASHED");

@@ -99,6 +99,21 @@ TEST(ListTest, ReverseAndMerge) {
   EXPECT_EQ(list.Tail, nullptr);
 }
 
+// Inserting a record next to itself would unlink it and then link it to
+// itself, leaving a record whose next is itself; the record keeps its place.
+TEST(ListTest, RecordInsertedNextToItselfKeepsItsPlace) {
+  Node a, b, c;
+  LinkedList list;
+  for (Node* n : {&a, &b, &c}) AddToLList(n, &list);
+  InsertIntoLListAfterNode(&b, &b, &list);
+  InsertIntoLListBeforeNode(&b, &b, &list);
+  InsertIntoLListAfterNode(&c, &c, &list);
+  InsertIntoLListBeforeNode(&a, &a, &list);
+  InsertIntoListAfterNode(&b, &b, &list.Head, &list.Tail);
+  InsertIntoListBeforeNode(&b, &b, &list.Head, &list.Tail);
+  ExpectList(list, {&a, &b, &c});
+}
+
 // Head and tail as two fields of a record.
 struct Owner {
   StructHeader Header{};

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "clay/CLAY_Matrix.h"
 
@@ -95,6 +96,50 @@ TEST(MatrixTest, AxisLoadersAndMultiply) {
   MatrixLoadIdentity(&c);
   ExpectMaps(c, {1, 2, 3}, 1, 2, 3);
   MatrixFinish(&c);
+}
+
+// Row 3 never maps a point, but it is carried: translate and scale transform
+// it like the other rows, the general rotation turns its first three entries,
+// the axis loaders and the product leave it alone.
+TEST(MatrixTest, RowThreeIsCarriedButNeverMapsPoints) {
+  const double rowThree[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 4};
+  auto row3 = [](const sMatrix& m) {
+    const double* e = m.Levels[m.Level];
+    return std::vector<double>{e[12], e[13], e[14], e[15]};
+  };
+  sMatrix m;
+  MatrixInit(&m);
+  MatrixLoad(&m, rowThree);
+  ExpectMaps(m, {1, 1, 1}, 1, 1, 1);
+  MatrixTranslate(&m, 1, 1, 1);  // 4 + 1 + 2 + 3
+  EXPECT_EQ(row3(m), (std::vector<double>{1, 2, 3, 10}));
+  MatrixScale(&m, 2, 3, 4);
+  EXPECT_EQ(row3(m), (std::vector<double>{2, 6, 12, 10}));
+  MatrixZAxisRotation(&m, 0.3);
+  MatrixXAxisRotation(&m, 0.3);
+  MatrixYAxisRotation(&m, 0.3);
+  EXPECT_EQ(row3(m), (std::vector<double>{2, 6, 12, 10}));
+
+  // (2, 6, 12) times the rotation by -pi/2 about z: (-6, 2, 12).
+  MatrixLoad(&m, rowThree);
+  MatrixScale(&m, 2, 3, 4);
+  MatrixRotateRad(&m, pi / 2, 0, 0, 1);
+  const std::vector<double> rotated = row3(m);
+  EXPECT_NEAR(rotated[0], -6, 1e-12);
+  EXPECT_NEAR(rotated[1], 2, 1e-12);
+  EXPECT_NEAR(rotated[2], 12, 1e-12);
+  EXPECT_EQ(rotated[3], 4);
+
+  sMatrix a, b, c;
+  MatrixInit(&a);
+  MatrixInit(&b);
+  MatrixInit(&c);
+  MatrixLoad(&c, rowThree);
+  MatrixTranslate(&a, 0, 3, 0);
+  MatrixScale(&b, 2, 2, 2);
+  MatrixMultiply(&c, &a, &b);
+  EXPECT_EQ(row3(c), (std::vector<double>{1, 2, 3, 4}));
+  ExpectMaps(c, {1, 1, 1}, 2, 5, 2);
 }
 
 TEST(MatrixTest, StackHoldsThirtyTwoLevels) {

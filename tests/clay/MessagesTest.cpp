@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <string>
 
@@ -122,6 +123,11 @@ TEST_F(MessagesTest, TheChosenLanguageFallsBackToUsEnglish) {
       {16, 0, 10040, u"English (British)"},
       {17, 0, 10040, u"English (British)"},
       {0, 4, 10042, u"Deutsch"},
+      // The lowest number read from an ini has no absolute value of its own
+      // and no code: the table stays as it was.
+      {INT32_MIN, 0, 11247, u"Nicht genug Speicher."},
+      {0, INT32_MIN, 11247, u"Nicht genug Speicher."},
+      {INT32_MIN, 0, 10040, u"English (British)"},
   };
   for (const Case& c : cases) {
     Settings->ActiveSystemSettings.UserUILanguageID = c.user;

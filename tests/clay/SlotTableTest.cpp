@@ -4,9 +4,12 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <type_traits>
+#include <vector>
 
 #include "EngineFixture.h"
+#include "SlotWalk.h"
 #include "Slots.h"
 #include "clay/CLAY_Main.h"
 
@@ -14,72 +17,31 @@ using testing_support::EngineTest;
 
 namespace {
 
-// What one call of a slot through the table gave.
-struct Outcome {
-  enum Kind { Status, Pointer, Integer, Double, Nothing, Text } kind;
-  int64_t integer = 0;
-  double real = 0;
-  const void* pointer = nullptr;
-};
-
-template <typename R>
-Outcome Describe(R value) {
-  if constexpr (std::is_pointer_v<R>) {
-    return {Outcome::Pointer, 0, 0, reinterpret_cast<const void*>(value)};
-  } else if constexpr (std::is_floating_point_v<R>) {
-    return {Outcome::Double, 0, value, nullptr};
-  } else if constexpr (std::is_same_v<R, uint32_t>) {
-    // A 32-bit unsigned result carries the status in its bits.
-    return {Outcome::Integer, static_cast<int32_t>(value), 0, nullptr};
-  } else {
-    return {Outcome::Integer, static_cast<int64_t>(value), 0, nullptr};
-  }
-}
+using slot_walk::Describe;
+using slot_walk::Outcome;
 
 // Calls slot N through the stub logic with zero arguments.
 template <int N, typename R, typename... A>
 Outcome CallWithZeros(R (*)(A...)) {
   if constexpr (std::is_void_v<R>) {
     CallSlot<N, void, A...>(A{}...);
-    return {Outcome::Nothing};
+    return {};
   } else {
     return Describe(CallSlot<N, R, A...>(A{}...));
   }
 }
 
-// Slots without a signature yet: a stand-in signature by failure kind. Such a
-// slot is never filled (a service cannot be stored without its signature).
-template <SlotFailure F>
-auto StandIn() {
-  if constexpr (F == SlotFailure::PTR) return static_cast<void* (*)()>(nullptr);
-  else if constexpr (F == SlotFailure::ZERO) return static_cast<int32_t (*)()>(nullptr);
-  else if constexpr (F == SlotFailure::DBL || F == SlotFailure::DBL_MINUS11 || F == SlotFailure::DBL_ONE)
-    return static_cast<double (*)()>(nullptr);
-  else if constexpr (F == SlotFailure::VOID) return static_cast<void (*)()>(nullptr);
-  else return static_cast<int32_t (*)()>(nullptr);
-}
-
-template <int N, typename = void>
-struct HasSignature : std::false_type {};
-template <int N>
-struct HasSignature<N, std::void_t<typename SlotTraits<N>::Fn>> : std::true_type {};
-
 template <int N>
 Outcome Probe() {
-  if constexpr (HasSignature<N>::value)
-    return CallWithZeros<N>(static_cast<typename SlotTraits<N>::Fn>(nullptr));
-  else
-    return CallWithZeros<N>(StandIn<SlotTraits<N>::failure>());
+  return CallWithZeros<N>(static_cast<typename SlotTraits<N>::Fn>(nullptr));
 }
 
 using ProbeFn = Outcome (*)();
 const std::map<int32_t, ProbeFn>& Probes() {
   static const std::map<int32_t, ProbeFn> probes = {
-#define SLOT(n, owner, name, failure) {n, Probe<n>},
 #define SLOTF(n, owner, name, failure, result, params, args) {n, Probe<n>},
 #define SLOTV(n, owner, name, failure, ...)
 #include "SlotTable.inc"
-#undef SLOT
 #undef SLOTF
 #undef SLOTV
   };
@@ -88,22 +50,8 @@ const std::map<int32_t, ProbeFn>& Probes() {
 
 // The failure result each slot must give, checked against what its probe got.
 void ExpectFailureResult(const SlotDescription& slot, const Outcome& got) {
-  SCOPED_TRACE(std::string(slot.Name) + " (" + std::to_string(slot.Number) + ")");
-  switch (slot.Failure) {
-    case SlotFailure::STATUS: EXPECT_EQ(got.integer, kStatusNotAvailable); break;
-    case SlotFailure::PTR: EXPECT_EQ(got.pointer, nullptr); break;
-    case SlotFailure::ZERO: EXPECT_EQ(got.integer, 0); break;
-    case SlotFailure::DBL: EXPECT_EQ(got.real, 0.0); break;
-    case SlotFailure::DBL_MINUS11: EXPECT_EQ(got.real, -11.0); break;
-    case SlotFailure::DBL_ONE: EXPECT_EQ(got.real, 1.0); break;
-    case SlotFailure::VOID: EXPECT_EQ(got.kind, Outcome::Nothing); break;
-    case SlotFailure::MINUS1: EXPECT_EQ(got.integer, -1); break;
-    case SlotFailure::GETSTRING: EXPECT_EQ(got.integer, kStatusNotAvailable); break;
-    case SlotFailure::GETLAYERNAME: EXPECT_EQ(got.pointer, nullptr); break;
-    case SlotFailure::TITLE:
-      EXPECT_EQ(std::u16string(static_cast<const char16_t*>(got.pointer)), u"Brindel Pathora");
-      break;
-  }
+  SCOPED_TRACE(slot.Name);
+  slot_walk::ExpectFailureResult(slot.Number, slot.Failure, got);
 }
 
 void ExpectEveryStubFails() {
@@ -112,6 +60,12 @@ void ExpectEveryStubFails() {
     if (slot.Number == 1202) continue;  // variable arguments: its own test
     ExpectFailureResult(slot, Probes().at(slot.Number)());
   }
+  // The object enabler's own stubs, by name, with the results callers see.
+  EXPECT_EQ(DisplayCADText(u"text"), -11);
+  EXPECT_EQ(CurrentDrawingSettingsPtr(), nullptr);
+  EXPECT_EQ(CurrentDrawingUORPerMasterUnit(), 1.0);
+  EXPECT_EQ(CalculateDynamicsMinRadius(nullptr, 30.0, ScalingUnitDetails{}, 0.2, 0.05, 0), 0.0);
+  EXPECT_FALSE(VerifyVersionFromArcady());
 }
 
 TEST(SlotTableTest, TableHasEverySlotOnceWithItsOwner) {
@@ -136,6 +90,57 @@ TEST(SlotTableTest, TableHasEverySlotOnceWithItsOwner) {
   for (int32_t unassigned : {718, 1224, 1233, 1470, 1509}) EXPECT_EQ(numbers.count(unassigned), 0u);
 }
 
+// Every row against the facts of its slot: the owner, whose module-down
+// flag its stubs test, and the failure result its stubs give.
+TEST(SlotTableTest, EveryRowHasItsSlotsOwnerAndFailureResult) {
+  std::map<int32_t, SlotOwner> owners;
+  for (const auto& [owner, ranges] : slot_walk::kOwners)
+    for (int32_t n : slot_walk::Numbers(ranges)) EXPECT_TRUE(owners.emplace(n, owner).second) << n;
+  std::set<int32_t> listed;
+  for (int32_t i = 0; i < kSlotTableSize; ++i) {
+    const SlotDescription& row = kSlotTable[i];
+    SCOPED_TRACE(std::to_string(row.Number) + " " + row.Name);
+    listed.insert(row.Number);
+    ASSERT_EQ(owners.count(row.Number), 1u) << "not a slot";
+    EXPECT_EQ(row.Owner, owners.at(row.Number));
+    EXPECT_EQ(row.Failure, slot_walk::ExpectedFailure(row.Number));
+  }
+  EXPECT_EQ(listed.size(), owners.size());
+}
+
+// The signatures that tell callers most: result and arguments.
+template <typename Fn>
+struct Signature;
+template <typename R, typename... A>
+struct Signature<R (*)(A...)> {
+  using Result = R;
+  static constexpr size_t arguments = sizeof...(A);
+  template <size_t I>
+  using Argument = std::tuple_element_t<I, std::tuple<A...>>;
+};
+template <int N>
+using SignatureOf = Signature<typename SlotTraits<N>::Fn>;
+
+static_assert(std::is_same_v<SlotTraits<0>::Fn, int32_t (*)(const char16_t*)>);
+static_assert(SignatureOf<2>::arguments == 7 && std::is_same_v<SignatureOf<2>::Argument<1>, char16_t*> &&
+              std::is_same_v<SignatureOf<2>::Result, int32_t>);
+static_assert(SignatureOf<5>::arguments == 4 && std::is_pointer_v<SignatureOf<5>::Result>);
+static_assert(std::is_same_v<SlotTraits<445>::Fn, DrawingSettings* (*)()>);
+static_assert(SignatureOf<458>::arguments == 6 && std::is_same_v<SignatureOf<458>::Argument<5>, char16_t*> &&
+              std::is_same_v<SignatureOf<458>::Result, char16_t*>);
+static_assert(std::is_same_v<SlotTraits<563>::Fn, int32_t (*)(int32_t, int32_t, double)>);
+static_assert(std::is_same_v<SlotTraits<570>::Fn, double (*)()>);
+static_assert(SignatureOf<862>::arguments == 7 && std::is_same_v<SignatureOf<862>::Argument<0>, int32_t> &&
+              std::is_same_v<SignatureOf<862>::Argument<1>, char16_t*>);
+// The product title takes the flag that asks about the road-design host's
+// surface services.
+static_assert(std::is_same_v<SlotTraits<876>::Fn, const char16_t* (*)(int32_t)>);
+static_assert(SignatureOf<931>::arguments == 5 && std::is_same_v<SignatureOf<931>::Result, int32_t>);
+static_assert(SignatureOf<1178>::arguments == 6 && std::is_same_v<SignatureOf<1178>::Result, double>);
+static_assert(std::is_same_v<SlotTraits<1241>::Fn, bool (*)()>);
+static_assert(SignatureOf<1510>::arguments == 6 && std::is_void_v<SignatureOf<1510>::Result>);
+static_assert(SignatureOf<887>::arguments == 4 && std::is_same_v<SignatureOf<887>::Result, int32_t>);
+
 TEST(SlotTableTest, EveryStubFailsBeforeTheCoreStart) {
   ASSERT_EQ(Settings, nullptr);
   ExpectEveryStubFails();
@@ -156,34 +161,64 @@ TEST_F(SlotsAfterStartTest, EveryStubFailsAfterShutDown) {
   ExpectEveryStubFails();
 }
 
-// After a full start of the object enabler every slot that has a signature
-// and belongs to a module that is up (the engine modules and the object
-// enabler's host layer) is filled, but for the slots listed here, which are
-// empty on purpose. A service given its signature in the table but not stored
-// by its module fails here.
-TEST_F(SlotsAfterStartTest, EverySlotOfTheLoadedModulesIsFilled) {
-  const std::set<SlotOwner> loaded = {SlotOwner::HOST, SlotOwner::CLAY, SlotOwner::DB,  SlotOwner::DRV,
-                                      SlotOwner::RPT,  SlotOwner::PRK,  SlotOwner::PBB, SlotOwner::JTN,
-                                      SlotOwner::DWG,  SlotOwner::VIZ};
-  const std::map<int32_t, const char*> emptyOnPurpose = {
-      {slot::LogDesktopAnalyticsWayPoint, "the interactive extension fills it"},
-      {slot::StartupDesktopAnalytics, "the interactive extension fills it"},
-      {slot::ShutdownDesktopAnalytics, "the interactive extension fills it"},
-      {slot::LogDesktopAnalyticsCommandStart, "the interactive extension fills it"},
-      {slot::LogDesktopAnalyticsCommandEnd, "the interactive extension fills it"},
-      {slot::CurrentDrawingUORPerMasterUnit, "no deliverable ever fills it"},
-  };
+// After the object enabler's start, without an extension or the
+// user-interface module, exactly the slots its host layer and its engine
+// modules fill hold a service, each in its own slot; the test's registrar
+// stands in for an extension in slot 0 (the command line).
+TEST_F(SlotsAfterStartTest, ExactlyTheObjectEnablersSlotsAreFilledAfterTheStart) {
+  const std::set<int32_t> host = slot_walk::Numbers(slot_walk::kFilledByObjectEnablerHost);
+  const std::set<int32_t> never = slot_walk::Numbers(slot_walk::kNeverFilledEngineSlots);
+  int32_t filledCount = 0;
   for (int32_t i = 0; i < kSlotTableSize; ++i) {
     const SlotDescription& row = kSlotTable[i];
-    if (!row.HasSignature || !loaded.count(row.Owner)) continue;
+    const bool expected = row.Number == slot::DisplayCADText || host.count(row.Number) ||
+                          (slot_walk::IsEngineOwner(row.Owner) && !never.count(row.Number));
     const bool filled = *SlotCell(Settings, row.Number) != nullptr;
-    const auto listed = emptyOnPurpose.find(row.Number);
-    if (listed == emptyOnPurpose.end())
-      EXPECT_TRUE(filled) << row.Number << " " << row.Name << " is not stored by its module";
-    else
-      EXPECT_FALSE(filled) << row.Number << " " << row.Name << " is filled now: take it off the list ("
-                           << listed->second << ")";
+    EXPECT_EQ(filled, expected) << row.Number << " " << row.Name;
+    filledCount += filled;
   }
+  // 47 host services, the command line and 771 engine services (775 slots,
+  // 4 of them left empty).
+  EXPECT_EQ(filledCount, 47 + 1 + 771);
+}
+
+// The object enabler reaches the host layers and the user-interface module
+// only through stubs: it carries one of every such slot's name and
+// signature, which calls through the slot while the owner is up and gives
+// the slot's failure result otherwise; for the engine's slots it carries
+// the services themselves.
+TEST_F(SlotsAfterStartTest, ObjectEnablerCarriesAStubOfEveryHostAndUserInterfaceSlot) {
+  static const std::vector<slot_walk::StubRow> rows = {
+#define SLOT_WALK_HOST SLOT_WALK_ROW
+#define SLOT_WALK_HOSTKRX SLOT_WALK_ROW
+#define SLOT_WALK_HOSTLANDRIX SLOT_WALK_ROW
+#define SLOT_WALK_UI SLOT_WALK_ROW
+#define SLOT_WALK_NONE SLOT_WALK_ROW
+#define SLOT_WALK_CLAY SLOT_WALK_SKIP
+#define SLOT_WALK_DB SLOT_WALK_SKIP
+#define SLOT_WALK_DRV SLOT_WALK_SKIP
+#define SLOT_WALK_RPT SLOT_WALK_SKIP
+#define SLOT_WALK_PRK SLOT_WALK_SKIP
+#define SLOT_WALK_PBB SLOT_WALK_SKIP
+#define SLOT_WALK_JTN SLOT_WALK_SKIP
+#define SLOT_WALK_DWG SLOT_WALK_SKIP
+#define SLOT_WALK_VIZ SLOT_WALK_SKIP
+#include "SlotStubRows.inc"
+  };
+  // 45 + 111 + 14 host slots, 134 of the user-interface module (one of them
+  // with variable arguments, walked on its own) and the one without owner.
+  EXPECT_EQ(rows.size(), 45u + 111u + 14u + 133u + 1u);
+  slot_walk::WalkStubs(Settings, rows);
+}
+
+// The slots that the engine's CLAY module fills among those it had left
+// empty: library types and the feature switches.
+TEST_F(SlotsAfterStartTest, LibraryTypeAndFeatureServicesAnswerThroughTheirSlots) {
+  EXPECT_EQ((CallSlot<slot::LibraryTypeIsValid, int32_t>(int32_t{4})), 1);
+  EXPECT_EQ((CallSlot<slot::LibraryTypeIsValid, int32_t>(int32_t{9})), -1);
+  EXPECT_EQ((CallSlot<slot::ResetFeatures, int32_t>()), 1);
+  EXPECT_EQ((CallSlot<slot::EnableFeatures, int32_t>(int32_t{0x5})), 1);
+  EXPECT_EQ((CallSlot<slot::FeaturesEnabled, int32_t>()), 0x5);
 }
 
 TEST_F(SlotsAfterStartTest, ModuleFlagSilencesOnlyItsOwnSlots) {
@@ -202,6 +237,31 @@ TEST_F(SlotsAfterStartTest, ModuleFlagSilencesOnlyItsOwnSlots) {
 
 int32_t boxesShown = 0;
 int32_t CountingBox(WindowHandle, int32_t, int32_t, int32_t, const char16_t*, const char16_t*) { return ++boxesShown; }
+
+// Slot 570 is filled by no deliverable: its stub always answers 1.0.
+TEST_F(SlotsAfterStartTest, UnitsPerMasterUnitIsAlwaysOne) {
+  EXPECT_EQ(*SlotCell(Settings, slot::CurrentDrawingUORPerMasterUnit), nullptr);
+  EXPECT_EQ(CurrentDrawingUORPerMasterUnit(), 1.0);
+}
+
+// While the user-interface module is down a text asked of it is the empty
+// text, and nothing is written without a buffer.
+TEST_F(SlotsAfterStartTest, TextsOfTheUserInterfaceAreEmptyWhileItIsDown) {
+  slot_walk::SlotsKept kept(Settings);
+  StoreSlot<slot::GetString>(Settings, +[](int32_t, char16_t* buffer, int32_t, const char16_t*, const char16_t*,
+                                           const char16_t*, const char16_t*) {
+    if (buffer) buffer[0] = u'x';
+    return 1;
+  });
+  Settings->UIDown = 1;
+  char16_t buffer[8] = u"junk";
+  EXPECT_EQ(GetString(5, buffer, 8, nullptr, nullptr, nullptr, nullptr), -11);
+  EXPECT_EQ(std::u16string(buffer), u"");
+  EXPECT_EQ(GetString(5, nullptr, 8, nullptr, nullptr, nullptr, nullptr), -11);
+  Settings->UIDown = 0;
+  EXPECT_EQ(GetString(5, buffer, 8, nullptr, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(buffer[0], u'x');
+}
 
 TEST_F(SlotsAfterStartTest, UserInterfaceFlagSilencesItsSlotsUntilCleared) {
   StoreSlot<slot::DisplayMsgBox>(Settings, CountingBox);

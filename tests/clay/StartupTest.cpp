@@ -7,6 +7,7 @@
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Registry.h"
+#include "clay/CLAY_Text.h"
 #include "db/DB_Main.h"
 #include "drv/DRV_Main.h"
 #include "dwg/DWG_Main.h"
@@ -137,6 +138,22 @@ TEST_F(StartupTest, SecondClayStartOnlyLogs) {
   void* registry = record->ObjectKindRegistry.Head;
   EXPECT_EQ(InitialiseCLAYModule(kSystemSize, kInterfaceVersion, kGlobalDataCheck, record), 1);
   EXPECT_EQ(record->ObjectKindRegistry.Head, registry);
+}
+
+// The user-interface module is loaded once: a held handle answers 1 without a
+// load; a module folder without UI.dll answers -1 after its message.
+TEST_F(StartupTest, UserInterfaceModuleLoadsOnce) {
+  int32_t held = 0;
+  Settings->UIModule = &held;
+  EXPECT_EQ(LoadUIModule(), 1);
+  EXPECT_EQ(Settings->UIModule, &held);
+  Settings->UIModule = nullptr;
+
+  CopyText(Settings->ModuleFolder, 512, root_.path().u16string() + u"/");
+  testing_support::CommandLineCapture().clear();
+  EXPECT_EQ(LoadUIModule(), -1);
+  EXPECT_EQ(Settings->UIModule, nullptr);
+  EXPECT_NE(testing_support::CommandLineCapture().find(u"Load fail: UI.dll not found"), std::u16string::npos);
 }
 
 TEST(StartupFailureTest, RefusedRegistrationEndsTheCoreStart) {

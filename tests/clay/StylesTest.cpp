@@ -264,6 +264,45 @@ TEST_F(StylesTest, LayerPropertiesComeFromTheNamedAttribute) {
   EXPECT_EQ(CountLListElements(&light->Attribs), before + 1);
 }
 
+// In the built-in styles a component whose layer name is that of a named
+// attribute draws its layer from the named attribute; one without such a
+// layer name keeps its own values.
+TEST_F(StylesTest, BuiltInStylesResolveLayersThroughTheirNamedAttributes) {
+  ASSERT_EQ(AddMissingDefaultReportStyles(settings_), 1);
+  struct Case {
+    const char* name;
+    int32_t kind, style, component;
+    int32_t colourNumber, lineType, flags;
+    const char16_t* layer;
+  };
+  const Case cases[] = {
+      // Host-layer component: the named "+ASSEMBLIES" (colour 7, flags 17)
+      // is the source, so nothing is left unset.
+      {"style 3 entity layer", 1500, 3, 100, 7, 1, 0x11, u"JTN7ASSEMBLIES"},
+      {"style 6 surface profile layer", 1500, 6, 130, 3, 1, 0x11, u"JTN7SURFACEPROFILES"},
+      {"style 4 curb line", 1500, 4, 20007, 17, 3, 0x01, u"JTN7KERBS"},
+      {"style 5 fastest line", 1500, 5, 20012, 7, 1, 0x11, u"JTN7FASTEST_PATHS"},
+      // A layer name without "+" replaces the whole name.
+      {"style 3 conflict path", 1500, 3, 20028, 17, 3, 0x11, u"CONSTRUCTION"},
+      // Style 4 gives these components no layer name: their own values.
+      {"style 4 construction line", 1500, 4, 20027, 4, 1, 0x01, u"JTN7"},
+      {"style 4 warning symbols", 1500, 4, 9001, 1, 1, 0x09, u"JTN7"},
+      // Stands have no layer-name handler.
+      {"style 1 parked bridge", 1420, 1, 10101, 7, 3, 0x01, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StyleLayerProperties properties{};
+    ASSERT_EQ(GetStyleLayerProperties(Object(c.kind, c.style, 7), c.component, &properties, nullptr), 1);
+    EXPECT_EQ(properties.Colour, GetRGBColour(c.colourNumber));
+    ASSERT_NE(properties.LineType, nullptr);
+    EXPECT_EQ(properties.LineType->StandardID, c.lineType);
+    EXPECT_EQ(properties.Flags, c.flags);
+    EXPECT_EQ(properties.LineTypeScale, 1000);
+    EXPECT_EQ(std::u16string(properties.LayerName), c.layer);
+  }
+}
+
 TEST_F(StylesTest, NamedAttributesMatchIgnoringCaseButAreAddedByExactName) {
   ASSERT_EQ(AddMissingDefaultReportStyles(settings_), 1);
   ReportingStyle* light = Style(1500, 3);

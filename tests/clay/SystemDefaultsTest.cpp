@@ -324,4 +324,106 @@ TEST_F(SystemDefaultsTest, DefaultAndInternalReports) {
   EXPECT_EQ(text->SpacedOutlineAttributes.Attributes[1].RGB, GetRGBColour(17));
 }
 
+template <typename Kind>
+Kind* FirstOfKind(const MainReport& report, int32_t kind) {
+  for (void* sub = report.SubReports.Head; sub; sub = HeaderOf(sub)->Next)
+    if (HeaderOf(sub)->StructID == kind) return static_cast<Kind*>(sub);
+  return nullptr;
+}
+
+// The values of the profile, steering-graph, sight-lines and chassis kinds,
+// which differ between the default report and the internal report.
+TEST_F(SystemDefaultsTest, KindValuesOfBothReports) {
+  ASSERT_EQ(SetSystemDefaults(1), 1);
+  const MainReport& defaults = Settings->DefaultDrawingSettings.DefaultMainReportSettings;
+  SubReport_Header* const* internal = Settings->InternalSubReports;
+
+  struct Profile {
+    const char* Name;
+    const SubReport_Profile* Sub;
+    int32_t DisplayFlags;
+    double Rotation;
+  };
+  const Profile profiles[] = {
+      {"default", FirstOfKind<SubReport_Profile>(defaults, kSubReportProfile), 9, -5.0},
+      {"internal", static_cast<const SubReport_Profile*>(internal[kInternalProfile]), 0, 0.0},
+  };
+  for (const Profile& p : profiles) {
+    SCOPED_TRACE(p.Name);
+    ASSERT_NE(p.Sub, nullptr);
+    EXPECT_EQ(p.Sub->DisplayFlags, p.DisplayFlags);
+    EXPECT_EQ(p.Sub->Rotation, p.Rotation);
+    EXPECT_EQ(p.Sub->Scale, 1.0);
+    EXPECT_EQ(p.Sub->DetailsTextHeight, 300000);
+    EXPECT_EQ(p.Sub->DimentionTextHeight, 500000);
+  }
+
+  struct Graph {
+    const char* Name;
+    const SubReport_SteeringGraph* Sub;
+    double ScaleY;
+    int32_t GraphDataFlags;
+  };
+  const Graph graphs[] = {
+      {"default", FirstOfKind<SubReport_SteeringGraph>(defaults, kSubReportSteeringGraph), 0.5, 2047999},
+      {"internal", static_cast<const SubReport_SteeringGraph*>(internal[kInternalSteeringGraph]), 0.1, 212991},
+  };
+  for (const Graph& g : graphs) {
+    SCOPED_TRACE(g.Name);
+    ASSERT_NE(g.Sub, nullptr);
+    EXPECT_EQ(g.Sub->DisplayFlags, 138);
+    EXPECT_EQ(g.Sub->ScaleX, 5.0);
+    EXPECT_EQ(g.Sub->DetailsTextHeight, 300000);
+    EXPECT_EQ(g.Sub->ScaleY, g.ScaleY);
+    EXPECT_EQ(g.Sub->DimentionTextHeight, 500000);
+    EXPECT_EQ(g.Sub->Height, 0.1);
+    EXPECT_EQ(g.Sub->GraphDataFlags, g.GraphDataFlags);
+    EXPECT_EQ(g.Sub->AngleGridSpacing, 0);
+  }
+
+  const auto* sight = static_cast<const SubReport_SightLines*>(internal[kInternalSightLines]);
+  EXPECT_EQ(sight->Flags, 1);
+  EXPECT_EQ(sight->DiscreteOutlineAttributes.ReportFlags, 1);
+  EXPECT_EQ(sight->SpacedOutlineFlags, 0);
+  EXPECT_EQ(sight->SpacedOutlineNominalDistance, 2500000);
+  EXPECT_EQ(sight->ForwardsTravelDistance, 50000000);
+  EXPECT_EQ(sight->ReverseTravelDistance, 20000000);
+  EXPECT_EQ(sight->ReactionTime, 1500);
+  EXPECT_EQ(sight->StopRate, 1875000);
+
+  // The chassis: E(20/26, 1/16, 10/1, 16/22, -45000) in both reports; its
+  // discrete block reports with flags 0 in the default report only, and its
+  // spaced flags are 66 there and left 0 in the internal report.
+  struct Chassis {
+    const char* Name;
+    const SubReport_Chassis* Sub;
+    int32_t DiscreteReportFlags, SpacedFlags;
+  };
+  const Chassis chassis[] = {
+      {"default", FirstOfKind<SubReport_Chassis>(defaults, kSubReportChassis), 0, 66},
+      {"internal", static_cast<const SubReport_Chassis*>(internal[kInternalChassis]), 1, 0},
+  };
+  for (const Chassis& c : chassis) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_NE(c.Sub, nullptr);
+    EXPECT_EQ(c.Sub->DiscreteOutlineAttributes.ReportFlags, c.DiscreteReportFlags);
+    EXPECT_EQ(c.Sub->SpacedOutlineFlags, c.SpacedFlags);
+    const SubReportEnvelopes& e = c.Sub->Envelopes;
+    EXPECT_EQ(e.EnvelopeHatchAngle, -45000);
+    EXPECT_EQ(e.EnvelopeOffset1HatchAngle, -45000);
+    EXPECT_EQ(e.EnvelopeOffset2HatchAngle, -45000);
+    const struct {
+      const ReportAttribDetails* Block;
+      int32_t Forward, Reverse;
+    } colours[] = {{&e.LociAttributes, 20, 26},
+                   {&e.EnvelopeAttributes, 1, 16},
+                   {&e.EnvelopeOffset1Attributes, 10, 1},
+                   {&e.EnvelopeOffset2Attributes, 16, 22}};
+    for (const auto& block : colours) {
+      EXPECT_EQ(block.Block->Attributes[0].RGB, GetRGBColour(block.Forward));
+      EXPECT_EQ(block.Block->Attributes[1].RGB, GetRGBColour(block.Reverse));
+    }
+  }
+}
+
 }  // namespace

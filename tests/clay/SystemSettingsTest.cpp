@@ -114,6 +114,38 @@ TEST_F(SystemSettingsTest, UserAutoloadSwitchesBeatTheSystemIni) {
   EXPECT_EQ(Stored().AutoLoadDataTypeFlags[0], 63);
 }
 
+// Each key is read from its own file only: the same key in the other file
+// changes nothing.
+TEST_F(SystemSettingsTest, EachKeyIsReadFromItsOwnFile) {
+  System("[System Settings]\r\nUseNoneTrigEnvCode=5\r\nForceEntitiesToTopOnUpdate=0\r\nCachedSharedDataDirectory=0\r\n"
+         "OneClickSelect=1\r\nMSUseObjectHandles=1\r\nRegisterCommands=0\r\nLoadMenuOnStartUp=0\r\n"
+         "LimitSteeringRadius=77\r\nMaxTrailerSlope=4.5\r\nLibraryDirectory=C:\\System\r\n"
+         "[ArcadyLink]\r\nLinkRetryInterval=5\r\nMinVersion=9.9\r\n");
+  User("[System Settings]\r\nOneClickSelect=0\r\nMSUseObjectHandles=0\r\nRegisterCommands=1\r\nLoadMenuOnStartUp=1\r\n"
+       "FastDraw=0\r\n");
+  Read();
+  const SystemSettings& s = Stored();
+  const struct {
+    const char* Key;
+    int32_t Got, Want;
+  } cases[] = {
+      {"UseNoneTrigEnvCode", s.UseNoneTrigEnvCode, 3},
+      {"ForceEntitiesToTopOnUpdate", s.ForceEntitiesToTopOnUpdate, 1},
+      {"CachedSharedDataDirectory", s.CachedSharedDataDirectory, 1},
+      {"OneClickSelect", s.OneClickSelect, 1},
+      {"MSUseObjectHandles", s.MSUseObjectHandles, 1},
+      {"RegisterCommands", s.RegisterCommands, 0},
+      {"LoadMenuOnStartUp", s.LoadMenuOnStartUp, 0},
+      {"LimitSteeringRadius", s.LimitSteeringRadius, 77},
+      {"FastDraw", s.FastDraw, 1},
+      {"LinkRetryInterval", s.LinkRetryInterval, 3000},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.Got, c.Want) << c.Key;
+  EXPECT_EQ(s.MaxTrailerSlope, 0.0);
+  EXPECT_EQ(std::u16string(s.LibraryDirectory), std::u16string(Settings->PublicLibraryDir));
+  EXPECT_EQ(std::u16string(s.MinVersion), u"7.1.0.0");
+}
+
 TEST_F(SystemSettingsTest, MissingKeysKeepThePresetValues) {
   Stored().FollowMode = 77;
   CopyText(Stored().DefaultVehicleName, 250, u"Bus \u0141");

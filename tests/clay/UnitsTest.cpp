@@ -69,7 +69,7 @@ TEST_F(UnitsTest, DefaultUnitByKindAndMeasurementSystem) {
     EXPECT_EQ(IdOf(FindDefaultUnit(c.kind, c.system)), c.expected) << c.kind << "," << c.system;
 }
 
-TEST_F(UnitsTest, MatchingUnitLeavesTheTableAsItIs) {
+TEST_F(UnitsTest, MatchingUnitGainsTheDefaultsOfTheRecordItMatches) {
   ScalingUnitDetails* metres = Unit(12);
   ASSERT_NE(metres, nullptr);
 
@@ -80,19 +80,26 @@ TEST_F(UnitsTest, MatchingUnitLeavesTheTableAsItIs) {
   ASSERT_NE(added, nullptr);
   EXPECT_NE(added, metres);
   EXPECT_EQ(added->Factor, 1000001.0);
-  EXPECT_EQ(added->DefaultFor, 2);  // the filed record keeps its own mask
+  EXPECT_EQ(added->DefaultFor, 2);
   EXPECT_EQ(Settings->ScalingUnits.Tail, added);
   EXPECT_EQ(FindMatchingUnit(&other), added);
   EXPECT_EQ(CountLListElements(&Settings->ScalingUnits), 21);
 
-  // A legacy file's copy of metres marked as an imperial default: the table
-  // keeps metres metric only, so new imperial drawings still get feet.
+  // An exact copy of metres that is an imperial default makes metres the
+  // default of both systems; metres stands before feet in the list, so it is
+  // now the imperial length default too.
   ScalingUnitDetails copy = *metres;
   copy.DefaultFor = 2;
   EXPECT_EQ(FindMatchingUnit(&copy), metres);
-  EXPECT_EQ(metres->DefaultFor, 1);
-  EXPECT_EQ(IdOf(FindDefaultUnit(1, 2)), 21);
+  EXPECT_EQ(metres->DefaultFor, 3);
+  EXPECT_EQ(IdOf(FindDefaultUnit(1, 2)), 12);
+  EXPECT_EQ(IdOf(FindDefaultUnit(1, 1)), 12);
   EXPECT_EQ(CountLListElements(&Settings->ScalingUnits), 21);
+  // A match with no defaults of its own leaves the mask as it is.
+  ScalingUnitDetails plainFeet = *Unit(21);
+  plainFeet.DefaultFor = 0;
+  EXPECT_EQ(FindMatchingUnit(&plainFeet), Unit(21));
+  EXPECT_EQ(Unit(21)->DefaultFor, 2);
 
   EXPECT_EQ(FindMatchingUnit(nullptr), nullptr);
   SetAllocationFailureHook([](int32_t, int32_t) { return true; });

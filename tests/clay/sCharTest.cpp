@@ -143,6 +143,9 @@ TEST_F(sCharTest, LanguagePartsAreExtractedIntoABoundedBuffer) {
       {u"Car|de-DEAuto|fr-FRVoiture|", 0, u"Car"},   {u"Car|de-DEAuto|fr-FRVoiture", 2, u"Voiture"},
       {u"Car|de-DEAuto|fr-FRVoiture", 4, u"Auto"},   {u"Car|de-DEAuto", 3, u"Car"},
       {u"Car|de-DEAuto", 50, u"Car"},                {u"Car", 4, u"Car"},
+      // A negative number has no locale code (no absolute value is taken
+      // here), and a code the text does not carry gives the English part.
+      {u"Car|de-DEAuto", -4, u"Car"},                {u"Car|de-DEAuto|fr-FRVoiture", 1, u"Car"},
   };
   for (const Case& c : cases) {
     Settings->ActiveSystemSettings.UserUILanguageID = c.language;

@@ -3,7 +3,12 @@
 #   with kvtest: a.dxf -> b.kvxd -> c.dxf and a.dxf -> a2.dxf; c equals a2
 #   without kvtest (the custom objects are proxies): a.dxf -> a3.dxf equals a2
 #   -o x.dwg is a usage error (2) before anything runs; an unreadable -i
-#   exits 4; a failed save exits 5; nothing is written then.
+#   exits 4 (a picture is said to be no drawing; a file cut short names the
+#   line where it ends); a failed save exits 5, and a folder nothing can be
+#   written in is found before the script runs; nothing is written then. A
+#   --root that is not there is refused (2) unless --create-root makes it; a
+#   module that is not there is named with the folder modules are looked in
+#   (1). A long thin drawing plots on a page a tenth as high as it is wide.
 #   cmake -DKOVEX=<console> -DWORK=<scratch folder> -DSCRIPTS=<folder of fill.scr> -P CheckDrawingFiles.cmake
 
 include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
@@ -12,6 +17,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
 function(run expected)
   run_program(${expected} "${KOVEX}" ${ARGN})
   set(last_output "${last_output}" PARENT_SCOPE)
+  set(last_errors "${last_errors}" PARENT_SCOPE)
 endfunction()
 
 function(same a b)
@@ -72,4 +78,64 @@ file(MAKE_DIRECTORY "${WORK}/folder.dxf")
 run(5 -i a.dxf -o folder.dxf)
 if(NOT IS_DIRECTORY "${WORK}/folder.dxf")
   fail("a failed save replaced its target")
+endif()
+
+# A picture is no drawing: said so, not read as groups.
+run(0 -i a.dxf --plot a.png)
+run(4 -i a.png -o never.dxf)
+if(NOT last_output MATCHES "a\\.png: line 1: neither an ASCII DXF file \\(its first line is no group code\\) nor a KVXD file")
+  fail("a picture given as a drawing is not said to be none:\n${last_output}")
+endif()
+# A file cut short in its second section: the line where it ends is named,
+# and where the section began.
+file(WRITE "${WORK}/cut.dxf" "  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n  0\nPOINT\n 10\n1\n")
+run(4 -i cut.dxf -o never.dxf)
+if(NOT last_output MATCHES "cut\\.dxf: line 14: the file ends inside its ENTITIES section, begun at line 8")
+  fail("the file cut short is not named where it ends:\n${last_output}")
+endif()
+if(EXISTS "${WORK}/never.dxf")
+  fail("a drawing that was not read was saved")
+endif()
+
+# A folder nothing can be written in is found before the script runs.
+unwritable_folder(locked)
+foreach(target IN ITEMS "-o;${locked}/x.dxf" "--plot;${locked}/x.png")
+  run(5 -l kvtest -s "${SCRIPTS}/fill.scr" ${target})
+  if(NOT last_output MATCHES "nothing can be written in the folder ${locked}\\.\n" OR last_output MATCHES "Command: ")
+    fail("a folder nothing can be written in was not refused before the script:\n${last_output}")
+  endif()
+endforeach()
+
+# A root that is not there (a mistyped one) is refused at once, naming it,
+# and not made; asked for, it is made.
+run(2 --root "${WORK}/no-such-root" -o never.dxf)
+if(NOT last_errors MATCHES "the root folder ${WORK}/no-such-root does not exist \\(--create-root makes it\\)")
+  fail("a root that is not there was not refused:\n${last_errors}")
+endif()
+if(EXISTS "${WORK}/no-such-root" OR EXISTS "${WORK}/never.dxf")
+  fail("the refused root was made, or the run went on")
+endif()
+run(0 --root "${WORK}/new-root" --create-root -o new.dxf)
+if(NOT EXISTS "${WORK}/new-root/kovex-registry.txt" OR NOT EXISTS "${WORK}/new.dxf")
+  fail("--create-root did not make the root the run worked in")
+endif()
+run(2 --root a.dxf)
+if(NOT last_errors MATCHES "the root a\\.dxf is not a folder")
+  fail("a file given as the root was not refused:\n${last_errors}")
+endif()
+
+# A module that is not there is named with the folder modules are looked in.
+get_filename_component(bin "${KOVEX}" DIRECTORY)
+run(1 -l no_such_module)
+if(NOT last_output MATCHES "Cannot load the module no_such_module: there is no file no_such_module \\(nor with \\.krx, \\.dbx, \\.crx or \\.dll added\\) in ${bin}, where modules are looked for\\.")
+  fail("a missing module is not named with the folder modules are looked in:\n${last_output}")
+endif()
+
+# A long, thin drawing (a line 6 km long, 10 m across) plots on a page a
+# tenth as high as it is wide, not on a strip a few pixels high.
+file(WRITE "${WORK}/thin.dxf" "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n6000\n 21\n10\n  0\nENDSEC\n  0\nEOF\n")
+run(0 -i thin.dxf --plot thin.png)
+png_size("${WORK}/thin.png" width height)
+if(NOT width EQUAL 2000 OR NOT height EQUAL 200)
+  fail("the long thin drawing plots ${width} x ${height}, not 2000 x 200")
 endif()

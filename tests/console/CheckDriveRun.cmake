@@ -7,9 +7,12 @@
 # and each section's end within the drive's tolerance of its click; the
 # picture shows the envelope's edges where the vehicle passed (at (30,1.3)
 # and (30,-1.3): it is 2.5 m wide), nothing between them (the envelope is
-# drawn as its edges) and the page beside it. The path's
-# grip and trim edits, cancelled and undone. Cancelled at the start
-# location, the drive leaves no path.
+# drawn as its edges) and the page beside it. The transcript keeps each
+# status line on a line of its own and each click after its prompt. The
+# path's grip and trim edits, cancelled and undone. Cancelled at the start
+# location, the drive leaves no path. A mistyped click far beyond a
+# section's reach fails the drive at its line: exit 3, nothing saved or
+# plotted.
 #   cmake -DKOVEX=<console> -DEXAMPLE_ROOT=<example data> -DTOOL=<host_path_drawings>
 #         -DPICTURE_TOOL=<host_swept_path_picture> -DSCRIPT=<drive.scr> -DWORK=<scratch folder> -P CheckDriveRun.cmake
 
@@ -36,6 +39,24 @@ run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -s "${SCRIPT}" -o "${WO
             --plot "${WORK}/drive.png")
 if(NOT last_output MATCHES "> Articulated 21 m\n")
   fail("the vehicle dialog did not take the vehicle:\n${last_output}")
+endif()
+# A status line printed while a prompt waits starts a line of its own, and
+# the click then follows its prompt again.
+if(last_output MATCHES "\\]:Status:")
+  fail("a status line is glued to its prompt:\n${last_output}")
+endif()
+foreach(click "Position vehicle \\[Location/ZoomIn/ZoomOut/<Accept>\\]:0,0\n"
+              "Drive \\[Click/[^\n]*/<eXit>\\]:40,0\n" "Drive \\[Click/[^\n]*/<eXit>\\]:60,10\n")
+  if(NOT last_output MATCHES "${click}")
+    fail("a click is not printed after its prompt (${click}):\n${last_output}")
+  endif()
+endforeach()
+if(last_output MATCHES "\n(0,0|40,0|60,10)\n")
+  fail("a click is printed without its prompt:\n${last_output}")
+endif()
+png_size("${WORK}/drive.png" width height)
+if(NOT width EQUAL 2000 OR height LESS 200)
+  fail("the drive's picture is ${width} x ${height}")
 endif()
 
 run_program(0 "${TOOL}" path-drive "${root}" "${WORK}/drive.dxf")
@@ -198,6 +219,24 @@ run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -s "${WORK}/cancel.scr"
 run_program(0 "${KOVEX}" --root "${root}" -i "${WORK}/cancel.dxf")
 if(last_output MATCHES "PathoraPath")
   fail("a cancelled placement left a path:\n${last_output}")
+endif()
+
+# A mistyped click, 6000,10 for 60,10, drives a section too long: the drive
+# fails at that line, the script ends with 3, and nothing is saved or
+# plotted.
+file(READ "${SCRIPT}" script_text)
+string(REPLACE "\n60,10\n" "\n6000,10\n" mistyped "${script_text}")
+if(mistyped STREQUAL script_text)
+  fail("the drive script has no click 60,10 to mistype")
+endif()
+file(WRITE "${WORK}/mistyped.scr" "${mistyped}")
+run_program(3 "${KOVEX}" -l swpc230_KRX --root "${root}" -s "${WORK}/mistyped.scr" -o "${WORK}/mistyped.dxf"
+            --plot "${WORK}/mistyped.png")
+if(NOT last_output MATCHES "\nDriveAuto failed \\(line 11\\): Error - Section too long\n")
+  fail("the mistyped click did not fail the drive at its line:\n${last_output}")
+endif()
+if(EXISTS "${WORK}/mistyped.dxf" OR EXISTS "${WORK}/mistyped.png")
+  fail("the failed drive was saved or plotted")
 endif()
 
 message(STATUS "A vehicle is placed and driven click by click from the console as expected.")

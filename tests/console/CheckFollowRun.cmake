@@ -6,7 +6,8 @@
 # drawing reopens with the road line and one path, which LIST shows as the
 # rigid truck's path of the example drawing of swept paths; the picture's
 # road and page probes hold. A cancelled pick or an undo afterwards leaves no
-# path; the command runs by its global name and in any letter case too.
+# path and ends well; a pick where nothing is drawn fails the script at its
+# line; the command runs by its global name and in any letter case too.
 #   cmake -DKOVEX=<console> -DEXAMPLE_ROOT=<example data> -DPICTURE_TOOL=<host_swept_path_picture>
 #         -DWORK=<scratch folder> -P CheckFollowRun.cmake
 
@@ -159,6 +160,19 @@ if(EXISTS "${WORK}/bus.dxf" OR EXISTS "${WORK}/bus.png")
 endif()
 if(last_output MATCHES "> Bus")
   fail("the vehicle dialog took \"Bus\":\n${last_output}")
+endif()
+
+# A pick beside the road ("15,50" for "15,0") picks nothing: the follow
+# command gives up, which fails the script at that line; "^C" there cancels
+# on purpose, which does not (above). Nothing is plotted or saved.
+file(WRITE "${WORK}/missed.scr" "DriveFollow\nRigid truck\n15,50\n")
+file(REMOVE "${WORK}/missed.dxf" "${WORK}/missed.png")
+run_program(3 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${drawings}/road.dxf" -s "${WORK}/missed.scr"
+            -o "${WORK}/missed.dxf" --plot "${WORK}/missed.png")
+expect_in_order("the missed pick" "Select the line to follow: 15,50\n" "Nothing is there \\(line 3\\)\\.\n"
+                "DriveFollow failed: \"15,50\" \\(line 3\\) picks nothing\\.\n")
+if(EXISTS "${WORK}/missed.dxf" OR EXISTS "${WORK}/missed.png")
+  fail("a failed script saved or plotted")
 endif()
 
 message(STATUS "The follow command runs from the console as expected.")

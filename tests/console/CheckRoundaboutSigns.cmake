@@ -8,6 +8,11 @@
 #   kovex ... -i roundabout.dxf -s sign.scr -o r3.dxf
 # with sign.scr dragging that post's grip 2 m further from the centre: the
 # saved location's lateral offset is 2 m more and its post 2 m further out.
+# Last the README's roundabout (roundabout.scr over approaches.dxf, its centre
+# dragged 4 m south at the end), with and without --landrix:
+#   host_junction_drawings sign-blocks R design.dxf
+# finds for every shown sign location an anonymous container inserted at its
+# post, turned with it, holding its post (a 3D solid) and its sign face.
 #   cmake -DKOVEX=<console> -DEXAMPLE_ROOT=<example data> -DTOOL=<host_junction_drawings>
 #         -DPICTURE_TOOL=<host_swept_path_picture> -DWORK=<scratch folder> -P CheckRoundaboutSigns.cmake
 
@@ -49,3 +54,18 @@ run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${drawings}/roundab
             -o "${WORK}/r3.dxf")
 run_program(0 "${TOOL}" sign-moved "${WORK}/tool-root" "${drawings}/roundabout.dxf" "${WORK}/r3.dxf" 2)
 message(STATUS "GRIPMOVE: ${last_output}")
+
+foreach(edition IN ITEMS plain landrix)
+  set(flags)
+  if(edition STREQUAL "landrix")
+    set(flags --landrix)
+  endif()
+  run_program(0 "${KOVEX}" ${flags} -l swpc230_KRX --root "${root}" -i "${drawings}/approaches.dxf"
+              -s "${drawings}/roundabout.scr" -o "${WORK}/design-${edition}.dxf")
+  execute_process(COMMAND "${TOOL}" sign-blocks "${WORK}/tool-root" "${WORK}/design-${edition}.dxf"
+                  WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  message(STATUS "sign containers (${edition}):\n${output}")
+  if(NOT result EQUAL 0)
+    fail("the README's roundabout (${edition}) keeps its signs elsewhere or empty:\n${output}${errors}")
+  endif()
+endforeach()

@@ -2,7 +2,8 @@
 # over a copy of the example root R:
 #   kovex -l swpc230_KRX --root R -s insert.scr -o insert.dxf --plot insert.png
 # insert.scr runs DriveTemplates, answers the template dialog with "Insert
-# Articulated 21 m", moves the cursor and clicks "100,50": the run exits 0,
+# Articulated 21 m", moves the cursor and clicks "100,50" at the prompt for
+# the insertion point: the run exits 0,
 # insert.dxf holds one INSERT of the page's block "TEMPLATE" at (100,50),
 # the block holds the page with its border, which insert.png shows in ink
 # (template_border.py finds it), and no template.dxf is written. "^C" at the
@@ -20,6 +21,10 @@ run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -s "${SCRIPT}" -o "${WO
             --plot "${WORK}/insert.png")
 if(NOT last_output MATCHES "> Insert Articulated 21 m\n")
   fail("the template dialog did not take the insertion:\n${last_output}")
+endif()
+# The click stands after the prompt that asks for it.
+if(NOT last_output MATCHES "\nInsertion point of the template: 100,50\n")
+  fail("the click is not printed after its prompt:\n${last_output}")
 endif()
 if(EXISTS "${page}")
   fail("an inserted page was also written to template.dxf")

@@ -47,3 +47,33 @@ macro(use_example_root)
   file(MAKE_DIRECTORY "${WORK}")
   copy_example_root("${root}")
 endmacro()
+
+# The width and height of a PNG picture, from its header (set in the
+# caller's scope).
+function(png_size path width_out height_out)
+  file(READ "${path}" header LIMIT 24 HEX)
+  if(NOT header MATCHES "^89504e470d0a1a0a0000000d49484452")
+    fail("${path} is not a PNG picture")
+  endif()
+  string(SUBSTRING "${header}" 32 8 width_hex)
+  string(SUBSTRING "${header}" 40 8 height_hex)
+  math(EXPR width "0x${width_hex}")
+  math(EXPR height "0x${height_hex}")
+  set(${width_out} ${width} PARENT_SCOPE)
+  set(${height_out} ${height} PARENT_SCOPE)
+endfunction()
+
+# A folder nothing can be written in, for the user running the check: a
+# folder made read-only, or, for a user whom no permission stops (root),
+# /proc, where no file can be made.
+function(unwritable_folder out)
+  set(folder "${WORK}/read-only")
+  file(MAKE_DIRECTORY "${folder}")
+  execute_process(COMMAND chmod a-w "${folder}")
+  execute_process(COMMAND touch "${folder}/probe" RESULT_VARIABLE touched OUTPUT_QUIET ERROR_QUIET)
+  if(touched EQUAL 0)
+    file(REMOVE "${folder}/probe")
+    set(folder "/proc")
+  endif()
+  set(${out} "${folder}" PARENT_SCOPE)
+endfunction()

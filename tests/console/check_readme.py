@@ -2,11 +2,12 @@
 
     /usr/bin/python3 check_readme.py README SOURCE_DIR BIN_DIR EXAMPLE_ROOT WORK
 
-Every indented block of README that runs build/bin/kovex is run, in the
-README's order, from one folder laid out as the repository's top in WORK:
-build/bin is BIN_DIR, the programs and modules under test, build/example-root
-a fresh copy of EXAMPLE_ROOT (one root for every block), tests/ and
-examples/ those of SOURCE_DIR. A block's lines run through /bin/sh, so its
+Every indented block of README that runs build/bin/kovex (or a program of
+the test build, build-test/bin/) is run, in the README's order, from one
+folder laid out as the repository's top in WORK: build/bin and
+build-test/bin are BIN_DIR, the programs and modules under test,
+build/example-root a fresh copy of EXAMPLE_ROOT (one root for every block),
+tests/ and examples/ those of SOURCE_DIR. A block's lines run through /bin/sh, so its
 printf lines write the scripts its kovex lines take. A block that gives a script's lines (an indented block right after a
 text ending in "`name.scr` is") is written to that file before any block
 runs, as a user writes it first; when the name is a file of the sources, the
@@ -23,6 +24,12 @@ of the transcript (its closing "." may be left out), "..." in it standing
 for any text; a prompt is the start of its line, where the answer follows. A
 quote holding a placeholder such as "<label>" describes a form of line, not
 a line, and is not compared.
+
+Besides, the README must say what a user can run: the program it names under
+build/bin/ is one the main job builds (not a program of the tests, the
+benchmarks or the fuzzing, which only their builds make); its usage line of
+the console is the one `kovex --help` prints; and before its first command it
+points to the section of what the system does not do.
 """
 import os
 import re
@@ -42,7 +49,11 @@ NOT_RUN = {
 
 TRANSCRIPT_STARTS = ("Command: ", "[", "> ", "Status:", "Opened ", "Saved ", "Plotted ", "Host variables set ",
                      "Brindel Pathora ", "Calculating ", "Generating ", "Exporting ", "Progress: ", "orvInterOp_",
-                     "... ")
+                     "arm ", "... ")
+# The prefixes of the lines that run a program: the console, or a program of
+# the test build.
+RUN_PREFIXES = ("build/bin/kovex", "build-test/bin/")
+NOT_DONE_SECTION = "## What the system does not do here"
 PLACEHOLDER = re.compile(r"<[a-z][a-z ]*>")
 KOVEX_TIMEOUT = 60
 
@@ -63,12 +74,12 @@ class Block:
             text = ""
         if text.strip():
             self.commands.append(text.strip())
-        self.runs_kovex = any(c.startswith("build/bin/kovex") for c in self.commands)
+        self.runs_kovex = any(c.startswith(RUN_PREFIXES) for c in self.commands)
         self.script_name = None   # the script file whose lines the block gives
         self.quotes = []          # transcript lines quoted after the block
 
     def kovex_line(self):
-        return next(c for c in self.commands if c.startswith("build/bin/kovex"))
+        return next(c for c in self.commands if c.startswith(RUN_PREFIXES))
 
 
 def parse(readme):
@@ -169,7 +180,9 @@ def lay_out(source, bin_dir, example_root, work):
     if os.path.exists(work):
         shutil.rmtree(work)
     os.makedirs(os.path.join(top, "build"))
+    os.makedirs(os.path.join(top, "build-test"))
     os.symlink(bin_dir, os.path.join(top, "build", "bin"))
+    os.symlink(bin_dir, os.path.join(top, "build-test", "bin"))
     shutil.copytree(example_root, os.path.join(top, "build", "example-root"), symlinks=True)
     for folder in ("tests", "examples"):
         os.symlink(os.path.join(source, folder), os.path.join(top, folder))
@@ -213,15 +226,52 @@ def run_block(block, top):
     return failures
 
 
+def test_only_programs(source):
+    """The programs that only the builds of the tests, the benchmarks and the
+    fuzzing make: their add_executable names (the test programs test_<module>
+    by their prefix)."""
+    names = set()
+    for folder in ("tests", "bench", "fuzz"):
+        for where, _, files in os.walk(os.path.join(source, folder)):
+            if "CMakeLists.txt" not in files:
+                continue
+            with open(os.path.join(where, "CMakeLists.txt"), encoding="utf-8") as file:
+                names.update(re.findall(r"add_executable\(\s*([A-Za-z0-9_]+)", file.read()))
+    return names
+
+
+def readme_faults(readme, source, bin_dir):
+    """What the README says that a user cannot run as it says: one line each."""
+    faults = []
+    test_only = test_only_programs(source)
+    for name in sorted(set(re.findall(r"build/bin/([A-Za-z0-9_]+)", readme))):
+        if name in test_only or name.startswith("test_"):
+            faults.append(f"the README runs build/bin/{name}, which the main job does not build")
+    usage = subprocess.run([os.path.join(bin_dir, "kovex"), "--help"], capture_output=True, text=True)
+    printed = usage.stdout.split("\n")[0]
+    shown = [line.strip() for line in readme.split("\n") if line.strip().startswith("kovex [")]
+    if not printed.startswith("usage: ") or printed[len("usage: "):] not in shown:
+        faults.append(f"the README's usage line {shown[:1]} is not the console's \"{printed}\"")
+    first_command = readme.find("\n## Commands")
+    link = "(#" + NOT_DONE_SECTION.lstrip("# ").lower().replace(" ", "-") + ")"
+    if NOT_DONE_SECTION not in readme or link not in readme[:max(first_command, 0)]:
+        faults.append(f"the README does not point to \"{NOT_DONE_SECTION[3:]}\" before its commands")
+    return faults
+
+
 def main():
     if len(sys.argv) != 6:
         print(__doc__)
         return 2
     readme_path, source, bin_dir, example_root, work = (os.path.abspath(a) for a in sys.argv[1:])
     with open(readme_path, encoding="utf-8") as file:
-        blocks = attach(parse(file.read()))
+        readme = file.read()
+    blocks = attach(parse(readme))
     top = lay_out(source, bin_dir, example_root, work)
     unexpected = 0
+    for fault in readme_faults(readme, source, bin_dir):
+        print(f"FAIL: {fault}")
+        unexpected += 1
     runs = 0
     # The scripts whose lines the README gives are there before any block
     # runs, as a user writes them first.

@@ -1,8 +1,10 @@
 // What an arm read from older data takes for the values that data did not
-// keep: the slip-lane flag from the second flag word, the splitter
-// construction defaults with every distance's ratio worked out again, the
-// conflict methods, the cross-fall transition modes and the capacity values
-// of the oldest layout; and the run-time bits a read always clears or sets.
+// keep: the slip-lane flag from the second flag word, no slip-lane values
+// before they were filed, an island crossing only where the arm's flag asks
+// for one, the splitter construction defaults with every distance's ratio
+// worked out again, the conflict methods, the cross-fall transition modes
+// and the capacity values of the oldest layout; and the run-time bits a read
+// always clears or sets.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,11 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "DrawingSettings.h"
 #include "JunctionAccessors.h"
 #include "OlderDataRoundabout.h"
 #include "Slots.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "jtn/JTN_Standards.h"
 
 namespace {
 
@@ -25,6 +29,37 @@ class ArmOlderDataDefaultsTest : public testing_support::OlderDataRoundaboutTest
  protected:
   OwnedJunction Make() { return MakeRoundabout(); }
   OwnedJunction ReadAs(Junction* j, int32_t version) { return WriteAndReadBack(j, version); }
+  // Read back into a roundabout of a standard of the drawing's pool, whose
+  // arms start from its values.
+  OwnedJunction ReadWithStandard(Junction* j, int32_t version) {
+    return WriteAndReadBack(j, version, nullptr, PoolStandard());
+  }
+  // The pool's standard: a one-lane slip lane of a 4 m inner and a 3 m outer
+  // lane, kerbs 0.6 m and 0.8 m off, curves of 20, 30 and 25 m, 5 m gaps,
+  // a taper ratio of 12, and island crossings of type 2.
+  JunctionStandard* PoolStandard() {
+    if (standard_) return standard_;
+    DrawingSettings* settings = drawing_->Settings();
+    standard_ = NewJunctionStandard(settings->JunctionStandardPool, kStructIdJunctionStandardRoundabout, nullptr,
+                                    settings, nullptr);
+    if (!standard_) return nullptr;
+    DesignStandard_JunctionArmSlipLane& lane = standard_->SlipLanes[0];
+    lane.EntryNewLaneNumber = lane.ExitNewLaneNumber = 1;
+    lane.InnerLaneWidth.DefaultValue = 4000000;
+    lane.OuterLaneWidth.DefaultValue = 3000000;
+    lane.Curve.InnerCurbOffset.DefaultValue = 600000;
+    lane.Curve.OuterCurbOffset.DefaultValue = 800000;
+    lane.Curve.EntryRadius.DefaultValue = 20000000;
+    lane.Curve.MiddleRadius.DefaultValue = 30000000;
+    lane.Curve.ExitRadius.DefaultValue = 25000000;
+    for (DesignStandard_SlipLaneRegion* region : {&lane.EntryRegions[0], &lane.ExitRegions[0]}) {
+      region->GapLength.DefaultValue = 5000000;
+      region->InnerTaperLengthRatio.DefaultValue = 12000;
+    }
+    standard_->IslandCrossingType = 2;
+    return standard_;
+  }
+  JunctionStandard* standard_ = nullptr;
 };
 
 TEST_F(ArmOlderDataDefaultsTest, TheSlipLaneFlagFollowsTheSecondFlagWordOfOlderData) {
@@ -279,6 +314,94 @@ TEST_F(ArmOlderDataDefaultsTest, OlderDataMovesTheDeviationPointOfArmsThatDoNotB
       EXPECT_NEAR(gDeviationMoves[0].second.x, 45 * m_, 1e-9 * m_);
       EXPECT_NEAR(gDeviationMoves[0].second.y, 2 * m_, 1e-9 * m_);
     }
+  }
+}
+
+// Data from before slip lanes were filed had none: every slip-lane value of
+// an arm read from it is zero, whatever the standard gave the new arm. From
+// the first version that files the record, the filed values are read.
+TEST_F(ArmOlderDataDefaultsTest, AnArmOfDataWithoutSlipLanesHasEverySlipLaneValueZero) {
+  OwnedJunction j = Make();
+  ASSERT_TRUE(j);
+  ASSERT_NE(PoolStandard(), nullptr);
+  JunctionArm* a = ArmAt(j.get(), 0);
+  a->SlipLane.General.SlipLaneType = 1;
+  a->SlipLane.General.InnerLaneWidth = 3.5 * m_;
+  a->SlipLane.General.OuterLaneWidth = 3.25 * m_;
+
+  struct Value {
+    const char* name;
+    double (*of)(const JunctionArmSlipLane&);
+    bool filedFrom160019;
+    double filed;  // a count, or metres when `metres`
+    bool metres;
+  };
+  // The two distances from the roundel are left out: older data keeps them
+  // as distances to the blend point, which the junction's read turns round.
+  const Value values[] = {
+      {"type", [](const JunctionArmSlipLane& l) { return double(l.General.SlipLaneType); }, true, 1, false},
+      {"inner lane width", [](const JunctionArmSlipLane& l) { return l.General.InnerLaneWidth; }, true, 3.5, true},
+      {"outer lane width", [](const JunctionArmSlipLane& l) { return l.General.OuterLaneWidth; }, true, 3.25, true},
+      {"entry new lane", [](const JunctionArmSlipLane& l) { return double(l.Entry.EntryNewLaneNumber); }, false, 0, false},
+      {"exit new lane", [](const JunctionArmSlipLane& l) { return double(l.Exit.ExitNewLaneNumber); }, false, 0, false},
+      {"entry gap", [](const JunctionArmSlipLane& l) { return l.Entry.EntryGapLength; }, false, 0, false},
+      {"entry taper ratio", [](const JunctionArmSlipLane& l) { return l.Entry.EntryInnerTaperLengthRatio; }, false, 0, false},
+      {"inner kerb offset", [](const JunctionArmSlipLane& l) { return l.Curve.InnerCurbOffset; }, false, 0, false},
+      {"outer kerb offset", [](const JunctionArmSlipLane& l) { return l.Curve.OuterCurbOffset; }, false, 0, false},
+      {"entry radius", [](const JunctionArmSlipLane& l) { return l.Curve.EntryRadius; }, false, 0, false},
+      {"middle radius", [](const JunctionArmSlipLane& l) { return l.Curve.MiddleRadius; }, false, 0, false},
+      {"exit radius", [](const JunctionArmSlipLane& l) { return l.Curve.ExitRadius; }, false, 0, false},
+      {"exit gap", [](const JunctionArmSlipLane& l) { return l.Exit.ExitGapLength; }, false, 0, false},
+      {"exit taper ratio", [](const JunctionArmSlipLane& l) { return l.Exit.ExitInnerTaperLengthRatio; }, false, 0, false},
+  };
+  {
+    OwnedJunction back = ReadWithStandard(j.get(), 160018);
+    ASSERT_TRUE(back);
+    for (int32_t position = 0; position < 3; ++position)
+      for (const Value& v : values)
+        EXPECT_EQ(v.of(ArmAt(back.get(), position)->SlipLane), 0) << v.name << " of arm " << position;
+  }
+  {
+    OwnedJunction back = ReadWithStandard(j.get(), 160019);
+    ASSERT_TRUE(back);
+    const JunctionArmSlipLane& l = ArmAt(back.get(), 0)->SlipLane;
+    for (const Value& v : values)
+      if (v.filedFrom160019) {
+        EXPECT_NEAR(v.of(l), v.filed * (v.metres ? m_ : 1), 1e-9 * m_) << v.name;
+      }
+  }
+}
+
+// Before the arm's flag bit 0x8 switched the island crossing on, an arm had
+// an island crossing only with the bit: without it the crossing's type is 0,
+// also in data that files no crossing at all, where the new arm's type came
+// from the standard (type 2 here).
+TEST_F(ArmOlderDataDefaultsTest, TheIslandCrossingOfOlderDataStandsOnlyWhereTheArmsFlagAsksForIt) {
+  OwnedJunction j = Make();
+  ASSERT_TRUE(j);
+  ASSERT_NE(PoolStandard(), nullptr);
+  JunctionArm* without = ArmAt(j.get(), 0);
+  JunctionArm* with = ArmAt(j.get(), 1);
+  without->Flags &= ~0x8;
+  with->Flags |= 0x8;
+  without->SplitterIsland.Crossing.Type = with->SplitterIsland.Crossing.Type = 1;
+  struct Case {
+    const char* name;
+    int32_t version;
+    int32_t withoutFlag, withFlag;
+  };
+  const Case cases[] = {
+      {"no crossing filed", 92000, 0, 2},
+      {"first version filing the crossing", 92100, 0, 1},
+      {"last version before the flag rule", 190000, 0, 1},
+      {"crossing as filed", 190001, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OwnedJunction back = ReadWithStandard(j.get(), c.version);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(ArmAt(back.get(), 0)->SplitterIsland.Crossing.Type, c.withoutFlag);
+    EXPECT_EQ(ArmAt(back.get(), 1)->SplitterIsland.Crossing.Type, c.withFlag);
   }
 }
 

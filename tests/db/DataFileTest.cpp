@@ -536,17 +536,33 @@ TEST_F(DataFileTest, JsonStandardsAreReadThroughTheirMemberWithTheMark) {
     return functions;
   }();
   const std::string text = "{\"RoundaboutStandards\": {\"Value\": 42}}";
-  // Shorter than a header: taken because of the byte-order mark.
-  PutFile(File("short.ktj"), "\xEF\xBB\xBF" + text);
-  EXPECT_EQ(ReadStandard("short.ktj", json), 1);
-  EXPECT_EQ(recording.readCalls, 1);
-  ASSERT_EQ(recording.read.size(), 1u);
-  EXPECT_EQ(recording.read[0], 42);
+  // A document of a header's length or more, with the mark.
+  for (size_t padding : {120 - 3 - text.size(), size_t{200}}) {
+    SCOPED_TRACE(padding);
+    recording = Recording{};
+    PutFile(File("long.ktj"), "\xEF\xBB\xBF" + text + std::string(padding, ' '));
+    EXPECT_EQ(ReadStandard("long.ktj", json), 1);
+    EXPECT_EQ(recording.readCalls, 1);
+    ASSERT_EQ(recording.read.size(), 1u);
+    EXPECT_EQ(recording.read[0], 42);
+  }
 
-  // Longer than a header as well.
-  PutFile(File("long.ktj"), "\xEF\xBB\xBF" + text + std::string(200, ' '));
-  EXPECT_EQ(ReadStandard("long.ktj", json), 1);
-  EXPECT_EQ(recording.readCalls, 2);
+  // One byte shorter than a header: refused before it is looked at, mark or
+  // not, and so is the document without padding.
+  recording.readCalls = 0;
+  for (const std::string& shortText :
+       {"\xEF\xBB\xBF" + text + std::string(120 - 3 - text.size() - 1, ' '), "\xEF\xBB\xBF" + text}) {
+    PutFile(File("short.ktj"), shortText);
+    ReadStreamDetails reader;
+    DataFileHeader header{};
+    EXPECT_EQ(OpenDataFile(&reader, &header, PathOf("short.ktj").c_str(), nullptr, nullptr,
+                           Banner(DataFileKind::JunctionStandard), nullptr),
+              -1);
+    EXPECT_TRUE(reader.Document.isNull());
+    CloseDataFileReader(&reader);
+    EXPECT_EQ(ReadStandard("short.ktj", json), -1);
+  }
+  EXPECT_EQ(recording.readCalls, 0);
 
   // Without the mark: refused whatever its length.
   recording.readCalls = 0;

@@ -568,6 +568,8 @@ class LegacyWriter {
   explicit LegacyWriter(int32_t version) : version_(version), v_(version < 0 ? -int64_t(version) : version) {}
 
   RawBytes bytes;
+  double unitsPerDrawingUnit = 1;
+  double drawingUnitsPerMasterUnit = 0;
 
   LegacyWriter& Long(int32_t value) {
     bytes.Long(value);
@@ -734,8 +736,8 @@ class LegacyWriter {
     Text("Old project").Text("");
     if (v_ >= 92200) Long(0);
     Unit(12);
-    Double(1);
-    if (v_ >= 303) Double(0);
+    Double(unitsPerDrawingUnit);
+    if (v_ >= 303) Double(drawingUnitsPerMasterUnit);
     for (int i = 0; i < 8; ++i) Unit(12);
     if (v_ >= 305) Long(2000000).Long(1000000);
     if (v_ >= 305 && v_ <= 392) Long(0);
@@ -850,6 +852,18 @@ class LegacyWriter {
   LegacyWriter& AnimationCommand() {
     Long(421).Long(0).Long(0).Long(0).Long(0).Double(0).Long(0).Text("").Double(0);
     if (v_ >= 755) Long(0);
+    return *this;
+  }
+  LegacyWriter& Animation(const std::string& title, int32_t current) {
+    Long(420).Text(title).Long(current);
+    if (v_ >= 755) Long(0).Long(300);
+    return *this;
+  }
+  LegacyWriter& AnimationPath(int32_t id, int32_t pathId) {
+    Long(422);
+    if (v_ >= 755) Long(id);
+    Long(pathId).Text("Run").Double(0).Double(0).Double(0).Long(0);
+    if (v_ >= 88000) Text("Left");
     return *this;
   }
   LegacyWriter& LegacyMainReport(const std::string& title) {
@@ -1033,6 +1047,76 @@ TEST_F(LegacySettingsTest, OfTwoViewsWithOneNumberTheFirstStays) {
   ASSERT_EQ(views.size(), 2u);
   EXPECT_EQ(sCharString(views[0]->Name), u"First");
   EXPECT_EQ(sCharString(views[1]->Name), u"Other");
+}
+
+TEST_F(LegacySettingsTest, BeforeVersion503TheMasterUnitsScaleTheUnitsPerDrawingUnitForTheHostThatAsks) {
+  struct Case {
+    int32_t Host, Version;
+    double UnitsPerDrawingUnit, DrawingUnitsPerMasterUnit, Read;
+  };
+  const Case cases[] = {
+      {5, 502, 2.0, 3.0, 6.0},  // multiplied
+      {5, 502, 0.5, 0.0, 1.0},  // without master units: at least 1
+      {5, 502, 2.0, 0.0, 2.0},  {5, 503, 2.0, 3.0, 2.0}, {5, 503, 0.5, 0.0, 0.5},
+      {1, 502, 2.0, 3.0, 2.0},  {1, 502, 0.5, 0.0, 0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Host) + " " + std::to_string(c.Version) + " " +
+                 std::to_string(c.UnitsPerDrawingUnit) + " " + std::to_string(c.DrawingUnitsPerMasterUnit));
+    Settings->HostProductCode = c.Host;
+    LegacyWriter writer(c.Version);
+    writer.unitsPerDrawingUnit = c.UnitsPerDrawingUnit;
+    writer.drawingUnitsPerMasterUnit = c.DrawingUnitsPerMasterUnit;
+    ASSERT_EQ(Read(writer.FixedPart().End()), 1);
+    EXPECT_EQ(target_->UnitsPerDrawingUnit, c.Read);
+    EXPECT_EQ(target_->DrawingUnitsPerMasterUnit, c.DrawingUnitsPerMasterUnit);
+  }
+}
+
+TEST_F(LegacySettingsTest, BeforeVersion755AnimationPathsAreNumberedFromTheAnimationsCounter) {
+  ASSERT_EQ(Read(LegacyWriter(751)
+                     .FixedPart()
+                     .Animation("First", 1)
+                     .AnimationPath(0, 0)
+                     .AnimationPath(0, 0)
+                     .Animation("Second", 0)
+                     .AnimationPath(0, 0)
+                     .End()),
+            1);
+  const auto animations = Records<Animation>(target_->Animations);
+  ASSERT_EQ(animations.size(), 2u);
+  EXPECT_EQ(target_->CurrentAnimation, animations[0]);
+  struct Expected {
+    int32_t Counter;
+    std::vector<int32_t> PathIDs;
+  };
+  const Expected expected[] = {{102, {101, 102}}, {101, {101}}};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(animations[i]->CurrentIDCounter, expected[i].Counter);
+    std::vector<int32_t> ids;
+    for (AnimationPath* path : Records<AnimationPath>(animations[i]->Paths)) ids.push_back(path->ID);
+    EXPECT_EQ(ids, expected[i].PathIDs);
+  }
+}
+
+TEST_F(LegacySettingsTest, ARecordSetWhoseVersionCannotBeReadEndsUnlogged) {
+  struct Case {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+    bool Logged;
+  };
+  const Case cases[] = {
+      {"two bytes", {1, 2}, false},
+      {"nothing", {}, false},
+      {"version 0", RawBytes().Long(0).bytes, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testing_support::EventLogCapture log;
+    EXPECT_EQ(Read(c.Bytes), -1);
+    EXPECT_EQ(log.Text().find("Data is corrupt") != std::string::npos, c.Logged);
+  }
 }
 
 }  // namespace

@@ -438,6 +438,112 @@ TEST_F(HostDataTest, ControlEntitiesGainTheirDatumPointAndObjectAt92300) {
   }
 }
 
+// A head of the version with one audit record and one control entity (whose
+// datum-point bit is set), laid out as data of that version holds it; an
+// int32 42 follows.
+std::vector<uint8_t> OlderHead(int32_t version, bool fullyJustified) {
+  RawBytes bytes;
+  bytes.Long(version).Long(0);  // DataVersion, SystemBetaVersion
+  if (version < 160001) bytes.Long(version).Text("src").Text("os");
+  bytes.Text("Host").Long(1800).Long(0);  // HostDetails, SavedVersions
+  if (version < 160001) bytes.Long(0);    // SavedSerialNumbers
+  bytes.Long(5).Long(6);                  // ID, ReportingStyleID
+  bytes.Text("T").Text("C").Text("D").Text("Desc").Text("S");
+  if (version < 89501)
+    bytes.Long(2).Long(1);  // the conventions as int32
+  else
+    bytes.Short(2).Short(7).Short(1).Short(6);
+  bytes.Long(4);  // LevelNumber
+  if (version >= 150050)
+    bytes.Long(21);
+  else
+    bytes.Long(1).Long(0).Long(519).Long(520).Long(0).Text("Feet").Text("ft").Double(1.0);  // legacy unit
+  bytes.Double(3.0).Double(0.5);
+  if (version < 160008) bytes.Double(1).Double(2).Double(3).Double(4).Double(5);
+  if (version >= 89501) {
+    if (version < 90001) bytes.Short(0x7777);  // the legacy int16
+    bytes.Short(0x0003).Long(9);               // LinkedFlags, SurfaceFlags
+    if (version >= 92300) bytes.Short(0).Short(0);
+  }
+  bytes.Long(kStructIdAuditException).Long(1001);
+  if (version >= 89501)
+    bytes.Short(3).Short(4).Short(-1).Text("r2").Text("r3").Text("r31").Text("r32");
+  else
+    bytes.Long(1002);  // the reference again
+  bytes.Long(12).Long(0).Long(20000101).Text("rv");
+  bytes.Text("J").Text(fullyJustified ? "By" : "").Text("Date");
+  bytes.Text("Ap").Text("ApD").Text("Com").Text("PC");
+  bytes.Long(kStructIdControlEntity).Short(1).Short(5).Long(99).Short(kControlEntityHasDatumPoint);
+  if (version >= 90001) bytes.Long(-8).Text("opt");
+  if (version >= 103000) bytes.Long(11).Long(12).Long(13);
+  if (version >= 92300) bytes.Double(10).Double(20).Double(30).Short(0);
+  if (version >= 160017) bytes.Text("{G}");
+  bytes.Long(0).Long(42);
+  return bytes.bytes;
+}
+
+// Each version gate of the head and its attached records, on both sides.
+TEST_F(HostDataTest, OlderHeadsReadWhatTheirVersionFiled) {
+  struct Case {
+    int32_t version;
+    bool fullyJustified;
+    int16_t updateCounter, linkedFlags;
+    int32_t auditRef, auditFlags;
+    int16_t customID1;
+    int32_t data;
+    const char16_t* options;
+    int32_t objectIndex, cadObjectCRC;
+    double datumY;
+    const char16_t* guid;
+  } cases[] = {
+      {89500, true, 0, 0, 1002, 1, 0, 0, u"", 0, 0, 0, u""},
+      {89500, false, 0, 0, 1002, 0, 0, 0, u"", 0, 0, 0, u""},
+      {89501, true, 7, 3, 1001, 0, 3, 0, u"", 0, 0, 0, u""},
+      {90000, true, 7, 3, 1001, 0, 3, 0, u"", 0, 0, 0, u""},
+      {90001, true, 7, 3, 1001, 0, 3, -8, u"opt", 0, 0, 0, u""},
+      {102999, true, 7, 3, 1001, 0, 3, -8, u"opt", 0, 0, 20, u""},
+      {103000, true, 7, 3, 1001, 0, 3, -8, u"opt", 11, 13, 20, u""},
+      {160000, true, 7, 3, 1001, 0, 3, -8, u"opt", 11, 13, 20, u""},
+      {160008, true, 7, 3, 1001, 0, 3, -8, u"opt", 11, 13, 20, u""},
+      {160016, true, 7, 3, 1001, 0, 3, -8, u"opt", 11, 13, 20, u""},
+      {160017, true, 7, 3, 1001, 0, 3, -8, u"opt", 11, 13, 20, u"{G}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.version << (c.fullyJustified ? "" : ", not justified"));
+    ByteReader in(OlderHead(c.version, c.fullyJustified), 0);
+    HostInterfaceData back{};
+    ASSERT_EQ(ReadHead(&in.reader, &back), 1);
+    int32_t next = 0;
+    ReadLongFromStream(&in.reader, u"Next", &next);
+    EXPECT_EQ(next, 42);
+    EXPECT_EQ(in.Unread(), 0u);
+    EXPECT_EQ(back.UpdateCounter, c.updateCounter);
+    EXPECT_EQ(back.LinkedFlags, c.linkedFlags);
+    EXPECT_EQ(back.SurfaceFlags, c.version >= 89501 ? 9 : 0);
+    ASSERT_NE(back.DrawingUnits, nullptr);
+    EXPECT_EQ(back.DrawingUnits->UnitID, 21);
+    EXPECT_EQ(back.DBUToDUFactorDistance, 3.0);
+    EXPECT_EQ(back.UnitToDUFactor, 0.5);
+    ASSERT_EQ(CountLListElements(&back.AuditResults), 1);
+    const auto* audit = static_cast<const AuditException*>(back.AuditResults.Head);
+    EXPECT_EQ(audit->AuditRef, c.auditRef);
+    EXPECT_EQ(audit->Flags, c.auditFlags);
+    EXPECT_EQ(audit->CustomID1, c.customID1);
+    EXPECT_EQ(audit->AuditTestNo, 12);
+    EXPECT_EQ(sCharString(audit->Computer), u"PC");
+    ASSERT_EQ(CountLListElements(&back.ControlEntities), 1);
+    const auto* control = static_cast<const ControlEntity*>(back.ControlEntities.Head);
+    EXPECT_EQ(control->ObjectID, 99);
+    EXPECT_EQ(control->Data, c.data);
+    EXPECT_EQ(sCharString(control->Options), c.options);
+    EXPECT_EQ(control->ObjectIndex, c.objectIndex);
+    EXPECT_EQ(control->CADObjectCRC, c.cadObjectCRC);
+    EXPECT_EQ(control->ElevationDatumPoint.y, c.datumY);
+    EXPECT_EQ(sCharString(control->ObjectGUID), c.guid);
+    DropHostInterfaceData(&back);
+  }
+}
+
 TEST_F(HostDataTest, RunsOfSpacesBecomeLineBreaksOnlyInOlderData) {
   Text(&head_.Description, u"A   B");
   Text(&head_.Comment, u"x    y  z");

@@ -91,9 +91,12 @@ TEST(JsonTextTest, NumbersAsWritten) {
   } cases[] = {
       {Dom(1.5), 6, "1.500000"},
       {Dom(-0.0), 6, "0.000000"},
-      {Dom(-0.0000001), 6, "0.000000"},  // prints as zero: no sign
-      {Dom(-0.5), 0, "0"},
+      {Dom(-0.0), 0, "0"},
+      {Dom(-0.0000001), 6, "-0.000000"},  // not a zero: the sign stays
+      {Dom(0.0000001), 6, "0.000000"},
+      {Dom(-0.5), 0, "-0"},
       {Dom(-0.5), 1, "-0.5"},
+      {Dom(-1e-70), 61, "-0.0000000000000000000000000000000000000000000000000000000000000"},
       {Dom(std::numeric_limits<double>::quiet_NaN()), 6, "null"},
       {Dom(std::numeric_limits<double>::infinity()), 6, "null"},
       {Dom(-std::numeric_limits<double>::infinity()), 17, "null"},
@@ -361,17 +364,39 @@ TEST(JsonTextTest, FilesThatCannotBeReadLeaveTheTargetAlone) {
   EXPECT_TRUE(error.empty());
   EXPECT_FALSE(target.FromJsonFile(static_cast<const wchar_t*>(nullptr)));
 
-  // A file that does not parse makes it null, and a NUL byte is refused
-  // rather than ending the text early.
+  // A file that does not parse makes it null.
   const std::filesystem::path bad = dir.path() / "bad.json";
-  std::ofstream(bad, std::ios::binary) << std::string("[1]\0garbage", 11);
+  std::ofstream(bad, std::ios::binary) << std::string("[1] x");
   EXPECT_FALSE(DomReaderJson::FromFilename(target, bad.wstring(), &error));
-  EXPECT_EQ(error, "JSON_parser_char: syntax error, byte 3");
+  EXPECT_EQ(error, "JSON_parser_char: syntax error, byte 4");
   EXPECT_TRUE(target.isNull());
 
   // A file that cannot be created.
   EXPECT_FALSE(DomWriterJson::ToFilename((dir.path() / "no" / "such.json").wstring(), Dom(1), kDataFile, 6));
   EXPECT_FALSE(Dom(1).ToJsonFile(static_cast<const wchar_t*>(nullptr), "\t", "\r", 6));
+}
+
+TEST(JsonTextTest, AFileIsReadAsATextThatEndsAtItsFirstNul) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool read;
+    const char* value;  // the target afterwards, as JSON
+  } cases[] = {
+      {"what follows a NUL is not read", std::string("\xEF\xBB\xBF[1, 2]\0garbage{", 19), true, "[ 1, 2 ]"},
+      {"a NUL inside an open value ends it", std::string("[1, \0 2]", 8), false, "null"},
+      {"a NUL first leaves no text", std::string("\0[1]", 4), false, "7"},
+      {"an empty file", "", false, "7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path path = dir.path() / "nul.json";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+    Dom target(7);
+    EXPECT_EQ(DomReaderJson::FromFilename(target, path.wstring(), nullptr), c.read);
+    EXPECT_EQ(target.ToJson("", ""), c.value);
+  }
 }
 
 TEST(JsonTextTest, StreamsAndFilesFeedInPieces) {

@@ -7,12 +7,15 @@
 // drawing where the host asks for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DrawingSettings.h"
@@ -378,6 +381,58 @@ TEST_F(JunctionStreamTest, AWrongRecordKindInAListMakesTheJunctionCorrupt) {
   }
 }
 
+// The keys of the integer and double values a writer files, in order.
+std::vector<std::u16string> gFiledKeys;
+int32_t RecordLongKey(WriteStreamDetails* w, const char16_t* key, int32_t value) {
+  gFiledKeys.emplace_back(key);
+  w->LongCallback = nullptr;
+  WriteLongToStream(w, key, value);
+  w->LongCallback = RecordLongKey;
+  return w->Status;
+}
+int32_t RecordDoubleKey(WriteStreamDetails* w, const char16_t* key, double value) {
+  gFiledKeys.emplace_back(key);
+  w->DoubleCallback = nullptr;
+  WriteDoubleToStream(w, key, value);
+  w->DoubleCallback = RecordDoubleKey;
+  return w->Status;
+}
+
+// A sign location files its placement values as the sign-location standards
+// file theirs: the height follows the viewpoint offset, before the posts.
+TEST_F(JunctionStreamTest, ASignLocationFilesItsPlacementInTheStandardsOrder) {
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  auto* location = static_cast<JunctionSignageLocation*>(j->Signage.Locations.Head);
+  ASSERT_NE(location, nullptr);
+  SignageConfig& c = location->SignageConfig;
+  c.ViewpointOffset = 1.5 * kMetre;
+  c.Height = 2.5 * kMetre;
+  c.NumberOfPosts = 2;
+  c.PostSeparation = 1.2 * kMetre;
+  c.PostRadius = 0.05 * kMetre;
+  gFiledKeys.clear();
+  BufferWriter w;
+  w.writer.LongCallback = RecordLongKey;
+  w.writer.DoubleCallback = RecordDoubleKey;
+  ASSERT_EQ(WriteJunctionDetailsToStream(&w.writer, u"Junction", j.get()), 1);
+  const std::vector<std::u16string> expected = {u"PositionMethod", u"LateralMethod",  u"LongitudalMethod",
+                                                u"HeightMethod",   u"LateralOffset",  u"LongitudalOffset",
+                                                u"ViewpointOffset", u"Height",        u"NumberOfPosts",
+                                                u"PostSeparation", u"PostRadius"};
+  const auto first = std::find(gFiledKeys.begin(), gFiledKeys.end(), u"PositionMethod");
+  ASSERT_GE(gFiledKeys.end() - first, static_cast<std::ptrdiff_t>(expected.size()));
+  EXPECT_EQ(std::vector<std::u16string>(first, first + static_cast<std::ptrdiff_t>(expected.size())), expected);
+  OwnedJunction back = Empty();
+  ASSERT_EQ(Read(w.Finish(), back.get()), 1);
+  const auto* read = static_cast<const JunctionSignageLocation*>(back->Signage.Locations.Head);
+  ASSERT_NE(read, nullptr);
+  EXPECT_DOUBLE_EQ(read->SignageConfig.Height, 2.5 * kMetre);
+  EXPECT_EQ(read->SignageConfig.NumberOfPosts, 2);
+  EXPECT_DOUBLE_EQ(read->SignageConfig.PostSeparation, 1.2 * kMetre);
+  EXPECT_DOUBLE_EQ(read->SignageConfig.PostRadius, 0.05 * kMetre);
+}
+
 // Writers of the surplus records each count names.
 void StripeLines(WriteStreamDetails* w, int32_t n) {
   sPLine line;
@@ -458,6 +513,23 @@ TEST_F(JunctionStreamTest, CountsBeyondTheSlotsAreReadPastWithoutStoringAnything
     EXPECT_EQ(back->ArmTable[kJunctionMaxArms].Arm, nullptr) << c.name;
     EXPECT_EQ(back->ArmTable[kJunctionMaxArms].Index, 0) << c.name;
     EXPECT_EQ(CountLListElements(&back->Linage.Lines), 1) << c.name;  // the lists after the body still read
+  }
+}
+
+// An arm's capacity values always file six paths; the count before them
+// reads six records whenever it is six or less (a negative count is
+// damaged data, see below).
+TEST_F(JunctionStreamTest, APathCountOfSixOrLessStillReadsTheSixPaths) {
+  for (int32_t filed : {6, 4, 0}) {
+    SCOPED_TRACE(filed);
+    OwnedJunction j = Furnished();
+    ASSERT_TRUE(j);
+    Inflation inflation{u"Paths", 1, filed, nullptr};
+    OwnedJunction back = Empty();
+    ASSERT_EQ(Read(Inflated(j.get(), inflation), back.get()), 1);
+    const JunctionArm* b = ArmAt(back.get(), 0);
+    EXPECT_EQ(b->HUDValues.Paths[2].Radius, 12 * kMetre);
+    EXPECT_EQ(CountLListElements(&back->Linage.Lines), 1);  // the lists after the body still read
   }
 }
 
@@ -617,9 +689,13 @@ TEST_F(JunctionStreamTest, WrittenValuesAreMaskedAndReadValuesCompleted) {
 struct Recorded {
   int32_t slipLaneCalls = 0;
   int32_t alignmentCalls = 0;
+  // Slip-lane calls whose point is not the asked side's of the arm asked.
+  int32_t slipLanePointsElsewhere = 0;
 } gRecorded;
-bool RecordSlipLane(Junction*, JunctionArm*, int32_t side, sPoint* point) {
+bool RecordSlipLane(Junction*, JunctionArm* arm, int32_t side, sPoint* point) {
   ++gRecorded.slipLaneCalls;
+  const JunctionArmSideValues& asked = side == 1 ? arm->Entry : arm->Exit;
+  if (point != &asked.CalculatedLines.SLMiddleArcStart) ++gRecorded.slipLanePointsElsewhere;
   *point = sPoint{side == 1 ? 11.0 : 22.0, 0, 0};
   return false;
 }
@@ -728,6 +804,52 @@ TEST_F(LegacyJunctionTest, MarkingsOfOlderDataGainTheirSlipLaneCopies) {
   EXPECT_EQ(CountLListElements(&back->Linage.Lines), 1);
 }
 
+// The copies follow the arm-table slots and, within one, the markings they
+// are made from: each marking gains its entry copy where its arm has slip
+// lanes and its exit copy where the arm's preceding entry arm has them.
+TEST_F(LegacyJunctionTest, SlipLaneCopiesFollowTheMarkingsTheyAreMadeFrom) {
+  struct Case {
+    const char* name;
+    bool everyArmHasSlipLanes;  // else only the marked arm
+    std::vector<int32_t> types;  // of the marked arm's markings, in list order
+    std::vector<std::pair<int32_t, double>> added;  // type, lateral offset in metres
+  };
+  // The n-th marking lies n x 0.1 m aside (counted from 1).
+  const Case cases[] = {
+      {"offside before nearside", false, {106, 100}, {{234, 0.1}, {230, 0.2}}},
+      {"exit before entry", true, {101, 100}, {{231, 0.1}, {230, 0.2}}},
+      {"an exit whose preceding entry arm has none", false, {101, 100}, {{230, 0.2}}},
+      {"kinds without a slip-lane copy", true, {102, 111, 107}, {{232, 0.2}, {235, 0.3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OwnedJunction j = JunctionBuilder(drawing_->Settings()).Arms({0, 120, 240}).SlipLane(0, 0).Build();
+    ASSERT_TRUE(j);
+    if (c.everyArmHasSlipLanes)
+      for (int32_t position = 0; position < 3; ++position) ArmAt(j.get(), position)->Flags |= kArmHasSlipLanes;
+    const int32_t marked = ArmAt(j.get(), 0)->ArmIndex;
+    double offset = 0;
+    for (int32_t type : c.types) {
+      Linage* m = nullptr;
+      ASSERT_EQ(NewLinage(&m, nullptr, "test", __LINE__), 1);
+      m->Type = type;
+      m->SubEntityID = marked;
+      m->LateralOffset = (offset += 0.1) * kMetre;
+      AddToLList(m, &j->Linage.Lines);
+    }
+    OwnedJunction back = ReadAs(j.get(), 180139);
+    std::vector<std::pair<int32_t, double>> added;
+    int32_t index = 0;
+    for (void* item = back->Linage.Lines.Head; item; item = HeaderOf(item)->Next, ++index) {
+      const auto* m = static_cast<const Linage*>(item);
+      if (index < static_cast<int32_t>(c.types.size())) continue;
+      EXPECT_EQ(m->SubEntityID, marked);
+      added.emplace_back(m->Type, std::round(m->LateralOffset / kMetre * 10) / 10);
+    }
+    EXPECT_EQ(added, c.added);
+  }
+}
+
 void LegacyFastestLines(WriteStreamDetails* w, int32_t n) {
   sPLine line;
   line.Add(0.0, 0.0, 0.0);
@@ -779,7 +901,12 @@ TEST_F(LegacyJunctionTest, TheSlipLaneMiddleArcStartIsRebuiltForOlderData) {
   Record();
   OwnedJunction back = ReadAs(j.get(), 180209);
   EXPECT_EQ(gRecorded.slipLaneCalls, 6);
-  EXPECT_EQ(back->ArmTable[0].Arm->Entry.CalculatedLines.SLMiddleArcStart.x, 11.0);
+  // Each arm's entry half and exit half, each point its own.
+  EXPECT_EQ(gRecorded.slipLanePointsElsewhere, 0);
+  for (int32_t slot = 0; slot < 3; ++slot) {
+    EXPECT_EQ(back->ArmTable[slot].Arm->Entry.CalculatedLines.SLMiddleArcStart.x, 11.0) << slot;
+    EXPECT_EQ(back->ArmTable[slot].Arm->Exit.CalculatedLines.SLMiddleArcStart.x, 22.0) << slot;
+  }
   gRecorded = Recorded{};
   back = ReadAs(j.get(), kCurrentDataVersion);
   EXPECT_EQ(gRecorded.slipLaneCalls, 0);

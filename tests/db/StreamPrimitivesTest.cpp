@@ -312,6 +312,42 @@ TEST_F(StreamPrimitivesTest, ObjectIdentifiersByWriterMode) {
   EXPECT_EQ(std::memcmp(back.Identity, id.Identity, 72), 0);
 }
 
+// Data before 100600 filed no type: the CAD host takes a present, untyped
+// identifier of such data as one of type 2000; other hosts, absent
+// identifiers and data that files its type keep what was read.
+TEST_F(StreamPrimitivesTest, UntypedIdentifiersOfOlderDataTakeTheCadHostsType) {
+  struct Case {
+    const char* name;
+    int32_t host;
+    int32_t version;
+    std::vector<uint8_t> head;  // "ID" and, from 100600, "ObjectType"
+    int16_t present;
+    int16_t type;
+  } cases[] = {
+      {"CAD host, 100599", 1, 100599, RawBytes().Short(72).bytes, 72, 2000},
+      {"CAD host, 100600, type 0 filed", 1, 100600, RawBytes().Short(72).Short(0).bytes, 72, 0},
+      {"CAD host, 100600, type 44 filed", 1, 100600, RawBytes().Short(72).Short(44).bytes, 72, 44},
+      {"other host, 100599", 5, 100599, RawBytes().Short(72).bytes, 72, 0},
+      {"CAD host, 100599, absent", 1, 100599, RawBytes().Short(0).bytes, 0, 0},
+  };
+  const int32_t savedHost = Settings->HostProductCode;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings->HostProductCode = c.host;
+    std::vector<uint8_t> bytes = c.head;
+    if (c.present) bytes.resize(bytes.size() + kCADObjectIdentityBytes, 0x11);
+    bytes.push_back(0x2A);
+    ByteReader in(bytes, c.version);
+    CADObjectIdentifier id{};
+    id.ObjectType = 9;
+    EXPECT_EQ(ReadTypedCADObjectIDFromStream(&in.reader, u"SurfaceCADObjectID", &id), 1);
+    EXPECT_EQ(id.Present, c.present);
+    EXPECT_EQ(id.ObjectType, c.type);
+    EXPECT_EQ(in.Unread(), 1u);
+  }
+  Settings->HostProductCode = savedHost;
+}
+
 TEST_F(StreamPrimitivesTest, IdentifierCountsBeyondTheIdentityAreRefused) {
   struct Case {
     const char* name;

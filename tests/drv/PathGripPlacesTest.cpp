@@ -4,7 +4,8 @@
 // the ends, the steering grip turns the wheels by the angle the cursor
 // makes at the steered axle, a body grip turns its unit, and the graph
 // rotation grips turn the graph to the cursor's bearing (snapped to 45
-// degrees by the snap grip).
+// degrees by the snap grip); an overturn grip dropped where it stands keeps
+// its distance.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -102,6 +103,51 @@ TEST_F(PathGripPlacesTest, TheBodyGripTurnsItsUnitToTheDraggedArm) {
   const sPoint to{grip->Point.x, grip->Point.y + arm, 0};
   EXPECT_EQ(MovePathGrip(path_, grip, &to), 1);
   EXPECT_NEAR(Turned(UnitLocationsOf(FirstPoint(path_))[0].Angle - 0.75 * kPi), 0, 1e-9);
+}
+
+// Overturn grips of a section whose overturn line runs east (angle 0) from
+// (10, 0) with a distance of 2: half the truck's length (6 / 2 = 3) along
+// the line, and for the side overturn the distance across it, to the right
+// (angle - 90 degrees: south) unless bit 0x20 turns it to the left. A grip
+// dropped where it stands keeps the distance 2; one dragged a metre further
+// out gives 3. The exit grip stands on the line; its move reads the distance
+// from the line moved out by the present distance.
+TEST_F(PathGripPlacesTest, OverturnGripsStandWhereTheirMovesReadTheDistance) {
+  ASSERT_EQ(path_->SpineVehicle->OverallLength, 6);
+  PathSection* section = FirstSection(path_);
+  const struct {
+    const char* Name;
+    int32_t Flags;  // side 0x8, exit 0x4, left 0x20
+    double X, Y, Glyph;
+    double OutY;  // a metre further out than the grip
+  } cases[] = {
+      {"side, right", 0x8, 13, -2, -kPi / 2, -3},
+      {"side, left", 0x8 | 0x20, 13, 2, kPi / 2, 3},
+      {"exit, right", 0x4, 13, 0, -kPi / 2, -1},
+      {"exit, left", 0x4 | 0x20, 13, 0, kPi / 2, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const bool side = (c.Flags & 0x8) != 0;
+    double& distance = side ? section->RequestedSideOverturnInDU : section->RequestedForwardOverturnInDU;
+    section->RequestedDriveFlags = (section->RequestedDriveFlags & ~(0x4 | 0x8 | 0x20)) | c.Flags;
+    section->RequestedSideOverturnGripPoint = section->RequestedForwardOverturnGripPoint = {10, 0, 0};
+    section->RequestedSideOverturnGripLineAngle = section->RequestedForwardOverturnGripLineAngle = 0;
+    distance = 2;
+    DwgEntityGrip* grip = Grip(kOverTurnGrip, 0);
+    ASSERT_NE(grip, nullptr);
+    EXPECT_NEAR(grip->Point.x, c.X, 1e-9);
+    EXPECT_NEAR(grip->Point.y, c.Y, 1e-9);
+    EXPECT_NEAR(Turned(grip->GlyphAngle - c.Glyph), 0, 1e-9);
+    const sPoint here = grip->Point;
+    EXPECT_EQ(MovePathGrip(path_, grip, &here), 1);
+    EXPECT_NEAR(distance, 2, 1e-9);
+    grip = Grip(kOverTurnGrip, 0);
+    ASSERT_NE(grip, nullptr);
+    const sPoint out{c.X, c.OutY, 0};
+    EXPECT_EQ(MovePathGrip(path_, grip, &out), 1);
+    EXPECT_NEAR(distance, 3, 1e-9);
+  }
 }
 
 // From the graph's first corner: the first rotation grip takes the bearing

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -217,6 +218,83 @@ TEST_F(PathGripsTest, TheSecondarySteeringTargetSplitsTheModelOffForItsSection) 
   EXPECT_EQ(Move(cancel, cancel->Point), 1);
   EXPECT_FALSE(second->Model->NonDirectionalOverrideFlags & kManualSecondarySteering);
   EXPECT_EQ(second->Model, shared);
+}
+
+// A move made straight through MovePathGrip, as the grip-edit command makes
+// it, starts with the report item in hand put down: after a graph was
+// dragged, a grip that takes up no report leaves none in hand.
+TEST_F(PathGripsTest, EveryGripMoveStartsWithNoReportItemInHand) {
+  DriveToTargets({10, 20});
+  ASSERT_EQ(SetActiveGraphOrProfileReport(path_, kSubReportSteeringGraph), 1);
+  auto* graph = static_cast<SubReport_SteeringGraph*>(path_->ActiveSubReport);
+  ASSERT_NE(graph, nullptr);
+  // The grips of one definition, kept in a list of the test's own: each
+  // later move is a direct call, with no new definition in between.
+  DwgEntityGripList list{};
+  ASSERT_EQ(DefinePathGrips(path_, 0.0, &list), 1);
+  auto find = [&](int32_t type, int32_t number) -> DwgEntityGrip* {
+    for (void* g = list.Grips.Head; g; g = HeaderOf(g)->Next) {
+      auto* grip = static_cast<DwgEntityGrip*>(g);
+      if (grip->Type == type && grip->Number == number) return grip;
+    }
+    return nullptr;
+  };
+  DwgEntityGrip* moveGraph = find(-kAdjustGraphGrip, 0);
+  ASSERT_NE(moveGraph, nullptr);
+  const struct {
+    const char* Name;
+    int32_t Type, Number;
+    double Dx, Dy;
+  } cases[] = {
+      {"rotate graph (changes the graph, takes up nothing)", kRotateGraphGrip, 0, 0, 3},
+      {"target", kTargetPointGrip, 1, 0, 1},
+      {"body angle", kBodyAngleGrip, 1, 0, 0.2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DwgEntityGrip* other = find(c.Type, c.Number);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(Move(moveGraph, sPoint{moveGraph->Point.x + 1, moveGraph->Point.y, 0}), 1);
+    EXPECT_EQ(path_->ActiveSubReport, graph);
+    EXPECT_EQ(Move(other, sPoint{other->Point.x + c.Dx, other->Point.y + c.Dy, 0}), 1);
+    EXPECT_EQ(path_->ActiveMainReport, nullptr);
+    EXPECT_EQ(path_->ActiveSubReport, nullptr);
+  }
+  ReleaseDwgEntityGripList(&list);
+}
+
+// Secondary steering on the first unit only (h = 0): its grip moves too. The
+// first unit's aims do not move with the ratio, so every halving steps the
+// same way: from 0.5 by 0.25 + 0.125 + ... (32 steps) = 0.5 - 2^-33, up to
+// 1 - 2^-33 for a target left of the drive, down to 2^-33 for one right of
+// it. The model is switched to manual secondary steering and, switched on
+// now, the following section of the model takes the ratio.
+TEST_F(PathGripsTest, SecondarySteeringOfTheFirstUnitSearchesTheRatio) {
+  const double nearlyOne = 1 - std::ldexp(1.0, -33);
+  const struct {
+    const char* Side;
+    double Dy;
+    double Ratio;
+  } cases[] = {{"left of the drive", 1.5, nearlyOne}, {"right of the drive", -1.5, std::ldexp(1.0, -33)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Side);
+    path_ = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    ASSERT_NE(path_, nullptr);
+    ASSERT_EQ(UnitCountOf(path_), 1);
+    SpineUnitOf(path_, 0)->MaxVirtualSecondarySteeringAngle = 0.3;
+    DriveToTargets({20, 40});
+    PathSection* first = FirstSection(path_);
+    PathSection* second = NextSection(first);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(first->Model, second->Model);
+    DwgEntityGrip* grip = Grip(kRearSteeringPointGrip, 1);
+    ASSERT_NE(grip, nullptr);
+    EXPECT_EQ(grip->TipID, -10698);  // "Set ...": not yet manual
+    EXPECT_EQ(Move(grip, sPoint{grip->Point.x, grip->Point.y + c.Dy, 0}), 1);
+    EXPECT_TRUE(first->Model->NonDirectionalOverrideFlags & kManualSecondarySteering);
+    EXPECT_EQ(first->RequestedRearSteering, c.Ratio);
+    EXPECT_EQ(second->RequestedRearSteering, c.Ratio);
+  }
 }
 
 TEST_F(PathGripsTest, APathWithoutPointsShowsNoGrips) {

@@ -11,6 +11,7 @@
 
 #include "EngineFixture.h"
 #include "LibraryBuilder.h"
+#include "Paths.h"
 #include "SpineTestSupport.h"
 #include "drv/DRV_CriticalPoints.h"
 
@@ -77,6 +78,32 @@ TEST_F(TurnRadiiTest, WheelAndBodyRadiiOfAUnit) {
   // The unit keeps its kerb-to-kerb and wall-to-wall radii of full lock.
   EXPECT_NEAR(unit.CalculatedKerbToKerbRadius, 11, 1e-9 * 11);
   EXPECT_GT(unit.CalculatedWallToWallRadius, unit.CalculatedKerbToKerbRadius);
+}
+
+// Without a path the unit alone is measured: a point passed with it changes
+// nothing. The wheels as above; the body (1.0 ahead of the front axle to
+// 7.0, 2.7 wide) turns about the same centre: its outer front corner is
+// sqrt(36 + (e + 1.35)^2) from it, its inner side e - 1.35.
+TEST_F(TurnRadiiTest, WithoutAPathTheUnitIsMeasuredWhateverPointComesWithIt) {
+  Library library;
+  const RigidTruck truck = AddBodiedTruck(library);
+  Spine spine;
+  ASSERT_EQ(spine.Build(library, truck.Vehicle, kMetres), 1);
+  PathPoint stray{};  // a point of no path: never looked at
+  for (const double rc : {8.0, 10.0, 13.0}) {
+    const double e = std::sqrt(rc * rc - 25);
+    for (PathPoint* point : {static_cast<PathPoint*>(nullptr), &stray}) {
+      SCOPED_TRACE(testing::Message() << "Rc " << rc << (point ? " with a point" : " without a point"));
+      double outerWheel = 0, innerWheel = 0, outerBody = 0, innerBody = 0;
+      ASSERT_EQ(GetVehicleTurnRadii(nullptr, point, library, &spine.Unit(0), kMetres, rc, &outerWheel, &innerWheel,
+                                    &outerBody, &innerBody),
+                1);
+      EXPECT_NEAR(outerWheel, std::sqrt(25 + (e + 1.1) * (e + 1.1)) + 0.15, 1e-9 * rc);
+      EXPECT_NEAR(innerWheel, e - 1.25, 1e-9 * rc);
+      EXPECT_NEAR(outerBody, std::sqrt(36 + (e + 1.35) * (e + 1.35)), 1e-9 * rc);
+      EXPECT_NEAR(innerBody, e - 1.35, 1e-9 * rc);
+    }
+  }
 }
 
 TEST_F(TurnRadiiTest, RadiiAreRefusedWithoutACentreRadiusOrAUnit) {

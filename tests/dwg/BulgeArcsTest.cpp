@@ -223,6 +223,34 @@ TEST(BulgeArcsTest, ArcsThroughThreePoints) {
     const sPoint toMid{mid.x - c.x, mid.y - c.y, 0};
     EXPECT_EQ(ClockWiseAngleInside(start, end, VectorAngle(&toMid)), 1);
   }
+  // Minor or major: the minor arc's centre must lie within 1e-4 of the
+  // circle's. Chord (0,0)-(2000,0), half chord h = 1000, the circle's centre
+  // 0.01 below it: r = sqrt(h^2 + 0.01^2), and the circle's lowest point
+  // (1000, -0.01 - r) lies on the major arc, bulge (r + 0.01) / h; the minor
+  // arc's centre lies 0.02 from the circle's. With the centre 0.01 above the
+  // chord the lowest point is on the minor arc, bulge (r - 0.01) / h. (Near a
+  // half circle the bulge is known to some 1e-8; the two differ by 2e-5.)
+  // Three points on a long shallow arc (chord 1e6, sagitta 500: bulge
+  // 500 / 5e5 = 1e-3, radius some 2.5e8) give a circle whose centre is known
+  // only to more than 1e-4: the minor arc still, its centre far nearer the
+  // circle's than the major arc's, some 5e8 away.
+  struct ThreePointCase {
+    const char* name;
+    sPoint start, mid, end;
+    double bulge, tolerance;
+  } cases[] = {
+      {"major, centre 0.01 past the chord", P(0, 0), P(1000, -0.01 - std::hypot(1000.0, 0.01)), P(2000, 0),
+       (std::hypot(1000.0, 0.01) + 0.01) / 1000, 1e-7},
+      {"minor, centre 0.01 short of the chord", P(0, 0), P(1000, 0.01 - std::hypot(1000.0, 0.01)), P(2000, 0),
+       (std::hypot(1000.0, 0.01) - 0.01) / 1000, 1e-7},
+      {"long and shallow", P(0, 0), P(5e5, -500), P(1e6, 0), 1e-3, 1e-9},
+  };
+  for (const ThreePointCase& c : cases) {
+    double got = 7;
+    ASSERT_TRUE(ThreePointArcBulgeValue(&c.start, &c.mid, &c.end, &got)) << c.name;
+    EXPECT_NEAR(got, c.bulge, c.tolerance) << c.name;
+  }
+
   const sPoint straight = P(1, 0);
   double got = 7;
   EXPECT_TRUE(ThreePointArcBulgeValue(&origin, &straight, &two, &got));

@@ -125,6 +125,19 @@ TEST(IntersectionsTest, LineAndCircle) {
   const sPoint far0 = P(-2, 5), far1 = P(2, 5);
   EXPECT_EQ(IntersectLineAndCircle(&far0, &far1, &c, 1.0, pts, nullptr), 0);
   EXPECT_EQ(IntersectLineAndCircle(&e, &e, &c, 1.0, pts, nullptr), 0);
+
+  // A line of squared length below R 1e-5 has no tangent point: on
+  // R^2 L - k^2 the band would take in a line 1e-3 long crossing the unit
+  // circle, R^2 L - k^2 = 1e-6 below 1e-5, and put the point at the
+  // centre's foot, 1 from the circle. An end of it on the circle is its
+  // crossing.
+  const sPoint across0 = P(1 - 5e-4, 0), across1 = P(1 + 5e-4, 0);
+  EXPECT_EQ(IntersectLineAndCircle(&across0, &across1, &c, 1.0, pts, on), 0);
+  const sPoint out0 = P(0, 1, 2), out1 = P(0, 1.001);
+  on[0] = false;
+  ASSERT_EQ(IntersectLineAndCircle(&out0, &out1, &c, 1.0, pts, on), 1);
+  EXPECT_TRUE(Near(pts[0], P(0, 1, 2)));
+  EXPECT_TRUE(on[0]);
 }
 
 TEST(IntersectionsTest, TwoCircles) {

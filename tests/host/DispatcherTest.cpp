@@ -221,6 +221,29 @@ TEST_F(DispatcherTest, CommandsWithoutABranchGiveMinusTen) {
   EXPECT_EQ(Calls(), std::vector<std::string>({"Interactive 4060", "Edit 4060"}));
 }
 
+// The path display commands run under the animation's main code as under
+// the path edit's: 2017 shows bodies (bit 1 on, bit 4 off), 2018 the chassis
+// (bit 4 on, bit 1 off), 2019 both; the other bits stay.
+TEST_F(DispatcherTest, ShowBodiesChassisOrAllRunUnderTheAnimationAsUnderPathEdit) {
+  int32_t& flags = Settings->ActiveSystemSettings.DriveShowReportAOutlinesFlags;
+  const int32_t saved = flags;
+  const struct {
+    int32_t Sub;
+    int32_t Before, After;
+  } cases[] = {{2017, 0x4 | 0x2, 0x1 | 0x2}, {2018, 0x1 | 0x2, 0x4 | 0x2}, {2019, 0x2, 0x1 | 0x2 | 0x4},
+               {2019, 0x1, 0x1 | 0x4}};
+  for (const int32_t main : {13, 14}) {
+    for (const auto& c : cases) {
+      flags = c.Before;
+      Calls().clear();
+      EXPECT_EQ(CommandHandler(main, c.Sub, 0.0), 1) << main << " " << c.Sub;
+      EXPECT_EQ(flags, c.After) << main << " " << c.Sub;
+      EXPECT_TRUE(Calls().empty()) << main << " " << c.Sub;
+    }
+  }
+  flags = saved;
+}
+
 TEST_F(DispatcherTest, DriveByBearingPresetsTheBearingBeforeTheDrive) {
   Settings->PresetDriveBearing = 12.5;
   Settings->PresetDriveBearingActive = 0;

@@ -126,7 +126,8 @@ TEST_F(ObjectCommandStepsTest, MoveAndRotateTakeABasePointAndThenTheirDrag) {
 
 // A grip edit picks a grip, then moves it, then picks again, until Enter
 // (done) or Escape at a pick (not done); Escape while a grip moves goes
-// back to picking. Both steps ask "Pick a grip".
+// back to picking. Both steps drag with the grip edit's one prompt, which
+// names its steps.
 TEST_F(ObjectCommandStepsTest, AGripEditAlternatesPickingAndMovingUntilEnterOrEscape) {
   const struct {
     const char* Name;
@@ -142,11 +143,18 @@ TEST_F(ObjectCommandStepsTest, AGripEditAlternatesPickingAndMovingUntilEnterOrEs
   for (const auto& c : cases) {
     PathHeader* path = DrivenPath(u"Car", {{20, 0, 0}, {40, 10, 0}});
     ASSERT_NE(path, nullptr) << c.Name;
-    kovex::ScriptLines().clear();
+    kovex::ResetEditor();
     kovex::ClearTranscript();
     Answer(c.Answers);
     EXPECT_EQ(Run(AsEntity(path), 4040), c.Result) << c.Name << "\n" << Shown();
-    EXPECT_EQ(drive_testing::CountInTranscript(u"Pick a grip: "), c.Prompts) << c.Name << "\n" << Shown();
+    // Each drag asked once (a prompt whose answer comes after status lines
+    // is printed again, so the transcript is no count of them).
+    const std::u16string prompt =
+        u"\nGrip edit - pick the object, then a grip of it, then the grip's new place (Enter ends): ";
+    int32_t asked = 0;
+    for (const kovex::DragRecord& drag : kovex::DragHistory()) asked += drag.prompt == prompt ? 1 : 0;
+    EXPECT_EQ(asked, c.Prompts) << c.Name << "\n" << Shown();
+    EXPECT_EQ(static_cast<int32_t>(kovex::DragHistory().size()), c.Prompts) << c.Name;
     EXPECT_TRUE(kovex::ScriptLines().empty()) << c.Name;
     // The chain ends with the grips put away.
     EXPECT_EQ(AsEntity(path)->HostData.GripEditActive, 0) << c.Name;

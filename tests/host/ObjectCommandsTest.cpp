@@ -197,7 +197,7 @@ int32_t CreateArmDouble(CorvaldCadEntity*, JunctionArm** arm, const char16_t*, c
   *arm = &arms[armsMade++];
   return 1;
 }
-int32_t ArmDialogDouble(WindowHandle, JunctionArm*, void*) {
+int32_t ArmDialogDouble(WindowHandle, JunctionArm*, CorvaldCadEntity*) {
   const int32_t answer = armDialogAnswers.empty() ? 1 : armDialogAnswers.front();
   if (!armDialogAnswers.empty()) armDialogAnswers.erase(armDialogAnswers.begin());
   Calls().push_back("arm dialog " + std::to_string(answer));

@@ -854,7 +854,7 @@ class ArmFollowsRoadTest : public ReactorsTest {
   CorvaldCadEntity* record_ = nullptr;
   Junction* junction_ = nullptr;
   JunctionArm* arm_ = nullptr;
-  SlotDouble dialog_{slot::ShowAddJunctionArmDialog, +[](WindowHandle, JunctionArm*, void*) { return 1; }};
+  SlotDouble dialog_{slot::ShowAddJunctionArmDialog, +[](WindowHandle, JunctionArm*, CorvaldCadEntity*) { return 1; }};
 };
 
 TEST_F(ArmFollowsRoadTest, TheArmFollowsItsRoadMovedNorthAndTheRoundaboutIsCalculatedAgain) {

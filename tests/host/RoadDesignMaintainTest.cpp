@@ -1281,6 +1281,90 @@ TEST_F(MaintainedCorridorTest, TheRoundelsOffsideTargetsTakeTheIslandSideLine) {
   EXPECT_TRUE(targets[2].ids.empty());
 }
 
+// The secondary crown line carries a lane baseline, and is the roundel's
+// outward target, only while crown lines are on (0x1) with a secondary
+// crown (0x4) and not island to island (0x8); otherwise the roundel reaches
+// out to its island side, here the centre line 2009 (no apron, no island).
+// The roundel baseline is the primary crown 2005 with crown lines on and not
+// island to island, else the roundel line 2004.
+TEST_F(MaintainedCorridorTest, TheSecondaryCrownTakesPartOnlyWithoutIslandToIsland) {
+  AsRoundabout(junction_)->ApronWidth = 0;
+  AsRoundabout(junction_)->CentreIslandDiameter = 0;
+  Record begin;
+  begin.Kind = kControlBatchStart;
+  Record end;
+  end.Kind = kControlBatchEnd;
+  TheEngine().Records = {begin};
+  double y = 0;
+  for (const int32_t id : {2004, 2005, 2006, 2009}) {
+    Record line = SurfaceLine(u"", 0);
+    line.UniqueID = id;
+    line.Name = u"Roundabout 1 L" + testing_support::U16(std::to_string(id));
+    line.Line = {{0, y, 0}, {20, y, 0}, {40, y + 10, 0}};
+    y += 3;
+    TheEngine().Records.push_back(line);
+  }
+  TheEngine().Records.push_back(end);
+  auto corridorId = [&] {
+    const ControlEntity* link = Link(0, 500);
+    return link ? IdOfIdentifier(&link->CADObjectID) : KvDbObjectId{};
+  };
+  // The roundel baseline of a line: the one on its alignment with its
+  // roundel assembly copy.
+  auto roundelBaseline = [&](int32_t line) {
+    const ControlEntity* assembly = Link(0, line, 40);
+    auto* corridor = Open<landrix::LndcCorridor>(corridorId());
+    size_t found = SIZE_MAX;
+    for (size_t i = 0; corridor && assembly && i < corridor->baselines().size(); ++i)
+      if (corridor->baselines()[i].alignment == LinkedId(0, line) &&
+          corridor->baselines()[i].regions[0].assembly == IdOfIdentifier(&assembly->CADObjectID))
+        found = i;
+    if (corridor) corridor->close();
+    return found;
+  };
+  using Names = std::vector<std::u16string>;
+  // The secondary crown last: its baseline then has no earlier pass to
+  // outlive.
+  const struct {
+    int32_t Crown;
+    Names Baselines;
+    int32_t Roundel, Outward;
+  } cases[] = {
+      {0x1, {u"L2004", u"L2005"}, 2005, 2009},
+      {0x4, {u"L2004", u"L2005"}, 2004, 2009},
+      {0x9, {u"L2004", u"L2005"}, 2004, 2009},
+      {0x1 | 0x4 | 0x8, {u"L2004", u"L2005"}, 2004, 2009},
+      {0x1 | 0x4, {u"L2004", u"L2005", u"L2006"}, 2005, 2006},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "crown word 0x" << std::hex << c.Crown);
+    AsRoundabout(junction_)->Surface.Flags = c.Crown;
+    ASSERT_EQ(Pass(), 1);
+    Names names;
+    if (auto* corridor = Open<landrix::LndcCorridor>(corridorId())) {
+      for (const landrix::Baseline& b : corridor->baselines()) names.push_back(b.name);
+      corridor->close();
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.Baselines);
+    // The roundel's offside width target, as the road-design host lists it.
+    const size_t index = roundelBaseline(c.Roundel);
+    ASSERT_NE(index, SIZE_MAX);
+    landrix::LndcCorridor* corridor = nullptr;
+    ASSERT_EQ(kvdbOpenObject(corridor, corridorId(), Kv::kForWrite), Kv::eOk);
+    ASSERT_EQ(corridor->setTargets(index, 0, {{4, u"Offside Width", u"Lane", {}}}), Kv::eOk);
+    corridor->close();
+    ASSERT_EQ(Pass(), 1);
+    const size_t after = roundelBaseline(c.Roundel);
+    ASSERT_NE(after, SIZE_MAX);
+    ASSERT_EQ(kvdbOpenObject(corridor, corridorId(), Kv::kForRead), Kv::eOk);
+    const std::vector<landrix::Target> targets = corridor->baselines()[after].regions[0].targets;
+    corridor->close();
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_EQ(targets[0].ids, std::vector<KvDbObjectId>{LinkedId(0, c.Outward)});
+  }
+}
+
 TEST_F(MaintainedCorridorTest, TheEndOfTheGroupGivesTheCorridorItsTopSurface) {
   AsRoundabout(junction_)->Surface.LevelFlags |= 0x10000;
   RoundelRecords();

@@ -9,6 +9,7 @@
 
 #include "CalculatedRoundabout.h"
 #include "Slots.h"
+#include "clay/CLAY_sChar.h"
 #include "jtn/JTN_ArmLines.h"
 #include "jtn/JTN_InnerDefinitionLine.h"
 #include "jtn/JTN_LaneTurnArrows.h"
@@ -238,6 +239,34 @@ TEST_F(FlareLanesTest, EdgeCasesOfTheFlareValues) {
   }
   EXPECT_TRUE(warnedThere);
   EXPECT_TRUE(sPLine::IsALine(&ArmById(kEast)->Entry.CalculatedLines.OuterDefinitionLine));
+}
+
+// A flare without width is reported as the design check names an entry:
+// the arm's name with its compass direction ("Arm 1 (East)"; the east arm
+// is arm 1 on both driving sides) and the side text "Entry", so that its
+// finding reads "Arm 1 (East) - Entry: The (...) Entry Flare Lane Width ...".
+TEST_F(FlareLanesTest, AFlareWithoutWidthIsReportedForTheArmsEntry) {
+  for (bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored);
+    ASSERT_TRUE(MakeFlared(15, 0, 2, mirrored));
+    const WarningSymbol* found = nullptr;
+    for (const void* item = junction_->Warnings.Head; item; item = HeaderOf(item)->Next) {
+      const auto* w = static_cast<const WarningSymbol*>(item);
+      if (w->TestID == kWarningEntryFlareLaneWidth) found = w;
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->CustomID1, ArmById(kEast)->ArmIndex);
+    EXPECT_EQ(sCharString(found->EntityName), u"Arm 1 (East)");
+    EXPECT_EQ(sCharString(found->EntitySubName1), u"Entry");
+    ASSERT_EQ(UpdateWarningSymbolsDescriptions(junction_.get(), &junction_->Warnings,
+                                               GetJunctionWarningSymbolTypeMap(nullptr),
+                                               GetJunctionWarningSymbolTestIDMap(nullptr)),
+              1);
+    const std::u16string finding = sCharString(found->DetailText);
+    const std::u16string start = u"Arm 1 (East) - Entry: The (";
+    EXPECT_EQ(finding.substr(0, start.size()), start);
+    EXPECT_NE(finding.find(u"Entry Flare Lane Width"), std::u16string::npos);
+  }
 }
 
 TEST_F(FlareLanesTest, WithoutFlareTheOuterLineIsKept) {

@@ -49,7 +49,7 @@ struct Shape {
   std::vector<sPoint> Points;
   bool Closed = false;
   std::u16string Text;
-  double TextHeight = 0, TextWidth = 0;
+  double TextHeight = 0, TextWidth = 0, TextAngle = 0;
   sPoint TextCorner{};
 };
 
@@ -87,6 +87,7 @@ struct Recorder {
       s.Text = context->TextString ? context->TextString : u"";
       s.TextHeight = context->TextHeight;
       s.TextWidth = context->TextWidth;
+      s.TextAngle = context->TextAngle;
       s.TextCorner = context->TextPosition;
     }
     self->shapes.push_back(s);
@@ -412,7 +413,7 @@ TEST_F(JunctionDrawingTest, OutsideItsRoundelAJunctionDrawsOnlyItsCirclesAndAdju
   Junction* junction = Example({0});
   JunctionArm* arm = ArmAt(junction, 0);
   ASSERT_EQ(junction->ArmTable[0].Arm, arm);
-  for (int32_t element : {20001, 20002, 20005, 20007, 20008}) Show(element, 0x1);
+  for (int32_t element : {20001, 20002, 20005, 20007, 20008, 20023}) Show(element, 0x1);
   DropsPLineVertexList(&arm->AdjustedAlignment);
   arm->AdjustedAlignment.Add(60 * kM, 0);
   arm->AdjustedAlignment.Add(0, 0);
@@ -421,16 +422,24 @@ TEST_F(JunctionDrawingTest, OutsideItsRoundelAJunctionDrawsOnlyItsCirclesAndAdju
   // An entry 100 m wide does not fit the roundel.
   arm->Entry.IntersectPoints.PointA = sPoint{0, 0, 0};
   arm->Entry.IntersectPoints.PointB = sPoint{100 * kM, 0, 0};
+  // The arm's head-up table, built: not shown either.
+  arm->Entry.IntersectPoints.PointH1 = sPoint{110 * kM, 0, 0};
+  junction->HUD.Flags = kHudSettingEnabled | kHudSettingArmName;
+  ASSERT_EQ(UpdateJunctionHud(junction, arm), 1);
+  ASSERT_TRUE(arm->HeadUpDisplay.HudFlags & kHudTableBuilt);
   const Recorder outside = Draw();
+  EXPECT_TRUE(outside.Of(20023).empty());
   EXPECT_EQ(outside.Radii(20005), std::vector<double>{22 * kM});
   EXPECT_EQ(outside.Radii(20007), std::vector<double>{22.5 * kM});
   ASSERT_EQ(outside.Of(20001, kPrimitivePolyline).size(), 1u);
   EXPECT_EQ(outside.Of(20001, kPrimitivePolyline)[0]->Points.size(), 2u);
   EXPECT_TRUE(outside.Of(20007, kPrimitivePolyline).empty());  // no kerb of the arm
   EXPECT_EQ(outside.Radii(20008), std::vector<double>{10 * kM});
-  // Once it fits, the arm draws its kerb.
+  // Once it fits, the arm draws its kerb and its table shows.
   arm->Entry.IntersectPoints.PointB = sPoint{5 * kM, 0, 0};
-  EXPECT_EQ(Draw().Of(20007, kPrimitivePolyline).size(), 1u);
+  const Recorder inside = Draw();
+  EXPECT_EQ(inside.Of(20007, kPrimitivePolyline).size(), 1u);
+  EXPECT_FALSE(inside.Of(20023, kPrimitiveText).empty());
 }
 
 TEST_F(JunctionDrawingTest, WarningsAndDoubtedCapacityValuesShowWithTheirElements) {
@@ -614,6 +623,61 @@ TEST_F(ArmDrawingTest, ZebraBandsAreFilledWhiteWhateverTheCrossingsColour) {
   }
 }
 
+// A dropped arm's name: 2.3 m high and 8 m wide, starting at its point (its
+// corner 1 m from the point at -135 degrees). The point lies the label
+// radius (R + kerb offset, 22.5 m here) back from the end of the adjusted
+// alignment, the name turned to the arm's angle when names read upright,
+// else level; with the blend line shown, 22.5 m from the centre towards the
+// blend point along that bearing.
+TEST_F(ArmDrawingTest, ADroppedArmsNameStandsTheLabelRadiusBackFromItsAlignmentsEnd) {
+  const double toward = std::atan2(10.0, 100.0);
+  struct Case {
+    const char* name;
+    bool alignment;
+    bool blendLine;
+    bool upright;
+    double armAngle;
+    double x, y, angle;  // metres, radians
+  };
+  const Case cases[] = {
+      {"level", true, false, false, 2.5, 62.5, 10, 0},
+      {"upright, turned back by pi", true, false, true, 2.5, 62.5, 10, 2.5 - kPi},
+      {"upright as it stands", true, false, true, 0.2, 62.5, 10, 0.2},
+      {"no adjusted alignment: at the intersection point", false, false, false, 0.2, 30, 5, 0},
+      {"the blend line shown", true, true, false, 2.5, 22.5 * std::cos(toward), 22.5 * std::sin(toward), toward},
+  };
+  Junction* junction = Example({0});
+  JunctionArm* arm = ArmAt(junction, 0);
+  Show(20022, 0x1);
+  CopyTosChar("JunctionDrawingTest", __LINE__, &arm->Name, u"Arm 1");
+  arm->ArmNameIndex = -1;
+  arm->BlendPoint = sPoint{100 * kM, 10 * kM, 0};
+  arm->IntersectPoint = sPoint{30 * kM, 5 * kM, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    arm->Flags = 0x2 | (c.blendLine ? 0x4000000 : 0);
+    junction->Flags = c.upright ? (junction->Flags | 0x40) : (junction->Flags & ~0x40);
+    arm->ArmAngle = c.armAngle;
+    DropsPLineVertexList(&arm->AdjustedAlignment);
+    if (c.alignment) {
+      arm->AdjustedAlignment.Add(100 * kM, 10 * kM);
+      arm->AdjustedAlignment.Add(40 * kM, 10 * kM);
+    }
+    Recorder drawn;
+    DoFuncData context;
+    context.Settings = drawing_->Settings();
+    drawn.Attach(&context);
+    EXPECT_EQ(DrawDroppedRoundaboutArm(&context, junction, arm), 1);
+    const auto names = drawn.Of(20022, kPrimitiveText);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_NEAR(names[0]->TextHeight, 2.3 * kM, 1e-6);
+    EXPECT_NEAR(names[0]->TextWidth, 8 * kM, 1e-6);
+    EXPECT_NEAR(names[0]->TextAngle, c.angle, 1e-9);
+    EXPECT_NEAR(names[0]->TextCorner.x, (c.x - std::sqrt(0.5)) * kM, 1e-3);
+    EXPECT_NEAR(names[0]->TextCorner.y, (c.y - std::sqrt(0.5)) * kM, 1e-3);
+  }
+}
+
 TEST_F(ArmDrawingTest, StudsAndTeethNeedRoomForOne) {
   struct Case {
     double Length;
@@ -757,6 +821,35 @@ double Off(const sPLine* line, const sPoint& p) {
   double distance = 0, along = 0, tangent = 0;
   sPLineVertex* vertex = nullptr;
   return MinDistanceTosPLine(line, &p, &nearest, &distance, &vertex, &along, &tangent) == 1 ? distance : 1e300;
+}
+
+// Arm tables without their cells (as a junction is read: cells are not
+// filed) are built as they are drawn while the junction table asks for a
+// rebuild; without that request they stay as they are. Each table of the
+// four arms shows the arm's name.
+TEST_F(CalculatedDrawingTest, TablesAskedToBeRebuiltAreBuiltWhenDrawn) {
+  ASSERT_NE(Make(), nullptr);
+  Junction* j = junction_.get();
+  Show(20023, 0x1);
+  j->HUD.Flags = kHudSettingEnabled | kHudSettingArmName;
+  struct Case {
+    const char* name;
+    bool rebuild;
+    size_t names;
+  };
+  for (const Case& c : {Case{"no rebuild asked", false, 0}, Case{"the junction table asks", true, 4}}) {
+    SCOPED_TRACE(c.name);
+    for (void* item = j->Arms.Head; item; item = HeaderOf(item)->Next)
+      ClearJunctionHUD(&static_cast<JunctionArm*>(item)->HeadUpDisplay);
+    if (c.rebuild)
+      j->HUD.Display.HudFlags |= kHudTableRebuild;
+    else
+      j->HUD.Display.HudFlags &= ~kHudTableRebuild;
+    const Recorder drawn = Draw();
+    size_t names = 0;
+    for (const Shape* s : drawn.Of(20023, kPrimitiveText)) names += s->Text.find(u"Arm ") != std::u16string::npos;
+    EXPECT_EQ(names, c.names);
+  }
 }
 
 TEST_F(CalculatedDrawingTest, ArmConstructionsAreDrawnAndAnalysisFollowsTheDragRules) {

@@ -225,6 +225,9 @@ TEST_F(JunctionEditingTest, ARoundaboutTakesItsDefaultsAndItsStandardsValues) {
   EXPECT_EQ(roundabout->ArcadyFlags, 0xF00);
   EXPECT_EQ(roundabout->HUD.Flags, 0xF3FFE05);
   EXPECT_EQ(roundabout->HUD.Flags2, 0x43);
+  // Its table asks to be built (rebuild requested), not turned absolutely.
+  EXPECT_EQ(roundabout->HUD.Display.HudFlags & 0x2, 0x2);
+  EXPECT_EQ(roundabout->HUD.Display.DisplayOptions & 0x2, 0);
   EXPECT_DOUBLE_EQ(roundabout->CentreIslandDiameter, 20000000 * scale);
   EXPECT_DOUBLE_EQ(roundabout->ApronWidth, 2000000 * scale);
   EXPECT_EQ(roundabout->CirculatoryLanes, 2);

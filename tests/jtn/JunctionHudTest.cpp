@@ -472,11 +472,20 @@ TEST_F(JunctionHudTest, AStaleInscribedDiameterIsMeasuredAgainAndShownInMetres) 
   }
 }
 
+// Labels stand on the inscribed circle (outside radius 27 m plus a kerb
+// offset of 1.5 m) unless a positive calculation length is given, which the
+// radius labels measure instead; an intersection's labels stand 10 m out.
 TEST_F(JunctionHudTest, APositiveCalculationLengthSetsTheLabelDistance) {
+  j_->CurbOffset = 1.5 * kMetre;
   j_->FastestLine.RadiusCalculationLength = 0;
-  EXPECT_NEAR(JunctionLabelRadius(j_), 25 * kMetre, 1e-9);
+  EXPECT_NEAR(JunctionLabelRadius(j_), 28.5 * kMetre, 1e-9);
+  EXPECT_NEAR(RadiusLabelLength(j_), 28.5 * kMetre, 1e-9);
   j_->FastestLine.RadiusCalculationLength = 12 * kMetre;
-  EXPECT_NEAR(JunctionLabelRadius(j_), 12 * kMetre, 1e-9);
+  EXPECT_NEAR(JunctionLabelRadius(j_), 28.5 * kMetre, 1e-9);
+  EXPECT_NEAR(RadiusLabelLength(j_), 12 * kMetre, 1e-9);
+  j_->Type = kJunctionKindIntersection;
+  EXPECT_NEAR(JunctionLabelRadius(j_), 10 * kMetre, 1e-9);
+  j_->Type = kJunctionKindRoundabout;
 }
 
 TEST_F(JunctionHudTest, TheMaximumEntryRadiusDimensionBreaksWhenTooLong) {

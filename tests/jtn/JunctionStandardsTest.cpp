@@ -500,6 +500,54 @@ TEST_F(PoolTest, AStandardFoundByGUIDIsARoundaboutStandardCopiedIntoThePool) {
   DropJunctionStandardFile(&early);
 }
 
+// A standard fetched by GUID is never locked or protected in the pool: it
+// is marked as the copy of a locked (0x2) or protected (0x10) one, and the
+// marks its source carries stay; other bits are copied.
+TEST_F(PoolTest, AStandardFetchedByGUIDIsMarkedAsTheCopyOfALockedOrProtectedOne) {
+  struct Case {
+    const char16_t* guid;
+    int32_t sourceFlags;
+    int32_t copyFlags;
+  };
+  const Case cases[] = {
+      {u"{maker-locked}", 0x1, 0x2 | 0x10},
+      {u"{protected}", 0x8, 0x10},
+      {u"{a copy of a locked one}", 0x2, 0x2},
+      {u"{a copy of a protected one}", 0x10, 0x10},
+      {u"{open, without full access}", 0x4, 0x4},
+  };
+  struct Lend {
+    DrawingSettings* settings;
+    LibraryStandardFile* own;
+    ~Lend() { settings->JunctionStandardPool = own; }
+  } lend{settings_, settings_->JunctionStandardPool};
+  settings_->JunctionStandardPool = pool_;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing_support::U8(c.guid));
+    JunctionStandard* source = Roundabout(library_, nullptr, u"Fetched");
+    SetText(&source->GUID, c.guid);
+    source->Flags = c.sourceFlags;
+    JunctionStandard* found = FindJunctionStandardFromGUID(settings_, c.guid, 0);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->File, pool_);
+    EXPECT_EQ(found->Flags, c.copyFlags);
+  }
+}
+
+// A standard of the pool that hangs under nothing has no way up to the pool:
+// choosing it finds it among the pool's standards and copies nothing.
+TEST_F(PoolTest, ChoosingAPoolStandardWithoutAParentFindsItInThePool) {
+  JunctionStandard* inPool = CopyJunctionStandardToPool(settings_, pool_, standard_);
+  ASSERT_EQ(inPool->File, pool_);
+  inPool->ParentID = 0;
+  CommandLineCapture().clear();
+  EXPECT_EQ(CopyJunctionStandardToPool(settings_, pool_, inPool), inPool);
+  EXPECT_EQ(CountLListElements(&pool_->Items), 1);
+  EXPECT_NE(testing_support::U8(CommandLineCapture()).find("Junction Standard 'Stocked' already in pool"),
+            std::string::npos)
+      << testing_support::U8(CommandLineCapture());
+}
+
 TEST_F(StandardsTest, StandardsAreFoundByGroupPathAndName) {
   LibraryStandardFile* none = NewJunctionStandardFile(nullptr, u"Empty");
   NewJunctionStandard(none, kStructIdJunctionStandardIntersection, nullptr, nullptr, nullptr)->Type = 21;
@@ -547,6 +595,40 @@ TEST_F(StandardsTest, StandardsAreFoundByGroupPathAndName) {
   CopyTosChar(kFile, __LINE__, &text, nullptr);
   DropJunctionStandardFile(&file);
   DropJunctionStandardFile(&none);
+}
+
+// A name that is empty adds nothing to the group path, the file's as a
+// group's: a standard is then found by the path of the names there are.
+TEST_F(StandardsTest, TheGroupPathLeavesOutEmptyNames) {
+  struct Case {
+    const char16_t* file;
+    const char16_t* top;
+    const char16_t* sub;
+    const char16_t* path;
+  };
+  const Case cases[] = {
+      {u"File", u"Top", u"Sub", u"File|Top|Sub"},
+      {u"", u"Top", u"Sub", u"Top|Sub"},
+      {u"File", u"", u"Sub", u"File|Sub"},
+      {u"", u"Top", u"", u"Top"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing_support::U8(std::u16string(c.path)));
+    LibraryStandardFile* file = NewJunctionStandardFile(nullptr, u"Named");
+    JunctionStandardGroup* top = NewJunctionStandardGroup(file, nullptr, u"Named");
+    JunctionStandardGroup* sub = NewJunctionStandardGroup(file, top, u"Named");
+    JunctionStandard* deep = Roundabout(file, sub, u"Deep");
+    SetText(&file->Name, c.file);
+    SetText(&top->Name, c.top);
+    SetText(&sub->Name, c.sub);
+    sChar* text = nullptr;
+    EXPECT_EQ(GetRoundaboutStandardFullSource(deep, &text, u"|"), 1);
+    EXPECT_EQ(Text(text), c.path);
+    CopyTosChar(kFile, __LINE__, &text, nullptr);
+    EXPECT_EQ(FindRoundaboutStandard(file, c.path, u"Deep"), deep);
+    EXPECT_EQ(FindRoundaboutStandard(nullptr, c.path, u"Deep"), deep);
+    DropJunctionStandardFile(&file);
+  }
 }
 
 // The default standard of the system ini: a library file at a path under the

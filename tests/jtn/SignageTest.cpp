@@ -1463,6 +1463,34 @@ TEST_F(SignageOutputTest, AHostBlockMovesItsLocationByIdentifier) {
   EXPECT_NEAR(l->Rotation, 0.5, 1e-9);
 }
 
+// A block the host turned and moved where its location cannot follow: the
+// offsets stay, the turn is taken (the block's rotation less the post's
+// direction) and the update answers 1.
+TEST_F(SignageOutputTest, AHostBlockTurnsALocationThatCannotMove) {
+  testing_support::FakeServices services;
+  struct Case {
+    const char* name;
+    int32_t position, lateral;
+  };
+  const Case cases[] = {{"lane method", 1, 62}, {"position method 7", 7, 10}, {"radial by the alignment method", 2, 14}};
+  int32_t id = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JunctionSignageLocation* l = Location(0, c.position, c.lateral, 20, 0.5, 2);
+    looseLocations_.erase(std::find(looseLocations_.begin(), looseLocations_.end(), l));
+    AddToLList(l, &junction_->Signage.Locations);
+    l->UniqueID = ++id;
+    l->Alignment = 0.3;
+    l->Rotation = 0.25;
+    const SignageConfig before = l->SignageConfig;
+    const sPoint to = At(0, 35, 12);
+    EXPECT_EQ(UpdateJunctionArmSignLocation(junction_.get(), Arm(0)->ArmIndex, 4000 + id, &to, 1.0, 0, 0), 1);
+    EXPECT_EQ(l->SignageConfig.LateralOffset, before.LateralOffset);
+    EXPECT_EQ(l->SignageConfig.LongitudalOffset, before.LongitudalOffset);
+    EXPECT_NEAR(l->Rotation, 1.0 - 0.3 + kPi / 2, 1e-12);
+  }
+}
+
 TEST_F(SignageOutputTest, TransformedSignageMovesWithTheJunctionAndKeepsItsRotation) {
   JunctionSignageLocation* l = Post(1, 1, 0, 0.05);
   l->Flags |= 0x200;

@@ -24,6 +24,7 @@
 #include "Slots.h"
 #include "Styles.h"
 #include "clay/CLAY_Lists.h"
+#include "host/common/HOST_Dimensions.h"
 #include "jtn/JTN_Accessors.h"
 #include "jtn/JTN_CallRecord.h"
 #include "jtn/JTN_Calculate.h"
@@ -32,6 +33,7 @@
 #include "jtn/JTN_RoadSurfaceElevations.h"
 #include "jtn/JTN_SlipLaneGrips.h"
 #include "jtn/JTN_SlipLanes.h"
+#include "lib_geom.h"
 
 namespace {
 
@@ -114,10 +116,11 @@ TEST_F(SlipLaneGripsTest, DragsWriteTheOwnersValuesWithTheirSnapsAndLimits) {
        P(75, 8)},
       {"gap to 7 m", 951, P(75, 8), P(73, 7), [&] { return v.Entry.EntryGapLength / m_; }, 7, P(73, 8)},
       {"gap upstream of GL", 951, P(75, 8), P(90, 8), [&] { return v.Entry.EntryGapLength / m_; }, 0, P(80, 8)},
-      {"inside kerb 15 m out", 958, P(41.5, 11), P(41.5, -4), [&] { return v.Curve.InnerCurbOffset / m_; }, 10,
-       P(41.5, 1)},
-      {"inside kerb into the lane", 958, P(41.5, 11), P(41.5, 26), [&] { return v.Curve.InnerCurbOffset / m_; }, 0,
-       P(41.5, 11)},
+      // Measured from the island's kerb, 2.5 m south of the grip on I.
+      {"inside kerb 15 m into the lane", 958, P(41.5, 11), P(41.5, 26),
+       [&] { return v.Curve.InnerCurbOffset / m_; }, 10, P(41.5, 18.5)},
+      {"inside kerb past the island's kerb", 958, P(41.5, 11), P(41.5, -4),
+       [&] { return v.Curve.InnerCurbOffset / m_; }, 0, P(41.5, 8.5)},
   };
   for (const Case& c : cases) {
     owner_->SlipLane.Curve.InnerCurbOffset = 2.5 * m_;
@@ -137,6 +140,61 @@ TEST_F(SlipLaneGripsTest, DragsWriteTheOwnersValuesWithTheirSnapsAndLimits) {
   j_->HostData.IsDragging = 0;
   ASSERT_EQ(ProcessSlipLaneGrip(j_, owner_, 950, &before, &dragged), 1);
   EXPECT_EQ(j_->DragDimensions[kSlipLaneGripDimension].DimensionType, 0);
+}
+
+// Dimension 4 follows a drag only while the junction is dragged and its
+// dimensions element (20017) is shown while dragging: along the line for
+// the lengths measured along one (here L from Merge or GL), straight for
+// the values measured across (the kerb offset from the island's kerb, the
+// lane width from AC); the taper and flare lengths show their ratio.
+TEST_F(SlipLaneGripsTest, TheDragDimensionRunsAlongOrAcrossOnlyWhileItsElementIsShown) {
+  StyleAttrib* style = GetReportStyleAttrib(nullptr, j_, 20017);
+  ASSERT_NE(style, nullptr);
+  style->Flags |= 0x4;
+  j_->HostData.IsDragging = 1;
+  const CorvaldDimension& d = j_->DragDimensions[kSlipLaneGripDimension];
+  const struct Case {
+    const char* name;
+    int32_t kind;
+    sPoint before, dragged;
+    int32_t type;
+    std::string text;
+    sPoint from, to;
+  } cases[] = {
+      // 12 m of taper over D = 3 m; 13 m of flare over 0.5 + 3.5 + 2.5 m.
+      {"taper", 950, P(72, 11), P(63, 9), 4, "12.00 (1:4.0)", P(75, 8), P(63, 8)},
+      {"gap", 951, P(75, 8), P(73, 7), 4, "7.00", P(80, 8), P(73, 8)},
+      {"flare", 953, P(78, 12.5), P(67, 9), 4, "13.00 (1:2.0)", P(80, 8), P(67, 8)},
+      {"inside kerb", 958, P(41.5, 11), P(41.5, 12), 1, "3.50", P(41.5, 8.5), P(41.5, 12)},
+  };
+  for (const Case& c : cases) {
+    owner_->SlipLane.Curve.InnerCurbOffset = 2.5 * m_;
+    sPoint dragged = c.dragged;
+    ASSERT_EQ(ProcessSlipLaneGrip(j_, owner_, c.kind, &c.before, &dragged), 1) << c.name;
+    EXPECT_EQ(d.DimensionType, c.type) << c.name;
+    const std::u16string text =
+        FormatDimensionText(d.Format, d.Value, d.ExtraValue, (d.DimensionFlags & kDimensionExtraValue) != 0);
+    EXPECT_EQ(std::string(text.begin(), text.end()), c.text) << c.name;
+    EXPECT_NEAR(Distance2D(&d.StartPoint, &c.from), 0, 1e-6 * m_) << c.name;
+    EXPECT_NEAR(Distance2D(&d.EndPoint, &c.to), 0, 1e-6 * m_) << c.name;
+    if (c.type == 4) {
+      // The dimension's line is the part of L between the two points.
+      ASSERT_TRUE(sPLine::IsALine(&d.Polyline)) << c.name;
+      EXPECT_NEAR(Distance2D(&d.Polyline.FirstVertex->Point, &c.from), 0, 1e-6 * m_) << c.name;
+      EXPECT_NEAR(Distance2D(&d.Polyline.LastVertex->Point, &c.to), 0, 1e-6 * m_) << c.name;
+    }
+  }
+  // Hidden while dragging, or not dragged: cleared.
+  owner_->SlipLane.Curve.InnerCurbOffset = 2.5 * m_;
+  for (const bool hidden : {true, false}) {
+    style->Flags = hidden ? (style->Flags & ~0x4) : (style->Flags | 0x4);
+    j_->HostData.IsDragging = hidden ? 1 : 0;
+    const sPoint before = P(72, 11);
+    sPoint dragged = P(63, 9);
+    ASSERT_EQ(ProcessSlipLaneGrip(j_, owner_, 950, &before, &dragged), 1);
+    EXPECT_EQ(d.DimensionType, 0) << (hidden ? "hidden" : "not dragged");
+    EXPECT_EQ(owner_->SlipLane.Entry.EntryInnerTaperLengthRatio, 4);
+  }
 }
 
 TEST_F(SlipLaneGripsTest, WithoutAnInnerOffsetTheTaperGripIsHiddenAndWritesNoRatio) {
@@ -357,6 +415,7 @@ TEST_F(SlipLaneLevelGripsTest, DragsWriteTheTransitionsAndTheElevationOffset) {
     EXPECT_NEAR(dragged.x, c.snapped.x, 1e-6 * m_) << c.name;
     EXPECT_NEAR(dragged.y, c.snapped.y, 1e-6 * m_) << c.name;
     EXPECT_NEAR(j_->DragDimensions[kSlipLaneGripDimension].Value, c.expected, 1e-6) << c.name;
+    EXPECT_EQ(j_->DragDimensions[kSlipLaneGripDimension].DimensionType, 4) << c.name;  // along U or I
   }
   // The elevation point reaches no further up I than Merge.
   owner_->Entry.CalculatedLines.SLPointMerge = P(60, 11);

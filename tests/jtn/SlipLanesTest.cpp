@@ -208,9 +208,50 @@ TEST_F(SlipLanesTest, ASingleArcSetsTheMiddleRadiusAndIslandWidthEveryRun) {
   ASSERT_EQ(CalculateSlipLaneOuterDefinitionCurve(j, owner, kSlipLaneEntrySide), 1);
   ASSERT_EQ(CalculateSlipLaneOuterDefinitionCurve(j, exitArm, kSlipLaneExitSide), 1);
   sPoint start{};
-  EXPECT_TRUE(RebuildSlipLaneAfterRead(j, owner, kSlipLaneEntrySide, &start));
-  JunctionArm::SetSlipLaneMiddleCurveIsArcOnly(owner, false);
   EXPECT_FALSE(RebuildSlipLaneAfterRead(j, owner, kSlipLaneEntrySide, &start));
+  const sPoint& stored = owner->Entry.CalculatedLines.SLMiddleArcStart;
+  EXPECT_NEAR(Distance2D(&start, &stored), 0, 1e-3 * m_);
+  JunctionArm::SetSlipLaneMiddleCurveIsArcOnly(owner, false);
+  start = sPoint{1, 2, 3};
+  EXPECT_FALSE(RebuildSlipLaneAfterRead(j, owner, kSlipLaneEntrySide, &start));
+  EXPECT_EQ(start.x, 1);
+}
+
+// The start of a single arc rebuilt from stored lines: rays from each
+// half's TE along its outer curve (the other half's reversed), the entry
+// half's TE (30, 0) with its curve running west, the exit half's (0, 20)
+// with its curve running south. The smallest arc tangent to both has the
+// radius of the nearer TE's 20 m from the lines' corner (0, 0): it starts
+// at (20, 0) seen from the entry half, at (0, 20) seen from the exit half.
+// The call answers false, whatever it finds.
+TEST_F(SlipLanesTest, TheMiddleArcStartIsRebuiltFromTheStoredLines) {
+  JunctionArm* owner = Make({0, 120, 240});
+  Junction* j = junction_.get();
+  JunctionArm* exitArm = JunctionArm::GetNextExitArm(owner, j);
+  ASSERT_NE(exitArm, nullptr);
+  JunctionArm::SetSlipLaneMiddleCurveIsArcOnly(owner, true);
+  const auto at = [&](double x, double y) { return sPoint{x * m_, y * m_, 0}; };
+  JunctionArmCalculatedLines& e = owner->Entry.CalculatedLines;
+  JunctionArmCalculatedLines& x = exitArm->Exit.CalculatedLines;
+  sPLine::Drop(&e.SlipLaneOuterDefinitionLine);
+  sPLine::Drop(&x.SlipLaneOuterDefinitionLine);
+  e.SlipLaneOuterDefinitionLine.Add(50 * m_, 0.0);
+  e.SlipLaneOuterDefinitionLine.Add(10 * m_, 0.0);
+  x.SlipLaneOuterDefinitionLine.Add(0.0, 40 * m_);
+  x.SlipLaneOuterDefinitionLine.Add(0.0, 5 * m_);
+  e.SLPointTE = at(30, 0);
+  x.SLPointTE = at(0, 20);
+  const struct {
+    JunctionArm* arm;
+    int32_t side;
+    sPoint start;
+  } cases[] = {{owner, kSlipLaneEntrySide, at(20, 0)}, {exitArm, kSlipLaneExitSide, at(0, 20)}};
+  for (const auto& c : cases) {
+    sPoint start{};
+    EXPECT_FALSE(RebuildSlipLaneAfterRead(j, c.arm, c.side, &start)) << c.side;
+    EXPECT_NEAR(start.x / m_, c.start.x / m_, 1e-6) << c.side;
+    EXPECT_NEAR(start.y / m_, c.start.y / m_, 1e-6) << c.side;
+  }
 }
 
 TEST_F(SlipLanesTest, ALongFlareWarnsButTheCurveIsBuilt) {

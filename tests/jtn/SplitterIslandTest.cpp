@@ -310,6 +310,59 @@ TEST_F(SplitterIslandTest, ATwoCornerNoseThatDoesNotFitBecomesSingle) {
   EXPECT_DOUBLE_EQ(Corner(arm, kIslandSecondNoseCorner).FilletRadius, 0.3 * kMetre);
 }
 
+// A single nose is square when its two corners fit the width w across the
+// nose, (2f + NoseCorner.OffsetA + SecondNoseCorner.OffsetB)^2 <= w^2, a
+// width of 0 included. Without an island length w is the distance of the
+// farther PointH1 (the exit side's on a tie) from the other side's
+// definition line: 4 m with the 4 m reserve of splitter mode 0 (lines at
+// y = +-2 m out to x = 100 m), 0 in mode 1, whose two PointH1 coincide on
+// the entry line. A nose narrowed at its island length has w = 0. The
+// square nose's centres stand on the heads of the definition lines (x =
+// 100 m), moved square to the arm (BlendPointAngle pi) into the island:
+// the nose corner from the exit line's head by OffsetA + f, the second
+// corner from the entry line's head by SecondNoseCorner.OffsetB + f.
+TEST_F(SplitterIslandTest, ASingleNoseIsSquareWhenItsCornersFitTheWidthZeroIncluded) {
+  const struct Case {
+    const char* name;
+    int32_t mode;
+    double islandLength, fillet, offsetA, noseOffsetB, secondOffsetB;
+    bool square;
+    double noseOut, secondOut;  // the centres' distances from the heads, square nose only
+  } cases[] = {
+      {"w 0, corners of no size", 1, 0, 0, 0, 0.5, 0, true, 0, 0},
+      {"w 0, 1 mm of corner", 1, 0, 0, 0.001, 0.5, 0, false, 0, 0},
+      {"w 4 m, taken exactly by the offset", 0, 0, 0, 4, 0.5, 0, true, 4, 0},
+      {"w 4 m, taken exactly with fillets", 0, 0, 0.5, 1.5, 0.5, 1.5, true, 2, 2},
+      {"w 4 m, 1 mm too wide", 0, 0, 0, 4.001, 0.5, 0, false, 0, 0},
+      {"narrowed at its length, nothing to fit", 1, 10, 0, 0.5, 100, 0, true, 0, 0},
+      {"narrowed at its length, the second corner's offset", 1, 10, 0, 0.5, 100, 0.5, false, 0, 0},
+  };
+  for (bool mirrored : {false, true}) {
+    const double s = mirrored ? -1 : 1;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (mirrored ? ", mirrored" : ""));
+      OwnedJunction junction = Make(mirrored, c.mode);
+      JunctionArm* arm = FirstArm(junction.get());
+      JunctionArmSplitterIsland& island = arm->SplitterIsland;
+      island.IslandLength = c.islandLength * kMetre;
+      Corner(arm, kIslandNoseCorner).FilletRadius = c.fillet * kMetre;
+      Corner(arm, kIslandNoseCorner).OffsetA = c.offsetA * kMetre;
+      Corner(arm, kIslandNoseCorner).OffsetB = c.noseOffsetB * kMetre;
+      Corner(arm, kIslandSecondNoseCorner).OffsetB = c.secondOffsetB * kMetre;
+      CalculateSplitterIsland(junction.get(), arm);
+      EXPECT_TRUE(island.Flags & kIslandSingleNose);
+      EXPECT_EQ((island.Flags & kIslandSquareNose) != 0, c.square);
+      if (!c.square) continue;
+      // The heads: y = +-2 m (entry on the +s side) in mode 0, y = 0 in mode 1.
+      const double half = c.mode == 0 ? 2 : 0;
+      ExpectSame(Corner(arm, kIslandNoseCorner).Centre, sPoint{100 * kMetre, s * (-half + c.noseOut) * kMetre, 0}, 1,
+                 "nose");
+      ExpectSame(Corner(arm, kIslandSecondNoseCorner).Centre,
+                 sPoint{100 * kMetre, s * (half - c.secondOut) * kMetre, 0}, 1, "second nose corner");
+    }
+  }
+}
+
 // A nose corner inside the circulatory carriageway fails with the nose code
 // and leaves the polygon of corner centres.
 TEST_F(SplitterIslandTest, ANoseInsideTheCirculatoryCarriagewayFailsValidation) {
@@ -692,6 +745,79 @@ TEST_F(IslandCrossingTest, AStaggeredCrossingBuildsItsRefuge) {
   // The refuge is RefugeWidth across.
   const double across = FromLine(ic.RefugePoints[0], ic.RefugePoints[1], ic.RefugePoints[2]);
   EXPECT_NEAR(across, 2 * kMetre, 1);
+}
+
+// A staggered crossing reports what became of the island: divided, it
+// answers true with both islands closed and no failure bit; left whole, it
+// answers false with a bit telling why (0x2 the crossing was not carried
+// through or the division failed, 0x100/0x200 a kerb missed, 0x400 the
+// kerbs' check). Swept over entry crossings 28-44 m out, exit crossings
+// 28-44 m out and leans -0.6 to 0.6 on both driving sides; among them are
+// crossings whose kerb, once trimmed to the island's kerbs, has nothing
+// left (entry 39 m, exit 30 m, lean 0.3).
+TEST_F(IslandCrossingTest, AStaggeredCrossingNeverLeavesTheIslandWholeWithoutSayingWhy) {
+  int32_t divided = 0, whole = 0;
+  for (bool mirrored : {false, true}) {
+    for (int32_t entryAt = 28; entryAt <= 44; ++entryAt) {
+      for (int32_t exitAt = 28; exitAt <= 44; ++exitAt) {
+        for (double lean : {-0.6, -0.3, 0.0, 0.3, 0.6}) {
+          SCOPED_TRACE(testing::Message() << "entry " << entryAt << " exit " << exitAt << " lean " << lean
+                                          << (mirrored ? ", mirrored" : ""));
+          OwnedJunction junction = Make(mirrored);
+          JunctionArm* arm = Prepare(junction.get(), entryAt, exitAt, lean);
+          const JunctionArmSplitterIsland& island = arm->SplitterIsland;
+          const JunctionIslandCrossing& ic = island.Crossing;
+          arm->SplitterIsland.Crossing.Type = 3;
+          const bool result = CalculateSplitterIslandCrossing(junction.get(), arm);
+          const bool split = sPLine::IsALine(&island.KerbLine1);
+          EXPECT_EQ(result, split);
+          if (split) {
+            ++divided;
+            EXPECT_EQ(ic.Flags & kIslandDivisionFailed, 0);
+            EXPECT_TRUE(island.KerbLine0.Closed);
+            EXPECT_TRUE(island.KerbLine1.Closed);
+          } else {
+            ++whole;
+            EXPECT_NE(ic.Flags & kIslandDivisionFailed, 0);
+            EXPECT_TRUE(sPLine::IsEmpty(&island.KerbLine1));
+            EXPECT_TRUE(island.KerbLine0.Closed);
+          }
+        }
+      }
+    }
+  }
+  // Both outcomes are met in the sweep.
+  EXPECT_GT(divided, 0);
+  EXPECT_GT(whole, 0);
+}
+
+// Entry crossing 39 m out, exit crossing 30 m out, leaning 0.3: the exit
+// crossing is the nearer (its outer point, 33 m out, is not farther than the
+// entry's outer point, 42 m; the entry's inner point, 39 m, is not nearer
+// than the exit's, 30 m), so the refuge is built with Flags 0x4 clear and
+// both lines run through it (six vertices each); the outer kerb has nothing left
+// between the two island kerbs, so the division fails with 0x2 alone, the
+// answer is false and the outline stays as the island was built.
+TEST_F(IslandCrossingTest, AKerbWithNothingLeftInTheIslandFailsTheDivision) {
+  for (bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored);
+    OwnedJunction junction = Make(mirrored);
+    JunctionArm* arm = Prepare(junction.get(), 39, 30, 0.3);
+    JunctionArmSplitterIsland& island = arm->SplitterIsland;
+    sPLine before{};
+    CopysPline(&before, &island.KerbLine0, "test", __LINE__, false, nullptr, nullptr);
+    island.Crossing.Type = 3;
+    EXPECT_FALSE(CalculateSplitterIslandCrossing(junction.get(), arm));
+    EXPECT_EQ(island.Crossing.Flags, kIslandCrossingFallback);
+    EXPECT_EQ(sPLine::Vertexes(&island.Crossing.InnerLine), 6);
+    EXPECT_EQ(sPLine::Vertexes(&island.Crossing.OuterLine), 6);
+    EXPECT_TRUE(sPLine::IsEmpty(&island.KerbLine1));
+    ASSERT_EQ(sPLine::Vertexes(&island.KerbLine0), sPLine::Vertexes(&before));
+    for (const sPLineVertex *u = island.KerbLine0.FirstVertex, *v = before.FirstVertex; u && v; u = u->Next, v = v->Next)
+      ExpectSame(u->Point, v->Point, 0, "outline");
+    EXPECT_TRUE(island.KerbLine0.Closed);
+    DropsPLineVertexList(&before);
+  }
 }
 
 // Direct crossings whose lines meet at X1 inside or just outside the

@@ -2,6 +2,7 @@
 // handles, and files that must be refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -208,6 +209,68 @@ TEST_F(DrawingFileTest, SubclassMarkersSpelledKvDbReadAsTheStandardOnes) {
   }
   ASSERT_EQ(read->saveAs(PathOf(dir_, "again.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
   EXPECT_EQ(ReadText(dir_.path() / "again.dxf"), standard);
+}
+
+// The class names a saved DXF file's CLASSES section lists.
+std::vector<std::string> ListedClasses(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  std::vector<std::string> names;
+  bool inClasses = false, inClass = false;
+  for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+    const std::string code = lines[i].substr(lines[i].find_first_not_of(' '));
+    const std::string& value = lines[i + 1];
+    if (code == "2" && value == "CLASSES") inClasses = true;
+    if (!inClasses) continue;
+    if (code == "0") {
+      if (value == "ENDSEC") break;
+      inClass = value == "CLASS";
+    } else if (inClass && code == "2") {
+      names.push_back(value);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A module's class stays in the file's class list while an object of it is
+// left; with its last object gone the list no longer names it. A class of
+// another program, which the host does not know, stays as the file listed
+// it.
+TEST_F(DrawingFileTest, AModulesClassLeavesTheClassListWithItsLastObject) {
+  MakeDrawing();
+  const std::vector<std::string> written = ListedClasses(ReadText(dir_.path() / "a.dxf"));
+  ASSERT_EQ(written, (std::vector<std::string>{"ForeignThing", "KvDbGridSurface", "KvTestEntity", "KvTestObject"}));
+  auto drawing = Read("a.dxf");
+  // Read and saved again, the list is the same.
+  ASSERT_EQ(drawing->saveAs(PathOf(dir_, "same.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  EXPECT_EQ(ListedClasses(ReadText(dir_.path() / "same.dxf")), written);
+  // Every entity of the module's entity class erased.
+  const KvRxClass* entityClass = kvrxClassDictionaryFind(u"KvTestEntity");
+  ASSERT_NE(entityClass, nullptr);
+  int32_t erased = 0;
+  for (const KvDbObjectId& id : drawing->objectIds()) {
+    KvDbObject* object = nullptr;
+    if (kvdbOpenObject(object, id, Kv::kForWrite) != Kv::eOk) continue;
+    if (object->isA() == entityClass && object->erase() == Kv::eOk) ++erased;
+    object->close();
+  }
+  ASSERT_GT(erased, 0);
+  ASSERT_EQ(drawing->saveAs(PathOf(dir_, "b.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  const std::vector<std::string> left = {"ForeignThing", "KvDbGridSurface", "KvTestObject"};
+  EXPECT_EQ(ListedClasses(ReadText(dir_.path() / "b.dxf")), left);
+  // Through a KVXD file the same.
+  ASSERT_EQ(drawing->saveAs(PathOf(dir_, "b.kvxd"), KvDbSaveFormat::kKvxd), Kv::eOk);
+  auto back = Read("b.kvxd");
+  ASSERT_EQ(back->saveAs(PathOf(dir_, "c.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  EXPECT_EQ(ListedClasses(ReadText(dir_.path() / "c.dxf")), left);
 }
 
 // A fit-point spline's end tangents are its DXF groups 12 and 13 and go
@@ -714,7 +777,14 @@ TEST_F(DrawingFileTest, BadFilesNameTheSameLineWithEitherLineEnd) {
       {"no section", "0\nLINE\n0\nEOF\n", "line 2: a section was expected"},
       {"a section without a name", "0\nSECTION\n0\nENDSEC\n", "line 2: a section without a name"},
       {"a section cut by the next", "0\nSECTION\n2\nHEADER\n0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n", "line 6: a section without its end"},
-      {"a section cut by the file's end", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n", "line 2: a section without its end"},
+      {"a section cut by the file's end", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n",
+       "line 6: the file ends inside its ENTITIES section, begun at line 2"},
+      {"a file cut in its second section", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n",
+       "line 14: the file ends inside its TABLES section, begun at line 8"},
+      {"a picture", "\x89PNG\n\x1a\n\x00\x00\x00\x0dIHDR\n", "line 1: neither an ASCII DXF file (its first line is no group code) nor a KVXD file"},
+      {"a binary DXF file", "AutoCAD Binary DXF\n\x1a\x00\x00\x00SECTION\n",
+       "line 1: a binary DXF file: the host reads ASCII DXF and KVXD files"},
+      {"a comment before a bad code", "999\nmade by hand\nx\nSECTION\n", "line 3: a group code that is not a number of the reference's range"},
       {"an open section before a bad number", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\nzz\n0\nEOF\n", "line 10: a section without its end"},
       {"a bad number in a closed section", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\nzz\n0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\nEOF\n", "line 8: a number that does not read"},
       {"an open section after a bad number", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\nzz\n0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n", "line 8: a number that does not read"},

@@ -255,8 +255,10 @@ TEST_F(EditorTest, UndoTakesBackOneCommandAtATime) {
 
 TEST_F(EditorTest, PicksSeeWhatUndoPutBack) {
   EXPECT_EQ(Run({u"MOVE", u"5,0", u"", u"0,0", u"0,5", u"ASKENTITY", u"5,5", u"U"}), 0);
-  EXPECT_EQ(Run({u"ASKENTITY", u"5,5", u"ASKENTITY", u"5,0"}), 0);
-  EXPECT_TRUE(PrintedInOrder({u"entity KvDbLine 5100", u"entity none -5001", u"entity KvDbLine 5100"}));
+  EXPECT_EQ(Run({u"ASKENTITY", u"5,0"}), 0);
+  // A pick on nothing is the command's failure.
+  EXPECT_EQ(Run({u"ASKENTITY", u"5,5"}), 3);
+  EXPECT_TRUE(PrintedInOrder({u"entity KvDbLine 5100", u"entity KvDbLine 5100", u"entity none -5001"}));
 }
 
 TEST_F(EditorTest, CommandsThatChangeNothingLeaveNoUndoGroup) {

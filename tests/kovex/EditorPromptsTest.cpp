@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string_view>
 
 #include "EditorTestSupport.h"
 
@@ -30,12 +31,30 @@ struct PromptCase {
   std::u16string printed;
 };
 
+// The cases whose answer the command cannot use: the command gives up, which
+// ends the script (exit 3) with this line.
+const struct {
+  const char* name;
+  std::u16string line;
+} kFailures[] = {
+    {"String1025IsRefused", u"ASKSTRING failed: the answer (line 2) has more than 1,024 characters."},
+    {"PickOnNothing", u"ASKENTITY failed: \"50,50\" (line 2) picks nothing."},
+    {"PickOutsideThePickBox", u"ASKENTITY failed: \"5,0.35\" (line 2) picks nothing."},
+    {"SnapMissing", u"ASKPOINT failed: \"END 50,50\" (line 2) finds no snap point."},
+};
+
 class PromptTest : public EditorTest, public ::testing::WithParamInterface<PromptCase> {};
 
 TEST_P(PromptTest, AnswersThePrompt) {
+  const std::u16string* failure = nullptr;
+  for (const auto& f : kFailures)
+    if (std::string_view(f.name) == GetParam().name) failure = &f.line;
   for (const std::u16string& line : GetParam().lines) kovex::ScriptLines().push_back(line);
-  EXPECT_EQ(kovex::RunScript(), 0) << platform::Utf16ToUtf8(kovex::Transcript());
+  EXPECT_EQ(kovex::RunScript(), failure ? 3 : 0) << platform::Utf16ToUtf8(kovex::Transcript());
   EXPECT_TRUE(Printed(u"kvtest: " + GetParam().printed)) << platform::Utf16ToUtf8(kovex::Transcript());
+  if (failure) {
+    EXPECT_TRUE(Printed(u"\n" + *failure + u"\n")) << platform::Utf16ToUtf8(kovex::Transcript());
+  }
 }
 
 const std::u16string kLong1024(1024, u'x');
@@ -83,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditorTest, ASnapAsksTheEntitiesInThePickBoxWithThePickAndTheLastPoint) {
-  EXPECT_EQ(Run({u"ADDCUSTOM", u"60,0", u"ASKPOINT", u"1,2", u"ASKPOINT", u"CEN 61,1", u"ASKPOINT", u"PER 61,1"}), 0);
+  // The perpendicular snap finds nothing: the last command gives up.
+  EXPECT_EQ(Run({u"ADDCUSTOM", u"60,0", u"ASKPOINT", u"1,2", u"ASKPOINT", u"CEN 61,1", u"ASKPOINT", u"PER 61,1"}), 3);
   EXPECT_TRUE(PrintedInOrder({u"kvtest: snap mode 3 pick (61,1,0) last (1,2,0)", u"kvtest: point (60,0,0) 5100",
                               u"kvtest: snap mode 8 pick (61,1,0) last (60,0,0)", u"kvtest: point (0,0,0) -5001"}))
       << platform::Utf16ToUtf8(kovex::Transcript());

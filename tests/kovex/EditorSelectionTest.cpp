@@ -250,9 +250,11 @@ TEST_F(EditorTest, GripMoveStretchesAHostEntity) {
   EXPECT_EQ(line->endPoint(), (KvGePoint3d{10, 5, 0}));
   EXPECT_EQ(line->startPoint(), (KvGePoint3d{0, 0, 0}));
   line->close();
-  // Beyond GRIPSIZE pixels there is no grip.
-  EXPECT_EQ(Run({u"GRIPMOVE", u"0.6,0"}), 0);
+  // Beyond GRIPSIZE pixels there is no grip: the command gives up, and the
+  // script with it.
+  EXPECT_EQ(Run({u"GRIPMOVE", u"0.6,0"}), 3);
   EXPECT_TRUE(Printed(u"No grip is there."));
+  EXPECT_TRUE(Printed(u"GRIPMOVE failed: the point of line 5 picks no grip."));
 }
 
 TEST_F(EditorTest, GripMoveOnACustomEntityCallsItsGripsInOrder) {

@@ -179,18 +179,44 @@ TEST(PlotWindowTest, TheDrawnBoxWithAMarginAndALongSideOf2000) {
       {"tall", {{10, 0, 0}, {30, 80, 0}}, 9, -4, 31, 84, 500, 2000},
       {"a point: a unit square", {{3, 4, 0}}, 2.45, 3.45, 3.55, 4.55, 2000, 2000},
       {"along x: square", {{0, 0, 0}, {10, 0, 0}}, -0.5, -5.5, 10.5, 5.5, 2000, 2000},
+      // 110 by 1.1 with the margins: the height grows to a tenth of the
+      // width, 11, about the middle (y 0.5).
+      {"long and thin: a tenth high", {{0, 0, 0}, {100, 1, 0}}, -5, -5, 105, 6, 2000, 200},
+      {"tall and thin: a tenth wide", {{0, 0, 0}, {2, 300, 0}}, -15.5, -15, 17.5, 315, 200, 2000},
+      // A point clicked far off: 1.1e300 by 11, then a tenth of that high.
+      {"a point far off", {{0, 0, 0}, {1e300, 10, 0}}, -0.05e300, 5 - 0.055e300, 1.05e300, 5 + 0.055e300, 2000, 200},
   };
   for (const Case& c : cases) {
     GiRecording r;
     for (const KvGePoint3d& p : c.points) r.geometry().polyline(1, &p);
     const PlotWindow w = kovex::PlotWindowOf(r);
     EXPECT_FALSE(w.empty) << c.name;
-    EXPECT_NEAR(w.minX, c.minX, 1e-9) << c.name;
-    EXPECT_NEAR(w.minY, c.minY, 1e-9) << c.name;
-    EXPECT_NEAR(w.maxX, c.maxX, 1e-9) << c.name;
-    EXPECT_NEAR(w.maxY, c.maxY, 1e-9) << c.name;
+    const double tolerance = 1e-9 * std::max(1.0, c.maxX - c.minX);
+    EXPECT_NEAR(w.minX, c.minX, tolerance) << c.name;
+    EXPECT_NEAR(w.minY, c.minY, tolerance) << c.name;
+    EXPECT_NEAR(w.maxX, c.maxX, tolerance) << c.name;
+    EXPECT_NEAR(w.maxY, c.maxY, tolerance) << c.name;
     EXPECT_EQ(w.width, c.width) << c.name;
     EXPECT_EQ(w.height, c.height) << c.name;
+  }
+}
+
+TEST(PlotWindowTest, FarPointsGiveAFiniteWindow) {
+  const double most = std::numeric_limits<double>::max();
+  // An eighth of the range each way fits with its margins; the whole range
+  // gives a window as large as a double holds, never an infinite one.
+  for (const double far : {most / 8, most}) {
+    GiRecording r;
+    for (const KvGePoint3d& p : {KvGePoint3d{-far, 0, 0}, KvGePoint3d{far, 1, 0}}) r.geometry().polyline(1, &p);
+    const PlotWindow w = kovex::PlotWindowOf(r);
+    for (const double v : {w.minX, w.minY, w.maxX, w.maxY, w.scale}) EXPECT_TRUE(std::isfinite(v)) << far << " " << v;
+    EXPECT_GT(w.scale, 0) << far;
+    EXPECT_EQ(w.width, 2000) << far;
+    EXPECT_EQ(w.height, 200) << far;
+    if (far < most) {
+      EXPECT_LT(w.minX, -far);
+      EXPECT_GT(w.maxX, far);
+    }
   }
 }
 

@@ -21,10 +21,10 @@ using namespace core_extension_test;
 using testing_support::U16;
 using testing_support::U8;
 
-// The slots whose services the core extension brings (those the host layer
-// has: 444 it has not), the maintain pass among them, and the road-design
-// services it adds inside the road-design host.
-const int32_t kCoreSlots[] = {0,   430, 431, 432, 438, 439, 452, 453, 454, 455, 456, 474, 478, 488, 492, 503,
+// The 33 slots whose services the core extension brings, the maintain pass
+// among them, and the road-design services it adds inside the road-design
+// host.
+const int32_t kCoreSlots[] = {0,   430, 431, 432, 438, 439, 444, 452, 453, 454, 455, 456, 474, 478, 488, 492, 503,
                               521, 523, 524, 525, 528, 529, 539, 540, 550, 552, 553, 557, 558, 559, 560, 561};
 const int32_t kRoadDesignSlots[] = {583, 584, 585, 586, 590, 591, 592, 593, 594, 595};
 
@@ -40,7 +40,7 @@ TEST_F(CoreExtensionStartTest, PlainHostGetsTheCoreServicesAndNothingShown) {
   ASSERT_NE(LoadObjectEnabler(), nullptr);
   Settings->ShowRibbonAtStart = 1;
   const int32_t flags = Settings->HostFlags;
-  const std::vector<int32_t> untouched = {444, 583, 584, 585, 586, 590, 591, 592, 593, 594, 595, 563, 473};
+  const std::vector<int32_t> untouched = {583, 584, 585, 586, 590, 591, 592, 593, 594, 595, 563, 531, 473};
   const std::vector<SlotFn> before = Cells(untouched);
   ASSERT_TRUE(LoadModule(kCore));
 
@@ -51,8 +51,8 @@ TEST_F(CoreExtensionStartTest, PlainHostGetsTheCoreServicesAndNothingShown) {
   EXPECT_FALSE(kvedHasCommand(u"lndcDriveFollow"));
   EXPECT_FALSE(kvedHasCommand(u"lndcCRXTest"));
   for (int32_t n : kCoreSlots) EXPECT_EQ(ModuleOf(*SlotCell(Settings, n)), kCore) << n;
-  // Slots outside its list (444 among them) and the host-capability word
-  // stay as they were.
+  // Slots outside its list (the commands' 531 among them) and the
+  // host-capability word stay as they were.
   EXPECT_EQ(Cells(untouched), before);
   EXPECT_EQ(Settings->HostFlags, flags);
 
@@ -69,6 +69,21 @@ TEST_F(CoreExtensionStartTest, RoadDesignHostGetsItsTenServices) {
   ASSERT_TRUE(LoadModule(kCore));
   for (int32_t n : kRoadDesignSlots) EXPECT_EQ(ModuleOf(*SlotCell(Settings, n)), kCore) << n;
   EXPECT_EQ(Settings->HostFlags & 0x401, 0x401);
+}
+
+// With only the core extension loaded the stubs of the interactive
+// extension's own services (its menu, its commands, the command handler)
+// answer that the service is not available; its host release is there.
+TEST_F(CoreExtensionStartTest, AloneItLeavesTheInteractiveServicesUnavailable) {
+  ASSERT_NE(LoadObjectEnabler(), nullptr);
+  ASSERT_TRUE(LoadModule(kCore));
+  EXPECT_EQ(LoadCADMenu(), kStatusNotAvailable);
+  EXPECT_EQ(UnLoadCADMenu(), kStatusNotAvailable);
+  EXPECT_EQ(InitializeCommands(), kStatusNotAvailable);
+  EXPECT_EQ(CommandHandler(10, 1105, 0.0), kStatusNotAvailable);
+  Settings->HostVersionMain = 0;
+  EXPECT_EQ(SetHostVersionAndSerialNumbers(), 1);
+  EXPECT_EQ(Settings->HostVersionMain, 23);
 }
 
 // The entry lets the host load the module on demand; it lists no command.
@@ -149,7 +164,8 @@ TEST_F(CoreExtensionStartTest, UnloadedAloneItsServicesAreDown) {
   Settings = nullptr;
 }
 
-// Without the user-interface module the load is refused with 16.101's box
+// Without the user-interface module the load is refused with its load-failure
+// box
 // and every slot is left as it was.
 TEST_F(CoreExtensionStartTest, RefusedWithoutTheUserInterfaceLeavesTheSlots) {
   for (const char* file : {"swpc230_CRX.dll", "swpa230_DBX.dbx"})

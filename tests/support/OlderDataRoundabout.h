@@ -36,13 +36,15 @@ class OlderDataRoundaboutTest : public DrawingTest {
   }
 
   // The junction written as data of the version (through the writer's
-  // double callback when one is given) and read back into a new roundabout.
-  OwnedJunction WriteAndReadBack(Junction* j, int32_t version, WriteDoubleCallback doubles = nullptr) {
+  // double callback when one is given) and read back into a new roundabout,
+  // made with the standard when one is given (its arms then start from it).
+  OwnedJunction WriteAndReadBack(Junction* j, int32_t version, WriteDoubleCallback doubles = nullptr,
+                                 JunctionStandard* standard = nullptr) {
     stream_test::BufferWriter w;
     w.writer.DoubleCallback = doubles;
     EXPECT_EQ(WriteJunctionDetailsAsVersion(&w.writer, j, version), 1);
     CorvaldCadEntity* record = nullptr;
-    if (CreateJunction(0, drawing_->Settings(), &record, kJunctionKindRoundabout, nullptr) != 1) return nullptr;
+    if (CreateJunction(0, drawing_->Settings(), &record, kJunctionKindRoundabout, standard) != 1) return nullptr;
     OwnedJunction back(static_cast<Junction*>(record));
     stream_test::ByteReader r(w.Finish(), 0);
     EXPECT_EQ(ReadJunctionDetailsFromStream(&r.reader, u"Junction", back.get()), 1) << version;

@@ -352,8 +352,10 @@ int32_t HandleMaintainedCorridor(CADAlignmentControl* data, KovexMaintainedEntit
   const int32_t islandSide = IslandSideLine(apron, island);
   const int32_t lines = roundabout->Surface.Flags;
   const bool crown = (lines & kCrownLines) != 0;
-  const bool secondary = crown && (lines & kSecondaryCrown);
+  // Island-to-island crowns have no secondary crown line, whatever its bit
+  // says.
   const bool islandToIsland = crown && (lines & kIslandToIsland);
+  const bool secondary = crown && (lines & kSecondaryCrown) && !islandToIsland;
   const bool diroraduv = crown && (lines & kDiroraduv) && !islandToIsland;
   const int32_t driving = entity->HostData.DrivingConvention;
 

@@ -116,6 +116,13 @@ KOVEX_API int32_t kvedCommandS(const std::vector<std::u16string>& tokens);
 inline constexpr int32_t kKvCommandSMaxTokens = 10;
 inline constexpr size_t kKvCommandSMaxTokenLength = 249;
 
+// Tells the host that the running command failed (`why`: one line, what
+// went wrong). The host prints "<command> failed (line N): <why>", N the
+// script line taken last; a script run stops there (every later prompt
+// answers cancel) and ends with the script's failure. Once the script has
+// failed nothing more is printed.
+KOVEX_API void kvedCommandFailed(const std::u16string& why);
+
 // Queues an expression for when the running command (or module load) ends:
 // `(command "NAME" "answer" ...)`. kKvError for any other form.
 KOVEX_API int32_t kvedQueueExpr(const std::u16string& expression);

@@ -137,6 +137,36 @@
 //                                                    post stands D metres
 //                                                    further out
 //
+//   host_junction_drawings hud-tables ROOT A         builds and draws each
+//                                                    arm table of A's
+//                                                    junction and prints its
+//                                                    turn, zoom, line height
+//                                                    and texts, then the
+//                                                    centre of its outline
+//                                                    (metres); exit 0 when
+//                                                    every table's lines are
+//                                                    1.5 m x zoom / 100
+//                                                    apart and its texts
+//                                                    0.65 of that high,
+//                                                    along the table's turn
+//                                                    or half round from it,
+//                                                    never beyond 90 degrees
+//
+//   host_junction_drawings sign-blocks ROOT A        exit 0 when every shown
+//                                                    sign location of A's
+//                                                    junction has its sign
+//                                                    container in model
+//                                                    space: an anonymous
+//                                                    block inserted at the
+//                                                    post (1 mm) turned to
+//                                                    the location's frame
+//                                                    (0.1 degree), holding
+//                                                    a 3D solid for each
+//                                                    post and an inserted
+//                                                    face for each shown
+//                                                    sign; prints one line
+//                                                    a location
+//
 //   host_junction_drawings vehicle-points ROOT A    prints, one a line as
 //                                                    x,y, the lane-0 points of
 //                                                    A's junction 20 m and 15 m
@@ -301,6 +331,8 @@
 #include "DoFuncData.h"
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_Signage.h"
+#include "jtn/JTN_Hud.h"
+#include "jtn/JTN_ArmOrder.h"
 #include "jtn/JTN_Standards.h"
 #include "kovex/host.h"
 #include "kovex/kvdb.h"
@@ -665,6 +697,137 @@ int SignMoved(const std::u16string& fileA, const std::u16string& fileB, double m
   if (std::fabs(offset - metres) > 1e-3 || std::fabs((rb - ra) / m - metres) > 1e-3)
     return Fail("the sign location did not move as dragged");
   return 0;
+}
+
+// The sign containers the host holds for the junction's shown locations.
+int SignBlocks(const std::u16string& file) {
+  OpenJunction a(file);
+  if (!a.junction) return Fail("the drawing holds no junction");
+  struct Container {
+    KvGePoint3d at;
+    double rotation;
+    int32_t solids = 0, faces = 0;
+  };
+  std::vector<Container> containers;
+  KvDbBlockTableRecord* model = nullptr;
+  if (kvdbOpenObject(model, a.database.modelSpaceId(), Kv::kForRead) != Kv::eOk) return Fail("no model space");
+  for (const KvDbObjectId& id : model->entityIds()) {
+    KvDbBlockReference* reference = nullptr;
+    if (kvdbOpenObject(reference, id, Kv::kForRead) != Kv::eOk) continue;
+    KvDbBlockTableRecord* block = nullptr;
+    if (kvdbOpenObject(block, reference->blockTableRecord(), Kv::kForRead) == Kv::eOk) {
+      if (block->isAnonymous()) {
+        Container c{reference->position(), reference->rotation()};
+        for (const KvDbObjectId& inside : block->entityIds()) {
+          KvDbEntity* entity = nullptr;
+          if (kvdbOpenObject(entity, inside, Kv::kForRead) != Kv::eOk) continue;
+          if (KvDb3dSolid::cast(entity)) ++c.solids;
+          if (KvDbBlockReference::cast(entity)) ++c.faces;
+          entity->close();
+        }
+        containers.push_back(c);
+      }
+      block->close();
+    }
+    reference->close();
+  }
+  model->close();
+  const double mm = CorvaldCadEntity::_1mm(a.junction);
+  const double tenthDegree = 0.1 * 3.14159265358979323846 / 180;
+  int failures = 0, located = 0;
+  for (const void* item = a.junction->Signage.Locations.Head; item; item = HeaderOf(item)->Next) {
+    const auto* l = static_cast<const JunctionSignageLocation*>(item);
+    if (!(l->Flags & 0x1) || (l->Flags & 0x10)) continue;
+    ++located;
+    int32_t posts = l->SignageConfig.PostRadius > 0 ? std::max(0, l->SignageConfig.NumberOfPosts) : 0;
+    if (posts > 1 && !(l->SignageConfig.PostSeparation > 0)) posts = 1;
+    int32_t signs = 0;
+    for (const void* sign = l->Signs.Head; sign; sign = HeaderOf(sign)->Next)
+      if (static_cast<const Signage*>(sign)->Flags & 0x1) ++signs;
+    const double turn = l->Alignment + l->Rotation - 3.14159265358979323846 / 2;
+    const Container* found = nullptr;
+    for (const Container& c : containers)
+      if (std::hypot(c.at.x - l->Location.x, c.at.y - l->Location.y) <= mm &&
+          std::fabs(std::remainder(c.rotation - turn, 2 * 3.14159265358979323846)) <= tenthDegree)
+        found = &c;
+    std::printf("location %d at (%.3f, %.3f): ", l->UniqueID, l->Location.x, l->Location.y);
+    if (!found) {
+      std::printf("no container there\n");
+      ++failures;
+      continue;
+    }
+    std::printf("%d posts and %d faces of %d and %d\n", found->solids, found->faces, posts, signs);
+    if (found->solids != posts || found->faces != signs) ++failures;
+  }
+  if (located == 0) return Fail("the junction shows no sign location");
+  return failures == 0 ? 0 : 1;
+}
+
+// The texts a head-up table draws.
+struct HudTexts {
+  struct Text {
+    std::u16string text;
+    double angle, height;
+    sPoint corner;
+  };
+  std::vector<Text> texts;
+  static int32_t Emit(DoFuncData* context) {
+    auto* self = static_cast<HudTexts*>(context->SinkData);
+    if (context->PrimitiveKind == kPrimitiveText && context->TextString)
+      self->texts.push_back({context->TextString, context->TextAngle, context->TextHeight, context->TextPosition});
+    return 1;
+  }
+};
+
+// Each arm table of the junction as drawn: its turn, zoom and line height,
+// and the angle, height and order of its texts.
+int HudTables(const std::u16string& file) {
+  OpenJunction a(file);
+  if (!a.junction) return Fail("the drawing holds no junction");
+  const double m = CorvaldCadEntity::_1m(a.junction);
+  const double degree = 3.14159265358979323846 / 180;
+  int32_t tables = 0, failures = 0;
+  for (int32_t n = 0; n < 16 && a.junction->ArmTable[n].Arm; ++n) {
+    JunctionArm* arm = a.junction->ArmTable[n].Arm;
+    cHeadUpDisplay* table = &arm->HeadUpDisplay;
+    // The cells are not filed: the table is built again, as the
+    // calculation builds it.
+    UpdateJunctionHud(a.junction, arm);
+    if (!(table->HudFlags & 0x1)) continue;
+    ++tables;
+    HudTexts drawn;
+    DoFuncData context;
+    context.Settings = a.junction->HostData.DrawingSettings;
+    context.EmitPrimitive = &HudTexts::Emit;
+    context.SinkData = &drawn;
+    DrawJunctionHud(&context, nullptr, a.junction, arm);
+    char16_t name[256] = {};
+    GetJunctionArmName(arm, name, 256);
+    const cHeadUpDisplayCell& first = table->Cells[0];
+    std::printf("%s: turned %.2f deg, zoom %.0f, line %.3f m, %d texts", platform::Utf16ToUtf8(name).c_str(),
+                (table->ExtraAngle + ((table->DisplayOptions & 0x2) ? 0 : table->Rotation)) / degree,
+                table->ZoomLevel, first.Height / m, static_cast<int32_t>(drawn.texts.size()));
+    for (const HudTexts::Text& t : drawn.texts)
+      std::printf("; %.2f deg %.3f m \"%s\"", t.angle / degree, t.height / m, platform::Utf16ToUtf8(t.text).c_str());
+    std::printf("\ncentre %.3f,%.3f\n", table->Outline[0].x / m, table->Outline[0].y / m);
+    // Lines 1.5 m apart at zoom 100, texts 0.65 of a line high, each read
+    // upright: along the table's turn, or turned half round when that would
+    // read upside down.
+    const double turn = table->ExtraAngle + ((table->DisplayOptions & 0x2) ? 0 : table->Rotation);
+    if (std::fabs(first.Height - 1.5 * m * table->ZoomLevel / 100) > 1e-9 * m) ++failures;
+    for (const HudTexts::Text& t : drawn.texts) {
+      const double off = std::remainder(t.angle - turn, 3.14159265358979323846);
+      if (std::fabs(t.angle) > 90 * degree + 1e-9 || std::fabs(off) > 1e-9 ||
+          std::fabs(t.height - 0.65 * first.Height) > 1e-9 * m) {
+        std::fprintf(stderr, "\"%s\" drawn at %.2f deg, %.3f m high\n", platform::Utf16ToUtf8(t.text).c_str(),
+                     t.angle / degree, t.height / m);
+        ++failures;
+      }
+    }
+    if (drawn.texts.empty()) ++failures;
+  }
+  if (tables == 0) return Fail("no arm table is shown");
+  return failures == 0 ? 0 : 1;
 }
 
 int Islands(const std::u16string& file) {
@@ -1589,6 +1752,10 @@ int main(int argc, char** argv) {
     return WithEngine(argv[2], [&] {
       return command == "sign-drawing" ? SignDrawing(Utf8ToUtf16(argv[3])) : SignGrip(Utf8ToUtf16(argv[3]));
     });
+  if (command == "hud-tables" && argc >= 4)
+    return WithEngine(argv[2], [&] { return HudTables(Utf8ToUtf16(argv[3])); });
+  if (command == "sign-blocks" && argc >= 4)
+    return WithEngine(argv[2], [&] { return SignBlocks(Utf8ToUtf16(argv[3])); });
   if (command == "sign-moved" && argc >= 6)
     return WithEngine(argv[2],
                       [&] { return SignMoved(Utf8ToUtf16(argv[3]), Utf8ToUtf16(argv[4]), std::atof(argv[5])); });

@@ -176,6 +176,50 @@ TEST_F(EntityBehaviourTest, GripsMoveOnceEachAndTheirEditStateFollowsTheHost) {
   for (KvDbGripData* grip : grips) delete grip;
 }
 
+// A grip the host moves on the object changes the object: the objects it
+// controls are brought up to date when the command ends. A grip moved on a
+// copy dragged in the object's place, or while a jig drags, is not yet a
+// change of the object.
+TEST_F(EntityBehaviourTest, AGripMovedOnTheObjectAsksForTheMaintainPass) {
+  struct Case {
+    const char* name;
+    bool gripOfAnotherPath;
+    uint8_t inJig;
+    uint8_t marked;
+  };
+  const Case cases[] = {
+      {"the object's own grip", false, 0, 1},
+      {"a grip of the object dragged as a copy", true, 0, 0},
+      {"moved while a jig drags", false, 1, 0},
+  };
+  const KvDbObjectId otherId = AddPath(db_);
+  swpaPathData* other = nullptr;
+  ASSERT_EQ(kvdbOpenObject(other, otherId, Kv::kForRead), Kv::eOk);
+  CorvaldCadEntity* otherRecord = other->CoreRecord;
+  other->close();
+  for (const Case& c : cases) {
+    swpaPathData* path = Open(Kv::kForWrite);
+    HostInterfaceData& host = path->CoreRecord->HostData;
+    ASSERT_NE(host.DrawingSettings, nullptr) << c.name;
+    host.NeedsMaintenance = 0;
+    host.DrawingSettings->MaintenancePending = 0;
+    host.InJig = c.inJig;
+    KvDbGripDataPtrArray grips;
+    ASSERT_EQ(path->getGripPoints(grips, 1.0, 5, KvGeVector3d{0, 0, 1}, 0), Kv::eOk) << c.name;
+    ASSERT_EQ(grips.size(), 3u) << c.name;
+    if (c.gripOfAnotherPath) static_cast<DwgEntityGrip*>(grips[1]->appData())->Entity = otherRecord;
+    EXPECT_EQ(path->moveGripPointsAt(KvDbVoidPtrArray{grips[1]->appData()}, KvGeVector3d{1, 0, 0}, 0), Kv::eOk);
+    EXPECT_EQ(calls.moved.size(), 1u) << c.name;
+    EXPECT_EQ(host.NeedsMaintenance, c.marked) << c.name;
+    EXPECT_EQ(host.DrawingSettings->MaintenancePending, c.marked) << c.name;
+    EXPECT_EQ(host.InJig, c.inJig) << c.name;
+    host.InJig = 0;
+    path->close();
+    calls.moved.clear();
+    for (KvDbGripData* grip : grips) delete grip;
+  }
+}
+
 // A drawing's grip of each sort the host cannot draw alone.
 int32_t DefineGlyphGrips(void* core, double, DwgEntityGripList* list) {
   const sPoint at{10, 0, 2};
