@@ -81,12 +81,12 @@ class Encoder {
     Put(v.z);
   }
   std::vector<uint8_t> Finish() {
-    std::vector<uint8_t> whole;
-    const auto size = static_cast<uint32_t>(bytes_.size() + 8);
-    whole.resize(8);
+    // Sized once and filled in place: the head, then the commands.
+    std::vector<uint8_t> whole(bytes_.size() + 8);
+    const auto size = static_cast<uint32_t>(whole.size());
     std::memcpy(whole.data(), &size, 4);
     std::memcpy(whole.data() + 4, &count_, 4);
-    whole.insert(whole.end(), bytes_.begin(), bytes_.end());
+    std::copy(bytes_.begin(), bytes_.end(), whole.begin() + 8);
     return whole;
   }
   size_t size() const { return bytes_.size(); }
