@@ -431,6 +431,11 @@ TEST_F(JunctionLifecycleTest, ArmNamesTakeTheFirstNumberNotInUseWhateverTheCase)
     EXPECT_EQ(arm->Junction, junction.get()) << c.Name;
     DropJunctionArm(&arm);
   }
+  // Without an address for the arm, nothing is made, junction or not.
+  PathDrawing drawing;
+  OwnedJunction junction = JunctionBuilder(drawing.Settings()).Arms({0, 90}).Build();
+  ASSERT_TRUE(junction);
+  EXPECT_EQ(CreateJunctionArm(junction.get(), nullptr, nullptr, nullptr), -1);
   EXPECT_EQ(CreateJunctionArm(nullptr, nullptr, nullptr, nullptr), -1);
 }
 

@@ -384,7 +384,9 @@ TEST_F(QmxImportTest, ArmsCarryTheirOwnNumbersAndOnlyABlendPointOffItsRoadIsRepo
          at = transcript.find(u"blend point has been moved", at + 1))
       ++reports;
     EXPECT_EQ(reports, c.Reported ? 1u : 0u) << U8(transcript);
-    if (c.Reported) EXPECT_TRUE(Printed((c.Reported + moved).c_str())) << U8(transcript);
+    if (c.Reported) {
+      EXPECT_TRUE(Printed((c.Reported + moved).c_str())) << U8(transcript);
+    }
     TearDown();
     SetUp();
   }
