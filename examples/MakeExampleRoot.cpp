@@ -292,7 +292,8 @@ bool WriteSweptPathDrawing(LibraryFileDetails* vehicles, const ExampleVehicles& 
 
 // The example boarding bridge: a fixed leg from the rotunda at the
 // terminal, a telescopic tunnel that extends from 10 to 25 m (its box
-// sections drawn from those limits), and the cab leg with its buffer.
+// sections drawn from those limits), and the cab leg with its buffer: the
+// tunnel's last, narrowest section, which carries the tunnel on to the cab.
 const BoardingBridgeDefinition* AddExampleBridge(BoardingBridgeLibraryFile* library) {
   BoardingBridgeDefinition* bridge = NewBoardingBridgeDefinition(library, nullptr, nullptr, nullptr);
   if (!bridge) return nullptr;
@@ -310,6 +311,8 @@ const BoardingBridgeDefinition* AddExampleBridge(BoardingBridgeLibraryFile* libr
   SetBoardingBridgeLimit(&tunnel->LengthLimits, 0, Metres(10), Metres(25));
   cab->Flags = kLegCabBuffer;
   cab->ParkedLength = Metres(3);
+  cab->TunnelWidth = Metres(2.2);
+  cab->TunnelHeight = Metres(3);
   cab->BufferParkedLength = Metres(1);
   cab->BufferWidth = Metres(3);
   CopyTosChar(__FILE__, __LINE__, &cab->BufferName, u"Cab buffer");
@@ -580,6 +583,8 @@ bool WriteStandDrawing(const BoardingBridgeDefinition* bridge, const fs::path& f
       ok = ok && line && stop && service;
       if (stop) {
         stop->Header.Parent = line;
+        // Named as a user names a new stop line, so that it carries its label.
+        CopyTosChar(__FILE__, __LINE__, &stop->Name, u"Stop 1");
         stop->Offset = 30;
         if (line) {
           VectorEnd(&line->Location, stop->Offset, line->Angle, &stop->Location);

@@ -79,6 +79,11 @@ constexpr int32_t kNextExitArmMask = kArmBeingFreed | kArmExcluded | kArmNoExit;
 // already carries the extension that adding it first made, so it is added
 // as it is.
 constexpr int32_t kAddJunctionArmAsFiled = 1;
+// AddJunctionArm's mode for a caller that places the arm's blend point
+// itself right after the add (the model-exchange import, at the point its
+// record gives): the add's own move of the picked point is not reported,
+// since the caller reports where the blend point finally lands.
+constexpr int32_t kAddJunctionArmPlacedByCaller = 2;
 
 // Visibility option tree flags of the host data: an arm was added.
 constexpr int32_t kVisibilityOptionsArmAdded = 0x2;

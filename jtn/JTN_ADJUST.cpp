@@ -154,11 +154,18 @@ std::u16string MessageWithNumber(int32_t id, int32_t number) {
   return text;
 }
 
-bool ArmNameInUse(const Junction* junction, const std::u16string& name) {
+// Whether an arm of the junction carries the numbered name ("Arm 2"),
+// alone or with a suffix after " - " ("Arm 2 - North Road"), letter case
+// aside: arms named after their roads still take numbers of their own.
+bool ArmNumberInUse(const Junction* junction, const std::u16string& numbered) {
   if (!junction) return false;
+  const std::u16string lead = numbered + u" - ";
   for (const void* item = junction->Arms.Head; item; item = HeaderOf(item)->Next) {
-    const auto* arm = static_cast<const JunctionArm*>(item);
-    if (CompareTextNoCase(sCharPtr(arm->Name), name.c_str()) == 0) return true;
+    const char16_t* own = sCharPtr(static_cast<const JunctionArm*>(item)->Name);
+    const std::u16string name = own ? own : u"";
+    if (CompareTextNoCase(name.c_str(), numbered.c_str()) == 0) return true;
+    if (name.size() >= lead.size() && CompareTextNoCase(name.substr(0, lead.size()).c_str(), lead.c_str()) == 0)
+      return true;
   }
   return false;
 }
@@ -645,8 +652,8 @@ int32_t CreateJunctionArm(CorvaldCadEntity* junctionRecord, JunctionArm** result
   const int32_t arms = junction ? CountLListElements(&junction->Arms) : 0;
   for (int32_t n = 1; n <= arms + 1; ++n) {
     std::u16string name = MessageWithNumber(kArmNameMessage, n);
+    if (ArmNumberInUse(junction, name)) continue;
     if (nameSuffix && nameSuffix[0]) name += u" - " + std::u16string(nameSuffix);
-    if (ArmNameInUse(junction, name)) continue;
     CopyTosChar(kSource, __LINE__, &arm->Name, name.c_str());
     break;
   }
@@ -733,7 +740,8 @@ int32_t AddJunctionArm(CorvaldCadEntity* junctionRecord, JunctionArm* arm, int32
     arm->BlendPoint = blend;
     arm->BlendPointAngle = angle;
     arm->Flags |= kArmBlendPointByUser;
-    if (std::fabs(blend.x - picked->x) >= m || std::fabs(blend.y - picked->y) >= m)
+    if (mode != kAddJunctionArmPlacedByCaller &&
+        (std::fabs(blend.x - picked->x) >= m || std::fabs(blend.y - picked->y) >= m))
       PrintMessageById(kBlendPointMovedMessage, nullptr, nullptr);
   }
 

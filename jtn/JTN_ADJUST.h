@@ -15,8 +15,10 @@
 //   address already holds one.
 // - CreateJunctionArm (junction, address of the result, key, name suffix): a
 //   new arm with a GUID, named "Arm %1" (message 10940) with the first
-//   number no arm of the junction bears (letter case aside), " - " and the
-//   suffix after it when one is given, filled from the junction's standard
+//   number no arm of the junction bears, alone or before a suffix (letter
+//   case aside), " - " and the suffix after it when one is given, so that
+//   arms named after their roads keep numbers of their own; filled from the
+//   junction's standard
 //   (or the default standard, or built-in values: one lane each way of 3.5 m
 //   on 3.0 m road lanes, the default lane arrows); not yet in the junction.
 //   -1 without an address or memory.
@@ -37,7 +39,8 @@
 //   kAddJunctionArmAsFiled, for an arm read from a file), places a picked
 //   blend point on the alignment inside the ring of InnerRadius, 0.95
 //   OuterRadius and four times the inscribed radius (message 11953 when it
-//   moves 1 m or more), numbers the arm after the largest ArmIndex when its
+//   moves 1 m or more, unless the mode is kAddJunctionArmPlacedByCaller),
+//   numbers the arm after the largest ArmIndex when its
 //   own is below 1, appends it to the arm list, asks for a full
 //   recalculation and, with recalculate, tells the capacity link (code 2)
 //   and recalculates; 1.

@@ -1,6 +1,7 @@
 // The model-exchange roundabout import: the road-design host's two calls and
 // the import they lead to.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -99,6 +100,62 @@ void AdjustBlendPoint(Junction* junction, JunctionArm* arm, const sPoint& point)
       slot::AdjustJunctionArmBlendPoint, junction, arm, &point);
 }
 
+constexpr int32_t kBlendPointMovedMessage = 11953;  // "The picked blend point has been moved ..."
+
+// A new arm whose blend point did not land on the record's (1 m or more
+// off in x or in y) says so, naming the arm: "<arm>: The picked blend point
+// has been moved ...".
+void ReportMovedBlendPoint(const Junction* junction, const JunctionArm* arm, const sPoint& record) {
+  const double m = CorvaldCadEntity::_1m(junction);
+  if (std::fabs(arm->BlendPoint.x - record.x) < m && std::fabs(arm->BlendPoint.y - record.y) < m) return;
+  char16_t text[512] = {};
+  if (GetQZCoreString(kBlendPointMovedMessage, text, static_cast<int32_t>(sizeof text), nullptr, nullptr, nullptr,
+                      nullptr) != 1)
+    return;
+  QMXDisplayCADText((qmx_import::TextOf(arm->Name) + u": " + text).c_str());
+}
+
+// Whether an arm's alignment is still the road's line: the same vertices
+// (point and bulge), or those of the line the arm was added along, which
+// runs on beyond both ends by one vertex each (the last vertex of the line
+// then starts a straight run) and may have been turned to run towards the
+// centre. Points agree to a micrometre.
+bool ArmFollowsLine(const Junction* junction, const sPLine& held, const sPLine& line) {
+  struct Vertex {
+    double x, y, z, bulge;
+  };
+  auto vertices = [](const sPLine& polyline) {
+    std::vector<Vertex> out;
+    for (const sPLineVertex* v = polyline.FirstVertex; v; v = v->Next) out.push_back({v->x, v->y, v->z, v->Bulge});
+    return out;
+  };
+  const std::vector<Vertex> h = vertices(held), l = vertices(line);
+  const size_t n = l.size();
+  if (n < 2) return false;
+  const double tolerance = CorvaldCadEntity::_1mm(junction) / 1000;
+  auto near = [&](const Vertex& a, const Vertex& b) {
+    return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance;
+  };
+  // h[first + i] against l[i] (or, reversed, l[n - 1 - i]); the bulge of the
+  // line's last segment belongs to the vertex before its end.
+  auto matches = [&](size_t first, bool reversed, bool runOn) {
+    for (size_t i = 0; i < n; ++i) {
+      const Vertex& a = h[first + i];
+      if (!near(a, l[reversed ? n - 1 - i : i])) return false;
+      if (i + 1 < n) {
+        const double bulge = reversed ? -l[n - 2 - i].bulge : l[i].bulge;
+        if (a.bulge != bulge) return false;
+      } else if (!runOn && a.bulge != (reversed ? 0.0 : l[i].bulge)) {
+        return false;
+      }
+    }
+    return true;
+  };
+  if (h.size() == n) return matches(0, false, false) || matches(0, true, false);
+  if (h.size() == n + 2) return matches(1, false, true) || matches(1, true, true);
+  return false;
+}
+
 // The record's arm as the import reads it.
 struct RecordArm {
   const QMXRoundaboutARMDetails* Record;
@@ -126,7 +183,9 @@ void PostImportEvent(const Junction* junction, int32_t recordArms, int32_t missi
   const JunctionRoundabout* roundabout = AsRoundabout(junction);
   add(u"ORV.ROUNDEL_LANES", number(roundabout ? roundabout->CirculatoryLanes : 0));
   add(u"ORV.ARM_COUNT", number(counted));
-  add(u"ORV.DRIVE_SIDE", junction->HostData.DrivingConvention == 2 ? u"LeftHand" : u"RightHand");
+  // The drive of the traffic's vehicles, as the assemblies' "-LHD" and
+  // "-RHD" name it: left-hand drive in right-hand traffic (1).
+  add(u"ORV.DRIVE_SIDE", junction->HostData.DrivingConvention == 1 ? u"LeftHand" : u"RightHand");
   add(u"ORV.ARMS_MISSING_ROAD", number(missingRoad));
   add(u"ORV.ARMS_WITH_ROAD", number(withRoad));
   std::vector<const char16_t*> keyTexts, valueTexts;
@@ -169,10 +228,13 @@ int32_t ImportInTransaction(DrawingSettings* settings, const QMXRoundaboutDetail
     if (InsertCorvaldCadEntityIntoDwgOrSaveUndoData(roundabout) != 1) return 0;
   }
 
-  // The roundabout's values.
-  if (!roundabout->Standard || qmx_import::TextOf(roundabout->Standard->GUID) != standardGuid) {
+  // The roundabout's values. A standard other than the record's is
+  // replaced through the junction module, which puts the record's into the
+  // drawing's pool and files its id with the roundabout, so that the change
+  // outlives saving and reopening the drawing.
+  if (roundabout->Standard && qmx_import::TextOf(roundabout->Standard->GUID) != standardGuid) {
     if (JunctionStandard* standard = FindJunctionStandardFromGUID(settings, standardGuid.c_str(), 1))
-      roundabout->Standard = standard;
+      ReplaceJunctionStandard(roundabout, standard, 0);
   }
   CADObjectIdentifier surface{};
   const std::u16string surfaceName(details.ExistingGroundSurface.View());
@@ -230,7 +292,10 @@ int32_t ImportInTransaction(DrawingSettings* settings, const QMXRoundaboutDetail
       arm->AlignmentCADObjectID = alignmentId;
       // The first arm of a roundabout without arms is its base arm.
       if (!roundabout->Arms.Head) roundabout->BaseArmIndex = arm->ArmIndex;
-      if (AddJunctionArm(roundabout, arm, 0, &blend, &line, 0) != 1) {
+      // The add places the arm on its own ring; the record's blend point
+      // is put back right after, and only where that fails is a move
+      // reported.
+      if (AddJunctionArm(roundabout, arm, 0, &blend, &line, kAddJunctionArmPlacedByCaller) != 1) {
         // The junction module frees nothing it refused: the arm is ours.
         qmx_import::DropUnaddedArm(&arm);
         --n;
@@ -238,6 +303,7 @@ int32_t ImportInTransaction(DrawingSettings* settings, const QMXRoundaboutDetail
         continue;
       }
       AdjustBlendPoint(roundabout, arm, blend);
+      ReportMovedBlendPoint(roundabout, arm, blend);
       AddCadObjectChangeReactor(roundabout, &alignmentId, kChangeReactorArmAlignment, 0, arm->ArmIndex, nullptr,
                                 nullptr);
       arm->ProfileCADObjectID = profile;
@@ -245,11 +311,16 @@ int32_t ImportInTransaction(DrawingSettings* settings, const QMXRoundaboutDetail
       RemoveArm(roundabout, arm);
       arm = nullptr;
     } else if (arm) {
-      qmx_import::CallJunctionService<int32_t, CorvaldCadEntity*, int32_t, const sPLine*, int32_t, int32_t,
-                                      int32_t>(slot::UpdateJunctionArmAlignment, roundabout, arm->ArmIndex,
-                                               &line, 0, 0, 0);
+      // An arm found again keeps its own profile: the chosen one is only a
+      // new arm's. Its alignment is replaced only when its road changed: the
+      // bare road in place of the alignment the arm was added along, which
+      // runs on beyond the road's ends, would change the calculated arm of
+      // an unchanged record.
+      if (!ArmFollowsLine(roundabout, arm->Alignment, line))
+        qmx_import::CallJunctionService<int32_t, CorvaldCadEntity*, int32_t, const sPLine*, int32_t, int32_t,
+                                        int32_t>(slot::UpdateJunctionArmAlignment, roundabout, arm->ArmIndex,
+                                                 &line, 0, 0, 0);
       AdjustBlendPoint(roundabout, arm, blend);
-      arm->ProfileCADObjectID = profile;
     }
     sPLine::Drop(&line);
     if (!arm) continue;

@@ -5,9 +5,10 @@
 #         -s R/Documents/Pathora/qmx-import.scr -o R/Documents/Pathora/qmx-out.dxf --plot qmx-out.png
 # The plain host loads the core extension quietly; in the road-design host
 # the script imports the record file twice: the interface version is
-# accepted and both imports answer true, and the saved drawing holds one
-# roundabout of four arms, "Example Roundabout", centred at (0,0), which the
-# picture shows with its island's kerb and a clear carriageway. A file
+# accepted and both imports answer true without a word on blend points, and
+# the saved drawing holds one roundabout of four arms, "Example Roundabout",
+# centred at (0,0), its arms numbered 1 to 4 before their roads' names, which
+# the picture shows with its island's kerb and a clear carriageway. A file
 # announcing interface version 2 is refused and imports nothing.
 #   cmake -DKOVEX=<console> -DEXAMPLE_ROOT=<example data> -DTOOL=<host_junction_drawings>
 #         -DPICTURE_TOOL=<host_swept_path_picture> -DWORK=<scratch folder> -P CheckQmxImport.cmake
@@ -32,10 +33,25 @@ list(LENGTH imported imported_count)
 if(NOT accepted_count EQUAL 2 OR NOT imported_count EQUAL 2)
   fail("the two imports were not both accepted and done:\n${last_output}")
 endif()
+# Every blend point of the record lies on its road, where the arm keeps it:
+# no arm reports a moved blend point.
+if(last_output MATCHES "blend point has been moved")
+  fail("an import reports a blend point moved that lies on its road:\n${last_output}")
+endif()
 run_program(0 "${TOOL}" same-junction "${WORK}/tool-root" "${drawings}/qmx-out.dxf" "${drawings}/qmx-out.dxf")
 if(NOT last_output MATCHES "Example Roundabout\\|type 20\\|4 arms\\|[0-9]+ in the table\\|centre 0\\.000,0\\.000")
   fail("the saved drawing does not hold the imported roundabout:\n${last_output}")
 endif()
+# The arms, made from the record's last to its first, carry numbers of their
+# own before their roads' names, at the record's blend points 40 m out.
+run_program(0 "${TOOL}" arm-lines "${WORK}/tool-root" "${drawings}/qmx-out.dxf")
+foreach(arm "Arm 1 - South Road blend 0.000,-40.000" "Arm 2 - West Road blend -40.000,0.000"
+            "Arm 3 - North Road blend 0.000,40.000" "Arm 4 - East Road blend 40.000,0.000")
+  string(FIND "${last_output}" "\narm ${arm} " at)
+  if(at EQUAL -1)
+    fail("no arm \"${arm}\" in the saved drawing")
+  endif()
+endforeach()
 # The imported roundabout's island is 30 m across with a 2 m apron, and its
 # carriageway's outer edge lies 22.25 m out; its arms run along the axes.
 # On the diagonals, where no arm runs, the island's kerb is drawn and the

@@ -33,8 +33,9 @@ if(NOT last_output MATCHES "Stand 1\\|1 bridges \\(Example Bridge, 3 legs, 4 pos
 endif()
 message(STATUS "${last_output}")
 
-# The picture: the origin circle, the centre line and the outer service ring
-# are drawn, the page between them is white.
+# The picture: the origin circle, the centre line, the stop line's label,
+# the tunnel's edges up to the cab and the outer service ring are drawn,
+# the page between them is white.
 run_program(0 "${TOOL}" stand-picture "${WORK}/tool-root" "${drawings}/stand-out.dxf" "${drawings}/stand.png")
 message(STATUS "${last_output}")
 

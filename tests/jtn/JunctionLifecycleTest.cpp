@@ -400,22 +400,43 @@ TEST_F(JunctionLifecycleTest, AnAddedArmRunsOnBeyondBothEndsAndTakesTheNextArmIn
   EXPECT_EQ(JunctionArm::JunctionArmOrderActualIndex(arm, junction.get()), 16);  // not in the table yet
 }
 
+// A number is in use when an arm bears "Arm n" alone or before a suffix
+// after " - ", whatever the letter case; a new arm takes the first number
+// not in use, with its suffix after it.
 TEST_F(JunctionLifecycleTest, ArmNamesTakeTheFirstNumberNotInUseWhateverTheCase) {
+  struct Case {
+    const char* Name;
+    const char16_t* First;
+    const char16_t* Second;
+    const char16_t* Suffix;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {"numbers 1 and 3 taken", u"ARM 1", u"Arm 3", nullptr, "Arm 2"},
+      {"numbers 1 and 3 taken, a suffix", u"ARM 1", u"Arm 3", u"North", "Arm 2 - North"},
+      {"arms named after their roads", u"Arm 1 - East Road", u"arm 2 - SOUTH ROAD", u"North Road",
+       "Arm 3 - North Road"},
+      {"a road-named arm holds its number for a plain one", u"Arm 1 - East Road", u"Arm 2", nullptr, "Arm 3"},
+      {"neither Arm 10 nor Arm 1 East holds number 1", u"Arm 10", u"Arm 1 East", u"West", "Arm 1 - West"},
+  };
+  for (const Case& c : cases) {
+    PathDrawing drawing;
+    OwnedJunction junction = JunctionBuilder(drawing.Settings()).Arms({0, 90}).Build();
+    ASSERT_TRUE(junction) << c.Name;
+    CopyTosChar(kFile, __LINE__, &ArmAt(junction.get(), 0)->Name, c.First);
+    CopyTosChar(kFile, __LINE__, &ArmAt(junction.get(), 1)->Name, c.Second);
+    JunctionArm* arm = nullptr;
+    ASSERT_EQ(CreateJunctionArm(junction.get(), &arm, nullptr, c.Suffix), 1) << c.Name;
+    EXPECT_EQ(Text(arm->Name), c.Expected) << c.Name;
+    EXPECT_EQ(arm->Junction, junction.get()) << c.Name;
+    DropJunctionArm(&arm);
+  }
+  // Without an address for the arm, nothing is made, junction or not.
   PathDrawing drawing;
   OwnedJunction junction = JunctionBuilder(drawing.Settings()).Arms({0, 90}).Build();
   ASSERT_TRUE(junction);
-  CopyTosChar(kFile, __LINE__, &ArmAt(junction.get(), 0)->Name, u"ARM 1");
-  CopyTosChar(kFile, __LINE__, &ArmAt(junction.get(), 1)->Name, u"Arm 3");
-  JunctionArm* arm = nullptr;
-  ASSERT_EQ(CreateJunctionArm(junction.get(), &arm, nullptr, nullptr), 1);
-  EXPECT_EQ(Text(arm->Name), "Arm 2");
-  EXPECT_EQ(arm->Junction, junction.get());
-  JunctionArm* suffixed = nullptr;
-  ASSERT_EQ(CreateJunctionArm(junction.get(), &suffixed, nullptr, u"North"), 1);
-  EXPECT_EQ(Text(suffixed->Name), "Arm 1 - North");
   EXPECT_EQ(CreateJunctionArm(junction.get(), nullptr, nullptr, nullptr), -1);
-  DropJunctionArm(&arm);
-  DropJunctionArm(&suffixed);
+  EXPECT_EQ(CreateJunctionArm(nullptr, nullptr, nullptr, nullptr), -1);
 }
 
 }  // namespace

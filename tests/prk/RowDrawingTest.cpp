@@ -31,6 +31,7 @@ struct Primitive {
   sPoint TextAlign;
   double TextWidth;
   double TextHeight;
+  double TextAngle;
 };
 
 // Keeps every primitive with its item code, element and layer; can abort at
@@ -69,7 +70,7 @@ class RowSink {
     }
     Primitive p{c->ElementTag, c->CurrentAttributes ? c->CurrentAttributes->AttribType : 0, c->PrimitiveKind, {}, {},
                 {}, c->CircleCentre, c->CircleRadius, c->TextPosition, c->TextAlignPoint, c->TextWidth,
-                c->TextHeight};
+                c->TextHeight, c->TextAngle};
     if (c->PrimitiveKind == kPrimitivePolyline)
       for (const sPLineVertex* v = sPLine::GetFirstVertex(c->PolyLine); v; v = v->Next) p.Points.push_back(v->Point);
     if (c->PrimitiveKind == kPrimitiveText && c->TextString) p.Text = c->TextString;
@@ -284,6 +285,54 @@ TEST_F(RowDrawingTest, BayNumbersFollowTheirFlagsSizeAndPlace) {
   const sPoint centre{(twelve.TextPosition.x + twelve.TextAlign.x) / 2, (twelve.TextPosition.y + twelve.TextAlign.y) / 2,
                       0};
   ExpectPoint(centre, entranceX, 4800000 - 300000);
+}
+
+// A bay number turns to its bay: from the bay depth direction h (the
+// segment direction + 90 degrees on side 0, - 90 on side 1), side 0 reads at
+// h + 90 + r and side 1 at h + 180 - (90 + r), r the standard's rotation; so
+// each side's numbers read upright from its own aisle, and on a row running
+// east those of side 0 (the upper side) stand upside down on the plan. The
+// number, 0.6 m high, is centred 0.3 m back from its bay's entrance.
+TEST_F(RowDrawingTest, BayNumbersTurnToReadFromTheirOwnAisle) {
+  struct Case {
+    const char* Name;
+    bool West;         // the row runs west from (30,0) to (0,0)
+    int32_t Rotation;  // thousandths of a degree
+    double Side0, Side1;  // degrees
+  };
+  const Case cases[] = {
+      {"east, no rotation", false, 0, 180, 0},
+      {"east, 30 degrees", false, 30000, 210, -30},
+      {"west, no rotation", true, 0, 0, 180},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ParkingRowDetails* row = c.West ? Row({{30000000, 0, 0}, {0, 0, 0}}, true) : ExampleRow();
+    if (c.West) RecalcParkingRow(row);
+    standard_->BayNumberRotation = c.Rotation;
+    const RowSink sink = Draw(row);
+    for (int32_t side = 0; side < 2; ++side) {
+      const std::vector<ParkingBayDetails*> bays = BaysOf(row, side);
+      ASSERT_FALSE(bays.empty());
+      const std::u16string first = ParkingNumberText(bays.front()->Number, false);
+      const std::vector<Primitive> numbers = sink.Of(kParkingItemBayNumber);
+      const Primitive* number = nullptr;
+      for (const Primitive& p : numbers)
+        if (p.Text == first) number = &p;
+      ASSERT_NE(number, nullptr) << side;
+      const double expected = (side == 0 ? c.Side0 : c.Side1) * kDegreesToRadians;
+      EXPECT_NEAR(std::cos(number->TextAngle), std::cos(expected), 1e-9) << side;
+      EXPECT_NEAR(std::sin(number->TextAngle), std::sin(expected), 1e-9) << side;
+      // Centred 0.3 m back from the entrance, which lies 4.8 m from the row
+      // line on the bay's side: above it on side 0 of a row running east.
+      const ParkingBayDetails* bay = bays.front();
+      const double entranceX = (bay->SideLines[0].Point.x + bay->SideLines[1].Point.x) / 2;
+      const double above = (side == 0) != c.West ? 1 : -1;
+      const sPoint centre{(number->TextPosition.x + number->TextAlign.x) / 2,
+                          (number->TextPosition.y + number->TextAlign.y) / 2, 0};
+      ExpectPoint(centre, entranceX, above * (4800000 - 300000));
+    }
+  }
 }
 
 TEST_F(RowDrawingTest, RomanNumeralsAndTheirLimit) {

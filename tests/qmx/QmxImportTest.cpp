@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <string>
@@ -243,7 +244,9 @@ TEST_F(QmxImportTest, FourArmRecordCreatesOneRoundabout) {
   EXPECT_EQ(v[u"ORV.ARM_COUNT"], u"4");
   EXPECT_EQ(v[u"ORV.ARMS_MISSING_ROAD"], u"0");
   EXPECT_EQ(v[u"ORV.ARMS_WITH_ROAD"], u"4");
-  EXPECT_EQ(v[u"ORV.DRIVE_SIDE"], u"RightHand");
+  // Right-hand traffic (driving side 1) drives left-hand-drive vehicles.
+  EXPECT_EQ(r->HostData.DrivingConvention, 1);
+  EXPECT_EQ(v[u"ORV.DRIVE_SIDE"], u"LeftHand");
 }
 
 // The same record again updates the roundabout it made, found by its
@@ -271,6 +274,7 @@ TEST_F(QmxImportTest, SameRecordAgainUpdatesTheOneRoundaboutUnlessErased) {
 // missing (also behind a road-design failure) leaves it with its arms, and
 // the drawing's unit fields are back as they were after every import.
 TEST_F(QmxImportTest, ArmsTheOtherWayRoundSwitchTheDrivingSide) {
+  SlotDouble event(slot::LogDesktopAnalyticsWayPoint, RecordEvent);
   ScalingUnitDetails* feet = FindUnitFromAbreviation(1, u"ft");
   ASSERT_NE(feet, nullptr);
   settings_->DrawingUnits = feet;
@@ -280,6 +284,7 @@ TEST_F(QmxImportTest, ArmsTheOtherWayRoundSwitchTheDrivingSide) {
   ASSERT_TRUE(Import(sample));
   ASSERT_EQ(Roundabouts().size(), 1u);
   EXPECT_EQ(Roundabouts()[0]->HostData.DrivingConvention, 2);
+  EXPECT_EQ(EventValues()[u"ORV.DRIVE_SIDE"], u"RightHand");  // left-hand traffic
   EXPECT_EQ(settings_->DrawingUnits, feet);
   EXPECT_EQ(settings_->UnitsPerDrawingUnit, 0.5);
 
@@ -329,6 +334,188 @@ TEST_F(QmxImportTest, ArmLeftOutIsRemovedAndANewArmTakesTheNextIndex) {
     TearDown();
     SetUp();
   }
+}
+
+// Arms named after their roads carry numbers of their own: made from the
+// record's last arm to its first, South, West, North and East are arms 1 to
+// 4. The import puts each new arm's blend point where the record gives it
+// and says so, naming the arm, only when that point is not on the road:
+// 1 m or more off in x or in y.
+TEST_F(QmxImportTest, ArmsCarryTheirOwnNumbersAndOnlyABlendPointOffItsRoadIsReported) {
+  const std::u16string moved =
+      u": The picked blend point has been moved as the arm cannot be constructed at the selected location.";
+  const struct {
+    const char* Name;
+    size_t Arm;        // the record's arm whose blend point is shifted
+    double Dx, Dy;     // by this much
+    const char16_t* Reported;  // the arm named in the one report, or none
+  } cases[] = {
+      {"every blend point on its road", 0, 0, 0, nullptr},
+      {"East's 0.5 m off its road", 0, 0, 0.5, nullptr},
+      {"North's 3 m off its road", 1, 3, 0, u"Arm 3 - North Road"},
+  };
+  const std::map<std::u16string, std::u16string> names = {{u"QMX-ARM-S", u"Arm 1 - South Road"},
+                                                          {u"QMX-ARM-W", u"Arm 2 - West Road"},
+                                                          {u"QMX-ARM-N", u"Arm 3 - North Road"},
+                                                          {u"QMX-ARM-E", u"Arm 4 - East Road"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    qmx_sample::SampleRoundabout sample;
+    const double onRoad[2] = {sample.Arms[c.Arm].BlendPoint[0], sample.Arms[c.Arm].BlendPoint[1]};
+    sample.Arms[c.Arm].BlendPoint[0] += c.Dx;
+    sample.Arms[c.Arm].BlendPoint[1] += c.Dy;
+    kovex::ClearTranscript();
+    ASSERT_TRUE(Import(sample)) << U8(kovex::Transcript());
+    ASSERT_EQ(Roundabouts().size(), 1u);
+    JunctionRoundabout* r = Roundabouts()[0];
+    for (const auto& [id, name] : names) {
+      const JunctionArm* arm = ArmOf(r, id);
+      ASSERT_NE(arm, nullptr) << U8(id);
+      EXPECT_EQ(Text(arm->Name), name) << U8(id);
+    }
+    // The shifted arm's blend point lies on its road, level with the
+    // record's.
+    const JunctionArm* shifted = ArmOf(r, std::u16string(sample.Arms[c.Arm].ExternalID.View()));
+    EXPECT_NEAR(shifted->BlendPoint.x, onRoad[0], 1e-9);
+    EXPECT_NEAR(shifted->BlendPoint.y, onRoad[1], 1e-9);
+    const std::u16string transcript = kovex::Transcript();
+    size_t reports = 0;
+    for (size_t at = transcript.find(u"blend point has been moved"); at != std::u16string::npos;
+         at = transcript.find(u"blend point has been moved", at + 1))
+      ++reports;
+    EXPECT_EQ(reports, c.Reported ? 1u : 0u) << U8(transcript);
+    if (c.Reported) {
+      EXPECT_TRUE(Printed((c.Reported + moved).c_str())) << U8(transcript);
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
+// An arm found again keeps the profile it has (one a user cleared or
+// chose): the profile chosen from the road is a new arm's. The elevation
+// flag 0x1 follows the arm's own profile: set without one.
+TEST_F(QmxImportTest, AnArmFoundAgainKeepsItsOwnProfile) {
+  const struct {
+    const char* Name;
+    bool Cleared;  // else the East road's profile is given to the North arm
+    int32_t Flag;
+  } cases[] = {
+      {"profile cleared", true, 1},
+      {"another road's profile", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    qmx_sample::SampleRoundabout sample;
+    ASSERT_TRUE(Import(sample));
+    JunctionArm* north = ArmOf(Roundabouts()[0], u"QMX-ARM-N");
+    const JunctionArm* east = ArmOf(Roundabouts()[0], u"QMX-ARM-E");
+    ASSERT_TRUE(north && east);
+    ASSERT_TRUE(north->ProfileCADObjectID.Present);
+    const CADObjectIdentifier given = c.Cleared ? CADObjectIdentifier{} : east->ProfileCADObjectID;
+    north->ProfileCADObjectID = given;
+    ASSERT_TRUE(Import(sample));
+    north = ArmOf(Roundabouts()[0], u"QMX-ARM-N");
+    ASSERT_NE(north, nullptr);
+    EXPECT_EQ(north->ProfileCADObjectID.Present, given.Present);
+    EXPECT_EQ(north->ProfileCADObjectID.Present != 0, !c.Cleared);
+    EXPECT_EQ(std::memcmp(north->ProfileCADObjectID.Identity, given.Identity, sizeof given.Identity), 0);
+    EXPECT_EQ(north->ElevationFlags & 0x1, c.Flag);
+    TearDown();
+    SetUp();
+  }
+}
+
+// The same record imported again changes nothing of the roundabout or its
+// arms; their alignments still run on beyond their roads' ends as the add
+// made them.
+TEST_F(QmxImportTest, AnUnchangedRecordImportedAgainChangesNothing) {
+  struct ArmState {
+    std::u16string Name;
+    int32_t Index, ElevationFlags, Entry, Exit;
+    double BlendX, BlendY, Elevation;
+    CADObjectIdentifier Profile;
+    std::vector<std::pair<double, double>> Alignment;
+    bool operator==(const ArmState& o) const {
+      return Name == o.Name && Index == o.Index && ElevationFlags == o.ElevationFlags && Entry == o.Entry &&
+             Exit == o.Exit && BlendX == o.BlendX && BlendY == o.BlendY && Elevation == o.Elevation &&
+             Profile.Present == o.Profile.Present &&
+             std::memcmp(Profile.Identity, o.Profile.Identity, sizeof Profile.Identity) == 0 &&
+             Alignment == o.Alignment;
+    }
+  };
+  auto state = [&] {
+    std::map<std::u16string, ArmState> arms;
+    JunctionRoundabout* r = Roundabouts()[0];
+    for (void* a = r->Arms.Head; a; a = HeaderOf(a)->Next) {
+      const auto* arm = static_cast<JunctionArm*>(a);
+      ArmState& held = arms[Text(arm->GUID)];
+      held = {Text(arm->Name), arm->ArmIndex, arm->ElevationFlags, JunctionArm::EntryLanesValue(arm),
+              JunctionArm::ExitLanesValue(arm), arm->BlendPoint.x, arm->BlendPoint.y, arm->ElevationAtStart,
+              arm->ProfileCADObjectID, {}};
+      for (const sPLineVertex* v = arm->Alignment.FirstVertex; v; v = v->Next) held.Alignment.emplace_back(v->x, v->y);
+    }
+    return arms;
+  };
+  qmx_sample::SampleRoundabout sample;
+  ASSERT_TRUE(Import(sample));
+  ASSERT_EQ(Roundabouts().size(), 1u);
+  const JunctionRoundabout* first = Roundabouts()[0];
+  const int32_t base = first->BaseArmIndex, side = first->HostData.DrivingConvention;
+  const std::map<std::u16string, ArmState> before = state();
+  ASSERT_EQ(before.size(), 4u);
+  kovex::ClearTranscript();
+  ASSERT_TRUE(Import(sample));
+  ASSERT_EQ(Roundabouts().size(), 1u);
+  EXPECT_EQ(Roundabouts()[0], first);
+  EXPECT_EQ(Roundabouts()[0]->BaseArmIndex, base);
+  EXPECT_EQ(Roundabouts()[0]->HostData.DrivingConvention, side);
+  EXPECT_TRUE(state() == before);
+  EXPECT_FALSE(Printed(u"blend point has been moved")) << U8(kovex::Transcript());
+}
+
+// An arm whose road changed follows the new road: the record's North arm
+// now names a road that comes in from (10,60).
+TEST_F(QmxImportTest, AnArmWhoseRoadChangedFollowsTheNewRoad) {
+  AddRoad(u"New North Road", 10, 60);
+  qmx_sample::SampleRoundabout sample;
+  ASSERT_TRUE(Import(sample));
+  const std::u16string road = u"New North Road";
+  sample.Arms[1].AlignmentName = MakeWideString(road);
+  ASSERT_TRUE(Import(sample));
+  const JunctionArm* north = ArmOf(Roundabouts()[0], u"QMX-ARM-N");
+  ASSERT_NE(north, nullptr);
+  ASSERT_NE(north->Alignment.FirstVertex, nullptr);
+  EXPECT_NEAR(north->Alignment.FirstVertex->x, 10, 1e-9);
+  EXPECT_NEAR(north->Alignment.FirstVertex->y, 60, 1e-9);
+  EXPECT_NEAR(north->Alignment.LastVertex->x, 0, 1e-9);
+  EXPECT_NEAR(north->Alignment.LastVertex->y, 0, 1e-9);
+}
+
+// A roundabout found again whose standard is not the record's takes the
+// record's, with the id it files: the change outlives saving the drawing.
+// One without a standard is left without.
+TEST_F(QmxImportTest, AFoundRoundaboutTakesTheRecordsStandardWhenItHasAnother) {
+  qmx_sample::SampleRoundabout sample;
+  ASSERT_TRUE(Import(sample));
+  JunctionRoundabout* r = Roundabouts()[0];
+  ASSERT_NE(settings_->JunctionStandardPool, nullptr);
+  JunctionStandard* other = NewJunctionStandard(settings_->JunctionStandardPool, kStructIdJunctionStandardRoundabout,
+                                                nullptr, settings_, nullptr);
+  ASSERT_NE(other, nullptr);
+  CopyTosChar(__FILE__, __LINE__, &other->GUID, u"{00000000-0000-0000-0000-0000000000B2}");
+  r->Standard = other;
+  r->StandardID = other->ID;
+  ASSERT_TRUE(Import(sample));
+  ASSERT_NE(r->Standard, nullptr);
+  EXPECT_EQ(Text(r->Standard->GUID), qmx_sample::kRoundaboutStandardGUID);
+  EXPECT_EQ(r->StandardID, r->Standard->ID);
+
+  r->Standard = nullptr;
+  r->StandardID = 0;
+  ASSERT_TRUE(Import(sample));
+  EXPECT_EQ(r->Standard, nullptr);
+  EXPECT_EQ(r->StandardID, 0);
 }
 
 // What leaves the drawing without a new roundabout, answering false.

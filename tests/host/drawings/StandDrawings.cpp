@@ -14,8 +14,10 @@
 //   host_stand_drawings stand-picture ROOT A P exit 0 when the picture P that
 //                                               the console plotted of A
 //                                               shows the stand: the origin
-//                                               circle, the centre line and
-//                                               the outer service ring
+//                                               circle, the centre line, the
+//                                               stop line's label, the
+//                                               tunnel's edges up to the cab
+//                                               and the outer service ring
 //                                               inked, the page between them
 //                                               white
 //
@@ -149,19 +151,29 @@ int CheckPicture(const std::filesystem::path& drawing, const std::filesystem::pa
     return Fail("the picture does not read or is not the size of the plot's window");
   // The example stand: its origin circle of radius 2/3 m, the centre line
   // along x = 30 m, the service at (40,10) with its outer ring of 20 m; the
-  // page 7.5 m east of the service lies between its 5 and 10 m rings.
+  // page 7.5 m east of the service lies between its 5 and 10 m rings. The
+  // stop line at (30,10) across the line northwards carries its label
+  // "Stop 1" along it, 1 m high and centred 3 m west of the stop. The
+  // bridge runs east from the origin along y = 0: the telescopic tunnel to
+  // 19 m, the cab leg's tunnel, 2.2 m wide, on to 22 m and the buffer's to
+  // the cab at 23 m; beyond their edges the page shows.
   struct Probe {
     const char* name;
     Point at;
     bool ink;
+    int radius = 2;  // pixels
   };
   const Probe probes[] = {{"origin circle", {0, 2.0 / 3}, true},
                           {"centre line", {30, 30}, true},
                           {"outer service ring", {40, 30}, true},
-                          {"page between the rings", {47.5, 10}, false}};
+                          {"page between the rings", {47.5, 10}, false},
+                          {"stop line label", {27.5, 10}, true, 12},
+                          {"cab leg's tunnel edge", {20.5, 1.1}, true},
+                          {"buffer's tunnel edge", {22.5, -1.1}, true},
+                          {"page beside the cab leg", {20.5, 1.6}, false}};
   int failed = 0;
   for (const Probe& probe : probes) {
-    const int ink = InkAround(picture, window, probe.at, 2);
+    const int ink = InkAround(picture, window, probe.at, probe.radius);
     std::printf("%s: %d inked pixels\n", probe.name, ink);
     if ((ink > 0) != probe.ink) failed = Fail(std::string("the probe fails: ") + probe.name);
   }
