@@ -38,6 +38,9 @@ TEST_F(PathGeometryTest, SteeringForARadius) {
   const Case cases[] = {
       {2, TurnCircleSteeredAxle, 20, std::asin(5.0 / 20)},
       {3, TurnCircleSteeredAxle, 20, -std::asin(5.0 / 20)},
+      // Only side 3 turns the other way.
+      {0, TurnCircleSteeredAxle, 20, std::asin(5.0 / 20)},
+      {4, TurnCircleSteeredAxle, 20, std::asin(5.0 / 20)},
       // The outer front tyre on the circle: a smaller centre radius.
       {2, TurnCircleOuter, 20, -1},
   };

@@ -173,6 +173,66 @@ TEST_F(SectionSteppingTest, SeveralStopsAtOneStepSetAllTheirBits) {
   EXPECT_TRUE(flags & kPointSteeringSettled);
 }
 
+// A steered section that ends the path leaves its end as its requested
+// point; one followed by another keeps the point it was given.
+TEST_F(SectionSteppingTest, TheLastSectionTakesItsEndAsItsRequestedPoint) {
+  PathHeader* path = Truck();
+  PathSection* first = Steered(path, 0.2, 2 * step_);
+  first->RequestedPoint = {-99, -98, 0};
+  PathSection* last = Steered(path, 0.2, 2.5 * step_);
+  last->RequestedPoint = {-99, -98, 0};
+  ASSERT_EQ(RecalculatePath(path, first, 0, 0, 0, 0), 1);
+  EXPECT_EQ(first->RequestedPoint.x, -99);
+  EXPECT_EQ(first->RequestedPoint.y, -98);
+  const PathPoint* end = LastPoint(path);
+  EXPECT_EQ(last->RequestedPoint.x, end->Location[kForwards].x);
+  EXPECT_EQ(last->RequestedPoint.y, end->Location[kForwards].y);
+}
+
+// The stop on a unit's heading (the unit's Angle turned by pi) is met when
+// the heading reaches the requested angle between the two points, both ends
+// included; the articulation stop when the angle between unit A now and
+// unit B at the point before is at least the requested one in magnitude.
+TEST_F(SectionSteppingTest, UnitHeadingAndArticulationStops) {
+  PathHeader* path = Truck();
+  PathSection* section = Steered(path, 0.3, 100 * step_);
+  ASSERT_EQ(TakePathStep(path, section, 0, step_, 1), 1);
+  ASSERT_EQ(TakePathStep(path, section, 0, step_, 1), 1);
+  PathPoint* point = LastPoint(path);
+  const double before = modAngle(UnitLocationsOf(PreviousPoint(point))[0].Angle + kPi);
+  const double now = modAngle(UnitLocationsOf(point)[0].Angle + kPi);
+  const double turn = modAngle(now - before);
+  ASSERT_GT(std::fabs(turn), 1e-4);
+  struct Case {
+    const char* what;
+    int32_t stop;
+    double angle;
+    int32_t bit;  // 0: not met
+  };
+  const Case cases[] = {
+      {"heading between the points", kStopUnitHeading, before + turn / 2, kPointUnitHeadingReached},
+      {"heading at the new point", kStopUnitHeading, now, kPointUnitHeadingReached},
+      {"heading at the point before", kStopUnitHeading, before, kPointUnitHeadingReached},
+      {"heading not yet reached", kStopUnitHeading, now + turn, 0},
+      {"heading a half turn away", kStopUnitHeading, modAngle(before + turn / 2 + kPi), 0},
+      {"articulation just reached", kStopArticulation, 0.999 * std::fabs(turn), kPointArticulationStop},
+      {"articulation of the other sign", kStopArticulation, -0.999 * std::fabs(turn), kPointArticulationStop},
+      {"articulation not reached", kStopArticulation, 1.001 * std::fabs(turn), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    section->StopFlags = c.stop;
+    section->RequestedUnitA = 0;
+    section->RequestedUnitB = 0;
+    section->RequestedUnitAngle = c.angle;
+    point->StatusFlags &= ~(kPointUnitHeadingReached | kPointArticulationStop);
+    int32_t stops = 0;
+    EXPECT_EQ(DriveSteeredStep(path, section, 0, &stops, 50 * step_, 1), 1);
+    EXPECT_EQ(stops, c.bit ? 1 : 0);
+    EXPECT_EQ(point->StatusFlags & (kPointUnitHeadingReached | kPointArticulationStop), c.bit);
+  }
+}
+
 TEST_F(SectionSteppingTest, ReversingTractorAndTrailerLeadsWithTheTrailer) {
   TractorDimensions tractor;
   SemiTrailerDimensions trailer;
