@@ -187,8 +187,9 @@ int32_t PathCommand(PathHeader* path, int32_t command, int32_t longParam, double
       const PathModel* model = FirstModel(path);
       double most = SpineUnitOf(path, a)->MaxArticulationAngle;
       if (a > 0 && most != 0 && model && model->LimitArticMode != 0) {
+        // Whole degrees, as the articulation limit of a step counts them.
         const double limit =
-            (model->LimitArticMode & kLimitArticAngle) ? std::fabs(model->LimitArticAngle / 1000.0 * kPi / 180) : 0;
+            (model->LimitArticMode & kLimitArticAngle) ? std::fabs((model->LimitArticAngle / 1000) * kPi / 180) : 0;
         if (model->LimitArticMode & kLimitArticPercent) {
           most = std::fabs(model->LimitArticPercent / 10000.0) * most;
           if (limit != 0 && limit <= most) most = limit;

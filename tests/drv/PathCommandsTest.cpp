@@ -98,6 +98,38 @@ TEST_F(PathCommandsTest, UnitHeadingsWithinTheArticulationLimit) {
   EXPECT_NEAR(Distance(hitch, units[1].Point), 0, 1e-12);
 }
 
+// The articulation limit of the start heading counts whole degrees, with a
+// share of the unit's maximum when that is smaller.
+TEST_F(PathCommandsTest, StartArticulationLimitInWholeDegrees) {
+  PathModel* model = FirstModel(path_);
+  SpineUnitOf(path_, 1)->MaxArticulationAngle = kHalfPi;
+  struct Case {
+    const char* Name;
+    int32_t Mode;
+    int32_t Angle;
+    int32_t Percent;
+    double Limit;
+  };
+  const Case cases[] = {
+      {"angle 30.5 degrees", kLimitArticAngle, 30500, 5000, 30 * kDegreesToRadians},
+      {"angle 30.999 degrees", kLimitArticAngle, 30999, 5000, 30 * kDegreesToRadians},
+      // Half of 90 degrees is 45; the angle of 30.7 counts as 30 and is smaller.
+      {"both", kLimitArticAngle | kLimitArticPercent, 30700, 5000, 30 * kDegreesToRadians},
+      // The angle limit is larger than the share: the share stays.
+      {"share", kLimitArticAngle | kLimitArticPercent, 60500, 5000, 45 * kDegreesToRadians},
+  };
+  UnitLocation* units = UnitLocationsOf(FirstPoint(path_));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    model->LimitArticMode = c.Mode;
+    model->LimitArticAngle = c.Angle;
+    model->LimitArticPercent = c.Percent;
+    ASSERT_EQ(PathCommand(path_, '>', 1, units[0].Angle, 0, 0, 0, nullptr), 1);
+    ASSERT_EQ(PathCommand(path_, '>', 1, units[0].Angle + 1.2, 0, 0, 0, nullptr), 1);
+    EXPECT_NEAR(modAngle(units[1].Angle - units[0].Angle), c.Limit, 1e-12);
+  }
+}
+
 TEST_F(PathCommandsTest, DirectionChangesTheSectionThatHasNotDriven) {
   ASSERT_EQ(PathCommand(path_, 'Z', 1, 0, 0, 0, 0, nullptr), 1);
   ASSERT_EQ(Count(path_->Sections), 1);
