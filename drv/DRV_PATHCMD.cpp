@@ -91,7 +91,9 @@ bool UpdateLinkedObjects(PathHeader* path, PathSection* from, int32_t* status) {
       auto* core = static_cast<CorvaldCadEntity*>(object);
       if (HeaderOf(object)->StructID != entry->ObjectType || core->HostData.ID != entry->ObjectID) continue;
       if (IsCorvaldCadEntityErased(core, 0) > 0) continue;
-      if (object != path) {
+      // Neither the path itself nor the object whose change the path is
+      // following now is updated again from here.
+      if (object != path && object != path->CurrentController) {
         // The linked objects' update is not built yet: its slot stays empty.
         const int32_t result = CallSlot<slot::UpdateControlEntities, int32_t>(core, int32_t{4},
                                                                              static_cast<const sMatrix*>(nullptr));

@@ -130,6 +130,50 @@ TEST_F(PathCommandsTest, StartArticulationLimitInWholeDegrees) {
   }
 }
 
+int32_t linkedUpdates = 0;
+int32_t CountLinkedUpdate(CorvaldCadEntity*, int32_t reactorType, const sMatrix*) {
+  EXPECT_EQ(reactorType, 4);
+  ++linkedUpdates;
+  return -1;
+}
+
+// A recalculation asked to bring linked objects up to date updates the
+// object its sections are linked to instead of driving them, but never the
+// object whose change the path is following at that moment.
+TEST_F(PathCommandsTest, LinkedObjectsOtherThanTheCurrentControllerAreUpdated) {
+  linkedUpdates = 0;
+  StoreSlot<slot::UpdateControlEntities>(Settings, CountLinkedUpdate);
+  PathHeader* other = NewPath();
+  auto* entry = static_cast<ControlEntity*>(
+      AllocateMemory(kStructIdControlEntity, sizeof(ControlEntity), __FILE__, __LINE__));
+  ASSERT_NE(entry, nullptr);
+  entry->ID = 5;
+  entry->Flags = 2;
+  entry->ObjectType = kStructIdPathHeader;
+  entry->ObjectID = other->HostData.ID;
+  AddToLList(entry, &path_->HostData.ControlEntities);
+  PathSection* section = CreatePathSection(path_, nullptr, nullptr);
+  section->Command = kCommandSteered;
+  section->DriveMode = 0;
+  section->RequestedLengthInDU = 1;
+  section->ControllingObjectData.ID = 5;
+
+  // The linked path is updated and its status returned; nothing is driven.
+  const int16_t counter = path_->HostData.UpdateCounter;
+  EXPECT_EQ(RecalculatePath(path_, nullptr, 0, 0, 0, 1), -1);
+  EXPECT_EQ(linkedUpdates, 1);
+  EXPECT_EQ(path_->HostData.UpdateCounter, counter);
+  EXPECT_EQ(Count(path_->Points), 1);
+
+  // While the path follows that object's change, the path is driven.
+  path_->CurrentController = reinterpret_cast<CorvaldCadEntity*>(other);
+  EXPECT_EQ(RecalculatePath(path_, nullptr, 0, 0, 0, 1), 1);
+  EXPECT_EQ(linkedUpdates, 1);
+  EXPECT_EQ(path_->HostData.UpdateCounter, counter + 1);
+  EXPECT_GT(Count(path_->Points), 1);
+  path_->CurrentController = nullptr;
+}
+
 TEST_F(PathCommandsTest, DirectionChangesTheSectionThatHasNotDriven) {
   ASSERT_EQ(PathCommand(path_, 'Z', 1, 0, 0, 0, 0, nullptr), 1);
   ASSERT_EQ(Count(path_->Sections), 1);
