@@ -296,8 +296,9 @@ int32_t CalculateModelValues(PathHeader* path, PathModel* model) {
       mode->MaxLockAngle = virtualAngle;
       auto narrow = [&](double ratio) { mode->MaximumLockFactor = std::min(mode->MaximumLockFactor, ratio); };
       // Limits against a lock of 0 leave the factor alone.
+      // The angle limit counts whole degrees: 30.5 degrees limits to 30.
       if ((model->LimitSteeringMode & kLimitSteeringAngle) && mode->MaxLockAngle != 0)
-        narrow(std::fabs(model->LimitSteeringAngle / 1000.0 * kPi / 180 / mode->MaxLockAngle));
+        narrow(std::fabs((model->LimitSteeringAngle / 1000) * kPi / 180 / mode->MaxLockAngle));
       if ((model->LimitSteeringMode & kLimitSteeringRadius) && last && mode->MaxLockAngle != 0) {
         int32_t kind = TurnCircleInner;
         int32_t bodies = 0;

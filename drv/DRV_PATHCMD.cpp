@@ -91,7 +91,9 @@ bool UpdateLinkedObjects(PathHeader* path, PathSection* from, int32_t* status) {
       auto* core = static_cast<CorvaldCadEntity*>(object);
       if (HeaderOf(object)->StructID != entry->ObjectType || core->HostData.ID != entry->ObjectID) continue;
       if (IsCorvaldCadEntityErased(core, 0) > 0) continue;
-      if (object != path) {
+      // Neither the path itself nor the object whose change the path is
+      // following now is updated again from here.
+      if (object != path && object != path->CurrentController) {
         // The linked objects' update is not built yet: its slot stays empty.
         const int32_t result = CallSlot<slot::UpdateControlEntities, int32_t>(core, int32_t{4},
                                                                              static_cast<const sMatrix*>(nullptr));
@@ -187,8 +189,9 @@ int32_t PathCommand(PathHeader* path, int32_t command, int32_t longParam, double
       const PathModel* model = FirstModel(path);
       double most = SpineUnitOf(path, a)->MaxArticulationAngle;
       if (a > 0 && most != 0 && model && model->LimitArticMode != 0) {
+        // Whole degrees, as the articulation limit of a step counts them.
         const double limit =
-            (model->LimitArticMode & kLimitArticAngle) ? std::fabs(model->LimitArticAngle / 1000.0 * kPi / 180) : 0;
+            (model->LimitArticMode & kLimitArticAngle) ? std::fabs((model->LimitArticAngle / 1000) * kPi / 180) : 0;
         if (model->LimitArticMode & kLimitArticPercent) {
           most = std::fabs(model->LimitArticPercent / 10000.0) * most;
           if (limit != 0 && limit <= most) most = limit;

@@ -330,8 +330,8 @@ double UnitsMaxArticulationAngle(PathHeader* path, PathModel* model, int32_t uni
   if (value == 0) return kPi;
   double answer = value;
   if (!ignoreLimits && model && model->LimitArticMode != 0) {
-    // Thousandths of a degree divide as a fraction: 30.5 degrees is not 30.
-    const double limit = std::fabs(model->LimitArticAngle / 1000.0 * kPi / 180);
+    // The angle limit counts whole degrees: 30.5 degrees limits to 30.
+    const double limit = std::fabs((model->LimitArticAngle / 1000) * kPi / 180);
     const double b = (model->LimitArticMode & kLimitArticAngle) ? std::min(value, limit) : value;
     answer = b;
     if (model->LimitArticMode & kLimitArticPercent) {

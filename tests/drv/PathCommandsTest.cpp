@@ -98,6 +98,82 @@ TEST_F(PathCommandsTest, UnitHeadingsWithinTheArticulationLimit) {
   EXPECT_NEAR(Distance(hitch, units[1].Point), 0, 1e-12);
 }
 
+// The articulation limit of the start heading counts whole degrees, with a
+// share of the unit's maximum when that is smaller.
+TEST_F(PathCommandsTest, StartArticulationLimitInWholeDegrees) {
+  PathModel* model = FirstModel(path_);
+  SpineUnitOf(path_, 1)->MaxArticulationAngle = kHalfPi;
+  struct Case {
+    const char* Name;
+    int32_t Mode;
+    int32_t Angle;
+    int32_t Percent;
+    double Limit;
+  };
+  const Case cases[] = {
+      {"angle 30.5 degrees", kLimitArticAngle, 30500, 5000, 30 * kDegreesToRadians},
+      {"angle 30.999 degrees", kLimitArticAngle, 30999, 5000, 30 * kDegreesToRadians},
+      // Half of 90 degrees is 45; the angle of 30.7 counts as 30 and is smaller.
+      {"both", kLimitArticAngle | kLimitArticPercent, 30700, 5000, 30 * kDegreesToRadians},
+      // The angle limit is larger than the share: the share stays.
+      {"share", kLimitArticAngle | kLimitArticPercent, 60500, 5000, 45 * kDegreesToRadians},
+  };
+  UnitLocation* units = UnitLocationsOf(FirstPoint(path_));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    model->LimitArticMode = c.Mode;
+    model->LimitArticAngle = c.Angle;
+    model->LimitArticPercent = c.Percent;
+    ASSERT_EQ(PathCommand(path_, '>', 1, units[0].Angle, 0, 0, 0, nullptr), 1);
+    ASSERT_EQ(PathCommand(path_, '>', 1, units[0].Angle + 1.2, 0, 0, 0, nullptr), 1);
+    EXPECT_NEAR(modAngle(units[1].Angle - units[0].Angle), c.Limit, 1e-12);
+  }
+}
+
+int32_t linkedUpdates = 0;
+int32_t CountLinkedUpdate(CorvaldCadEntity*, int32_t reactorType, const sMatrix*) {
+  EXPECT_EQ(reactorType, 4);
+  ++linkedUpdates;
+  return -1;
+}
+
+// A recalculation asked to bring linked objects up to date updates the
+// object its sections are linked to instead of driving them, but never the
+// object whose change the path is following at that moment.
+TEST_F(PathCommandsTest, LinkedObjectsOtherThanTheCurrentControllerAreUpdated) {
+  linkedUpdates = 0;
+  StoreSlot<slot::UpdateControlEntities>(Settings, CountLinkedUpdate);
+  PathHeader* other = NewPath();
+  auto* entry = static_cast<ControlEntity*>(
+      AllocateMemory(kStructIdControlEntity, sizeof(ControlEntity), __FILE__, __LINE__));
+  ASSERT_NE(entry, nullptr);
+  entry->ID = 5;
+  entry->Flags = 2;
+  entry->ObjectType = kStructIdPathHeader;
+  entry->ObjectID = other->HostData.ID;
+  AddToLList(entry, &path_->HostData.ControlEntities);
+  PathSection* section = CreatePathSection(path_, nullptr, nullptr);
+  section->Command = kCommandSteered;
+  section->DriveMode = 0;
+  section->RequestedLengthInDU = 1;
+  section->ControllingObjectData.ID = 5;
+
+  // The linked path is updated and its status returned; nothing is driven.
+  const int16_t counter = path_->HostData.UpdateCounter;
+  EXPECT_EQ(RecalculatePath(path_, nullptr, 0, 0, 0, 1), -1);
+  EXPECT_EQ(linkedUpdates, 1);
+  EXPECT_EQ(path_->HostData.UpdateCounter, counter);
+  EXPECT_EQ(Count(path_->Points), 1);
+
+  // While the path follows that object's change, the path is driven.
+  path_->CurrentController = reinterpret_cast<CorvaldCadEntity*>(other);
+  EXPECT_EQ(RecalculatePath(path_, nullptr, 0, 0, 0, 1), 1);
+  EXPECT_EQ(linkedUpdates, 1);
+  EXPECT_EQ(path_->HostData.UpdateCounter, counter + 1);
+  EXPECT_GT(Count(path_->Points), 1);
+  path_->CurrentController = nullptr;
+}
+
 TEST_F(PathCommandsTest, DirectionChangesTheSectionThatHasNotDriven) {
   ASSERT_EQ(PathCommand(path_, 'Z', 1, 0, 0, 0, 0, nullptr), 1);
   ASSERT_EQ(Count(path_->Sections), 1);

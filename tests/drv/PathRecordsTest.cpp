@@ -147,8 +147,9 @@ TEST_F(PathRecordsTest, SteeringLimitsNarrowTheLock) {
     double Factor;
   };
   const Case cases[] = {
-      // 30.5 degrees is not 30.
-      {"angle", kLimitSteeringAngle, 30500, -8000, 0, -1, 30.5 * kDegreesToRadians / lock},
+      // The angle limit counts whole degrees: 30.5 limits to 30.
+      {"angle", kLimitSteeringAngle, 30500, -8000, 0, -1, 30 * kDegreesToRadians / lock},
+      {"angle just under a degree more", kLimitSteeringAngle, 30999, -8000, 0, -1, 30 * kDegreesToRadians / lock},
       {"percent", kLimitSteeringPercent, 30000, -8000, 0, -1, 0.8},
       {"both", kLimitSteeringAngle | kLimitSteeringPercent, 30000, 9000, 0, -1, 30 * kDegreesToRadians / lock},
       // The steered axle's centre on a circle of 20 m: d / R = 5 / 20.

@@ -2,6 +2,7 @@
 // shown on the host's status line and when.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,22 @@ TEST_F(PathStatusTest, SpeedRadiusAndLength) {
   EXPECT_EQ(Shown().size(), shown);
   SetPathStatusText(path_, 1);
   EXPECT_EQ(Shown().size(), shown + 1);
+}
+
+// A path that ends reversing shows the reverse speed and the reverse
+// mode's smallest radius: the 5 m wheelbase over the sine of its lock.
+TEST_F(PathStatusTest, ReverseSpeedAndRadius) {
+  PathSection* section = CreatePathSection(path_, nullptr, nullptr);
+  section->Command = kCommandSteered;
+  section->DriveMode = 0;
+  section->Direction = kReverse;
+  section->RequestedLengthInDU = 2.5;
+  ASSERT_EQ(RecalculatePath(path_, section, 0, 0, 0, 0), 1);
+  const double lock = LastModel(path_)->Modes[kReverse]->MaxLockAngle;
+  char16_t radius[64];
+  FormatDouble(5.0 / std::sin(lock), 0, 2, false, radius);
+  EXPECT_EQ(Text(), u"Rev: 2.50km/h Min Centre Radius: " + std::u16string(radius) + u"m Length: 7.50m");
+  EXPECT_EQ(SetPathStatusText(path_, 0), 0);
 }
 
 TEST_F(PathStatusTest, ErrorsOfTheLastPoint) {

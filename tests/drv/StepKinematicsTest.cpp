@@ -228,7 +228,7 @@ TEST_F(StepKinematicsTest, ArticulationLimits) {
   };
   const Case cases[] = {
       {0, 30000, 5000, 80 * kDegreesToRadians},
-      {kLimitArticAngle, 30500, 5000, 30.5 * kDegreesToRadians},  // not 30
+      {kLimitArticAngle, 30500, 5000, 30 * kDegreesToRadians},  // whole degrees: not 30.5
       {kLimitArticPercent, 30000, -5000, 40 * kDegreesToRadians},
       {kLimitArticAngle | kLimitArticPercent, 30000, 5000, 30 * kDegreesToRadians},
       {kLimitArticAngle, 200000, 5000, 80 * kDegreesToRadians},
