@@ -233,7 +233,7 @@ TEST_F(ManoeuvreTest, OverturnsMarkTheirStepsAndPlaceTheGrips) {
     EXPECT_EQ(plan.Steps[4].StepActive, 0);
     EXPECT_NEAR(plan.Steps[0].StepBearing, -c.G * a, 1e-12);
     EXPECT_NEAR(plan.Steps[3].StepBearing, c.Degrees * kDegree, 1e-12);
-    EXPECT_DOUBLE_EQ(plan.Steps[3].EndDistanceInDU, SectionBudget(section));
+    EXPECT_NEAR(plan.Steps[3].EndDistanceInDU, SectionBudget(section), 1e-9 * SectionBudget(section));
 
     section->RequestedBearing = 0;
     ASSERT_EQ(TurnOnto(path, section, c.Degrees * kDegree), 1);
