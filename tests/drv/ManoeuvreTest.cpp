@@ -60,10 +60,14 @@ TEST_F(ManoeuvreTest, HandsOffWithTheSteeredEndTrailingFailsAtOnce) {
   PathSection* section = Section(path, kCommandHandsOff, kReverse);
   section->RequestedLengthInDU = 5;
   section->StatusFlags = kSectionHeadingStop;
+  // Grips recorded by an earlier run are no longer valid once the section
+  // has no points; the turn side and the negative-side bit stay.
+  section->RequestedDriveFlags = 0x04 | 0x08 | 0x20 | kDriveTurnLeft;
   PathSection* next = Section(path, kCommandSteered);
   EXPECT_EQ(CalculateSectionSteps(path, section, 0), -1);
   EXPECT_EQ(Count(path->Points), 1);
   EXPECT_EQ(section->StatusFlags, kSectionFailed);
+  EXPECT_EQ(section->RequestedDriveFlags, 0x20 | kDriveTurnLeft);
   EXPECT_EQ(Distance(section->RequestedPoint, FirstPoint(path)->Location[kReverse]), 0);
   EXPECT_TRUE(next->StatusFlags & kSectionFailed);
 }
@@ -187,6 +191,63 @@ TEST_F(ManoeuvreTest, OverturnGripsNeedAnOverturnAngle) {
   }
 }
 
+// With both overturns the plan is: swing out against the turn until the
+// wheels are 20 degrees off, the turn, the overshoot, and the run back onto
+// the bearing with the lock reversed. Marks carry the turn side g (+1 left,
+// -1 right): g for the swing and the turn, 2g for the overshoot and the run.
+// Replayed, the side grip is the front wheel on the side of g where the
+// swing begins (the truck faces +x from the origin, the front axle at its
+// datum, track 2.5), its line the start's wheel heading (0); the forward
+// grip's line is the bearing the turn ended on.
+TEST_F(ManoeuvreTest, OverturnsMarkTheirStepsAndPlaceTheGrips) {
+  struct Case {
+    const char* Name;
+    int32_t Side;
+    double Degrees;
+    int32_t G;
+  };
+  const double a = 20 * kDegree;
+  for (const Case& c : {Case{"to the left", kDriveTurnLeft, 90, 1}, Case{"to the right", kDriveTurnRight, -90, -1}}) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = Truck();
+    FirstModel(path)->MaxOverturnAngle = 20000;
+    PathSection* section = Section(path, kCommandBearing);
+    section->RequestedDriveFlags = kDriveStaysBearing | c.Side;
+    section->RequestedSideOverturnInDU = 2;
+    section->RequestedForwardOverturnInDU = 2;
+    section->RequestedBearing = c.Degrees * kDegree;
+    section->StartPoint = LastPoint(path);
+    ManoeuvrePlan plan{};
+    ASSERT_EQ(PlanManoeuvreSteerLeading(path, section, a, &plan), 1);
+    const int32_t marks[] = {c.G, c.G, 2 * c.G, 2 * c.G};
+    const int32_t turns[] = {1, 0, 1, 1};
+    const int32_t steering[] = {-c.G, c.G, c.G, -c.G};
+    for (int32_t i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(plan.Steps[i].StepActive, 1);
+      EXPECT_EQ(plan.Steps[i].OverturnMark, marks[i]);
+      EXPECT_EQ(plan.Steps[i].HoldBearing, 0);
+      EXPECT_EQ(plan.Steps[i].TurnToBearing, turns[i]);
+      EXPECT_EQ(fsign(plan.Steps[i].StepSteeringAngle), steering[i]);
+    }
+    EXPECT_EQ(plan.Steps[4].StepActive, 0);
+    EXPECT_NEAR(plan.Steps[0].StepBearing, -c.G * a, 1e-12);
+    EXPECT_NEAR(plan.Steps[3].StepBearing, c.Degrees * kDegree, 1e-12);
+    EXPECT_NEAR(plan.Steps[3].EndDistanceInDU, SectionBudget(section), 1e-9 * SectionBudget(section));
+
+    section->RequestedBearing = 0;
+    ASSERT_EQ(TurnOnto(path, section, c.Degrees * kDegree), 1);
+    EXPECT_EQ(section->RequestedDriveFlags & 0x2c, c.G < 0 ? 0x2c : 0x0c);
+    const sPoint& start = UnitLocationsOf(FirstPoint(path))[0].Point;
+    const sPoint& grip = section->RequestedSideOverturnGripPoint;
+    EXPECT_NEAR(grip.x, start.x, 1e-9);
+    EXPECT_NEAR(grip.y, start.y - c.G * 1.25, 1e-9);
+    EXPECT_NEAR(section->RequestedSideOverturnGripLineAngle, 0, 1e-12);
+    EXPECT_NEAR(section->RequestedForwardOverturnGripLineAngle, c.Degrees * kDegree, 1e-12);
+    Drop(path);
+  }
+}
+
 TEST_F(ManoeuvreTest, SnapshotsTakeTrialDrivesBack) {
   PathHeader* path = Truck();
   PathSection* before = Section(path, kCommandSteered);
@@ -275,6 +336,82 @@ TEST_F(ManoeuvreTest, TrimCutsAStraightDriveAtTheFootOfThePerpendicular) {
   EXPECT_FALSE(plan.Steps[1].StepActive);
 }
 
+// The plan is cut where the trimmed drive ends (3.3 steps): the step that
+// ends at or beyond it ends there and the plan stops after it; a plan that
+// ends before it is stretched to it.
+TEST_F(ManoeuvreTest, TrimCutsThePlanWhereTheDriveNowEnds) {
+  struct Case {
+    const char* Name;
+    double Ends[3];  // in steps; 0: no step
+    double Cut[2];   // the first two steps' ends afterwards, in steps
+  };
+  const Case cases[] = {
+      {"inside the second step", {1, 5, 10}, {1, 3.3}},
+      {"beyond the last step", {1, 2, 0}, {1, 3.3}},
+      {"inside the first step", {4, 5, 10}, {3.3, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = Truck();
+    PathSection* section = Section(path, kCommandBearing);
+    section->StartPoint = LastPoint(path);
+    const sPoint start = LastPoint(path)->Location[0];
+    double left = 40 * step_;
+    while (left > 0) ASSERT_EQ(DriveTrialChunk(path, section, 0, &left, step_), 1);
+    ManoeuvrePlan plan{};
+    for (int32_t i = 0; i < 3; ++i) {
+      plan.Steps[i].StepActive = c.Ends[i] != 0;
+      plan.Steps[i].EndDistanceInDU = c.Ends[i] * step_;
+    }
+    const sPoint target{start.x + 3.3 * step_, start.y + 0.7, 0};
+    ASSERT_EQ(TrimToNearestApproach(path, section, &target, &plan), 1);
+    EXPECT_NEAR(LastPoint(path)->DistanceFromStartofPathInDU, 3.3 * step_, 1e-9);
+    for (int32_t i = 0; i < 2; ++i) EXPECT_NEAR(plan.Steps[i].EndDistanceInDU, c.Cut[i] * step_, 1e-9);
+    const int32_t kept = c.Cut[1] != 0 ? 2 : 1;
+    EXPECT_EQ(plan.Steps[kept].StepActive, 0);
+    EXPECT_EQ(plan.Steps[kept].EndDistanceInDU, 0);
+    Drop(path);
+  }
+}
+
+// Only a section stepped with the pass-target flag takes the place it reached
+// as its point; a section with a following one keeps its point otherwise.
+TEST_F(ManoeuvreTest, PassTargetFlagTakesTheReachedPlace) {
+  for (int32_t pass : {0, 1}) {
+    SCOPED_TRACE(pass);
+    PathHeader* path = Truck();
+    PathSection* section = Section(path, kCommandBearing);
+    section->RequestedBearing = 90 * kDegree;
+    section->StopFlags = kStopBearing;
+    section->RequestedPoint = {123, 456, 0};
+    section->StartPoint = LastPoint(path);
+    Section(path, kCommandSteered);
+    ASSERT_EQ(DriveManoeuvre(path, section, pass), 1);
+    const sPoint expected = pass ? LastPoint(path)->Location[0] : sPoint{123, 456, 0};
+    EXPECT_EQ(section->RequestedPoint.x, expected.x);
+    EXPECT_EQ(section->RequestedPoint.y, expected.y);
+    Drop(path);
+  }
+}
+
+// A target inside the turning circle: the turn circles until its guard ends
+// it, and neither the overshoot nor the final run follows it.
+TEST_F(ManoeuvreTest, ACirclingTurnEndsThePlan) {
+  PathHeader* path = Truck();
+  FirstModel(path)->MaxOverturnAngle = 20000;
+  PathSection* section = Section(path, kCommandPointBearing);
+  const sPoint& start = FirstPoint(path)->Location[0];
+  section->RequestedPoint = {start.x + 2, start.y + 3, 0};
+  section->RequestedForwardOverturnInDU = 2;
+  section->StartPoint = LastPoint(path);
+  ManoeuvrePlan plan{};
+  ASSERT_EQ(PlanManoeuvreSteerLeading(path, section, 20 * kDegree, &plan), 1);
+  EXPECT_EQ(plan.Steps[0].StepActive, 1);
+  EXPECT_EQ(plan.Steps[0].OverturnMark, 1);
+  EXPECT_EQ(plan.Steps[0].TurnToBearing, 0);
+  EXPECT_EQ(plan.Steps[1].StepActive, 0);
+}
+
 TEST_F(ManoeuvreTest, PointAndBearingReachesItsPoint) {
   struct Case {
     const char* Name;
@@ -354,21 +491,26 @@ TEST_F(ManoeuvreTest, JackknifeSetPoint) {
   struct Case {
     const char* Name;
     double Lock;
+    double Limit;
     double Steering;
     double Articulation;
   };
   const double f = std::sqrt(std::pow(4.2 / std::tan(0.66 * 30 * kDegree), 2) + 0.36);
   const double r = std::sqrt(std::pow(9 / std::sin(0.66 * kHalfPi), 2) - 0.36);
+  // With a 40 degree limit, 66 % of it (26.4 degrees) is below the settled
+  // asin(9 / f) (50.4 degrees): the steady state comes from the limit.
+  const double r40 = std::sqrt(std::pow(9 / std::sin(0.66 * 40 * kDegree), 2) - 0.36);
   const Case cases[] = {
-      {"the trailer settles", 30, 0.66 * 30 * kDegree, std::asin(9 / f)},
+      {"the trailer settles", 30, kHalfPi, 0.66 * 30 * kDegree, std::asin(9 / f)},
       // The hitch circle is smaller than the trailer's cut-in: the steady
       // state comes from the articulation limit.
-      {"the trailer cannot reach it", 40, std::atan(4.2 / r), 0.66 * kHalfPi},
+      {"the trailer cannot reach it", 40, kHalfPi, std::atan(4.2 / r), 0.66 * kHalfPi},
+      {"the trailer settles beyond its limit", 30, 40 * kDegree, std::atan(4.2 / r40), 0.66 * 40 * kDegree},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     PathHeader* path = TractorAndTrailer();
-    SpineUnitOf(path, 1)->MaxArticulationAngle = kHalfPi;
+    SpineUnitOf(path, 1)->MaxArticulationAngle = c.Limit;
     CalculatedModelMode* reverse = FirstModel(path)->Modes[kReverse];
     reverse->MaxLockAngle = c.Lock * kDegree;
     reverse->MaximumLockFactor = 1;
@@ -383,6 +525,7 @@ TEST_F(ManoeuvreTest, JackknifeSetPoint) {
   EXPECT_NEAR(f, 11.681368, 1e-6);
   EXPECT_NEAR(std::asin(9 / f), 0.879559, 1e-6);
   EXPECT_NEAR(std::atan(4.2 / r), 0.382524, 1e-6);
+  EXPECT_NEAR(std::atan(4.2 / r40), 0.204681, 1e-6);
 }
 
 TEST_F(ManoeuvreTest, CircleLineCrossingPicksByTheSweepFromTheTarget) {
@@ -412,6 +555,78 @@ TEST_F(ManoeuvreTest, CircleLineCrossingPicksByTheSweepFromTheTarget) {
   double angle = 0;
   double distance = 0;
   EXPECT_EQ(CircleLineCrossing(&far, &farEnd, &centre, &target, 1, &angle, &distance, nullptr), -1);
+}
+
+TEST_F(ManoeuvreTest, CircleLineCrossingOnTheSegment) {
+  // The segment from (0, -2) to (0, 2) holds both crossings of the unit
+  // circle; the distance from its end is negative, back towards its start.
+  const sPoint centre{0, 0, 0};
+  const sPoint target{1, 0, 0};
+  const sPoint start{0, -2, 0};
+  const sPoint end{0, 2, 0};
+  struct Case {
+    int32_t CounterClockwise;
+    double Angle;
+    double Distance;
+  };
+  for (const Case& c : {Case{1, kHalfPi, -1}, Case{0, kHalfPi, -3}}) {
+    SCOPED_TRACE(c.CounterClockwise);
+    double angle = 0;
+    double distance = 0;
+    int32_t within = -1;
+    ASSERT_EQ(CircleLineCrossing(&start, &end, &centre, &target, c.CounterClockwise, &angle, &distance, &within), 1);
+    EXPECT_NEAR(angle, c.Angle, 1e-12);
+    EXPECT_NEAR(distance, c.Distance, 1e-12);
+    EXPECT_EQ(within, 1);
+  }
+}
+
+TEST_F(ManoeuvreTest, ArcLengthClockwiseSweepsFromTheFirstAngle) {
+  struct Case {
+    int32_t Swap;
+    double A;
+    double B;
+    double Length;
+  };
+  // Radius 2; the sweep from a to b, or from b to a when swapped.
+  const Case cases[] = {
+      {0, 0, -kHalfPi, 3 * kPi},
+      {1, 0, -kHalfPi, kPi},
+      {0, 0.3, 0.3, 0},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(ArcLengthClockwise(2, c.Swap, c.A, c.B), c.Length, 1e-12);
+}
+
+TEST_F(ManoeuvreTest, DistanceToNearestOnSegmentIsMeasuredFromTheFirstPoint) {
+  PathHeader* path = Truck();
+  PathPoint* p = FirstPoint(path);
+  PathSection* section = Section(path, kCommandBearing);
+  section->StartPoint = p;
+  double left = 4;
+  ASSERT_EQ(DriveTrialChunk(path, section, 0, &left, 4), 1);
+  PathPoint* q = LastPoint(path);
+  // Reversed, the truck runs along +x from its reverse reference: the
+  // segment is 4 long on the x axis, seen from P's reverse location.
+  const sPoint& a = p->Location[kReverse];
+  ASSERT_NEAR(q->Location[kReverse].x - a.x, 4, 1e-9);
+  ASSERT_NEAR(q->Location[kReverse].y - a.y, 0, 1e-9);
+  struct Case {
+    const char* Name;
+    sPoint Offset;
+    double Distance;
+  };
+  const Case cases[] = {
+      {"beside the segment", {1, 5, 0}, 1},
+      {"behind its start", {-3, 1, 0}, 0},
+      {"beyond its end", {13, -1, 0}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const sPoint target{a.x + c.Offset.x, a.y + c.Offset.y, 0};
+    EXPECT_NEAR(DistanceToNearestOnSegment(p, q, &target), c.Distance, 1e-9);
+  }
+  EXPECT_EQ(DistanceToNearestOnSegment(p, nullptr, &a), 0);
+  Drop(path);
 }
 
 TEST_F(ManoeuvreTest, ArticulatedReversingOntoABearing) {
