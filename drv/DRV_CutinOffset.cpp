@@ -38,9 +38,9 @@ double Steepness(double a, double b) {
 }
 
 // Brackets of a key among the entries of one kind: the first entry starts
-// both; a later entry at or below the key raises the lower bracket (and the
-// upper one with it), one above the key lowers the upper bracket. `strict`
-// keeps the earlier of equal keys below.
+// both; a later entry below the key raises the lower bracket (and the upper
+// one with it), one above the key lowers the upper bracket. `strict` keeps
+// the earlier of equal keys below.
 struct Brackets {
   const SpineLinkage* Lower = nullptr;
   const SpineLinkage* Upper = nullptr;
@@ -53,9 +53,12 @@ struct Brackets {
     if (!fits) return;
     const double k = entry.*key;
     auto atLeast = [&](const SpineLinkage* bracket) { return strict ? k > bracket->*key : k >= bracket->*key; };
-    // An entry equal to the key is the lower bracket, so that the
-    // proportion does not jump there.
-    if (k <= value) {
+    // An entry equal to the key is no lower bracket: a step begins just
+    // past its entry's key. It is an upper one, so that an interpolated
+    // proportion reaches its value there rather than dropping back to the
+    // entry before (a table ending at the full-lock angle would otherwise
+    // fall back exactly at full lock).
+    if (k < value) {
       if (atLeast(Lower)) {
         if (atLeast(Upper)) Upper = &entry;
         Lower = &entry;

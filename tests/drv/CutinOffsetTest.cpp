@@ -118,7 +118,8 @@ TEST_F(CutinOffsetTest, AngleEntriesAreInterpolatedOrStepped) {
       {"on the second entry", -2, 0.3, 0.6},
       {"beyond the last", -2, 0.5, 0.6},
       {"stepped between", -1, 0.2, 0.2},
-      {"stepped on the second", -1, 0.3, 0.6},
+      {"stepped on the second: the step begins past it", -1, 0.3, 0.2},
+      {"stepped just past the second", -1, 0.3 + 1e-12, 0.6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
