@@ -754,7 +754,9 @@ bool UnitBuild::SteeredUnitAxles() {
   for (const End& end : {End{u_.TotalAxlesFront, u_.AxleClassificationFront, u_.SteerableFrontCoupling},
                          End{u_.TotalAxlesRear, u_.AxleClassificationRear, u_.SteerableRearCoupling}}) {
     if (end.Axles == 0) {
-      if (!end.Steerable && Fails(kSteeredEndWithoutAxles)) return false;
+      // An end steered through its coupling still has no guided group to
+      // carry it there.
+      if (Fails(end.Steerable ? kGroupsNotGuided : kSteeredEndWithoutAxles)) return false;
     } else if (end.Classification != kGuided && Fails(kGroupsNotGuided)) {
       return false;
     }

@@ -240,6 +240,43 @@ TEST_F(PathCutTest, DroppingSectionsAndTheirModels) {
   EXPECT_EQ(FirstModel(path_)->FirstSection, nullptr);
 }
 
+TEST_F(PathCutTest, ForgettingSectionsMarksThemFailedOnlyForABrokenStart) {
+  struct Case {
+    const char* Name;
+    int32_t BeforeFlags;     // of the section before the one forgotten
+    int32_t LastPointFlags;  // of the point that ends up last
+    bool DropStart;          // the forgotten section has no start point
+    int32_t Expected;
+  };
+  const Case cases[] = {
+      {"a sound start", 0, 0, false, 0},
+      {"the section before failed", kSectionFailed, 0, false, kSectionFailed},
+      {"the last point has an error bit", 0, 0x20, false, kSectionFailed},
+      {"the last point has only a higher bit", 0, 0x40, false, 0},
+      {"no start point", 0, 0, true, kSectionFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    path_ = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    DriveThreeSections();
+    PathPoint* start = Section(1)->StartPoint;
+    ASSERT_EQ(start, Point(8));
+    Section(0)->StatusFlags = c.BeforeFlags;
+    start->StatusFlags = c.LastPointFlags;
+    if (c.DropStart) Section(1)->StartPoint = nullptr;
+    ASSERT_EQ(PathDropLocationDetails(path_, Section(1)), 1);
+    EXPECT_EQ(Count(path_->Points), c.DropStart ? 19 : 9);
+    for (int32_t i : {1, 2}) {
+      EXPECT_EQ(Section(i)->StatusFlags, c.Expected);
+      EXPECT_EQ(Section(i)->TotalSteps, 0);
+      EXPECT_EQ(Section(i)->TotalLengthInDU, 0);
+    }
+    EXPECT_EQ(Section(1)->StartPoint, c.DropStart ? nullptr : start);
+    EXPECT_EQ(Section(2)->StartPoint, nullptr);
+    EXPECT_EQ(Section(0)->StatusFlags, c.BeforeFlags);
+  }
+}
+
 TEST_F(PathCutTest, StartFromAPointOfAnotherVehicle) {
   PathHeader* other = NewPath(library_, AddTractorSemiTrailer(library_).Vehicle);
   PathPoint* from = FirstPoint(other);

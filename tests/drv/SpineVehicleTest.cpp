@@ -307,6 +307,27 @@ Built TooManyLinkages(LibraryFileDetails* library, int32_t tolerant) {
   return {truck.Unit, true, tolerant};
 }
 
+// A tractor steered through an active steerable front coupling, carried by
+// one guided rail bogie at its front or its rear end and by no axles at the
+// other end.
+Built CouplingSteeredOnOneBogie(LibraryFileDetails* library, bool bogieAtRear) {
+  ObjectMapEntry* vehicle = AddVehicle(library, nullptr, -3);
+  ObjectMapEntry* unit = AddUnit(library, vehicle, true);
+  Unit* record = RecordOf<Unit>(unit);
+  record->General.TypeID = -1;
+  record->DatumID = -2;
+  record->AutoCalcSteering = 0;
+  record->MaxVirtualSteeringAngle = 30000;
+  record->LockToLockTimeFwd = record->LockToLockTimeRev = 4000;
+  ObjectMapEntry* hitch = AddCouplingAt(library, unit, -2, 0);
+  Coupling* coupling = RecordOf<Coupling>(hitch);
+  coupling->General.TypeID = -4;
+  coupling->Capability = -13;
+  coupling->Horizontal = 30000;
+  AddBogie(library, unit, bogieAtRear ? -2 : -1, 6000000, hitch);
+  return {unit, true, 0};
+}
+
 // A rigid truck whose front or rear Ackerman group is linked to the other,
 // steered, one by two linkages; the linked group's linkages are taken when
 // the unit's AutoCalcEFA (front) or AutoCalcERA (rear) says so.
@@ -406,6 +427,12 @@ TEST_F(SpineVehicleTest, BuildCodes) {
       {"the same, tolerant", [](LibraryFileDetails* l) { return DatumPartMissing(l, 1); }, 1, 0},
       {"33 linkages", [](LibraryFileDetails* l) { return TooManyLinkages(l, 0); }, -45, 0},
       {"33 linkages, tolerant", [](LibraryFileDetails* l) { return TooManyLinkages(l, 1); }, 1, 0},
+      // Steered through the front coupling with no front axles: no guided
+      // group carries that end.
+      {"coupling-steered, a guided bogie at the rear only",
+       [](LibraryFileDetails* l) { return CouplingSteeredOnOneBogie(l, true); }, -66, 0},
+      {"coupling-steered, a guided bogie at the front only",
+       [](LibraryFileDetails* l) { return CouplingSteeredOnOneBogie(l, false); }, -73, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
