@@ -91,6 +91,57 @@ TEST_F(ClassicDriveTest, HandsOffWhileReversingAFrontSteeredVehicleIsSteered) {
   EXPECT_EQ(section->Direction, kReverse);
 }
 
+// Going forwards the front-steered truck's steered axle leads: hands off
+// releases the wheels (no steering of its own) and a second hands-off move
+// grows the same section.
+TEST_F(ClassicDriveTest, HandsOffWhileTheSteeredAxleLeadsReleasesTheWheels) {
+  ASSERT_EQ(ClassicMove(path_, 0, kForwards, 1, 0.4, 2), 1);
+  ASSERT_EQ(ClassicMove(path_, 0, kForwards, 1, 0.7, 2), 1);
+  ASSERT_EQ(Count(path_->Sections), 1);
+  const PathSection* section = LastSection(path_);
+  EXPECT_EQ(section->Command, kCommandHandsOff);
+  EXPECT_EQ(section->RequestedSteeringAngle, 0);
+  EXPECT_DOUBLE_EQ(section->RequestedLengthInDU, 4 * step_);
+}
+
+// A steered section whose wheels are still turning (r the section's
+// steering, p where the wheels stand) is grown while the new steering c lies
+// on the far side of p in the way they turn, else a new section starts.
+// Steerings as shares of the lock.
+TEST_F(ClassicDriveTest, WheelsStillTurningTheSameWayKeepTheSection) {
+  struct Case {
+    const char* name;
+    double r, p, c;
+    int32_t sections;
+  };
+  const Case cases[] = {
+      {"turning left, further left", 0.5, 0.2, 0.3, 1},
+      {"turning left, just where the wheels stand", 0.5, 0.2, 0.2, 1},
+      {"turning left, back right", 0.5, 0.2, 0.1, 2},
+      {"turning right, further right", -0.5, -0.2, -0.3, 1},
+      {"turning right, back left", -0.5, -0.2, -0.1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    const sPoint origin{0, 0, 0};
+    ASSERT_EQ(PositionPathAtPoint(path, &origin, 0), 1);
+    ASSERT_EQ(ClassicMove(path, 0, kForwards, 0, c.r, 1), 1);
+    LastSection(path)->RequestedSteeringAngle = c.r * lock_;
+    LastPoint(path)->PhysicalSteeringAngle = c.p * lock_;
+    LastPoint(path)->StatusFlags &= ~kPointSteeringSettled;
+    ClassicMove(path, 0, kForwards, 0, c.c, 1);
+    EXPECT_EQ(Count(path->Sections), c.sections);
+    EXPECT_DOUBLE_EQ(LastSection(path)->RequestedSteeringAngle, c.c * lock_);
+    Drop(path);
+  }
+}
+
+TEST_F(ClassicDriveTest, SteeringBelowMinusOneAndAHalfIsClamped) {
+  ClassicMove(path_, 0, kForwards, 0, -2.0, 1);
+  EXPECT_DOUBLE_EQ(LastSection(path_)->RequestedSteeringAngle, -std::min(1.5 * lock_, kHalfPi));
+}
+
 TEST_F(ClassicDriveTest, SteeringIsAShareOfTheLockUpToOneAndAHalf) {
   ClassicMove(path_, 0, kForwards, 0, 2.0, 1);
   EXPECT_DOUBLE_EQ(LastSection(path_)->RequestedSteeringAngle, std::min(1.5 * lock_, kHalfPi));

@@ -498,6 +498,48 @@ TEST_F(FollowDriveTest, DirectionFromWhereTheLineStartsWhicheverWayTheVehicleFac
   }
 }
 
+// The direction is judged from the vehicle's position only while the path
+// has not gone beyond its first section; later it stays as it is.
+TEST_F(FollowDriveTest, DirectionIsJudgedOnlyWithinTheFirstSection) {
+  struct Case {
+    const char* name;
+    int32_t sections;  // driven before the follow, 5 m each along +x
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"last point in the first section: the start behind selects reverse", 1, kReverse},
+      {"last point in the second section: forwards stays", 2, kForwards},
+  };
+  Settings->ActiveSystemSettings.FollowDirection = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    ASSERT_EQ(PositionPathAtPoint(path, &kLStart, 0), 1);
+    const sPoint at = FirstPoint(path)->Location[kForwards];
+    for (int32_t i = 1; i <= c.sections; ++i)
+      ASSERT_EQ(PathCommand(path, '`', 0, 0, at.x + 5 * i, at.y, 0, nullptr), 1);
+    Line({{{-30, 0, 0}, 0}, {{-40, 0, 0}, 0}});
+    Follow(path);
+    const PathSection* follow = FollowSection(path);
+    ASSERT_NE(follow, nullptr);
+    EXPECT_EQ(follow->Direction, c.expected);
+    Drop(path);
+  }
+}
+
+// Reversing, a new vehicle faces along the line's start (its axis, pointing
+// from front to rear, along the tangent) and stands with its reverse
+// location on the start node.
+TEST_F(FollowDriveTest, ANewPathReversingFacesAlongTheLine) {
+  Settings->ActiveSystemSettings.FollowDirection = 3;
+  LLine();
+  ASSERT_EQ(FollowNew(AddRigidTruck(library_).Vehicle), 1);
+  const PathPoint* first = FirstPoint(path_);
+  EXPECT_NEAR(modAngle(UnitLocationsOf(first)[0].Angle), 0, 1e-9);
+  EXPECT_NEAR(Distance(first->Location[kReverse], kLStart), 0, 1e-9);
+  EXPECT_EQ(LastSection(path_)->Direction, kReverse);
+}
+
 TEST_F(FollowDriveTest, AGuidedVehicleIsNotFollowed) {
   PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
   path->SpineVehicle->SpineVehicleCapability |= 0x04;

@@ -297,6 +297,51 @@ TEST_F(GuidedDriveTest, CarriedMiddleModuleMeetsTheNextModuleAtItsCoupling) {
   EXPECT_GT(points, 40);
 }
 
+// A single module on guided axles 0 and 10 m (its rear coupling on the rear
+// axle) on a straight track along +x, placed from the track point at x = 50
+// heading +x. With the anchor on its front axle the front bearing comes from
+// the track and the rear guide lies 10 m behind; with the anchor 2 m ahead of
+// the front axle both guides are found from the anchor (2 and 12 m behind it)
+// and the module's own reference point is its front axle, 2 m behind the
+// anchor, not the anchor itself.
+TEST_F(GuidedDriveTest, ModuleStandsOnItsGuidesWhereverTheAnchorLies) {
+  struct Case {
+    const char* name;
+    double anchorOffset;
+    double frontX, rearX;
+  };
+  const Case cases[] = {
+      {"anchor on the front guide", 0, 50, 40},
+      {"anchor 2 m ahead of the front guide", -2, 48, 38},
+  };
+  PathHeader* path = Tram({TramModule{12000000, Single(0), Single(10000000)}});
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(BuildGuidedAxleTable(path, 0), 1);
+  sPLine track;
+  sPLineVertex* anchor = nullptr;
+  for (int32_t x = 0; x <= 100; ++x) {
+    sPLineVertex* v = track.Add(x, 0);
+    if (x == 50) anchor = v;
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathPoint* point = FirstPoint(path);
+    double misfit = 0;
+    ASSERT_EQ(GuidedPlaceUnits(path, 0, point, 0, anchor, &anchor->Point, c.anchorOffset, &misfit), 1);
+    const UnitLocation* l = UnitLocationsOf(point);
+    EXPECT_NEAR(l[0].Point.x, c.frontX, 1e-9);
+    EXPECT_NEAR(l[0].Point.y, 0, 1e-9);
+    EXPECT_NEAR(l[1].Point.x, c.rearX, 1e-9);
+    EXPECT_NEAR(std::fabs(l[0].Angle), kPi, 1e-12);
+    EXPECT_NEAR(misfit, 0, 1e-9);
+    // Bogie bearings run from the guide ahead to the one behind, turned by
+    // pi driving forwards: along +x.
+    EXPECT_NEAR(modAngle(l[0].FrontBogieAngle - kPi), 0, 1e-12);
+    EXPECT_NEAR(modAngle(l[0].RearBogieAngle - kPi), 0, 1e-12);
+  }
+  track.Drop();
+}
+
 TEST_F(GuidedDriveTest, GuidedAxleTable) {
   // Module 2 of the two-module tram gets a guide at its front coupling; in
   // the first case module 1 keeps only its front guide.

@@ -356,6 +356,56 @@ TEST_F(VerticalDriveTest, PitchesEitherSideOfHalfATurnAverageToHalfATurn) {
   track.Drop();
 }
 
+// A trailer hitched 1.2 m up: the tractor (rear axle 4 m, coupling 3 m back)
+// stands on flat ground at x = 50; the trailer's reference point lies 1.2 m
+// below the hitch, on the ground at the coupling, and its axle 8 m back is
+// found 8.09 m from the hitch, so the coupling height does not pitch it.
+// Driving towards +x (1) the units point to -x, towards -x (2) to +x.
+TEST_F(VerticalDriveTest, HitchHeightLeavesTheTrailerLevelOnFlatGround) {
+  PathHeader* path = NewPath(library_, AddTractorSemiTrailer(library_).Vehicle);
+  SpineUnit* tractor = SpineUnitOf(path, 0);
+  SpineUnit* trailer = SpineUnitOf(path, 1);
+  tractor->TotalAxlesRear = 1;
+  tractor->RearAxles[1].Offset.x = 4;
+  tractor->RearCouplingOffset = 3;
+  tractor->RearCouplingHeight = 1.2;
+  trailer->TotalAxlesRear = 1;
+  trailer->RearAxles[1].Offset.x = 8;
+  trailer->FrontCouplingHeight = 1.2;
+  trailer->RearCouplingOffset = 8;
+  struct Case {
+    const char* name;
+    int32_t clearance;
+    double heading, couplingX, rearX;
+  };
+  const Case cases[] = {
+      {"towards increasing x", 1, kPi, 47, 39},
+      {"towards decreasing x", 2, 0, 53, 61},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    path->VerticalClearance = c.clearance;
+    sPLine track;  // searched from its last vertex towards its first
+    sPLineVertex* anchor = nullptr;
+    for (int32_t i = 0; i <= 100; ++i) {
+      const int32_t x = c.clearance == 1 ? i : 100 - i;
+      sPLineVertex* v = track.Add(x, 0);
+      if (x == 50) anchor = v;
+    }
+    double misfit = 0, smallest = 0, largest = 0;
+    PathPoint* point = FirstPoint(path);
+    ASSERT_EQ(VerticalPlaceUnits(path, point, anchor, &anchor->Point, 0, &misfit, &smallest, &largest), 1);
+    const UnitLocation* l = UnitLocationsOf(point);
+    for (int32_t u = 0; u < 2; ++u) EXPECT_NEAR(modAngle(l[u].Angle - c.heading), 0, 1e-9) << "unit " << u;
+    EXPECT_NEAR(l[0].Point.x, 50, 1e-9);
+    EXPECT_NEAR(l[1].Point.x, c.couplingX, 1e-9);
+    EXPECT_NEAR(l[1].Point.y, 0, 1e-9);
+    EXPECT_NEAR(l[2].Point.x, c.rearX, 1e-9);
+    EXPECT_NEAR(l[2].Point.y, 0, 1e-9);
+    track.Drop();
+  }
+}
+
 TEST_F(VerticalDriveTest, SideViewStandsOnFlatGround) {
   PathHeader* path = NewPath(library_, AddTractorSemiTrailer(library_).Vehicle);
   PathPoint* point = FirstPoint(path);
