@@ -214,6 +214,14 @@ int32_t DecodeDrive(ScriptCursor* c, const ScalingUnitDetails* unit, std::u16str
         if (pair) {
           ++c->At;
           SkipBlanks(c);
+          // A second unit announced by ":" but not given is a missing
+          // value, not the lead unit.
+          if (!IsNumberStart(Peek(c))) {
+            *description += Message(10613, &first, &second, &second);
+            SetMessage(v->MessageText, 10445);
+            error = 1;
+            break;
+          }
           v->StopUnitB = ReadInteger(c, &second);
         } else {
           v->StopUnitB = v->StopUnitA - 1;
@@ -257,7 +265,10 @@ int32_t DecodeDrive(ScriptCursor* c, const ScalingUnitDetails* unit, std::u16str
           ++c->At;
           v->StopBearing = 1;
         }
-        if (ScriptAngleFollows(c)) ParseScriptAngle(c, &text, &v->StopAngle, &error, v->MessageText);
+        // Without "B" the angle may be left out (a stop angle of 0); a "B"
+        // promises a bearing, so one missing after it is an error.
+        if (v->StopBearing || ScriptAngleFollows(c))
+          ParseScriptAngle(c, &text, &v->StopAngle, &error, v->MessageText);
         if (!hasUnit) {
           *description += Message(10621, &text);
           SetMessage(v->MessageText, 10445);

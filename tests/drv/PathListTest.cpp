@@ -144,6 +144,14 @@ TEST_F(PathListTest, DumpHeaderAndColumns) {
     EXPECT_EQ(row[1], testing_support::U16(expected));
     std::snprintf(expected, sizeof expected, "%f", second->PhysicalSteeringAngle * 180 / kPi);
     EXPECT_EQ(row[7], testing_support::U16(expected));
+    // The steering limits either way and the share of the limit in use.
+    const double lock = second->Model->Modes[kForwards]->MaxLockAngle;
+    std::snprintf(expected, sizeof expected, "%f", lock * 180 / kPi);
+    EXPECT_EQ(row[5], testing_support::U16(expected));
+    std::snprintf(expected, sizeof expected, "%f", -lock * 180 / kPi);
+    EXPECT_EQ(row[6], testing_support::U16(expected));
+    std::snprintf(expected, sizeof expected, "%f", second->PhysicalSteeringAngle / std::fabs(lock) * 100);
+    EXPECT_EQ(row[8], testing_support::U16(expected));
     EXPECT_EQ(row[9], u"Forward");
     if (c.TwoUnits) {
       const UnitLocation* l = UnitLocationsOf(second);

@@ -149,6 +149,9 @@ TEST_F(ScriptDecodeTest, Errors) {
       {u"F C A0 20", 10578, 0},
       {u"F C A2:-1 20", 10578, 0},
       {u"F C U", 10445, 0},
+      // A "B" promises a bearing; a ":" promises a second unit.
+      {u"F C U1 B", 10445, 0},
+      {u"F C A2:", 10445, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Line, c.Line + std::char_traits<char16_t>::length(c.Line)));
@@ -455,6 +458,8 @@ TEST_F(ScriptRunTest, RefusalsAndAborts) {
       {u"R H W45", 10624, 10640},
       {u"F L C1", 10629, 10640},
       {u"U XYZ", 10635, 0},
+      {u"F C A1 30", 10626, 10640},
+      {u"F C U2 B90", 10627, 10640},
       {u"X", 10632, 0},
   };
   for (const Case& c : cases) {
