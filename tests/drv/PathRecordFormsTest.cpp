@@ -110,7 +110,7 @@ class OldForm {
     if (v < 160011) Doubles(3);
     Doubles(3);
     Long(v >= 410 ? -1 : 1);
-    Long(0).Long(0).Double(0.5).Double(1.2).Double(3.6);
+    Long(0).Long(0).Double(0.5).Double(1.2).Double(rearCouplingOffset);
     if (v >= 503) Double(0);
     Long(0).Long(0);
     if (v >= 410) Long(0).Long(0);
@@ -138,9 +138,10 @@ class OldForm {
     Long(0);  // no linkages
     if (v < 305) Long(0);
     Double(-1.0).Long(1).Long(1).Long(1).Long(1).Long(-21).Long(-23);
-    if (v >= 420) Long(-1).Long(-1).Long(-3).Long(-3);
+    if (v >= 420) Long(classificationFront).Long(classificationRear).Long(-3).Long(-3);
     Axle(axleFlags).Axle(axleFlags);
-    if (v >= 305) Doubles(6, 2);
+    if (v >= 305)
+      for (double extent : body) Double(extent);
     if (v >= 501) Doubles(6, 3);
     if (v >= 305) Doubles(4);
     if (v >= 305 && v < 420) Long(0);
@@ -193,6 +194,13 @@ class OldForm {
 
   int64_t v;
   stream_test::RawBytes raw;
+  // What the next unit files: its rear coupling offset, its body extents
+  // (BodyMaxX, BodyMinX, BodyMaxY, BodyMinY, BodyLength, BodyWidth) and the
+  // classifications of its axle groups.
+  double rearCouplingOffset = 3.6;
+  double body[6] = {2, 2, 2, 2, 2, 2};
+  int32_t classificationFront = -1;
+  int32_t classificationRear = -1;
 };
 
 class PathRecordFormsTest : public PathTest {
@@ -594,4 +602,153 @@ TEST_F(PathFrameTest, AWrongTrailerOrUnitCountFailsAndIsLogged) {
   }
 }
 
+
+// A whole "Path" record of data below 88001, value by value: the old head
+// (with the given path ID), the display record, the spine block of a
+// two-unit vehicle whose units span X from -2 to 10 and from -3 to 8 with a
+// rear coupling offset of -9 on the first, then `records` and the end mark.
+class OldPathForm : public OldForm {
+ public:
+  OldPathForm(int64_t version, int32_t id) : OldForm(version) {
+    Long(static_cast<int32_t>(version)).Long(id);
+    Long(static_cast<int32_t>(version)).Text("").Text("").Text("Host");  // the version record
+    Unit().Double(0.000001).Double(1).Long(3);
+    if (v >= 420) Long(0);  // LevelNumber
+    if (v >= 601) Long(0);  // VerticalClearance
+    Long(1);                // the display record's flags
+    Text("");
+    for (int32_t i = 0; i < 6; ++i) ReportAttributes();
+    Text("").Text("");  // title and comment
+    SpineHeader(2);
+    rearCouplingOffset = -9;
+    std::copy_n(std::begin({10.0, -2.0, 1.25, -1.25, 12.0, 2.5}), 6, body);
+    classificationRear = -2;
+    Unit(-1, false);
+    rearCouplingOffset = 0;
+    std::copy_n(std::begin({8.0, -3.0, 1.0, -1.5, 11.0, 2.5}), 6, body);
+    classificationFront = -2;
+    classificationRear = -1;
+    Unit(-1, false);
+  }
+  // A point of two units: its two locations when the data files them, then
+  // each unit entry of the version (unit 0 at `lead` with heading 0).
+  OldPathForm& Point(bool locations, const sPoint& lead, double bogie) {
+    Long(206).Long(0).Double(0.25).Double(0).Double(0);
+    Double(1.5).Double(0).Long(0);  // distance from the start, obsolete, drive mode
+    if (locations) Double(1).Double(2).Double(0).Double(3).Double(4).Double(0);
+    const int32_t entries = v < 410 ? 3 : 2;
+    for (int32_t u = 0; u < entries; ++u) {
+      Double(0).Double(0);  // heading, cut-in offset
+      if (v >= 420 && v < 601) Double(bogie + u).Double(bogie + u + 0.5);
+      if (u == 0 || v < 410) Double(lead.x + u).Double(lead.y).Double(0);
+    }
+    return *this;
+  }
+  // A path's model whose forwards and reverse path location points lie on
+  // unit 0, forwards 2 straight ahead of its datum and reverse 1 to its left.
+  OldPathForm& Model() {
+    Long(204);
+    Long(1).Long(0).Long(-8000).Longs(3).Long(1).Long(0).Long(-8000).Long(45000).Longs(3);
+    for (int32_t d = 0; d < 2; ++d) {
+      Long(1).Double(5).Unit().Double(5).Unit();
+      Long(11).Long(0).Longs(3);   // offset type, path unit 0, offsets
+      if (v >= 410) Longs(4);
+    }
+    Longs(9).Long(1);  // dynamics, "Flag" 1
+    Long(1000).Double(0.25).Double(0.0001);
+    for (int32_t d = 0; d < 2; ++d) {
+      Long(1).Double(0.1).Long(1).Double(0.6).Double(1.2).Double(0.3).Doubles(3);
+      Double(d == 0 ? 2 : 1).Double(d == 0 ? 0 : kPi / 2).Doubles(2);
+      Doubles(5).Double(1).Double(7);
+    }
+    return *this;
+  }
+  OldPathForm& End(bool trailer, int32_t last = 43210) {
+    Long(0);
+    if (trailer) Long(12345).Long(67890).Long(98765).Long(last);
+    return *this;
+  }
+  static constexpr double kPi = 3.14159265358979323846;
+};
+
+// Data below 420 ends at "ObjectType" 0; from 420 the four check values
+// follow, and without them the record reads as truncated. The overall size
+// that older data lacks comes from the units placed by their rear coupling
+// offsets: X from -12 to 10, Y from -1.5 to 1.25.
+TEST_F(PathFrameTest, OldRecordsEndWithTheTrailerFrom420) {
+  struct Case {
+    const char* name;
+    int32_t version;
+    bool trailer;
+    int32_t last;
+    int32_t status;
+  };
+  const Case cases[] = {
+      {"419 without a trailer", 419, false, 0, 1},
+      {"420 with its trailer", 420, true, 43210, 1},
+      {"420 without a trailer", 420, false, 0, -1},
+      {"420 with a wrong check value", 420, true, 43211, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OldPathForm form(c.version, -5);
+    form.End(c.trailer, c.last);
+    testing_support::EventLogCapture log;
+    PathHeader* path = NewPath();
+    ByteReader in(form.raw.bytes, 0);
+    EXPECT_EQ(ReadPathDetailsFromStream(&in.reader, u"Path", path), c.status);
+    EXPECT_EQ(log.Text().find("Data is truncated") != std::string::npos, c.status != 1);
+    // A beta build's path keeps the magnitude of its ID.
+    EXPECT_EQ(path->HostData.ID, 5);
+    if (c.status == 1 && c.version < 420) {
+      EXPECT_EQ(path->SpineVehicle->OverallLength, 22);
+      EXPECT_EQ(path->SpineVehicle->OverallWidth, 2.75);
+    }
+  }
+}
+
+// Below 410 every point files its two locations and one unit entry more
+// than the vehicle has units, each with its position; they are taken as
+// filed.
+TEST_F(PathFrameTest, PointsBelow410CarryAnEntryMoreAndTheirLocations) {
+  OldPathForm form(409, 1);
+  form.Point(true, {0, 0, 0}, 0).Point(true, {10, 20, 0}, 0).End(false);
+  PathHeader* path = NewPath();
+  ByteReader in(form.raw.bytes, 0);
+  ASSERT_EQ(ReadPathDetailsFromStream(&in.reader, u"Path", path), 1);
+  ASSERT_EQ(Count(path->Points), 2);
+  const PathPoint* second = NextPoint(FirstPoint(path));
+  EXPECT_EQ(second->Location[1].x, 3);
+  EXPECT_EQ(second->Location[1].y, 4);
+  EXPECT_EQ(UnitLocationsOf(second)[1].Point.x, 11);
+  EXPECT_EQ(UnitLocationsOf(second)[2].Point.x, 12);  // the extra entry
+  EXPECT_EQ(UnitLocationsOf(second)[2].Point.y, 20);
+}
+
+// From 410 only the path's first point files its locations; every other
+// point's are placed from its model: unit 0 at (10, 20) heading 0, forwards
+// 2 ahead gives (12, 20), reverse 1 at a quarter turn gives (10, 21). Data
+// from 420 to 600 files two bogie angles per unit, kept only for a bogie
+// group (classification -1): unit 0's front and unit 1's rear.
+TEST_F(PathFrameTest, LaterPointsTakeTheirLocationsFromTheirModel) {
+  OldPathForm form(500, 1);
+  form.Point(true, {0, 0, 0}, 0).Model().Point(false, {10, 20, 0}, 0.5).End(true);
+  PathHeader* path = NewPath();
+  ByteReader in(form.raw.bytes, 0);
+  ASSERT_EQ(ReadPathDetailsFromStream(&in.reader, u"Path", path), 1);
+  ASSERT_EQ(Count(path->Points), 2);
+  const PathPoint* first = FirstPoint(path);
+  EXPECT_EQ(first->Location[1].x, 3);  // filed
+  EXPECT_EQ(first->Model, FirstModel(path));
+  const PathPoint* second = NextPoint(first);
+  EXPECT_NEAR(second->Location[0].x, 12, 1e-12);
+  EXPECT_NEAR(second->Location[0].y, 20, 1e-12);
+  EXPECT_NEAR(second->Location[1].x, 10, 1e-12);
+  EXPECT_NEAR(second->Location[1].y, 21, 1e-12);
+  const UnitLocation* units = UnitLocationsOf(second);
+  EXPECT_EQ(units[0].FrontBogieAngle, 0.5);
+  EXPECT_EQ(units[0].RearBogieAngle, 0);
+  EXPECT_EQ(units[1].FrontBogieAngle, 0);
+  EXPECT_EQ(units[1].RearBogieAngle, 2.0);
+}
 }  // namespace
