@@ -78,6 +78,13 @@ class OldForm {
     Longs(5).Text("").Text("");
     return Double(1);
   }
+  // A unit reference whose old record names the unit by the old interface's
+  // name resource (below 150050), else by its id.
+  OldForm& Unit(int32_t oldNameId, int32_t id) {
+    if (v >= 150050) return Long(id);
+    Long(0).Long(0).Long(oldNameId).Longs(2).Text("").Text("");
+    return Double(1);
+  }
   OldForm& ReportAttributes() {
     Long(1);
     Display();
@@ -403,6 +410,94 @@ TEST_F(PathRecordFormsTest, APathsModelNeedsItsCalculatedValues) {
   EXPECT_EQ(ReadPathModelFromStream(&in.reader, u"Path", path, &model, nullptr), -1);
   for (CalculatedModelMode*& mode : model.Modes)
     if (mode) ReleaseMemory(mode, "test", __LINE__);
+}
+
+// A path's model of the version with its calculated values for `units`
+// units: both directions in `speedMode` at `speed` in the unit of the old
+// name resource `speedName` (id `speedId`).
+void PathModelForm(OldForm& f, int32_t units, int32_t speedMode, double speed, int32_t speedName, int32_t speedId) {
+  const int64_t v = f.v;
+  auto limitMode = [&] {
+    if (v < 703) f.Long(1);
+    f.Long(0);
+  };
+  if (v >= 303) limitMode();
+  if (v >= 92200) f.Long(0);
+  f.Long(-8000);
+  if (v >= 303) f.Longs(3);
+  if (v >= 305 && v <= 392) f.Long(0);
+  if (v >= 303) limitMode();
+  f.Long(-8000);
+  if (v >= 303) f.Long(45000);
+  f.Longs(3);
+  if (v >= 703) f.Long(0);
+  for (int32_t d = 0; d < 2; ++d) {
+    f.Long(speedMode).Double(speed).Unit(speedName, speedId).Double(5).Unit(515, 12);
+    if (v >= 305) f.Long(11).Long(0).Longs(3);
+    if (v >= 410) f.Longs(4);
+  }
+  if (v >= 392) f.Longs(9);
+  if (v >= 802) f.Longs(5);
+  if (v >= 80300) f.Long(0);
+  f.Long(1);  // "Flag": the calculated values follow
+  f.Long(1000).Double(0.25).Double(0.0001);
+  if (v >= 80300) f.Long(1);  // LastActiveSpineUnit
+  if (v < 392) f.Double(0.875);
+  for (int32_t d = 0; d < 2; ++d) {
+    f.Long(1).Double(0.1).Long(1).Double(0.6).Double(1.2).Double(0.3).Doubles(units + 1, 1.5).Double(2).Doubles(3);
+    if (v >= 392) f.Doubles(5).Double(0.9).Double(7);
+  }
+}
+
+// A path's model of old data: below 392 one lock factor serves both
+// directions; below 80300 every unit counts as active; below 92200 a
+// direction driven at a set speed (mode 1, not 0) in metres or feet per
+// second marks the path for the one-off speed notice.
+TEST_F(PathRecordFormsTest, PathModelOfOldData) {
+  struct Case {
+    const char* name;
+    int32_t version;
+    int32_t speedMode;
+    double speed;
+    int32_t speedName;  // old name resource of the speed unit
+    int32_t speedId;
+    int32_t notice;
+    double lockFactor;
+    int32_t lastActive;
+  };
+  const Case cases[] = {
+      {"391, m/s", 391, 1, 5, 1246, 31, 1, 0.875, 2},
+      {"91000, ft/s", 91000, 1, 5, 1244, 33, 1, 0.9, 1},
+      {"91000, km/h", 91000, 1, 5, 531, 30, 0, 0.9, 1},
+      {"91000, m/s at speed 0", 91000, 1, 0, 1246, 31, 0, 0.9, 1},
+      {"91000, m/s in mode 2", 91000, 2, 5, 1246, 31, 0, 0.9, 1},
+      {"92200, m/s", 92200, 1, 5, 1246, 31, 0, 0.9, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OldForm form(c.version);
+    PathModelForm(form, 2, c.speedMode, c.speed, c.speedName, c.speedId);
+    form.Long(kSentinel);
+    PathHeader* path = Holder(2, false);
+    auto* model = AllocateRecord<PathModel>(kStructIdPathModel, "test", __LINE__);
+    model->Header.Parent = path;
+    AddToLList(model, &path->Models);
+    ByteReader in(form.raw.bytes, c.version);
+    int32_t recalculate = 0;
+    ASSERT_EQ(ReadPathModelFromStream(&in.reader, u"Path", path, model, &recalculate), 1);
+    int32_t sentinel = 0;
+    ReadLongFromStream(&in.reader, u"Sentinel", &sentinel);
+    EXPECT_EQ(sentinel, kSentinel);
+    EXPECT_EQ(recalculate, 0);
+    EXPECT_EQ(path->PerSecondSpeedNotice, c.notice);
+    EXPECT_EQ(model->LastActiveSpineUnit, c.lastActive);
+    for (CalculatedModelMode* mode : model->Modes) {
+      ASSERT_NE(mode, nullptr);
+      EXPECT_EQ(mode->MaximumLockFactor, c.lockFactor);
+      EXPECT_EQ(EFCutInPtOffsetsOf(mode)[2], 1.5);  // three offsets for two units
+      EXPECT_EQ(mode->PathLocationPointLength, 2);
+    }
+  }
 }
 
 class ReportFormsTest : public PathRecordFormsTest {
