@@ -846,4 +846,76 @@ TEST_F(PathFrameTest, LaterPointsTakeTheirLocationsFromTheirModel) {
   EXPECT_EQ(units[1].FrontBogieAngle, 0);
   EXPECT_EQ(units[1].RearBogieAngle, 2.0);
 }
+
+// Records inserted before the end of a written path: a guided-track vertex
+// joins the controlling polyline of the section read last and is passed over
+// without one; a clearance unit body or face without its clearance results
+// is passed over; the single-record report of old data becomes one more main
+// report. Each is consumed whole, or the trailer after it would not match.
+TEST_F(PathFrameTest, RecordsAreConsumedWhetherOrNotTheyFindTheirParent) {
+  struct Case {
+    const char* name;
+    bool section;  // the path has a driven section
+    int32_t kind;
+    int32_t vertices;  // of the last section's controlling polyline after reading
+    int32_t reports;   // more than written
+  };
+  const Case cases[] = {
+      {"vertex without a section", false, 604, -1, 0}, {"vertex after a section", true, 604, 1, 0},
+      {"unit body without results", false, 221, -1, 0}, {"face without a unit body", false, 222, -1, 0},
+      {"old report", false, 501, -1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    if (c.section) {
+      PathSection* section = CreatePathSection(path, nullptr, nullptr);
+      section->Command = kCommandSteered;
+      section->RequestedLengthInDU = 1;
+      ASSERT_EQ(RecalculatePath(path, nullptr, 0, 0, 0, 0), 1);
+    }
+    BufferWriter out;
+    ASSERT_EQ(WritePathDetailsToStream(&out.writer, u"Path", path), 1);
+    std::vector<uint8_t> bytes = out.Finish();
+    OldForm record(kCurrentDataVersion);
+    record.Long(c.kind);
+    switch (c.kind) {
+      case 604:
+        record.Double(7).Double(8).Double(9);
+        break;
+      case 221:
+        record.raw.Short(1);
+        record.Doubles(3);
+        break;
+      case 222:
+        record.raw.Short(1).Short(1);
+        record.Doubles(12);
+        break;
+      default:  // 501: number, flags, three texts and three lists with their attributes
+        record.Long(4).Long(1).Text("").Text("Old").Text("");
+        for (int32_t list = 0; list < 3; ++list) {
+          record.Long(0).Long(0).Long(0).Long(0).Text("");  // ids, two flags, offsets and their text
+          record.ReportAttributes().Long(0).ReportAttributes();
+          // The chassis and body lists go on with their tracks or loci and
+          // their envelope with its two offsets.
+          if (list < 2) record.ReportAttributes().Long(0).ReportAttributes().Longs(2).ReportAttributes().Longs(2).ReportAttributes();
+        }
+        break;
+    }
+    // Before the end mark and the four check values.
+    bytes.insert(bytes.end() - 20, record.raw.bytes.begin(), record.raw.bytes.end());
+    PathHeader* copy = NewPath();
+    ByteReader in(bytes, 0);
+    ASSERT_EQ(ReadPathDetailsFromStream(&in.reader, u"Path", copy), 1);
+    EXPECT_EQ(copy->ClearanceData, nullptr);
+    EXPECT_EQ(Count(copy->MainReports), Count(path->MainReports) + c.reports);
+    if (c.vertices >= 0) {
+      ASSERT_NE(LastSection(copy), nullptr);
+      const sPLineVertex* vertex = LastSection(copy)->ControllingPLine.FirstVertex;
+      ASSERT_NE(vertex, nullptr);
+      EXPECT_EQ(vertex->Point.x, 7);
+      EXPECT_EQ(vertex->Next, nullptr);
+    }
+  }
+}
 }  // namespace
