@@ -402,4 +402,43 @@ TEST_F(PathFilingTest, JsonRoundTripKeepsEverythingAndSavesTheSameDocument) {
   EXPECT_TRUE(WriteJson(copy) == first);
 }
 
+
+// Only the path's first point files its two locations; a vertical-clearance
+// path files five axle height adjustments in every unit entry of every
+// point, any other path none (they read back as 0); a section files "Dummy"
+// 1 and its controlling polyline only when the polyline has vertices, then
+// always a closing "Dummy" 0.
+TEST_F(PathFilingTest, FieldsFiledOnlyWhereTheyApply) {
+  for (const bool vertical : {false, true}) {
+    SCOPED_TRACE(vertical);
+    PathHeader* path = NewPath(library_, AddPlainTractorAndTrailer(library_).Vehicle);
+    Steered(path, 1, 0.1);
+    PathSection* followed = Steered(path, 1, -0.1);
+    sPLine::Add(&followed->ControllingPLine, 0.0, 0.0);
+    sPLine::Add(&followed->ControllingPLine, 5.0, 1.0);
+    Steered(path, 1, 0.05);
+    ASSERT_EQ(RecalculatePath(path, nullptr, 0, 0, 0, 0), 1);
+    for (PathPoint* p = FirstPoint(path); p; p = NextPoint(p)) UnitLocationsOf(p)[1].AxleHeightAdjustment[4] = 0.5;
+    path->VerticalClearance = vertical ? 1 : 0;
+    const int32_t points = Count(path->Points);
+    ASSERT_EQ(points, 13);  // the first point and four steps of 0.25 a section
+    const orv::Dom document = WriteJson(path);
+    const auto values = [&](const char* key) {
+      const orv::Dom* found = document.find(key);
+      return found ? static_cast<int32_t>(found->isArray() ? found->size() : 1) : 0;
+    };
+    EXPECT_EQ(values("Location"), 2);
+    EXPECT_EQ(values("AxleHeightAdjustment"), vertical ? 5 * 2 * points : 0);
+    const orv::Dom* dummies = document.find("Dummy");
+    ASSERT_NE(dummies, nullptr);
+    ASSERT_EQ(dummies->size(), 6u);
+    const int64_t expected[] = {0, 0, 1, 0, 0, 0};
+    for (size_t k = 0; k < 6; ++k) EXPECT_EQ((*dummies)[k].asInt(-1), expected[k]) << k;
+    EXPECT_EQ(values("ControllingPLineStartOffset"), 1);
+
+    PathHeader* copy = NewPath();
+    ASSERT_EQ(ReadBinary(WriteBinary(path), copy), 1);
+    EXPECT_EQ(UnitLocationsOf(LastPoint(copy))[1].AxleHeightAdjustment[4], vertical ? 0.5 : 0.0);
+  }
+}
 }  // namespace

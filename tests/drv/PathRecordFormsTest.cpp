@@ -78,6 +78,13 @@ class OldForm {
     Longs(5).Text("").Text("");
     return Double(1);
   }
+  // A unit reference whose old record names the unit by the old interface's
+  // name resource (below 150050), else by its id.
+  OldForm& Unit(int32_t oldNameId, int32_t id) {
+    if (v >= 150050) return Long(id);
+    Long(0).Long(0).Long(oldNameId).Longs(2).Text("").Text("");
+    return Double(1);
+  }
   OldForm& ReportAttributes() {
     Long(1);
     Display();
@@ -110,7 +117,7 @@ class OldForm {
     if (v < 160011) Doubles(3);
     Doubles(3);
     Long(v >= 410 ? -1 : 1);
-    Long(0).Long(0).Double(0.5).Double(1.2).Double(3.6);
+    Long(0).Long(0).Double(0.5).Double(1.2).Double(rearCouplingOffset);
     if (v >= 503) Double(0);
     Long(0).Long(0);
     if (v >= 410) Long(0).Long(0);
@@ -138,9 +145,10 @@ class OldForm {
     Long(0);  // no linkages
     if (v < 305) Long(0);
     Double(-1.0).Long(1).Long(1).Long(1).Long(1).Long(-21).Long(-23);
-    if (v >= 420) Long(-1).Long(-1).Long(-3).Long(-3);
+    if (v >= 420) Long(classificationFront).Long(classificationRear).Long(-3).Long(-3);
     Axle(axleFlags).Axle(axleFlags);
-    if (v >= 305) Doubles(6, 2);
+    if (v >= 305)
+      for (double extent : body) Double(extent);
     if (v >= 501) Doubles(6, 3);
     if (v >= 305) Doubles(4);
     if (v >= 305 && v < 420) Long(0);
@@ -193,6 +201,13 @@ class OldForm {
 
   int64_t v;
   stream_test::RawBytes raw;
+  // What the next unit files: its rear coupling offset, its body extents
+  // (BodyMaxX, BodyMinX, BodyMaxY, BodyMinY, BodyLength, BodyWidth) and the
+  // classifications of its axle groups.
+  double rearCouplingOffset = 3.6;
+  double body[6] = {2, 2, 2, 2, 2, 2};
+  int32_t classificationFront = -1;
+  int32_t classificationRear = -1;
 };
 
 class PathRecordFormsTest : public PathTest {
@@ -397,6 +412,94 @@ TEST_F(PathRecordFormsTest, APathsModelNeedsItsCalculatedValues) {
     if (mode) ReleaseMemory(mode, "test", __LINE__);
 }
 
+// A path's model of the version with its calculated values for `units`
+// units: both directions in `speedMode` at `speed` in the unit of the old
+// name resource `speedName` (id `speedId`).
+void PathModelForm(OldForm& f, int32_t units, int32_t speedMode, double speed, int32_t speedName, int32_t speedId) {
+  const int64_t v = f.v;
+  auto limitMode = [&] {
+    if (v < 703) f.Long(1);
+    f.Long(0);
+  };
+  if (v >= 303) limitMode();
+  if (v >= 92200) f.Long(0);
+  f.Long(-8000);
+  if (v >= 303) f.Longs(3);
+  if (v >= 305 && v <= 392) f.Long(0);
+  if (v >= 303) limitMode();
+  f.Long(-8000);
+  if (v >= 303) f.Long(45000);
+  f.Longs(3);
+  if (v >= 703) f.Long(0);
+  for (int32_t d = 0; d < 2; ++d) {
+    f.Long(speedMode).Double(speed).Unit(speedName, speedId).Double(5).Unit(515, 12);
+    if (v >= 305) f.Long(11).Long(0).Longs(3);
+    if (v >= 410) f.Longs(4);
+  }
+  if (v >= 392) f.Longs(9);
+  if (v >= 802) f.Longs(5);
+  if (v >= 80300) f.Long(0);
+  f.Long(1);  // "Flag": the calculated values follow
+  f.Long(1000).Double(0.25).Double(0.0001);
+  if (v >= 80300) f.Long(1);  // LastActiveSpineUnit
+  if (v < 392) f.Double(0.875);
+  for (int32_t d = 0; d < 2; ++d) {
+    f.Long(1).Double(0.1).Long(1).Double(0.6).Double(1.2).Double(0.3).Doubles(units + 1, 1.5).Double(2).Doubles(3);
+    if (v >= 392) f.Doubles(5).Double(0.9).Double(7);
+  }
+}
+
+// A path's model of old data: below 392 one lock factor serves both
+// directions; below 80300 every unit counts as active; below 92200 a
+// direction driven at a set speed (mode 1, not 0) in metres or feet per
+// second marks the path for the one-off speed notice.
+TEST_F(PathRecordFormsTest, PathModelOfOldData) {
+  struct Case {
+    const char* name;
+    int32_t version;
+    int32_t speedMode;
+    double speed;
+    int32_t speedName;  // old name resource of the speed unit
+    int32_t speedId;
+    int32_t notice;
+    double lockFactor;
+    int32_t lastActive;
+  };
+  const Case cases[] = {
+      {"391, m/s", 391, 1, 5, 1246, 31, 1, 0.875, 2},
+      {"91000, ft/s", 91000, 1, 5, 1244, 33, 1, 0.9, 1},
+      {"91000, km/h", 91000, 1, 5, 531, 30, 0, 0.9, 1},
+      {"91000, m/s at speed 0", 91000, 1, 0, 1246, 31, 0, 0.9, 1},
+      {"91000, m/s in mode 2", 91000, 2, 5, 1246, 31, 0, 0.9, 1},
+      {"92200, m/s", 92200, 1, 5, 1246, 31, 0, 0.9, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OldForm form(c.version);
+    PathModelForm(form, 2, c.speedMode, c.speed, c.speedName, c.speedId);
+    form.Long(kSentinel);
+    PathHeader* path = Holder(2, false);
+    auto* model = AllocateRecord<PathModel>(kStructIdPathModel, "test", __LINE__);
+    model->Header.Parent = path;
+    AddToLList(model, &path->Models);
+    ByteReader in(form.raw.bytes, c.version);
+    int32_t recalculate = 0;
+    ASSERT_EQ(ReadPathModelFromStream(&in.reader, u"Path", path, model, &recalculate), 1);
+    int32_t sentinel = 0;
+    ReadLongFromStream(&in.reader, u"Sentinel", &sentinel);
+    EXPECT_EQ(sentinel, kSentinel);
+    EXPECT_EQ(recalculate, 0);
+    EXPECT_EQ(path->PerSecondSpeedNotice, c.notice);
+    EXPECT_EQ(model->LastActiveSpineUnit, c.lastActive);
+    for (CalculatedModelMode* mode : model->Modes) {
+      ASSERT_NE(mode, nullptr);
+      EXPECT_EQ(mode->MaximumLockFactor, c.lockFactor);
+      EXPECT_EQ(EFCutInPtOffsetsOf(mode)[2], 1.5);  // three offsets for two units
+      EXPECT_EQ(mode->PathLocationPointLength, 2);
+    }
+  }
+}
+
 class ReportFormsTest : public PathRecordFormsTest {
  protected:
   void TearDown() override {
@@ -594,4 +697,225 @@ TEST_F(PathFrameTest, AWrongTrailerOrUnitCountFailsAndIsLogged) {
   }
 }
 
+
+// A whole "Path" record of data below 88001, value by value: the old head
+// (with the given path ID), the display record, the spine block of a
+// two-unit vehicle whose units span X from -2 to 10 and from -3 to 8 with a
+// rear coupling offset of -9 on the first, then `records` and the end mark.
+class OldPathForm : public OldForm {
+ public:
+  OldPathForm(int64_t version, int32_t id) : OldForm(version) {
+    Long(static_cast<int32_t>(version)).Long(id);
+    Long(static_cast<int32_t>(version)).Text("").Text("").Text("Host");  // the version record
+    Unit().Double(0.000001).Double(1).Long(3);
+    if (v >= 420) Long(0);  // LevelNumber
+    if (v >= 601) Long(0);  // VerticalClearance
+    Long(1);                // the display record's flags
+    Text("");
+    for (int32_t i = 0; i < 6; ++i) ReportAttributes();
+    Text("").Text("");  // title and comment
+    SpineHeader(2);
+    rearCouplingOffset = -9;
+    std::copy_n(std::begin({10.0, -2.0, 1.25, -1.25, 12.0, 2.5}), 6, body);
+    classificationRear = -2;
+    Unit(-1, false);
+    rearCouplingOffset = 0;
+    std::copy_n(std::begin({8.0, -3.0, 1.0, -1.5, 11.0, 2.5}), 6, body);
+    classificationFront = -2;
+    classificationRear = -1;
+    Unit(-1, false);
+  }
+  // A point of two units: its two locations when the data files them, then
+  // each unit entry of the version (unit 0 at `lead` with heading 0).
+  OldPathForm& Point(bool locations, const sPoint& lead, double bogie) {
+    Long(206).Long(0).Double(0.25).Double(0).Double(0);
+    Double(1.5).Double(0).Long(0);  // distance from the start, obsolete, drive mode
+    if (locations) Double(1).Double(2).Double(0).Double(3).Double(4).Double(0);
+    const int32_t entries = v < 410 ? 3 : 2;
+    for (int32_t u = 0; u < entries; ++u) {
+      Double(0).Double(0);  // heading, cut-in offset
+      if (v >= 420 && v < 601) Double(bogie + u).Double(bogie + u + 0.5);
+      if (u == 0 || v < 410) Double(lead.x + u).Double(lead.y).Double(0);
+    }
+    return *this;
+  }
+  // A path's model whose forwards and reverse path location points lie on
+  // unit 0, forwards 2 straight ahead of its datum and reverse 1 to its left.
+  OldPathForm& Model() {
+    Long(204);
+    Long(1).Long(0).Long(-8000).Longs(3).Long(1).Long(0).Long(-8000).Long(45000).Longs(3);
+    for (int32_t d = 0; d < 2; ++d) {
+      Long(1).Double(5).Unit().Double(5).Unit();
+      Long(11).Long(0).Longs(3);   // offset type, path unit 0, offsets
+      if (v >= 410) Longs(4);
+    }
+    Longs(9).Long(1);  // dynamics, "Flag" 1
+    Long(1000).Double(0.25).Double(0.0001);
+    for (int32_t d = 0; d < 2; ++d) {
+      Long(1).Double(0.1).Long(1).Double(0.6).Double(1.2).Double(0.3).Doubles(3);
+      Double(d == 0 ? 2 : 1).Double(d == 0 ? 0 : kPi / 2).Doubles(2);
+      Doubles(5).Double(1).Double(7);
+    }
+    return *this;
+  }
+  OldPathForm& End(bool trailer, int32_t last = 43210) {
+    Long(0);
+    if (trailer) Long(12345).Long(67890).Long(98765).Long(last);
+    return *this;
+  }
+  static constexpr double kPi = 3.14159265358979323846;
+};
+
+// Data below 420 ends at "ObjectType" 0; from 420 the four check values
+// follow, and without them the record reads as truncated. The overall size
+// that older data lacks comes from the units placed by their rear coupling
+// offsets: X from -12 to 10, Y from -1.5 to 1.25.
+TEST_F(PathFrameTest, OldRecordsEndWithTheTrailerFrom420) {
+  struct Case {
+    const char* name;
+    int32_t version;
+    bool trailer;
+    int32_t last;
+    int32_t status;
+  };
+  const Case cases[] = {
+      {"419 without a trailer", 419, false, 0, 1},
+      {"420 with its trailer", 420, true, 43210, 1},
+      {"420 without a trailer", 420, false, 0, -1},
+      {"420 with a wrong check value", 420, true, 43211, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OldPathForm form(c.version, -5);
+    form.End(c.trailer, c.last);
+    testing_support::EventLogCapture log;
+    PathHeader* path = NewPath();
+    ByteReader in(form.raw.bytes, 0);
+    EXPECT_EQ(ReadPathDetailsFromStream(&in.reader, u"Path", path), c.status);
+    EXPECT_EQ(log.Text().find("Data is truncated") != std::string::npos, c.status != 1);
+    // A beta build's path keeps the magnitude of its ID.
+    EXPECT_EQ(path->HostData.ID, 5);
+    if (c.status == 1 && c.version < 420) {
+      EXPECT_EQ(path->SpineVehicle->OverallLength, 22);
+      EXPECT_EQ(path->SpineVehicle->OverallWidth, 2.75);
+    }
+  }
+}
+
+// Below 410 every point files its two locations and one unit entry more
+// than the vehicle has units, each with its position; they are taken as
+// filed.
+TEST_F(PathFrameTest, PointsBelow410CarryAnEntryMoreAndTheirLocations) {
+  OldPathForm form(409, 1);
+  form.Point(true, {0, 0, 0}, 0).Point(true, {10, 20, 0}, 0).End(false);
+  PathHeader* path = NewPath();
+  ByteReader in(form.raw.bytes, 0);
+  ASSERT_EQ(ReadPathDetailsFromStream(&in.reader, u"Path", path), 1);
+  ASSERT_EQ(Count(path->Points), 2);
+  const PathPoint* second = NextPoint(FirstPoint(path));
+  EXPECT_EQ(second->Location[1].x, 3);
+  EXPECT_EQ(second->Location[1].y, 4);
+  EXPECT_EQ(UnitLocationsOf(second)[1].Point.x, 11);
+  EXPECT_EQ(UnitLocationsOf(second)[2].Point.x, 12);  // the extra entry
+  EXPECT_EQ(UnitLocationsOf(second)[2].Point.y, 20);
+}
+
+// From 410 only the path's first point files its locations; every other
+// point's are placed from its model: unit 0 at (10, 20) heading 0, forwards
+// 2 ahead gives (12, 20), reverse 1 at a quarter turn gives (10, 21). Data
+// from 420 to 600 files two bogie angles per unit, kept only for a bogie
+// group (classification -1): unit 0's front and unit 1's rear.
+TEST_F(PathFrameTest, LaterPointsTakeTheirLocationsFromTheirModel) {
+  OldPathForm form(500, 1);
+  form.Point(true, {0, 0, 0}, 0).Model().Point(false, {10, 20, 0}, 0.5).End(true);
+  PathHeader* path = NewPath();
+  ByteReader in(form.raw.bytes, 0);
+  ASSERT_EQ(ReadPathDetailsFromStream(&in.reader, u"Path", path), 1);
+  ASSERT_EQ(Count(path->Points), 2);
+  const PathPoint* first = FirstPoint(path);
+  EXPECT_EQ(first->Location[1].x, 3);  // filed
+  EXPECT_EQ(first->Model, FirstModel(path));
+  const PathPoint* second = NextPoint(first);
+  EXPECT_NEAR(second->Location[0].x, 12, 1e-12);
+  EXPECT_NEAR(second->Location[0].y, 20, 1e-12);
+  EXPECT_NEAR(second->Location[1].x, 10, 1e-12);
+  EXPECT_NEAR(second->Location[1].y, 21, 1e-12);
+  const UnitLocation* units = UnitLocationsOf(second);
+  EXPECT_EQ(units[0].FrontBogieAngle, 0.5);
+  EXPECT_EQ(units[0].RearBogieAngle, 0);
+  EXPECT_EQ(units[1].FrontBogieAngle, 0);
+  EXPECT_EQ(units[1].RearBogieAngle, 2.0);
+}
+
+// Records inserted before the end of a written path: a guided-track vertex
+// joins the controlling polyline of the section read last and is passed over
+// without one; a clearance unit body or face without its clearance results
+// is passed over; the single-record report of old data becomes one more main
+// report. Each is consumed whole, or the trailer after it would not match.
+TEST_F(PathFrameTest, RecordsAreConsumedWhetherOrNotTheyFindTheirParent) {
+  struct Case {
+    const char* name;
+    bool section;  // the path has a driven section
+    int32_t kind;
+    int32_t vertices;  // of the last section's controlling polyline after reading
+    int32_t reports;   // more than written
+  };
+  const Case cases[] = {
+      {"vertex without a section", false, 604, -1, 0}, {"vertex after a section", true, 604, 1, 0},
+      {"unit body without results", false, 221, -1, 0}, {"face without a unit body", false, 222, -1, 0},
+      {"old report", false, 501, -1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    if (c.section) {
+      PathSection* section = CreatePathSection(path, nullptr, nullptr);
+      section->Command = kCommandSteered;
+      section->RequestedLengthInDU = 1;
+      ASSERT_EQ(RecalculatePath(path, nullptr, 0, 0, 0, 0), 1);
+    }
+    BufferWriter out;
+    ASSERT_EQ(WritePathDetailsToStream(&out.writer, u"Path", path), 1);
+    std::vector<uint8_t> bytes = out.Finish();
+    OldForm record(kCurrentDataVersion);
+    record.Long(c.kind);
+    switch (c.kind) {
+      case 604:
+        record.Double(7).Double(8).Double(9);
+        break;
+      case 221:
+        record.raw.Short(1);
+        record.Doubles(3);
+        break;
+      case 222:
+        record.raw.Short(1).Short(1);
+        record.Doubles(12);
+        break;
+      default:  // 501: number, flags, three texts and three lists with their attributes
+        record.Long(4).Long(1).Text("").Text("Old").Text("");
+        for (int32_t list = 0; list < 3; ++list) {
+          record.Long(0).Long(0).Long(0).Long(0).Text("");  // ids, two flags, offsets and their text
+          record.ReportAttributes().Long(0).ReportAttributes();
+          // The chassis and body lists go on with their tracks or loci and
+          // their envelope with its two offsets.
+          if (list < 2) record.ReportAttributes().Long(0).ReportAttributes().Longs(2).ReportAttributes().Longs(2).ReportAttributes();
+        }
+        break;
+    }
+    // Before the end mark and the four check values.
+    bytes.insert(bytes.end() - 20, record.raw.bytes.begin(), record.raw.bytes.end());
+    PathHeader* copy = NewPath();
+    ByteReader in(bytes, 0);
+    ASSERT_EQ(ReadPathDetailsFromStream(&in.reader, u"Path", copy), 1);
+    EXPECT_EQ(copy->ClearanceData, nullptr);
+    EXPECT_EQ(Count(copy->MainReports), Count(path->MainReports) + c.reports);
+    if (c.vertices >= 0) {
+      ASSERT_NE(LastSection(copy), nullptr);
+      const sPLineVertex* vertex = LastSection(copy)->ControllingPLine.FirstVertex;
+      ASSERT_NE(vertex, nullptr);
+      EXPECT_EQ(vertex->Point.x, 7);
+      EXPECT_EQ(vertex->Next, nullptr);
+    }
+  }
+}
 }  // namespace
