@@ -304,3 +304,64 @@ TEST_F(PathCutTest, NearestSegmentTakesTheLaterOnATie) {
 }
 
 }  // namespace
+
+// Cutting a guided section at the end cuts its guiding line at the guide
+// point: the guide unit's point moved along its heading by the front guide
+// offset (forwards on a front bogie, in reverse without a rear bogie) or else
+// by the rear guide offset.
+TEST_F(PathCutTest, CutAtTheEndTrimsTheGuidingLineAtTheGuidePoint) {
+  struct Case {
+    const char* what;
+    bool reverse;
+    int32_t frontClass;
+    int32_t rearClass;
+    double offset;  // the guide offset that applies; NaN: no guide unit
+  };
+  constexpr double kFront = 1.25;
+  constexpr double kRear = 4.5;
+  const Case cases[] = {
+      {"forwards, front bogie", false, -1, -2, kFront},
+      {"forwards, both bogies", false, -1, -1, kFront},
+      {"forwards, rear bogie only", false, -2, -1, kRear},
+      {"reverse, rear bogie only", true, -2, -1, kRear},
+      {"reverse, both bogies", true, -1, -1, kRear},
+      {"reverse, front bogie only", true, -1, -2, kFront},
+      {"no bogie", false, -2, -2, std::nan("")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    path_ = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    PathSection* guided = CreatePathSection(path_, nullptr, nullptr);
+    guided->Command = kCommandSteered;
+    guided->DriveMode = 0;
+    guided->RequestedSteeringAngle = 0;
+    guided->RequestedLengthInDU = 2;
+    ASSERT_EQ(RecalculatePath(path_, nullptr, 0, 0, 0, 0), 1);
+    guided->Command = kCommandGuided;
+    if (c.reverse) guided->Direction = kReverse;
+    SpineUnit& unit = SpineUnitsOf(path_->SpineVehicle)[0];
+    unit.AxleClassificationFront = c.frontClass;
+    unit.AxleClassificationRear = c.rearClass;
+    unit.FrontGuidOffset = kFront;
+    unit.RearGuidOffset = kRear;
+    // A straight line far beyond both ends: the guide point lies over the
+    // middle segment, from 50 behind the start to 50 ahead of it.
+    const sPoint start = FirstPoint(path_)->Location[0];
+    for (double x : {-100.0, -50.0, 50.0, 100.0}) sPLine::Add(&guided->ControllingPLine, start.x + x, start.y);
+    PathPoint* cut = Point(6);
+    const UnitLocation at = UnitLocationsOf(cut)[0];
+    ASSERT_EQ(DeleteToEndOfPath(path_, cut, 0), 1);
+    EXPECT_EQ(LastPoint(path_), cut);
+    const sPLine& line = guided->ControllingPLine;
+    if (std::isnan(c.offset)) {
+      ASSERT_EQ(sPLine::Vertexes(&line), 4);
+      EXPECT_EQ(line.LastVertex->x, start.x + 100);
+      EXPECT_EQ(line.LastVertex->y, start.y);
+      continue;
+    }
+    ASSERT_EQ(sPLine::Vertexes(&line), 3);
+    EXPECT_NEAR(line.LastVertex->x, at.Point.x + c.offset * std::cos(at.Angle), 1e-9);
+    EXPECT_NEAR(line.LastVertex->y, at.Point.y + c.offset * std::sin(at.Angle), 1e-9);
+    EXPECT_EQ(line.FirstVertex->Next->x, start.x - 50);
+  }
+}

@@ -854,3 +854,47 @@ TEST_F(SpineVehicleTest, TheWingMirrorIsPlacedByTheRealSpine) {
 }
 
 }  // namespace
+
+// The coupling-type check reads every coupling, inactive ones too: a rear
+// coupling records its type, every other coupling of a later unit must match
+// the type last recorded, and a unit without a rear coupling passes the
+// recorded type on to the unit behind it.
+TEST_F(SpineVehicleTest, CouplingTypesCarryOverInactiveCouplingsAndUnitsWithoutARearCoupling) {
+  struct Case {
+    const char* what;
+    int32_t fifthWheelPosition;  // the middle trailer's rear coupling, made inactive
+    int32_t fifthWheelType;
+    int32_t secondKingpinType;
+    int32_t status;
+    int32_t erroneous;
+  };
+  // The tractor's fifth wheel and the middle trailer's kingpin are type -3.
+  const Case cases[] = {
+      // The inactive fifth wheel records -2, so a kingpin of -2 matches; the
+      // missing active rear coupling is what fails, after the type check.
+      {"inactive rear coupling of another type, matching kingpin", -3, -2, -2, -58, 0},
+      {"inactive rear coupling of another type, kingpin of the tractor's type", -3, -2, -3, -89, 3},
+      // Moved to the front, the inactive coupling is checked against the
+      // tractor's -3 and the middle trailer has no rear coupling: -3 goes on.
+      {"inactive front coupling of the tractor's type, kingpin of it", -2, -3, -3, -58, 0},
+      {"inactive front coupling of the tractor's type, kingpin of another", -2, -3, -2, -89, 3},
+      {"inactive front coupling of another type", -2, -2, -3, -89, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Library library;
+    const auto v = AddTractorTwoSemiTrailers(library);
+    RecordOf<Coupling>(v.Tractor.Coupling)->General.TypeID = -3;
+    RecordOf<Coupling>(v.First.Kingpin)->General.TypeID = -3;
+    v.First.FifthWheel->ObjectStatus = -2;
+    RecordOf<Coupling>(v.First.FifthWheel)->Position = c.fifthWheelPosition;
+    RecordOf<Coupling>(v.First.FifthWheel)->General.TypeID = c.fifthWheelType;
+    RecordOf<Coupling>(v.Second.Kingpin)->General.TypeID = c.secondKingpinType;
+    Spine spine;
+    int32_t erroneous = 0;
+    EXPECT_EQ(spine.Build(library, v.Vehicle, 1.0, 0, &erroneous), c.status);
+    if (c.status == -89) {
+      EXPECT_EQ(erroneous, c.erroneous);
+    }
+  }
+}
