@@ -125,6 +125,58 @@ TEST_F(TurnCircleTest, TheKerbFitGivesTheSteeringLimits) {
   EXPECT_DOUBLE_EQ(truck.TurnRadius, 11);
 }
 
+// The steering limits as the worker gives them, in radians: from the kerb
+// radius of 11 and from a wheel lock of 40 degrees. The radius is that of
+// the steered axle's centre about the turning centre, the cut-in offset the
+// fixed rear axle at 5.
+TEST_F(TurnCircleTest, SteeringLimitsOfTheKerbRadiusAndOfTheWheelLock) {
+  Library library;
+  RigidTruck truck{};
+  SpineUnit& unit = BuildTruck(library, &truck);
+  const double degree = std::numbers::pi / 180;
+  struct Case {
+    const char* what;
+    int32_t type;
+    double across;   // turning centre from the centre line
+    double wheel;    // largest wheel angle
+  };
+  // Kerb radius 11: the outer tyre edge (0.15 beyond the wheel's centre,
+  // 1.1 off the axis) on the circle, so the centre lies
+  // sqrt(10.85^2 - 5^2) - 1.1 = 8.529252 across and the inner wheel turns by
+  // atan(5 / 7.429252). Wheel lock 40: the inner wheel at 40 degrees puts
+  // the centre 1.1 + 5 / tan 40 = 7.058768 across.
+  const Case cases[] = {
+      {"kerb radius", -1, 8.529252, std::atan2(5, 7.429252)},
+      {"wheel lock", -3, 7.058768, 40 * degree},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unit.AutoCalcSteering = 1;
+    unit.AutoCalcType = c.type;
+    unit.UserMaxLockAngle = 40 * degree;
+    unit.MaxArticulationAngle = 0;
+    double cutin = 0, radius = 0, angle = 0;
+    ASSERT_EQ(CalculateUnitSteeringLimits(library, &unit, kMetres, 0, &cutin, &radius, &angle), 1);
+    EXPECT_NEAR(angle, std::atan2(5, c.across), 1e-6);
+    EXPECT_NEAR(unit.CalculatedMaxVirtualWheelAngle, std::atan2(5, c.across), 1e-6);
+    EXPECT_NEAR(unit.CalculatedMaxWheelAngle, c.wheel, 1e-6);
+    EXPECT_NEAR(radius, std::sqrt(c.across * c.across + 25), 1e-5);
+    EXPECT_NEAR(cutin, 5, 1e-9);
+    EXPECT_EQ(unit.SteeringLimitedByOtherFactors, 0);
+  }
+  // Numbers worked out: 9.886766 about the kerb fit, 8.650214 at full lock.
+  unit.AutoCalcType = -1;
+  double radius = 0;
+  ASSERT_EQ(CalculateUnitSteeringLimits(library, &unit, kMetres, 0, nullptr, &radius, nullptr), 1);
+  EXPECT_NEAR(radius, 9.886766, 1e-6);
+  unit.AutoCalcType = -3;
+  ASSERT_EQ(CalculateUnitSteeringLimits(library, &unit, kMetres, 0, nullptr, &radius, nullptr), 1);
+  EXPECT_NEAR(radius, 8.650214, 1e-6);
+  // A lock that is not positive cannot give limits.
+  unit.UserMaxLockAngle = 0;
+  EXPECT_EQ(CalculateUnitSteeringLimits(library, &unit, kMetres, 0, nullptr, &radius, nullptr), -75);
+}
+
 TEST_F(TurnCircleTest, TheWallFitGivesTheWallToWallRadius) {
   Library library;
   RigidTruckDimensions dims;
