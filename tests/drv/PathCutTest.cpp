@@ -365,3 +365,46 @@ TEST_F(PathCutTest, CutAtTheEndTrimsTheGuidingLineAtTheGuidePoint) {
     EXPECT_EQ(line.FirstVertex->Next->x, start.x - 50);
   }
 }
+
+namespace {
+
+// On an articulated vehicle the guide unit is the first unit with a bogie
+// counted from the front when driving forwards and from the rear in reverse.
+TEST_F(PathCutTest, TheGuideUnitIsCountedFromTheFrontForwardsAndFromTheRearInReverse) {
+  for (const bool reverse : {false, true}) {
+    SCOPED_TRACE(reverse ? "reverse" : "forwards");
+    path_ = NewPath(library_, AddTractorSemiTrailer(library_).Vehicle);
+    PathSection* guided = CreatePathSection(path_, nullptr, nullptr);
+    guided->Command = kCommandSteered;
+    guided->DriveMode = 0;
+    guided->RequestedSteeringAngle = 0;
+    guided->RequestedLengthInDU = 2;
+    ASSERT_EQ(RecalculatePath(path_, nullptr, 0, 0, 0, 0), 1);
+    ASSERT_EQ(UnitCountOf(path_), 2);
+    guided->Command = kCommandGuided;
+    if (reverse) guided->Direction = kReverse;
+    // Both units run on front bogies; the guide offsets tell them apart.
+    for (int32_t i = 0; i < 2; ++i) {
+      SpineUnit& unit = SpineUnitsOf(path_->SpineVehicle)[i];
+      unit.AxleClassificationFront = -1;
+      unit.AxleClassificationRear = -2;
+      unit.FrontGuidOffset = 1.0 + i;
+      unit.RearGuidOffset = 3.0 + i;
+    }
+    const sPoint start = FirstPoint(path_)->Location[0];
+    for (double x : {-100.0, -50.0, 50.0, 100.0}) sPLine::Add(&guided->ControllingPLine, start.x + x, start.y);
+    PathPoint* cut = Point(6);
+    // Forwards: the tractor with its front offset 1; in reverse: the trailer,
+    // which has no rear bogie, with its front offset 2.
+    const int32_t index = reverse ? 1 : 0;
+    const double offset = reverse ? 2.0 : 1.0;
+    const UnitLocation at = UnitLocationsOf(cut)[index];
+    ASSERT_EQ(DeleteToEndOfPath(path_, cut, 0), 1);
+    const sPLine& line = guided->ControllingPLine;
+    ASSERT_EQ(sPLine::Vertexes(&line), 3);
+    EXPECT_NEAR(line.LastVertex->x, at.Point.x + offset * std::cos(at.Angle), 1e-9);
+    EXPECT_NEAR(line.LastVertex->y, at.Point.y + offset * std::sin(at.Angle), 1e-9);
+  }
+}
+
+}  // namespace
