@@ -69,9 +69,11 @@ void ApplyDynamics(PathHeader* path, PathModel* model, int32_t d, CalculatedMode
                                                   steering.SpeedInUnits, steering.SpeedUnits, lengthUnit,
                                                   &recommended) == 1 &&
                      recommended.Found != 0;
-  // A recommendation serves only where the flags ask for it and one was
-  // found; the model's own values serve otherwise.
-  const bool table = found && model->DynamicsReference != -21;
+  // A recommendation serves wherever the flags ask for it and a table is
+  // named: one that holds nothing for the speed gives its empty values (no
+  // limit), not the model's own. Whether it was found decides only whether
+  // its radius or one computed from the speed serves.
+  const bool table = model->DynamicsReference != -21;
   bool ownUsed = false;
   auto pick = [&](int32_t bit, double fromTable, double own) {
     if (table && (model->DynamicsFlags & bit)) return fromTable;

@@ -516,6 +516,65 @@ TEST_F(PathRecordsTest, DynamicsLimitFromTheModelsOwnValues) {
   EXPECT_EQ(mode.MaximumLockFactor, 1);
 }
 
+// A named recommendation table that holds nothing for the speed gives its
+// empty values: no friction, no superelevation, no minimum speed, and a radius
+// computed from those, which is none; the model's own values serve only when
+// no table is named (-21) or the flags do not ask for the table.
+TEST_F(PathRecordsTest, DynamicsFromATableThatHoldsNothingLimitNothing) {
+  PathHeader* path = NewPath(library_, AddTruck().Vehicle);
+  PathModel* model = FirstModel(path);
+  const CalculatedModelMode& mode = Forwards(path);
+  model->LimitForDynamics = 1;
+  model->DynamicsFlags = 1 | 2 | 4 | 8;
+  model->DynamicsSideFrictionFactor = 150;
+  model->DynamicsSuperElevation = 50;
+  model->DynamicsMinSpeed = 0;
+  model->DynamicsMinRadius = 20000000;
+  struct Case {
+    const char* name;
+    int32_t reference;
+    int32_t flags;
+    double friction, superElevation;
+  };
+  const Case cases[] = {
+      {"a table with nothing for the speed", -6, 1 | 2 | 4 | 8, 0, 0},
+      {"the model's own values only", -21, 1 | 2 | 4 | 8, 0.15, 0.05},
+      {"the table not asked for friction", -6, 2 | 4 | 8, 0.15, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model->DynamicsReference = c.reference;
+    model->DynamicsFlags = c.flags;
+    ASSERT_EQ(CalculateModelValues(path, model), 1);
+    EXPECT_EQ(mode.DynamicsSideFrictionFactor, c.friction);
+    EXPECT_EQ(mode.DynamicsSuperElevation, c.superElevation);
+    EXPECT_EQ(mode.DynamicsMinSpeed, 0);
+  }
+  // The empty table limits nothing: its radius is none and the lock stays whole.
+  model->DynamicsReference = -6;
+  model->DynamicsFlags = 1 | 2 | 4 | 8 | 0x10;
+  ASSERT_EQ(CalculateModelValues(path, model), 1);
+  EXPECT_EQ(mode.DynamicsMinRadius, 0);
+  EXPECT_EQ(mode.MaximumLockFactor, 1);
+}
+
+// A truck whose steered axle stands on its fixed one turns about that axle's
+// centre with straight wheels: the steering for any radius is exactly 0,
+// which is no steering unless the caller asks only that the limits keep it.
+TEST_F(PathRecordsTest, AnExactlyStraightSteeringForARadiusIsNoneWithoutRestriction) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  ASSERT_NE(path, nullptr);
+  PathModel* model = FirstModel(path);
+  // The fixed axle, the unit's cut-in point, 5 m behind the front; the
+  // steered axle moved onto it.
+  SpineUnitOf(path, 0)->EFSteeredAxleOffset = 5;
+  double angle = 7;
+  EXPECT_EQ(CalcSteeringAngle(path, model, kForwards, 2, TurnCircleSteeredAxle, 0, 12, &angle, 0), -1);
+  EXPECT_EQ(angle, 7);
+  EXPECT_EQ(CalcSteeringAngle(path, model, kForwards, 2, TurnCircleSteeredAxle, 0, 12, &angle, 1), 1);
+  EXPECT_EQ(angle, 0);
+}
+
 // The dynamics radius limits the lock through the wheels alone: the outer
 // wheels on the radius less the offset, or the inner wheels on the radius
 // plus it; a body wider than the wheels does not count.

@@ -260,6 +260,7 @@ class ScriptRunTest : public PathTest {
     // Steering without rate limits: a steered section turns at once.
     for (PathModelSteering& s : FirstModel(*path)->Steering) s.SelectedMode = 0;
     CalculateModelValues(*path, FirstModel(*path));
+    if (running->rearSteered_) SpineUnitOf(*path, 0)->RearSteered = 1;
     return 1;
   }
   static int32_t WriteToDrawing(PathHeader*, int32_t) {
@@ -300,6 +301,7 @@ class ScriptRunTest : public PathTest {
   const std::u16string& Printed() { return testing_support::CommandLineCapture(); }
 
   VehicleSelection truck_{};
+  bool rearSteered_ = false;  // the paths made are steered at the rear
   int32_t writes_ = 0;
   std::vector<int32_t> undoMarks_;
   int32_t kind_ = 0;
@@ -482,6 +484,50 @@ TEST_F(ScriptRunTest, RefusalsAndAborts) {
   }
   // The syntax error names the line's position and its text.
   EXPECT_NE(Printed().find(u"line 2 [X]"), std::u16string::npos);
+}
+
+// A bearing turn asks the stepping for its side: 1 to the left, 2 to the right.
+TEST_F(ScriptRunTest, ABearingTurnRequestsItsSide) {
+  struct Case {
+    const char16_t* Line;
+    int32_t Flags;
+  };
+  for (const Case& c : {Case{u"F L 60", 1}, Case{u"F R 60", 2}}) {
+    SCOPED_TRACE(std::string(c.Line, c.Line + std::char_traits<char16_t>::length(c.Line)));
+    ReleaseScriptCommands(&settings_->ScriptCommands);
+    Script({u"V ?", u"P 0,0", u"H 90", c.Line});
+    ASSERT_EQ(StartScriptCommand(settings_), 1);
+    PathHeader* path = nullptr;
+    ASSERT_EQ(Next(&path, &truck_), 1);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(LastSection(path)->Command, kCommandBearing);
+    // The stepping adds its own marks above the side's two bits.
+    EXPECT_EQ(LastSection(path)->RequestedDriveFlags & 3, c.Flags);
+  }
+}
+
+// Hands off and bearing turns steer the front wheels towards a heading; a
+// vehicle steered at the rear is refused them, forwards as well.
+TEST_F(ScriptRunTest, BearingTurnsAreRefusedOnARearSteeredVehicle) {
+  rearSteered_ = true;
+  for (const char16_t* line : {u"F L 60", u"F H W45"}) {
+    SCOPED_TRACE(std::string(line, line + std::char_traits<char16_t>::length(line)));
+    testing_support::CommandLineCapture().clear();
+    ReleaseScriptCommands(&settings_->ScriptCommands);
+    Script({u"V ?", u"P 0,0", u"H 90", line, u"E never"});
+    ASSERT_EQ(StartScriptCommand(settings_), 1);
+    PathHeader* path = nullptr;
+    EXPECT_EQ(Next(&path, &truck_), -1);
+    const std::u16string& printed = Printed();
+    EXPECT_NE(printed.find(MessageText(10625)), std::u16string::npos);
+    EXPECT_EQ(printed.find(u"NEVER"), std::u16string::npos);
+  }
+  // A steered turn remains open to it.
+  ReleaseScriptCommands(&settings_->ScriptCommands);
+  Script({u"V ?", u"P 0,0", u"H 90", u"F C 10"});
+  ASSERT_EQ(StartScriptCommand(settings_), 1);
+  PathHeader* path = nullptr;
+  EXPECT_EQ(Next(&path, &truck_), 1);
 }
 
 TEST_F(ScriptRunTest, UnitsAreFoundCaseBlind) {

@@ -457,6 +457,70 @@ TEST_F(StepKinematicsTest, TargetStraightAheadNeedsNoSteering) {
   EXPECT_EQ(Count(path->Points), 1);
 }
 
+// A tangential turn with the path line point on the steered axle: the axle
+// runs on the circle of radius d / sin(theta) that touches its start heading,
+// and the wheels keep to that circle's tangent. The truck's cut-in point lies
+// 5 behind its steered axle: for 0.3 the circle's radius is 5 / sin 0.3,
+// about the centre abreast of the start on the left.
+TEST_F(StepKinematicsTest, ATangentialStepKeepsTheSteeredAxleOnItsCircle) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  PathModel* model = FirstModel(path);
+  for (PathModelSteering& s : model->Steering) s.SelectedMode = 3;
+  ASSERT_EQ(CalculateModelValues(path, model), 1);
+  const CalculatedModelMode& mode = *model->Modes[kForwards];
+  ASSERT_EQ(mode.CalculationMode, 3);
+  ASSERT_EQ(mode.PathLocationPointLength, SpineUnitOf(path, 0)->EFSteeredAxleOffset);
+  PathSection* section = CreatePathSection(path, nullptr, nullptr);
+  section->Command = kCommandSteered;
+  section->RequestedSteeringAngle = 0.3;
+  const UnitLocation start = UnitLocationsOf(FirstPoint(path))[0];
+  ASSERT_EQ(start.Angle, kPi);  // facing +x from the origin
+  const double r = 5 / std::sin(0.3);
+  double driven = 0;
+  for (int32_t i = 0; i < 8; ++i) {
+    ASSERT_EQ(TakePathStep(path, section, 0, 0.5, 1), 1);
+    driven += 0.5;
+    const PathPoint* p = LastPoint(path);
+    const UnitLocation& u = UnitLocationsOf(p)[0];
+    const sPoint axle = Along(u, 0);
+    const double turn = driven / r;
+    EXPECT_NEAR(axle.x, r * std::sin(turn), 1e-9);
+    EXPECT_NEAR(axle.y, r - r * std::cos(turn), 1e-9);
+    // The wheels along the circle's tangent there.
+    EXPECT_NEAR(modAngle(u.Angle + kPi + p->PhysicalSteeringAngle), turn, 1e-12);
+    EXPECT_EQ(p->VirtualSteeringAngle, p->PhysicalSteeringAngle);
+  }
+}
+
+// Tangential steering towards a target with the path line point on the
+// steered axle: asin(d / r), r the radius of the circle through the target
+// touching the travel direction at the axle. Here the steered axle stands
+// 8 behind the unit's point and its cut-in point 5, so d = -3; the target 20
+// ahead of the axle and 10 to the left gives r = (20^2 + 10^2) / (2 * 10) = 25.
+TEST_F(StepKinematicsTest, TangentialSteeringTowardsATargetFromTheSteeredAxle) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  PathModel* model = FirstModel(path);
+  for (PathModelSteering& s : model->Steering) s.SelectedMode = 3;
+  ASSERT_EQ(CalculateModelValues(path, model), 1);
+  CalculatedModelMode& mode = *model->Modes[kForwards];
+  ASSERT_EQ(mode.CalculationMode, 3);
+  SpineUnitOf(path, 0)->EFSteeredAxleOffset = 8;
+  mode.PathLocationPointLength = 8;
+  PathPoint* start = FirstPoint(path);
+  ASSERT_EQ(UnitLocationsOf(start)[0].Angle, kPi);
+  ASSERT_EQ(UnitLocationsOf(start)[0].EFCutInPtOffset, 5);
+  start->Location[kForwards] = {-8, 0, 0};
+  PathSection* section = CreatePathSection(path, nullptr, nullptr);
+  section->Command = kCommandTargetPoint;
+  section->RequestedPoint = {12, 10, 0};
+  EXPECT_EQ(SteerToTargetPoint(path, section, 0, start, nullptr), 1);
+  EXPECT_NEAR(section->RequestedSteeringAngle, std::asin(-3.0 / 25), 1e-12);
+  // The same target on the right: the steering changes sign.
+  section->RequestedPoint = {12, -10, 0};
+  EXPECT_EQ(SteerToTargetPoint(path, section, 0, start, nullptr), 1);
+  EXPECT_NEAR(section->RequestedSteeringAngle, -std::asin(-3.0 / 25), 1e-12);
+}
+
 TEST_F(StepKinematicsTest, GeometryOfTurnsAndTrailingUnits) {
   const UnitLocation unit{{0, 0, 0}, kPi, 0, 0, 0, 5, {}, 0, 0};
   sPoint centre{7, 7, 7};
