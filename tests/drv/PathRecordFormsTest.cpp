@@ -699,9 +699,10 @@ TEST_F(PathFrameTest, AWrongTrailerOrUnitCountFailsAndIsLogged) {
 
 
 // A whole "Path" record of data below 88001, value by value: the old head
-// (with the given path ID), the display record, the spine block of a
-// two-unit vehicle whose units span X from -2 to 10 and from -3 to 8 with a
-// rear coupling offset of -9 on the first, then `records` and the end mark.
+// (with the given path ID; at 88000 with the draftsman and status texts), the
+// display record, the spine block of a two-unit vehicle whose units span X
+// from -2 to 10 and from -3 to 8 with a rear coupling offset of -9 on the
+// first, then `records` and the end mark.
 class OldPathForm : public OldForm {
  public:
   OldPathForm(int64_t version, int32_t id, const std::string& draftsman = "", const std::string& status = "")
@@ -710,11 +711,11 @@ class OldPathForm : public OldForm {
     Long(static_cast<int32_t>(version)).Text("").Text("").Text("Host");  // the version record
     if (v >= 80300) Long(0).Long(0);  // its two empty lists of saved versions
     Unit().Double(0.000001).Double(1).Long(3);
-    if (v >= 420) Long(0);          // LevelNumber
+    if (v >= 420) Long(0);            // LevelNumber
     if (v >= 88000) Long(6).Long(0);  // SurfaceFlags and a value no longer used
-    if (v >= 601) Long(0);          // VerticalClearance
-    if (v >= 80300) Long(0);        // the display record's z-order
-    Long(1);                        // the display record's flags
+    if (v >= 601) Long(0);            // VerticalClearance
+    if (v >= 80300) Long(0);          // the display record's z-order
+    Long(1);                          // the display record's flags
     Text("");
     ReportAttributes().ReportAttributes();
     if (v >= 80300) {  // the warning symbol and the path maximum with their sizes
