@@ -356,6 +356,42 @@ TEST_F(PathFilingTest, SectionsTakeTheirStartFromThePointsBeforeThem) {
   }
 }
 
+// Contours are filed from the highest index down. The full path marks
+// contours 0 and 2 (depths 100 and 300) and leaves 1 (depth 150) unmarked, so
+// three are filed: 300, 150, 100 with their colours; its ground line files
+// contour 2's two grounded stretches, none for contour 1, then contour 0's
+// one. Read back, a record of two contours (70, then 80) fills contour 1 with
+// 70 and contour 0 with 80, both marked, and leaves contour 2 empty.
+TEST_F(PathFilingTest, ContoursAreFiledFromTheHighestDown) {
+  PathHeader* path = FullPath();
+  std::vector<uint8_t> bytes = WriteBinary(path);
+  stream_test::RawBytes contours;
+  contours.Long(3).Long(300).Long(0x102032).Long(150).Long(0x0000FF).Long(100).Long(0x102030);
+  auto at = std::search(bytes.begin(), bytes.end(), contours.bytes.begin(), contours.bytes.end());
+  ASSERT_NE(at, bytes.end()) << "the contours are not filed from the highest down";
+  stream_test::RawBytes grounded;
+  grounded.Long(3).Long(2).Double(5).Double(6).Double(7).Double(8).Long(0).Long(1).Double(3).Double(4);
+  EXPECT_NE(std::search(bytes.begin(), bytes.end(), grounded.bytes.begin(), grounded.bytes.end()), bytes.end())
+      << "the ground line's contours are not filed from the highest down";
+
+  stream_test::RawBytes two;
+  two.Long(2).Long(70).Long(0x70).Long(80).Long(0x80);
+  at = bytes.erase(at, at + static_cast<std::ptrdiff_t>(contours.bytes.size()));
+  bytes.insert(at, two.bytes.begin(), two.bytes.end());
+  PathHeader* copy = NewPath();
+  ASSERT_EQ(ReadBinary(bytes, copy), 1);
+  ASSERT_NE(copy->ClearanceData, nullptr);
+  const auto& read = copy->ClearanceData->Contours;
+  EXPECT_EQ(read[1].Depth, 70);
+  EXPECT_EQ(read[1].RGB, 0x70);
+  EXPECT_EQ(read[1].Valid, 1);
+  EXPECT_EQ(read[0].Depth, 80);
+  EXPECT_EQ(read[0].RGB, 0x80);
+  EXPECT_EQ(read[0].Valid, 1);
+  EXPECT_EQ(read[2].Depth, 0);
+  EXPECT_EQ(read[2].Valid, 0);
+}
+
 // A copy of a path's clearance results has records of its own: both paths
 // drop theirs.
 TEST_F(PathFilingTest, ClearanceResultsAreCopiedWhole) {

@@ -699,21 +699,31 @@ TEST_F(PathFrameTest, AWrongTrailerOrUnitCountFailsAndIsLogged) {
 
 
 // A whole "Path" record of data below 88001, value by value: the old head
-// (with the given path ID), the display record, the spine block of a
-// two-unit vehicle whose units span X from -2 to 10 and from -3 to 8 with a
-// rear coupling offset of -9 on the first, then `records` and the end mark.
+// (with the given path ID; at 88000 with the draftsman and status texts), the
+// display record, the spine block of a two-unit vehicle whose units span X
+// from -2 to 10 and from -3 to 8 with a rear coupling offset of -9 on the
+// first, then `records` and the end mark.
 class OldPathForm : public OldForm {
  public:
-  OldPathForm(int64_t version, int32_t id) : OldForm(version) {
+  OldPathForm(int64_t version, int32_t id, const std::string& draftsman = "", const std::string& status = "")
+      : OldForm(version) {
     Long(static_cast<int32_t>(version)).Long(id);
     Long(static_cast<int32_t>(version)).Text("").Text("").Text("Host");  // the version record
+    if (v >= 80300) Long(0).Long(0);  // its two empty lists of saved versions
     Unit().Double(0.000001).Double(1).Long(3);
-    if (v >= 420) Long(0);  // LevelNumber
-    if (v >= 601) Long(0);  // VerticalClearance
-    Long(1);                // the display record's flags
+    if (v >= 420) Long(0);            // LevelNumber
+    if (v >= 88000) Long(6).Long(0);  // SurfaceFlags and a value no longer used
+    if (v >= 601) Long(0);            // VerticalClearance
+    if (v >= 80300) Long(0);          // the display record's z-order
+    Long(1);                          // the display record's flags
     Text("");
-    for (int32_t i = 0; i < 6; ++i) ReportAttributes();
+    ReportAttributes().ReportAttributes();
+    if (v >= 80300) {  // the warning symbol and the path maximum with their sizes
+      ReportAttributes().Long(0).ReportAttributes().Longs(3);
+    }
+    for (int32_t i = 0; i < 4; ++i) ReportAttributes();
     Text("").Text("");  // title and comment
+    if (v == 88000) Text(draftsman).Text(status);
     SpineHeader(2);
     rearCouplingOffset = -9;
     std::copy_n(std::begin({10.0, -2.0, 1.25, -1.25, 12.0, 2.5}), 6, body);
@@ -799,6 +809,93 @@ TEST_F(PathFrameTest, OldRecordsEndWithTheTrailerFrom420) {
       EXPECT_EQ(path->SpineVehicle->OverallLength, 22);
       EXPECT_EQ(path->SpineVehicle->OverallWidth, 2.75);
     }
+  }
+}
+
+// The old head of a path made by a beta build files a negative ID: a
+// release build says so on the command line (message 10003) and keeps the
+// ID's magnitude; a beta build reads it silently. Only data of exactly 88000
+// files the draftsman and the status text after the comment.
+TEST_F(PathFrameTest, OldHeadsOfBetaPathsAndTheirTexts) {
+  struct Case {
+    const char* name;
+    int32_t version;
+    int32_t id;
+    int32_t beta;  // of the running build
+    bool message;
+    const char* draftsman;  // as read
+    const char* status;
+  };
+  const Case cases[] = {
+      {"beta path in a release build", 420, -5, 0, true, "", ""},
+      {"beta path in a beta build", 420, -5, 1, false, "", ""},
+      {"release path", 420, 5, 0, false, "", ""},
+      {"beta path of 88000 with its texts", 88000, -7, 0, true, "J. Drew", "Checked"},
+      {"87999 files no texts", 87999, 7, 0, false, "", ""},
+  };
+  const std::u16string message =
+      u"Attempting to load and re-calculate a path generated on a beta version of the software.";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OldPathForm form(c.version, c.id, "J. Drew", "Checked");
+    form.End(c.version >= 420);
+    ::Settings->Beta = c.beta;
+    testing_support::CommandLineCapture().clear();
+    PathHeader* path = NewPath();
+    ByteReader in(form.raw.bytes, 0);
+    const int32_t status = ReadPathDetailsFromStream(&in.reader, u"Path", path);
+    ::Settings->Beta = 0;
+    ASSERT_EQ(status, 1);
+    EXPECT_EQ(testing_support::CommandLineCapture().find(message) != std::u16string::npos, c.message);
+    EXPECT_EQ(path->HostData.ID, c.id < 0 ? -c.id : c.id);
+    EXPECT_EQ(sCharString(path->HostData.Draftsman), std::u16string(c.draftsman, c.draftsman + std::strlen(c.draftsman)));
+    EXPECT_EQ(sCharString(path->HostData.StatusText), std::u16string(c.status, c.status + std::strlen(c.status)));
+    if (c.version >= 88000) {
+      EXPECT_EQ(path->HostData.SurfaceFlags, 6);
+    }
+  }
+}
+
+// An audit result of older data (record 340) is marked justified (bit 0x1
+// added to its filed flags 0x4) when it holds a justification, who gave it
+// and when, in data below 89501; from 89501 the flags are taken as filed, and
+// a missing date leaves the bit off.
+TEST_F(PathFrameTest, OldAuditResultsAreMarkedJustified) {
+  struct Case {
+    const char* name;
+    int32_t version;
+    const char* date;
+    int32_t flags;
+  };
+  const Case cases[] = {
+      {"88000 justified", 88000, "1998-03-02", 0x5},
+      {"88000 without a date", 88000, "", 0x4},
+      {"current data", 190010, "1998-03-02", 0x4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OldForm audit(c.version);
+    audit.Long(340).Long(1).Long(31).Long(12).Long(0x4).Long(0);  // obsolete, reference, test, flags, date
+    audit.Text("0.5").Text("Kerb moved").Text("A. Smith").Text(c.date);
+    audit.Text("").Text("").Text("").Text("");
+    std::vector<uint8_t> bytes;
+    if (c.version < 88001) {
+      OldPathForm form(c.version, 1);
+      form.raw.bytes.insert(form.raw.bytes.end(), audit.raw.bytes.begin(), audit.raw.bytes.end());
+      form.End(true);
+      bytes = form.raw.bytes;
+    } else {
+      bytes = Written();
+      bytes.insert(bytes.end() - 20, audit.raw.bytes.begin(), audit.raw.bytes.end());
+    }
+    PathHeader* path = NewPath();
+    ByteReader in(bytes, 0);
+    ASSERT_EQ(ReadPathDetailsFromStream(&in.reader, u"Path", path), 1);
+    ASSERT_EQ(Count(path->HostData.AuditResults), 1);
+    const auto* a = static_cast<const AuditException*>(path->HostData.AuditResults.Head);
+    EXPECT_EQ(a->AuditRef, 31);
+    EXPECT_EQ(a->AuditTestNo, 12);
+    EXPECT_EQ(a->Flags, c.flags);
   }
 }
 
