@@ -256,6 +256,32 @@ OldSweptonUnit Legacy(bool tractor, int32_t share, std::vector<int32_t> position
   return legacy;
 }
 
+// A point of a legacy outline; `figure` 1 starts a new figure.
+struct OutlinePoint {
+  double x, y, z;
+  int32_t figure;
+};
+
+// The unit made of a legacy tractor (one axle at 4 m) with this outline,
+// drawn in `mode`.
+ObjectMapEntry* UnitWithLegacyOutline(Library& library, int32_t mode, const std::vector<OutlinePoint>& outline) {
+  OldSweptonUnit legacy = Legacy(true, 0, {4000000, 0});
+  legacy.OutlineMode = mode;
+  LinkedList vertices;
+  for (const OutlinePoint& p : outline) {
+    auto* vertex = AllocateRecord<OldSweptonVertex>(kStructIdOldSweptonVertex, kTest, __LINE__);
+    vertex->x = p.x;
+    vertex->y = p.y;
+    vertex->z = p.z;
+    vertex->FigureFlag = p.figure;
+    AddToLList(vertex, &vertices);
+  }
+  legacy.Outline = static_cast<OldSweptonVertex*>(vertices.Head);
+  ObjectMapEntry* entry = GetUnitBasedOnOldSweptonUnit(library, &legacy);
+  ReleaseListMemory(vertices.Head, nullptr, kTest, __LINE__);
+  return entry;
+}
+
 TEST_F(UnitsTest, LegacyTractorSplitsItsAxlesAtTheWidestGap) {
   Library library;
   const OldSweptonUnit legacy = Legacy(true, 0, {0, 4000000, -1300000});
@@ -393,14 +419,10 @@ TEST_F(UnitsTest, LegacyPartsAreOrderedAsTheyAreMade) {
 }
 
 TEST_F(UnitsTest, LegacyOutlinesOfSeveralFigures) {
-  struct Vertex {
-    double x, y, z;
-    int32_t figure;
-  };
   struct Case {
     const char* what;
     int32_t mode;
-    std::vector<Vertex> outline;
+    std::vector<OutlinePoint> outline;
     std::vector<int32_t> types;       // of the shapes, in order
     std::vector<int32_t> lists;       // vertex lists of each
     std::vector<int32_t> distances;   // DistanceX of each; a = 4,000,000, v = 0
@@ -444,20 +466,7 @@ TEST_F(UnitsTest, LegacyOutlinesOfSeveralFigures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Library library;
-    OldSweptonUnit legacy = Legacy(true, 0, {4000000, 0});
-    legacy.OutlineMode = c.mode;
-    LinkedList vertices;
-    for (const Vertex& p : c.outline) {
-      auto* vertex = AllocateRecord<OldSweptonVertex>(kStructIdOldSweptonVertex, kTest, __LINE__);
-      vertex->x = p.x;
-      vertex->y = p.y;
-      vertex->z = p.z;
-      vertex->FigureFlag = p.figure;
-      AddToLList(vertex, &vertices);
-    }
-    legacy.Outline = static_cast<OldSweptonVertex*>(vertices.Head);
-    ObjectMapEntry* entry = GetUnitBasedOnOldSweptonUnit(library, &legacy);
-    ReleaseListMemory(vertices.Head, nullptr, kTest, __LINE__);
+    ObjectMapEntry* entry = UnitWithLegacyOutline(library, c.mode, c.outline);
     ASSERT_NE(entry, nullptr);
     const std::vector<ObjectMapEntry*> shapes =
         Ordered(library, Ordered(library, entry, kStructIdShapeGroup)[0], kStructIdShape);
@@ -484,36 +493,25 @@ TEST_F(UnitsTest, LegacyOutlinesOfSeveralFigures) {
 }
 
 TEST_F(UnitsTest, LegacyOutlinesBecomeRectanglesOrLines) {
-  struct Point {
-    double x, y;
-  };
   struct Case {
     const char* what;
     int32_t mode;
-    std::vector<Point> outline;
+    std::vector<OutlinePoint> outline;
     int32_t shapeType;
     int32_t vertexLists;
   };
   const Case cases[] = {
-      {"a closed axis-parallel figure", 5, {{0, 0}, {0, 2500000}, {-6000000, 2500000}, {-6000000, 0}, {0, 0}}, -41, 0},
-      {"one slanted edge", 5, {{0, 0}, {0, 2500000}, {-6000000, 2400000}, {-6000000, 0}, {0, 0}}, -42, 5},
-      {"without the relaxed test", 0, {{0, 0}, {0, 2500000}, {-6000000, 2500000}, {-6000000, 0}, {0, 0}}, -42, 5},
+      {"a closed axis-parallel figure", 5,
+       {{0, 0, 0, 0}, {0, 2500000, 0, 0}, {-6000000, 2500000, 0, 0}, {-6000000, 0, 0, 0}, {0, 0, 0, 0}}, -41, 0},
+      {"one slanted edge", 5,
+       {{0, 0, 0, 0}, {0, 2500000, 0, 0}, {-6000000, 2400000, 0, 0}, {-6000000, 0, 0, 0}, {0, 0, 0, 0}}, -42, 5},
+      {"without the relaxed test", 0,
+       {{0, 0, 0, 0}, {0, 2500000, 0, 0}, {-6000000, 2500000, 0, 0}, {-6000000, 0, 0, 0}, {0, 0, 0, 0}}, -42, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Library library;
-    OldSweptonUnit legacy = Legacy(true, 0, {4000000, 0});
-    legacy.OutlineMode = c.mode;
-    LinkedList vertices;
-    for (const Point& p : c.outline) {
-      auto* vertex = AllocateRecord<OldSweptonVertex>(kStructIdOldSweptonVertex, kTest, __LINE__);
-      vertex->x = p.x;
-      vertex->y = p.y;
-      AddToLList(vertex, &vertices);
-    }
-    legacy.Outline = static_cast<OldSweptonVertex*>(vertices.Head);
-    ObjectMapEntry* entry = GetUnitBasedOnOldSweptonUnit(library, &legacy);
-    ReleaseListMemory(vertices.Head, nullptr, kTest, __LINE__);
+    ObjectMapEntry* entry = UnitWithLegacyOutline(library, c.mode, c.outline);
     ASSERT_NE(entry, nullptr);
     const std::vector<ObjectMapEntry*> bodies = Ordered(library, entry, kStructIdShapeGroup);
     ASSERT_EQ(bodies.size(), 1u);
