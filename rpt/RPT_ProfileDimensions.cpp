@@ -129,12 +129,12 @@ std::u16string Message(int32_t id, const char16_t* text1 = nullptr) {
   return buffer;
 }
 
-// A number stored in hundred-thousandths, written with the decimals the
-// unit formatting gives that factor, trailing zeros removed when asked.
+// A number kept to hundred-thousandths and written with all five decimals
+// (times and angles of the table and the articulation labels), trailing
+// zeros removed when asked.
 std::u16string FiveDecimals(double value, bool removeZeros) {
-  char16_t text[64];
-  DBLongToString(ClampedInt(value * 100000), 100000, text, 64);
-  if (removeZeros) RemoveZeros(text);
+  char16_t text[kFormatStringChars];
+  FormatDouble(ClampedInt(value * 100000) / 100000.0, 0, 5, removeZeros, text);
   return text;
 }
 

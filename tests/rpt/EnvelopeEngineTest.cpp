@@ -426,4 +426,42 @@ TEST_F(EnvelopeEngineTest, JoiningKeepsEveryPointOnlyWhenAsked) {
   sPLine::Drop(&side3);
 }
 
+TEST_F(EnvelopeEngineTest, JoiningSkipsNearPointsAndMergesAlongTheLineThroughWhereTheLastWasTaken) {
+  // Tolerance 10: points within 10 are skipped, a point within 1500 that
+  // lies within 10/15 of the line through the point before the last and
+  // where the last was taken replaces the last.
+  struct Case {
+    const char* Name;
+    std::vector<std::pair<double, double>> Side2, Side3;
+    std::vector<std::pair<double, double>> Expected;
+  };
+  const Case cases[] = {
+      {"a point at exactly the tolerance is skipped", {{0, 0}, {10, 0}, {100, 5}}, {}, {{0, 0}, {100, 5}}},
+      {"on the line within 150 tolerances", {{0, 0}, {100, 0}, {1599, 0}}, {}, {{0, 0}, {1599, 0}}},
+      {"on the line beyond 150 tolerances", {{0, 0}, {100, 0}, {1601, 0}}, {}, {{0, 0}, {100, 0}, {1601, 0}}},
+      {"off the line by more than a fifteenth", {{0, 0}, {100, 0}, {200, 0.7}}, {}, {{0, 0}, {100, 0}, {200, 0.7}}},
+      {"the line runs through the first place of a moved point",
+       {{0, 0}, {100, 0}, {200, 0.5}, {300, 1.0}},
+       {},
+       {{0, 0}, {200, 0.5}, {300, 1.0}}},
+      {"side 3 is walked back", {{0, 0}, {100, 0}}, {{0, 50}, {100, 50}}, {{0, 0}, {100, 0}, {100, 50}, {0, 50}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    sPLine side2;
+    sPLine side3;
+    for (const auto& [x, y] : c.Side2) side2.Add(x, y);
+    for (const auto& [x, y] : c.Side3) side3.Add(x, y);
+    CachedEnvelopeLine record{};
+    JoinEnvelopeSides(&record, &side2, &side3, 0, 0, 10.0);
+    std::vector<std::pair<double, double>> joined;
+    for (const sPLineVertex* v = record.Line.FirstVertex; v; v = v->Next) joined.emplace_back(v->x, v->y);
+    EXPECT_EQ(joined, c.Expected);
+    EXPECT_EQ(record.Line.Closed, 0);
+    sPLine::Drop(&record.Line);
+    sPLine::Drop(&side2);
+    sPLine::Drop(&side3);
+  }
+}
+
 }  // namespace

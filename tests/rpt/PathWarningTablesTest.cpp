@@ -18,7 +18,7 @@ TEST(PathWarningTablesTest, OneTestOfAGroundedVehicle) {
   EXPECT_EQ(tests[0].CustomID2FormatMessage, 0);
   EXPECT_EQ(tests[0].DescriptionMessage, 11744);
   EXPECT_EQ(tests[0].DetailMessage, 11745);
-  EXPECT_LT(tests[1].TestID, 0);
+  EXPECT_EQ(tests[1].TestID, -1) << "the end row";
   EXPECT_EQ(GetPathWarningTestIDMap(nullptr), tests);
 }
 

@@ -165,14 +165,20 @@ TEST_F(DetailsTableTest, SteeringRowsFollowTheSteeringUnitsTimesAndTurningRadius
     double forwardTime, reverseTime;
     int32_t autoCalc, kind;
     std::vector<std::u16string> steeringRows;
+    // Times and angles with five decimals, the radius with the metre's three.
+    std::vector<std::u16string> steeringValues;
   };
   const Case cases[] = {
-      {"no steering unit", -1, 2.5, 2.5, 1, -2, {}},
-      {"wall to wall", 0, 2.5, 2.5, 1, -2, {u"Lock-to-lock time", u"Wall to Wall Turning Radius"}},
+      {"no steering unit", -1, 2.5, 2.5, 1, -2, {}, {}},
+      {"wall to wall", 0, 2.5, 2.5, 1, -2, {u"Lock-to-lock time", u"Wall to Wall Turning Radius"},
+       {u"2.50000s", u"12.250"}},
       {"curb to curb, two times", 0, 2.5, 3, 1, -1,
-       {u"Lock-to-Lock Time (Forward)", u"Lock-to-Lock Time (Reverse)", u"Curb to Curb Turning Radius"}},
-      {"wheel angle", 0, 2.5, 2.5, 1, -3, {u"Lock-to-lock time", u"Max Wheel Angle"}},
-      {"no turning radius", 0, 2.5, 2.5, 0, -1, {u"Lock-to-lock time", u"Max Steering Angle (Virtual)"}},
+       {u"Lock-to-Lock Time (Forward)", u"Lock-to-Lock Time (Reverse)", u"Curb to Curb Turning Radius"},
+       {u"2.50000s", u"3.00000s", u"12.250"}},
+      {"wheel angle", 0, 2.5, 2.5, 1, -3, {u"Lock-to-lock time", u"Max Wheel Angle"},
+       {u"2.50000s", u"45.00000\u00B0"}},
+      {"no turning radius", 0, 2.5, 2.5, 0, -1, {u"Lock-to-lock time", u"Max Steering Angle (Virtual)"},
+       {u"2.50000s", u"30.00000\u00B0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,6 +189,8 @@ TEST_F(DetailsTableTest, SteeringRowsFollowTheSteeringUnitsTimesAndTurningRadius
     u->AutoCalcSteering = c.autoCalc;
     u->AutoCalcType = c.kind;
     u->CalculatedMaxWheelAngle = 45000;  // thousandths of a degree
+    u->MaxVirtualSteeringAngle = 3.14159265358979323846 / 6;
+    u->TurnRadius = 12.25e6;
     const std::vector<TableRow> rows = Table(1, 1);
     std::vector<std::u16string> expected = {path_->SpineVehicle->VehicleName,
                                             u"Overall Length",
@@ -194,12 +202,9 @@ TEST_F(DetailsTableTest, SteeringRowsFollowTheSteeringUnitsTimesAndTurningRadius
     EXPECT_EQ(Labels(rows), expected);
     ASSERT_EQ(rows.size(), expected.size());
     EXPECT_EQ(rows[0].Value, u"") << "the name has no value";
-    if (c.steered == 0) {
-      EXPECT_EQ(rows[6].Value, u"2.50s");
-    }
-    if (c.kind == -3) {
-      EXPECT_EQ(rows.back().Value, u"45.00\u00B0");
-    }
+    std::vector<std::u16string> values;
+    for (size_t i = 6; i < rows.size(); ++i) values.push_back(rows[i].Value);
+    EXPECT_EQ(values, c.steeringValues);
   }
 }
 
@@ -269,7 +274,9 @@ TEST_F(ProfileDimensionsTest, ArticulationLimitsAreLabelledUnlessNoneOrHalfATurn
   const double pi = 3.14159265358979323846;
   const Case cases[] = {{"none", 0, pi, {}},
                         {"thirty degrees", pi / 6, 0, {u"Max 30\u00B0 Horiz"}},
-                        {"both", pi / 2, pi / 12, {u"Max 90\u00B0 Horiz", u"Max 15\u00B0 Vert"}}};
+                        {"both", pi / 2, pi / 12, {u"Max 90\u00B0 Horiz", u"Max 15\u00B0 Vert"}},
+                        {"five decimals", 12.345672 * pi / 180, 7.5 * pi / 180,
+                         {u"Max 12.34567\u00B0 Horiz", u"Max 7.5\u00B0 Vert"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SpineUnitOf(path, 1)->MaxArticulationAngle = c.horizontal;

@@ -151,4 +151,17 @@ TEST_F(BodyHeightTest, AVehicleWithoutElevationMeasuresItsChassisLine) {
   EXPECT_EQ(max, 0);
 }
 
+TEST_F(BodyHeightTest, AnElevationThatDrawsNothingMeasuresZero) {
+  // An empty elevation group: the unit has its elevation, so no chassis line.
+  RigidTruck truck = AddRigidTruck(library_);
+  Place(AddShapeGroup(library_, truck.Unit, -4), 0, truck.Front);
+  PathHeader* path = NewPath(library_, truck.Vehicle);
+  path->SpineVehicle->DBUToDUFactor = 1;
+  SpineUnitOf(path, 0)->BaseHeight = 1000000;
+  double max = -1, min = -1;
+  EXPECT_EQ(CaluclateSpineVehiclesNuturalBodyHeight(path, 0, &max, &min), 1);
+  EXPECT_EQ(max, 0);
+  EXPECT_EQ(min, 0);
+}
+
 }  // namespace
