@@ -221,8 +221,13 @@ Kv::ErrorStatus swpaCorvaldGeneralEntity::subGetGripPoints(KvDbGripDataPtrArray&
   for (void* item = CoreRecord->HostData.GripList.Grips.Head; item; item = HeaderOf(item)->Next) {
     auto* grip = static_cast<DwgEntityGrip*>(item);
     grip->Entity = CoreRecord;
+    // The host shows the grip on the object's terrain, the grip's own z
+    // above it; off the terrain (or without one) at the grip's z.
+    double z = grip->Point.z;
+    double ground = grip->Point.z;
+    if (GetGroundElevationAtPoint(nullptr, CoreRecord, 0, 0, &grip->Point, &ground, grip->Point.z, 0) == 1) z = ground;
     auto* data = new KvDbGripData();
-    data->setGripPoint(KvGePoint3d{grip->Point.x, grip->Point.y, grip->Point.z});
+    data->setGripPoint(KvGePoint3d{grip->Point.x, grip->Point.y, z});
     data->setAppData(grip);
     data->setGripFlags((data->gripFlags() | 4u) & ~0x80u);
     data->setGripOpStatFunc(GripStatusCallback);

@@ -220,6 +220,46 @@ TEST_F(EntityBehaviourTest, AGripMovedOnTheObjectAsksForTheMaintainPass) {
   }
 }
 
+// Grips over the plane surface z = 0.1x + 0.2y + 3 of [0, 100] x [0, 100]
+// and one beyond it, each 0.25 above the record's ground.
+int32_t DefineTerrainGrips(void* core, double, DwgEntityGripList* list) {
+  for (const sPoint& at : {sPoint{10, 20, 0.25}, sPoint{50, 50, 0.25}, sPoint{200, 20, 0.25}})
+    NewDwgEntityGrip(list, core, 1, 0, &at, 0, nullptr);
+  return 1;
+}
+
+// The host shows the grips of an object on a terrain on the ground under
+// them (the grip's z above it); a grip off the terrain keeps its z, and the
+// plain point list gives the grips' points as stored.
+TEST_F(EntityBehaviourTest, GripsStandOnTheObjectsTerrain) {
+  functions_.DefineGripsFunc = reinterpret_cast<EntityHandlerFn>(DefineTerrainGrips);
+  const KvDbObjectId surface = AddPlaneSurface(db_);
+  swpaPathData* path = Open(Kv::kForWrite);
+  SetCADObjectIdfromObjectId(&path->CoreRecord->HostData.SurfaceCADObjectID, surface);
+  KvDbGripDataPtrArray grips;
+  ASSERT_EQ(path->getGripPoints(grips, 1.0, 5, KvGeVector3d{0, 0, 1}, 0), Kv::eOk);
+  std::vector<KvGePoint3d> points;
+  std::vector<int32_t> modes, ids;
+  ASSERT_EQ(path->getGripPoints(points, modes, ids), Kv::eOk);
+  path->close();
+  struct Case {
+    const char* name;
+    double x, y;
+    double shownZ;  // 0.1x + 0.2y + 3 + 0.25 over the surface
+  };
+  const Case cases[] = {{"over the surface", 10, 20, 8.25}, {"in its middle", 50, 50, 18.25}, {"beyond it", 200, 20, 0.25}};
+  ASSERT_EQ(grips.size(), std::size(cases));
+  ASSERT_EQ(points.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(grips[i]->gripPoint().x, c.x) << c.name;
+    EXPECT_EQ(grips[i]->gripPoint().y, c.y) << c.name;
+    EXPECT_NEAR(grips[i]->gripPoint().z, c.shownZ, 1e-9) << c.name;
+    EXPECT_EQ(points[i].z, 0.25) << c.name;
+  }
+  for (KvDbGripData* grip : grips) delete grip;
+}
+
 // A drawing's grip of each sort the host cannot draw alone.
 int32_t DefineGlyphGrips(void* core, double, DwgEntityGripList* list) {
   const sPoint at{10, 0, 2};
