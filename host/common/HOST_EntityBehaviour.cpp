@@ -180,6 +180,10 @@ bool GripDrawCallback(KvDbGripData* data, KvGiWorldDraw* draw, const KvDbObjectI
   if (GetHostCadViewDetails(nullptr, nullptr, nullptr, nullptr, &twist) != 1) twist = 0.0;
   DwgEntityGripGlyph glyph;
   GetDwgEntityGripGlyph(grip, gripSize, twist, &glyph);
+  // The glyph is built around the grip's own point; it is drawn where the
+  // host shows the grip (on the object's terrain, when there is one).
+  const KvGePoint3d shown = data->gripPoint();
+  const double lift = shown.z - grip->Point.z;
   if (grip->Colour >= 0) draw->subEntityTraits().setColor(static_cast<int16_t>(grip->Colour));
   draw->subEntityTraits().setFillType(kKvGiFillAlways);
   KvGiGeometry& geometry = draw->geometry();
@@ -187,7 +191,7 @@ bool GripDrawCallback(KvDbGripData* data, KvGiWorldDraw* draw, const KvDbObjectI
     const sPLine& line = glyph.Lines[i];
     std::vector<KvGePoint3d> points;
     for (const sPLineVertex* v = line.FirstVertex; v && points.size() < kGripGlyphPoints; v = v->Next)
-      points.push_back(KvGePoint3d{v->x, v->y, v->z});  // built around the grip point, its z included
+      points.push_back(KvGePoint3d{v->x, v->y, v->z + lift});
     if (points.empty()) continue;
     if (line.Closed && points.size() > 2)
       geometry.polygon(static_cast<int32_t>(points.size()), points.data());
@@ -196,8 +200,7 @@ bool GripDrawCallback(KvDbGripData* data, KvGiWorldDraw* draw, const KvDbObjectI
   }
   DropDwgEntityGripGlyph(&glyph);
   if (grip->AnchorFlag) {
-    const KvGePoint3d line[2] = {{grip->Point.x, grip->Point.y, grip->Point.z},
-                                 {grip->AnchorPoint.x, grip->AnchorPoint.y, grip->AnchorPoint.z + grip->Point.z}};
+    const KvGePoint3d line[2] = {shown, {grip->AnchorPoint.x, grip->AnchorPoint.y, grip->AnchorPoint.z + shown.z}};
     geometry.polyline(2, line);
   }
   return true;
@@ -221,8 +224,13 @@ Kv::ErrorStatus swpaCorvaldGeneralEntity::subGetGripPoints(KvDbGripDataPtrArray&
   for (void* item = CoreRecord->HostData.GripList.Grips.Head; item; item = HeaderOf(item)->Next) {
     auto* grip = static_cast<DwgEntityGrip*>(item);
     grip->Entity = CoreRecord;
+    // The host shows the grip on the object's terrain, the grip's own z
+    // above it; off the terrain (or without one) at the grip's z.
+    double z = grip->Point.z;
+    double ground = grip->Point.z;
+    if (GetGroundElevationAtPoint(nullptr, CoreRecord, 0, 0, &grip->Point, &ground, grip->Point.z, 0) == 1) z = ground;
     auto* data = new KvDbGripData();
-    data->setGripPoint(KvGePoint3d{grip->Point.x, grip->Point.y, grip->Point.z});
+    data->setGripPoint(KvGePoint3d{grip->Point.x, grip->Point.y, z});
     data->setAppData(grip);
     data->setGripFlags((data->gripFlags() | 4u) & ~0x80u);
     data->setGripOpStatFunc(GripStatusCallback);
@@ -310,8 +318,10 @@ Kv::ErrorStatus swpaCorvaldGeneralEntity::subMoveGripPointsAt(const KvDbVoidPtrA
 }
 
 void swpaCorvaldGeneralEntity::subGripStatus(int32_t status) {
-  if (!CoreRecord || (status != 0 && status != 1)) return;
-  if (status == 1) ReleaseDwgEntityGripList(&CoreRecord->HostData.GripList);
+  if (status != 0 && status != 1) return;
+  if (status == 1 && CoreRecord) ReleaseDwgEntityGripList(&CoreRecord->HostData.GripList);
+  // The kind hears that the host is done with grips whether or not this
+  // object had any.
   if (auto done = Entry<GripEditStoppedHandlerFn>(ExternalFunctions, &DwgExternalEntityFunctions::GripEditStoppedFunc))
     done();
 }

@@ -9,6 +9,7 @@
 #include "AirportStands.h"
 #include "clay/CLAY_Registry.h"
 #include "clay/CLAY_Text.h"
+#include "clay/CLAY_sChar.h"
 #include "db/DB_Stream.h"
 #include "DoFuncData.h"
 #include "DrawingSettings.h"
@@ -19,6 +20,7 @@
 #include "host/common/HOST_SettingsObject.h"
 #include "Junctions.h"
 #include "kovex/kvdbsymtb.h"
+#include "PathModel.h"
 #include "Styles.h"
 #include "Parking.h"
 #include "Slots.h"
@@ -28,6 +30,8 @@ const char16_t kDbxApplicationName[] =
     u"www.brindel.example";
 
 namespace {
+
+constexpr char kSource[] = "..\\host\\common\\HOST_ObjectClasses";
 
 // The descriptors' filing versions and what a proxy of an entity may do:
 // be erased and change colour, layer, line type, line-type scale,
@@ -416,6 +420,9 @@ KvRxObject* swpaPathData::clone(int32_t mode, int32_t copy, int32_t share) const
   if (share)
     for (const KvDbObjectId& id : RequiredObjectIds) result->AddRequiredObjectId(id);
   if (mode != 0) {
+    // A new path of the drawing takes its base layer from the layering
+    // convention, not the name the source was given.
+    CopyTosChar(kSource, __LINE__, &path->Graphics.LayerName, nullptr);
     CallSlot<slot::SetUniqueObjectNumber, int32_t>(result->CoreRecord);
     char16_t name[kLayerNameChars] = {};
     GetPathLayerName(path, result, name);
@@ -478,9 +485,13 @@ void swpaPathData::cvdDraw(DoFuncData* context, int32_t mode) {
 
 const char16_t* swpaPathData::cvdGetDXFSubClassName() const { return u"swpaSweptonPath"; }
 
-// The step length of the path's first drive model; paths carry no drive
-// models yet.
-double swpaPathData::cvdGetMinSnapDistance() const { return 0.0; }
+// The step length of the path's first drive model in drawing units: a pick
+// nearer than that to an output snaps. 0 without a record or a model.
+double swpaPathData::cvdGetMinSnapDistance() const {
+  const PathHeader* path = Path();
+  const PathModel* model = path ? FirstModel(path) : nullptr;
+  return model ? model->StorageIntervalInDU : 0.0;
+}
 
 void swpaPathData::cvdFileRead(ReadStreamDetails* reader, int32_t) {
   if (!reader || reader->Status != 1) return;

@@ -9,12 +9,15 @@
 #include "DrawingSettings.h"
 #include "Slots.h"
 #include "clay/CLAY_Text.h"
+#include "db/DB_Library.h"
+#include "db/DB_Records.h"
 #include "db/DB_Stream.h"
 #include "drv/DRV_PATH.h"
 #include "host/common/HOST_Filers.h"
 #include "host/common/HOST_ObjectIds.h"
 #include "host/common/HOST_Services.h"
 #include "platform/paths.h"
+#include "SpineVehicle.h"
 
 namespace {
 
@@ -118,9 +121,21 @@ void RecheckDetached(DrawingSettings* settings) {
   }
 }
 
-// The vehicle of a path into the drawing's vehicle pool: paths carry no
-// vehicle of their own yet, so nothing is copied.
-void CopyPathVehicleToPool(PathHeader*, DrawingSettings*) {}
+// The vehicle of a path into the drawing's vehicle pool: the live entry of
+// the path's own library that maps its spine vehicle is copied with its
+// subtree unless the pool holds an identical vehicle already.
+void CopyPathVehicleToPool(PathHeader* path, DrawingSettings* settings) {
+  LibraryFileDetails* library = path->VehicleData;
+  LibraryFileDetails* pool = settings->VehiclePool;
+  if (!library || !pool || library == pool || !path->SpineVehicle) return;
+  const int32_t vehicleId = path->SpineVehicle->VehicleOMID;
+  for (void* item = library->ObjectMap.Head; item; item = HeaderOf(item)->Next) {
+    auto* entry = static_cast<ObjectMapEntry*>(item);
+    if (entry->General.Deleted || entry->General.ID != vehicleId) continue;
+    if (!VehicleExists(entry, pool, nullptr)) CopyObjectTreeObject(library, vehicleId, pool, 0, -1, nullptr, 1, 0);
+    return;
+  }
+}
 
 int32_t ReadSettingsRecord(swpaSettingsData* object, HostFilerPair* filers) {
   ReadStreamDetails reader;

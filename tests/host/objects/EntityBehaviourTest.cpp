@@ -130,6 +130,59 @@ TEST_F(EntityBehaviourTest, ErasingAPathAsksOnlyAboutLinkedEntities) {
   }
 }
 
+// A linked entity that the host may not erase (one on a locked layer, say):
+// its erase is refused, and counted.
+int32_t refusals = 0;
+class StuckLine : public KvDbLine {
+ protected:
+  Kv::ErrorStatus subErase(bool) override {
+    ++refusals;
+    return Kv::eNotApplicable;
+  }
+};
+
+// A linked entity that refuses is tried in 17 passes (the first and 16 more);
+// what remains is reported once, unless the user was not to be asked.
+TEST_F(EntityBehaviourTest, ALinkedEntityThatRefusesIsTriedSeventeenTimesAndReportedOnce) {
+  struct Case {
+    const char* name;
+    int32_t console;
+    uint8_t silently;
+    std::vector<int32_t> boxes;
+  };
+  const Case cases[] = {
+      {"asked", 0, 0, {1076, 1084}},
+      {"console host", 1, 0, {}},
+      {"erased silently", 0, 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls.boxes.clear();
+    refusals = 0;
+    pathId_ = AddPath(db_);
+    Settings->ConsoleHost = c.console;
+    auto* line = new StuckLine();
+    AppendToModelSpace(db_, line);
+    const KvDbObjectId lineId = line->objectId();
+    line->close();
+    swpaPathData* path = Open(Kv::kForWrite);
+    auto* control = AllocateRecord<ControlEntity>(kStructIdControlEntity, kFile, __LINE__);
+    control->Flags = 0x9;
+    SetCADObjectIdfromObjectId(&control->CADObjectID, lineId);
+    AddToLList(control, &path->CoreRecord->HostData.ControlEntities);
+    path->CoreRecord->HostData.EraseSilently = c.silently;
+    EXPECT_EQ(path->erase(), Kv::eOk);
+    EXPECT_EQ(path->CoreRecord->HostData.EraseSilently, 0);
+    EXPECT_EQ(path->CoreRecord->HostData.ControlEntities.Head, control);  // the link stays
+    path->close();
+    EXPECT_EQ(refusals, 17);
+    EXPECT_EQ(calls.boxes, c.boxes);
+    EXPECT_FALSE(Erased(lineId));
+    EXPECT_TRUE(Erased(pathId_));
+    Settings->ConsoleHost = 0;
+  }
+}
+
 TEST_F(EntityBehaviourTest, OnlyRigidTransformsReachTheKind) {
   swpaPathData* path = Open(Kv::kForWrite);
   EXPECT_EQ(path->transformBy(KvGeMatrix3d::scaling(2.0)), Kv::eTransformRefused);
@@ -176,6 +229,45 @@ TEST_F(EntityBehaviourTest, GripsMoveOnceEachAndTheirEditStateFollowsTheHost) {
   for (KvDbGripData* grip : grips) delete grip;
 }
 
+int32_t gripsDone = 0;
+int32_t GripsDone() {
+  ++gripsDone;
+  return 1;
+}
+
+// The host's grip statuses: grips done (0) and grips to be deleted (1) tell
+// the kind, with or without a record; 1 also lets the grips go; any other
+// status does nothing.
+TEST_F(EntityBehaviourTest, TheKindHearsWhenTheHostIsDoneWithGrips) {
+  functions_.GripEditStoppedFunc = reinterpret_cast<EntityHandlerFn>(GripsDone);
+  swpaPathData* path = Open(Kv::kForRead);
+  swpaPathData bare;
+  bare.ExternalFunctions = &functions_;
+  KvDbGripDataPtrArray grips;
+  ASSERT_EQ(path->getGripPoints(grips, 1.0, 5, KvGeVector3d{0, 0, 1}, 0), Kv::eOk);
+  for (KvDbGripData* grip : grips) delete grip;
+  struct Case {
+    const char* name;
+    swpaCorvaldGeneralEntity* entity;
+    int32_t status;
+    int32_t done;   // calls of the grips-done entry
+    size_t grips;   // grips the record keeps
+  };
+  const Case cases[] = {
+      {"done, record", path, 0, 1, 3},   {"another status", path, 2, 0, 3}, {"deleted, record", path, 1, 1, 0},
+      {"done, no record", &bare, 0, 1, 0}, {"deleted, no record", &bare, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    gripsDone = 0;
+    c.entity->gripStatus(c.status);
+    EXPECT_EQ(gripsDone, c.done) << c.name;
+    if (c.entity == path) {
+      EXPECT_EQ(static_cast<size_t>(CountLListElements(&path->CoreRecord->HostData.GripList.Grips)), c.grips) << c.name;
+    }
+  }
+  path->close();
+}
+
 // A grip the host moves on the object changes the object: the objects it
 // controls are brought up to date when the command ends. A grip moved on a
 // copy dragged in the object's place, or while a jig drags, is not yet a
@@ -218,6 +310,66 @@ TEST_F(EntityBehaviourTest, AGripMovedOnTheObjectAsksForTheMaintainPass) {
     calls.moved.clear();
     for (KvDbGripData* grip : grips) delete grip;
   }
+}
+
+// Grips over the plane surface z = 0.1x + 0.2y + 3 of [0, 100] x [0, 100]
+// and one beyond it, each 0.25 above the record's ground.
+// The first is a diamond with a dimension line to (30, 20, 0).
+int32_t DefineTerrainGrips(void* core, double, DwgEntityGripList* list) {
+  for (const sPoint& at : {sPoint{10, 20, 0.25}, sPoint{50, 50, 0.25}, sPoint{200, 20, 0.25}})
+    NewDwgEntityGrip(list, core, 1, 0, &at, 0, nullptr);
+  auto* diamond = static_cast<DwgEntityGrip*>(list->Grips.Head);
+  diamond->GlyphType = 5;
+  diamond->AnchorFlag = 1;
+  diamond->AnchorPoint = sPoint{30, 20, 0};
+  return 1;
+}
+
+// The host shows the grips of an object on a terrain on the ground under
+// them (the grip's z above it); a grip off the terrain keeps its z, and the
+// plain point list gives the grips' points as stored.
+TEST_F(EntityBehaviourTest, GripsStandOnTheObjectsTerrain) {
+  functions_.DefineGripsFunc = reinterpret_cast<EntityHandlerFn>(DefineTerrainGrips);
+  const KvDbObjectId surface = AddPlaneSurface(db_);
+  swpaPathData* path = Open(Kv::kForWrite);
+  SetCADObjectIdfromObjectId(&path->CoreRecord->HostData.SurfaceCADObjectID, surface);
+  // Each request builds the grips afresh: the grip data go last.
+  std::vector<KvGePoint3d> points;
+  std::vector<int32_t> modes, ids;
+  ASSERT_EQ(path->getGripPoints(points, modes, ids), Kv::eOk);
+  KvDbGripDataPtrArray grips;
+  ASSERT_EQ(path->getGripPoints(grips, 1.0, 5, KvGeVector3d{0, 0, 1}, 0), Kv::eOk);
+  path->close();
+  struct Case {
+    const char* name;
+    double x, y;
+    double shownZ;  // 0.1x + 0.2y + 3 + 0.25 over the surface
+  };
+  const Case cases[] = {{"over the surface", 10, 20, 8.25}, {"in its middle", 50, 50, 18.25}, {"beyond it", 200, 20, 0.25}};
+  ASSERT_EQ(grips.size(), std::size(cases));
+  ASSERT_EQ(points.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(grips[i]->gripPoint().x, c.x) << c.name;
+    EXPECT_EQ(grips[i]->gripPoint().y, c.y) << c.name;
+    EXPECT_NEAR(grips[i]->gripPoint().z, c.shownZ, 1e-9) << c.name;
+    EXPECT_EQ(points[i].z, 0.25) << c.name;
+  }
+  // The diamond and its dimension line are drawn where the grip is shown.
+  ASSERT_NE(grips[0]->worldDraw(), nullptr);
+  kovex::GiRecording recording;
+  KvGePoint3d image = grips[0]->gripPoint();
+  EXPECT_TRUE(grips[0]->worldDraw()(grips[0], &recording.worldDraw(), pathId_, 0, &image, 1.0));
+  ASSERT_EQ(recording.primitives().size(), 2u);
+  const kovex::GiPrimitive& diamond = recording.primitives()[0];
+  ASSERT_EQ(diamond.count, 4u);
+  for (size_t i = 0; i < diamond.count; ++i) EXPECT_NEAR(recording.points()[diamond.first + i].z, 8.25, 1e-9);
+  const kovex::GiPrimitive& dimension = recording.primitives()[1];
+  ASSERT_EQ(dimension.count, 2u);
+  EXPECT_NEAR(recording.points()[dimension.first].z, 8.25, 1e-9);
+  EXPECT_EQ(recording.points()[dimension.first + 1].x, 30.0);
+  EXPECT_NEAR(recording.points()[dimension.first + 1].z, 0 + 8.25, 1e-9);
+  for (KvDbGripData* grip : grips) delete grip;
 }
 
 // A drawing's grip of each sort the host cannot draw alone.

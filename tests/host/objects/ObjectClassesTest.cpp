@@ -9,6 +9,7 @@
 #include "AirportStands.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Registry.h"
+#include "clay/CLAY_sChar.h"
 #include "DoFuncData.h"
 #include "drv/DRV_PATH.h"
 #include "host/common/HOST_ObjectClasses.h"
@@ -18,6 +19,8 @@
 #include "kovex/kvrx.h"
 #include "ObjectsTestSupport.h"
 #include "Parking.h"
+#include "PathModel.h"
+#include "Paths.h"
 
 namespace objects_test {
 namespace {
@@ -187,6 +190,31 @@ TEST_F(ObjectClassesTest, JigCloneOfAPathMarksTheCopyAndClearsTheSource) {
   path->close();
 }
 
+// A copy made for the drawing takes its base layer by the layering
+// convention: the name the source's base layer was given stays with the
+// source alone.
+TEST_F(ObjectClassesTest, ACopyForTheDrawingLeavesTheSourcesBaseLayerNameBehind) {
+  swpaPathData* path = nullptr;
+  ASSERT_EQ(kvdbOpenObject(path, AddPath(db_), Kv::kForWrite), Kv::eOk);
+  CopyTosChar("ObjectClassesTest", __LINE__, &path->Path()->Graphics.LayerName, u"SITE PATHS");
+  struct Case {
+    const char* name;
+    int32_t mode;
+    std::u16string copyName;
+  };
+  const Case cases[] = {{"a new path of the drawing", 1, u""}, {"a jig copy", 0, u"SITE PATHS"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<KvRxObject> made(path->clone(c.mode, 1, 0));
+    auto* copy = swpaPathData::cast(made.get());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->Path(), nullptr);
+    EXPECT_EQ(Text(sCharPtr(copy->Path()->Graphics.LayerName)), c.copyName);
+    EXPECT_EQ(Text(sCharPtr(path->Path()->Graphics.LayerName)), u"SITE PATHS");
+  }
+  path->close();
+}
+
 TEST_F(ObjectClassesTest, ObjectsWithoutRecordsCopyWithoutRecords) {
   std::vector<std::unique_ptr<swpaCorvaldGeneralEntity>> kinds;
   kinds.push_back(std::make_unique<swpaPathData>());
@@ -284,8 +312,37 @@ TEST_F(ObjectClassesTest, DrawingAPathLeavesItsDragAndFastFlagsClear) {
     EXPECT_EQ(host.FastDrawing, 0);
     EXPECT_EQ(host.IsDragging, 0);
   }
-  EXPECT_EQ(path->cvdGetMinSnapDistance(), 0.0);
   path->close();
+}
+
+// How near a pick must come to a path's outputs to snap: the step length of
+// its first drive model in drawing units (micrometres in a metre drawing).
+TEST_F(ObjectClassesTest, APathSnapsWithinTheStepLengthOfItsFirstModel) {
+  swpaPathData* driven = nullptr;
+  ASSERT_EQ(kvdbOpenObject(driven, AddPath(db_), Kv::kForWrite), Kv::eOk);
+  PathHeader* record = driven->Path();
+  PathModel* first = FirstModel(record);
+  ASSERT_NE(first, nullptr);
+  first->StorageInterval = 400000;  // 0.4 m
+  CalculateModelValues(record, first);
+  PathModel* second = CreatePathModel(record, first);
+  ASSERT_NE(second, nullptr);
+  second->StorageInterval = 900000;
+  CalculateModelValues(record, second);
+
+  swpaPathData undriven;  // a record, no vehicle, no model
+  ASSERT_EQ(undriven.CreatePathDataInDrawing(0, 0, db_), 1);
+  ASSERT_EQ(FirstModel(undriven.Path()), nullptr);
+  swpaPathData bare;  // no record
+
+  struct Case {
+    const char* name;
+    const swpaCorvaldGeneralEntity* entity;
+    double expected;
+  };
+  const Case cases[] = {{"first model of two", driven, 0.4}, {"no model", &undriven, 0.0}, {"no record", &bare, 0.0}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(c.entity->cvdGetMinSnapDistance(), c.expected) << c.name;
+  driven->close();
 }
 
 // What the report pipeline saw of the path it was asked to draw.

@@ -64,8 +64,8 @@ class Tape {
 };
 
 // A path record as data of a legacy version writes it: the head, with
-// its layout of those versions.
-void WriteLegacyPathRecord(WriteStreamDetails* w, int32_t version, const char16_t* title) {
+// its layout of those versions, and that many control entities (flags 0x9).
+void WriteLegacyPathRecord(WriteStreamDetails* w, int32_t version, const char16_t* title, int32_t controls = 0) {
   WriteLongToStream(w, u"DataVersion", version);
   WriteLongToStream(w, u"SystemBetaVersion", 0);
   WriteLongToStream(w, u"OriginalFileVersion", version);
@@ -90,7 +90,16 @@ void WriteLegacyPathRecord(WriteStreamDetails* w, int32_t version, const char16_
   if (version < 90001) WriteShortToStream(w, u"Dropped", 0);
   WriteShortToStream(w, u"LinkedFlags", 0);
   WriteLongToStream(w, u"SurfaceFlags", 0);
-  WriteLongToStream(w, u"ObjectType", 0);  // no attached records
+  for (int32_t i = 0; i < controls; ++i) {
+    WriteLongToStream(w, u"ObjectType", kStructIdControlEntity);
+    WriteShortToStream(w, u"ID", static_cast<int16_t>(i + 1));
+    WriteShortToStream(w, u"ObjectType", 5);
+    WriteLongToStream(w, u"ObjectID", 100 + i);
+    WriteShortToStream(w, u"Flags", 0x9);
+    WriteLongToStream(w, u"Data", 0);
+    WriteStringToStream(w, u"Options", u"");
+  }
+  WriteLongToStream(w, u"ObjectType", 0);  // no more attached records
   // The rest of the path as these versions file it: not a vertical-clearance
   // path, an empty display record, no controlling object, a one-unit spine
   // vehicle without axles, no records.
@@ -419,6 +428,41 @@ TEST_F(ObjectFilingTest, LegacyLinksAreReadAndTheRequiredIdsFollowThem) {
   EXPECT_EQ(GetCADObjectId(&path->CoreRecord->HostData.SurfaceCADObjectID, surface), 1);
   EXPECT_EQ(surface, db_->layerZero());
   EXPECT_EQ(path->RequiredObjectIds, (std::vector<KvDbObjectId>{db_->continuousLinetype(), settingsId}));
+  path->close();
+}
+
+// The links of those versions name control entities by their place in the
+// list, counted from 1: each id goes to the entry it names; an index beyond
+// the list drops its id.
+TEST_F(ObjectFilingTest, LegacyLinksGoToTheControlEntitiesTheyName) {
+  SettingsOf(db_);
+  Tape tape(db_);
+  WriteLegacyPathRecord(tape.writer(), 91000, u"Linked path", 2);
+  KvDbDwgFiler& f = tape.filer();
+  f.writeInt32(0);  // no surface
+  f.writeInt32(2);
+  f.writeHardPointerId(db_->byLayerLinetype());
+  f.writeInt32(3);  // there is no third entry
+  f.writeHardPointerId(db_->byBlockLinetype());
+  f.writeInt32(1);
+  f.writeHardPointerId(db_->continuousLinetype());
+  f.writeInt32(0);
+  f.writeInt32(0);  // no required objects
+
+  auto* path = NewPathEntity(db_);
+  EXPECT_EQ(path->dwgInFields(&tape.rewound()), Kv::eOk);
+  ASSERT_NE(path->CoreRecord, nullptr);
+  std::vector<KvDbObjectId> linked;
+  std::vector<int32_t> objectIds;
+  for (void* item = path->CoreRecord->HostData.ControlEntities.Head; item; item = HeaderOf(item)->Next) {
+    const auto* control = static_cast<const ControlEntity*>(item);
+    KvDbObjectId id;
+    GetCADObjectId(&control->CADObjectID, id);
+    linked.push_back(id);
+    objectIds.push_back(control->ObjectID);
+  }
+  EXPECT_EQ(objectIds, (std::vector<int32_t>{100, 101}));
+  EXPECT_EQ(linked, (std::vector<KvDbObjectId>{db_->continuousLinetype(), db_->byLayerLinetype()}));
   path->close();
 }
 

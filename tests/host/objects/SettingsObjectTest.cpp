@@ -10,12 +10,17 @@
 #include "ObjectsTestSupport.h"
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Text.h"
+#include "db/DB_Library.h"
+#include "db/DB_Records.h"
 #include "db/DB_Stream.h"
 #include "host/common/HOST_Filers.h"
 #include "host/common/HOST_ObjectClasses.h"
 #include "host/common/HOST_ObjectIds.h"
 #include "host/common/HOST_SettingsObject.h"
 #include "kovex/host.h"
+#include "Paths.h"
+#include "Slots.h"
+#include "SpineVehicle.h"
 
 namespace objects_test {
 namespace {
@@ -343,6 +348,54 @@ TEST_F(SettingsObjectTest, SettingsFiledByTheLinkedVersionsReadTheirSurfaceLink)
     EXPECT_EQ(GetCADObjectId(&read.Settings->SurfaceCADObjectID, surface) == 1 && surface == db_->layerZero(),
               c.surface);
   }
+}
+
+// The live vehicles of a library.
+int32_t VehicleCount(const LibraryFileDetails* library) {
+  int32_t count = 0;
+  for (void* item = library ? library->ObjectMap.Head : nullptr; item; item = HeaderOf(item)->Next) {
+    const auto* entry = static_cast<const ObjectMapEntry*>(item);
+    if (entry->ObjectStructID == kStructIdVehicle && !entry->General.Deleted) ++count;
+  }
+  return count;
+}
+
+// The entry of the path's own library that maps its spine vehicle.
+ObjectMapEntry* PathVehicleEntry(const KvDbObjectId& pathId) {
+  swpaPathData* path = nullptr;
+  if (kvdbOpenObject(path, pathId, Kv::kForRead) != Kv::eOk) return nullptr;
+  const PathHeader* record = path->Path();
+  path->close();
+  return FindObjectMapStruct(record->VehicleData, record->SpineVehicle->VehicleOMID);
+}
+
+// The vehicle that a path of the drawing drives joins the drawing's vehicle
+// pool when the settings object is made (or read), once: a vehicle the pool
+// holds already is not copied again, and an erased path adds nothing.
+TEST_F(SettingsObjectTest, TheVehiclesOfTheDrawingsPathsJoinItsVehiclePool) {
+  const KvDbObjectId pathId = AddPath(db_);
+  ASSERT_TRUE(FindSettingsObjectId(db_).isNull());
+  DrawingSettings* settings = SettingsOf(db_);
+  ASSERT_NE(settings, nullptr);
+  ASSERT_NE(settings->VehiclePool, nullptr);
+  EXPECT_EQ(VehicleCount(settings->VehiclePool), 1);
+  ObjectMapEntry* vehicle = PathVehicleEntry(pathId);
+  ASSERT_NE(vehicle, nullptr);
+  int32_t pooled = 0;
+  EXPECT_EQ(VehicleExists(vehicle, settings->VehiclePool, &pooled), 1);
+  EXPECT_NE(pooled, 0);
+  EXPECT_EQ(AddMissingVehiclesToPool(settings), 1);
+  EXPECT_EQ(VehicleCount(settings->VehiclePool), 1);
+
+  KvDbDatabase* other = NewDrawing();
+  const KvDbObjectId erasedId = AddPath(other);
+  swpaPathData* erased = nullptr;
+  ASSERT_EQ(kvdbOpenObject(erased, erasedId, Kv::kForWrite), Kv::eOk);
+  ASSERT_EQ(erased->erase(), Kv::eOk);
+  erased->close();
+  DrawingSettings* otherSettings = SettingsOf(other);
+  ASSERT_NE(otherSettings, nullptr);
+  EXPECT_EQ(VehicleCount(otherSettings->VehiclePool), 0);
 }
 
 TEST_F(SettingsObjectTest, TheSettingsGoWithTheirObjectUnlessTheyHoldNewerData) {
