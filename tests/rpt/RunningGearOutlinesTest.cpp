@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "tests/rpt/OutlineTestSupport.h"
@@ -57,6 +58,52 @@ TEST_F(AxleOutlineTest, AnAxleOfOneEvenlyPlacedWheelHasItOnItsCentreLine) {
   }
   EXPECT_NEAR(low, -0.15, 1e-12);
   EXPECT_NEAR(high, 0.15, 1e-12);
+}
+
+// Four wheels 0.3 wide on a steered axle of track 2.5 with an end offset of
+// 0.05: where the wheel placement puts each tyre's centre across the unit,
+// t being half the axle's effective track.
+TEST_F(AxleOutlineTest, WheelPlacementsSetTheWheelsAcrossTheAxle) {
+  axle_.TotalWheels = 4;
+  axle_.StubAxleLength = 0.05;
+  axle_.WheelSpacing = 0.4;
+  const double w = 0.3;
+  struct Case {
+    const char* Name;
+    int32_t Placement;
+    std::function<std::vector<double>(double t)> Centres;  // wheels 1 to 4
+  };
+  const Case cases[] = {
+      // Pitch w; the middle pair K = w / 2 inwards of the ends, moved out by the end offset.
+      {"by the tyre width from the ends", -41,
+       [&](double t) {
+         return std::vector<double>{t + w / 2 + 0.05, t - w / 2 + 0.05, -t - 0.05 + w / 2, -t - 0.05 - w / 2};
+       }},
+      {"evenly over the track", -42,
+       [&](double t) { return std::vector<double>{t, t / 3, -t / 3, -t}; }},
+      {"side by side", -43, [&](double t) { return std::vector<double>{t, t - w, t - 2 * w, t - 3 * w}; }},
+      {"at the fixed spacing from each end", -46,
+       [&](double t) { return std::vector<double>{t, t - 0.4, 0.4 - t, -t}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ReleaseShapeOutline(&build_.Model);
+    build_.Model = NewShapeOutlines(0, 0);
+    axle_.WheelPlacement = c.Placement;
+    ASSERT_EQ(AddAxleGroupOutline(build_, Drawing(-21, k::kTyreRectangles)), 1);
+    const std::vector<ShapePolyLine*> tyres = Polylines(build_.Model);
+    const std::vector<double> expected = c.Centres(GetEffectiveSpineAxleTrack(&axle_) / 2);
+    ASSERT_EQ(tyres.size(), expected.size());
+    for (size_t i = 0; i < tyres.size(); ++i) {
+      double low = 1e300, high = -1e300;
+      for (const sPoint& p : Corners(tyres[i])) {
+        low = std::min(low, Lateral(tyres[i], p));
+        high = std::max(high, Lateral(tyres[i], p));
+      }
+      EXPECT_NEAR((low + high) / 2, expected[i], 1e-12) << "wheel " << i + 1;
+      EXPECT_NEAR(high - low, w, 1e-12) << "wheel " << i + 1;
+    }
+  }
 }
 
 TEST_F(AxleOutlineTest, TyreTrackKindsTakeOnlyTheOuterWheelsAsCalculationPoints) {
