@@ -88,6 +88,13 @@ AxleDrawing DrawingOf(const OutlineBuild& b, int32_t unit, bool front, int32_t n
   a.WheelStyle = WheelStyleOf(u, front);
   a.GroupX = GroupX(u, front);
   a.SubaxleSpacing = front ? -axle.BogieAxleSpacing : axle.BogieAxleSpacing;
+  // An equally spaced axle stands for its own set of sub-axles, placed about
+  // the set's middle: half the set's span outwards from the axle (forwards
+  // in the front group), moved by the set's offset.
+  if (a.GroupKind == -30) {
+    const int32_t subaxles = std::clamp(axle.TotalBogieAxles, 0, 64);
+    a.GroupX = axle.Offset.x + axle.BogiePivotOffset + (subaxles - 1) * a.SubaxleSpacing / 2;
+  }
   return a;
 }
 
@@ -376,17 +383,22 @@ int32_t AddAxleGroupOutline(const OutlineBuild& b, const AxleDrawing& a) {
 
   if (kind == -31) {
     if (a.AxleLine) Line(b.Model, a.Unit, b.CalcOnly, ax, 0, kAttachHeading, {0, t, 0}, {0, -t, 0});
+    // Sub-axles side by side each carry all their wheels, the inner ones
+    // included, except for the outer tyre tracks.
+    auto drawnOnSubaxle = [&](int32_t j) { return a.RequestKind != k::kTyreTracks || j == 1 || j == n; };
+    // The first sub-axle stands at the left end of the effective track, each
+    // further one a spacing (entry i - 1 before the i-th) to the right.
     double offset = t;
-    const int32_t subaxles = std::clamp(axle.TotalSubaxles, 0, kSpineSubaxleSlots - 1);
+    const int32_t subaxles = std::clamp(axle.TotalSubaxles, 0, kSpineSubaxleSlots);
     for (int32_t i = 1; i <= subaxles; ++i) {
-      if (i > 1) offset -= axle.SubaxleSpacing[i];
+      if (i > 1) offset -= axle.SubaxleSpacing[i - 1];
       if (a.AxleLine) {
         Line(b.Model, a.Unit, b.CalcOnly, ax, offset, attach, {0, T / 2, 0}, {0, -T / 2, 0});
         AddDiamond(b.Model, At(b, a.Unit, ax, offset, a.AxleNumber), m);
       }
       if (!a.Wheels) continue;
       for (int32_t j = 1; j <= n; ++j) {
-        if (!drawn(j)) continue;
+        if (!drawnOnSubaxle(j)) continue;
         const bool right = j > n / 2.0;
         const double F = right ? w / 2 - T / 2 + (n - j) * o : T / 2 - w / 2 - (j - 1) * o;
         AddWheelOutline(b, a, 0, F, LocationAt(ax, offset), attach, right ? -1 : 1);
@@ -396,7 +408,8 @@ int32_t AddAxleGroupOutline(const OutlineBuild& b, const AxleDrawing& a) {
   }
 
   const int32_t bogies = std::clamp(axle.TotalBogieAxles, 0, 64);
-  const double p = axle.BogieAxleSpacing;
+  // Along the set from the axle itself outwards: the spacing is signed.
+  const double p = a.SubaxleSpacing;
   const double v = axle.BogiePivotOffset;
   auto bogieX = [&](int32_t i) { return (i - 1) * p - (bogies - 1) * p / 2 - v; };
   if (a.AxleLine) {

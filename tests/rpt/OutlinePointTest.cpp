@@ -354,4 +354,134 @@ TEST_F(OutlinePointTest, AWheelFurtherAsideThanItsCentreOfTurnTurnsAQuarterTurn)
   EXPECT_NEAR(heading, kHalfPi, 1e-12);
 }
 
+// A trailer steering its own axles by a virtual secondary angle v turns
+// them about the centre E / tan v to the right of its datum, square to the
+// line from the centre to the wheel, turned half a turn when the unit
+// behind lies to the right of the line from the centre to the datum.
+TEST_F(OutlinePointTest, SecondarySteeringTurnsWheelsSquareToTheirCentre) {
+  PathHeader* path = Artic({{0, 3}});
+  ASSERT_NE(path, nullptr);
+  PathPoint* point = LastPoint(path);
+  SpineUnit& trailer = *SpineUnitOf(path, 1);
+  ASSERT_EQ(path->SpineVehicle->SteeredSpineUnit, 0);
+  ASSERT_EQ(trailer.TotalAxlesFront, 0);
+  trailer.MaxVirtualSecondarySteeringAngle = 0.1;
+  trailer.EFAxleOffset = 3;
+  trailer.AxleClassificationRear = 0;
+  trailer.LinkedWheelAngleLimited = 0;
+  trailer.RearAxles[1].Flags = 0;
+  point->StatusFlags |= 0x4000;
+  point->VirtualSecondarySteeringAngle = 0.2;
+  UnitLocation* at = UnitLocationsOf(point);
+  at[1].Point = {0, 0, 0};
+  at[1].Angle = 0;
+  // The centre (0, -3 / tan 0.2); the wheel's origin (5, 1).
+  const double bearing = std::atan2(-3 / std::tan(0.2) - 1, -5);
+  struct Case {
+    const char* Name;
+    sPoint Behind;
+    double Expected;
+  };
+  const Case cases[] = {{"the unit behind on the right", {10, 0, 0}, modAngle(kHalfPi - bearing + kPi)},
+                        {"the unit behind on the left", {-10, 0, 0}, modAngle(kHalfPi - bearing)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    at[2].Point = c.Behind;
+    EXPECT_NEAR(AngleBetween(ElementHeading(point, 1, 1, Polar(5, 1)), c.Expected), 0, 1e-12);
+  }
+  // Without the secondary steering bits the trailer's wheel follows the
+  // trailer (the point's neighbours give parallel locations).
+  point->StatusFlags &= ~0x1c000;
+  at[2].Point = {10, 0, 0};
+  EXPECT_NEAR(AngleBetween(ElementHeading(point, 1, 1, Polar(5, 1)), 0), 0, 1e-12);
+}
+
+// Linked wheels of the side a unit does not steer with are held to the
+// largest angle: their turn is scaled by that limit over the steepest
+// wheel's angle. Steered unit with s = atan(4/3), cut-in 0 and its steered
+// axle 4 in front: the centre 3 to the right; a rear axle at 2 of track 2
+// and tyres 0.4 wide gives the ratio 2 / (3 - 0.8); the wheel at (2, 1)
+// turns by asin(-2 / sqrt(20)).
+TEST_F(OutlinePointTest, ALinkedWheelLimitScalesTheTurnOfTheUnsteeredSide) {
+  PathHeader* path = Truck({{0, 1}});
+  ASSERT_NE(path, nullptr);
+  PathPoint* point = LastPoint(path);
+  SpineUnit& unit = *SpineUnitOf(path, 0);
+  ASSERT_EQ(path->SpineVehicle->SteeredSpineUnit, 0);
+  ASSERT_EQ(unit.TotalAxlesRear, 1);
+  ASSERT_NE(unit.VariableLinkedSteering, 1);  // the cut-in is the fixed axle's
+  UnitLocation& l = UnitLocationsOf(point)[0];
+  l.Point = {0, 0, 0};
+  l.Angle = 0;
+  l.EFCutInPtOffset = 0;
+  unit.EFAxleOffset = 0;
+  unit.EFSteeredAxleOffset = -4;
+  unit.RearSteered = 0;
+  unit.AxleClassificationRear = 0;
+  SpineAxle& rear = unit.RearAxles[1];
+  rear.Type = -23;
+  rear.Offset.x = 2;
+  rear.Track = 2;
+  rear.TyreWidth = 0.4;
+  rear.Flags = 0;
+  point->PhysicalSteeringAngle = std::atan(4.0 / 3.0);
+  const double free = std::asin(-2 / std::sqrt(20.0));
+  struct Case {
+    const char* Name;
+    int32_t Limited;
+    double Limit;
+    double Expected;
+  };
+  const Case cases[] = {{"not limited", 0, 0.5, free},
+                        {"limited below the steepest wheel", 1, 0.5, 0.5 / std::atan(2 / 2.2) * free},
+                        {"a limit the wheels stay within", 1, 1.0, free}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    unit.LinkedWheelAngleLimited = c.Limited;
+    unit.MaxLinkedWheelAngle = c.Limit;
+    EXPECT_NEAR(ElementHeading(point, 0, unit.TotalAxlesFront + 1, Polar(2, 1)), c.Expected, 1e-12);
+  }
+}
+
+// Wheels of a side whose axles follow a bogie take its angle, and so does
+// an element turned with the steering of a unit that is not steered.
+TEST_F(OutlinePointTest, WheelsFollowTheBogieOfTheirSide) {
+  PathHeader* path = Artic({{0, 3}});
+  ASSERT_NE(path, nullptr);
+  PathPoint* point = LastPoint(path);
+  UnitLocation* at = UnitLocationsOf(point);
+  at[0].Angle = 0.25;
+  at[1].Angle = 0.3;
+  at[1].FrontBogieAngle = 0.1;
+  at[1].RearBogieAngle = -0.2;
+  point->PhysicalSteeringAngle = 0.15;
+  SpineUnit& tractor = *SpineUnitOf(path, 0);
+  SpineUnit& trailer = *SpineUnitOf(path, 1);
+  ASSERT_EQ(trailer.TotalAxlesFront, 0);
+  struct Case {
+    const char* Name;
+    int32_t Unit;
+    int32_t Attach;
+    double X, Y;
+    int32_t FrontClass, RearClass, RearSteered;
+    double Expected;
+  };
+  const Case cases[] = {
+      {"steering of a trailer whose front follows its bogie", 1, kAttachSteering, 0, 0, -1, 0, 0, 0.4},
+      {"steering of a trailer of plain axles", 1, kAttachSteering, 0, 0, 0, -1, 0, 0.3},
+      {"an element on the rear axle at the datum", 1, 1, 0, 0, 0, -1, 0, 0.1},
+      {"a wheel of the rear axle", 1, 1, 3, 1, 0, -1, 0, 0.1},
+      {"steering of the steered unit", 0, kAttachSteering, 0, 0, 0, 0, 0, 0.4},
+      {"steering of a rear-steered unit", 0, kAttachSteering, 0, 0, 0, 0, 1, 0.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    trailer.AxleClassificationFront = c.FrontClass;
+    trailer.AxleClassificationRear = c.RearClass;
+    tractor.RearSteered = c.RearSteered;
+    EXPECT_NEAR(ElementHeading(point, c.Unit, c.Attach, Polar(c.X, c.Y)), c.Expected, 1e-12);
+  }
+  tractor.RearSteered = 0;
+}
+
 }  // namespace

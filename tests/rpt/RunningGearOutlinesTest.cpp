@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "tests/rpt/OutlineTestSupport.h"
@@ -57,6 +58,52 @@ TEST_F(AxleOutlineTest, AnAxleOfOneEvenlyPlacedWheelHasItOnItsCentreLine) {
   }
   EXPECT_NEAR(low, -0.15, 1e-12);
   EXPECT_NEAR(high, 0.15, 1e-12);
+}
+
+// Four wheels 0.3 wide on a steered axle of track 2.5 with an end offset of
+// 0.05: where the wheel placement puts each tyre's centre across the unit,
+// t being half the axle's effective track.
+TEST_F(AxleOutlineTest, WheelPlacementsSetTheWheelsAcrossTheAxle) {
+  axle_.TotalWheels = 4;
+  axle_.StubAxleLength = 0.05;
+  axle_.WheelSpacing = 0.4;
+  const double w = 0.3;
+  struct Case {
+    const char* Name;
+    int32_t Placement;
+    std::function<std::vector<double>(double t)> Centres;  // wheels 1 to 4
+  };
+  const Case cases[] = {
+      // Pitch w; the middle pair K = w / 2 inwards of the ends, moved out by the end offset.
+      {"by the tyre width from the ends", -41,
+       [&](double t) {
+         return std::vector<double>{t + w / 2 + 0.05, t - w / 2 + 0.05, -t - 0.05 + w / 2, -t - 0.05 - w / 2};
+       }},
+      {"evenly over the track", -42,
+       [&](double t) { return std::vector<double>{t, t / 3, -t / 3, -t}; }},
+      {"side by side", -43, [&](double t) { return std::vector<double>{t, t - w, t - 2 * w, t - 3 * w}; }},
+      {"at the fixed spacing from each end", -46,
+       [&](double t) { return std::vector<double>{t, t - 0.4, 0.4 - t, -t}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ReleaseShapeOutline(&build_.Model);
+    build_.Model = NewShapeOutlines(0, 0);
+    axle_.WheelPlacement = c.Placement;
+    ASSERT_EQ(AddAxleGroupOutline(build_, Drawing(-21, k::kTyreRectangles)), 1);
+    const std::vector<ShapePolyLine*> tyres = Polylines(build_.Model);
+    const std::vector<double> expected = c.Centres(GetEffectiveSpineAxleTrack(&axle_) / 2);
+    ASSERT_EQ(tyres.size(), expected.size());
+    for (size_t i = 0; i < tyres.size(); ++i) {
+      double low = 1e300, high = -1e300;
+      for (const sPoint& p : Corners(tyres[i])) {
+        low = std::min(low, Lateral(tyres[i], p));
+        high = std::max(high, Lateral(tyres[i], p));
+      }
+      EXPECT_NEAR((low + high) / 2, expected[i], 1e-12) << "wheel " << i + 1;
+      EXPECT_NEAR(high - low, w, 1e-12) << "wheel " << i + 1;
+    }
+  }
 }
 
 TEST_F(AxleOutlineTest, TyreTrackKindsTakeOnlyTheOuterWheelsAsCalculationPoints) {
@@ -139,6 +186,93 @@ TEST_F(AxleOutlineTest, ARaisedSideWheelStandsHigherWithItsHubCircles) {
       EXPECT_NEAR(centre.x, 3, 1e-12) << c.name;
       EXPECT_NEAR(centre.y, c.height, 1e-12) << c.name;
       EXPECT_EQ(circles[i]->SubIndex, 2) << c.name;
+    }
+  }
+}
+
+// Sub-axles side by side: the first at the left end of the effective track
+// (the sum of the spacings), each further one the spacing before it to the
+// right; each gets a cross line and a diamond there.
+TEST_F(AxleOutlineTest, PendelSubaxlesStandTheirSpacingsApartAcrossTheTrack) {
+  struct Case {
+    const char* name;
+    std::vector<double> spacings;  // before the second, third ... sub-axle
+    std::vector<double> offsets;
+  };
+  const Case cases[] = {{"two sub-axles", {3.0}, {1.5, -1.5}},
+                        {"three sub-axles, unequal spacings", {1.0, 1.5}, {1.25, 0.25, -1.25}},
+                        {"four sub-axles", {0.5, 2.0, 0.5}, {1.5, 1.0, -1.0, -1.5}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReleaseShapeOutline(&build_.Model);
+    build_.Model = NewShapeOutlines(0, 0);
+    SpineAxle axle{};
+    axle.Type = -31;
+    axle.Offset = {2, 0, 0};
+    axle.Track = 0.5;
+    axle.TyreWidth = 0.2;
+    axle.TyreDiameter = 1;
+    axle.TotalWheels = 2;
+    axle.TotalSubaxles = static_cast<int32_t>(c.spacings.size()) + 1;
+    for (size_t i = 0; i < c.spacings.size(); ++i) axle.SubaxleSpacing[i + 1] = c.spacings[i];
+    AxleDrawing a = Drawing(-31, 0);
+    a.Axle = &axle;
+    a.AxleNumber = 3;
+    a.AxleLine = 1;
+    a.Wheels = 0;
+    ASSERT_EQ(AddAxleGroupOutline(build_, a), 1);
+    std::vector<double> lines, diamonds;
+    for (const ShapePolyLine* p : Polylines(build_.Model)) {
+      const sPoint at = Cartesian(p->Location);
+      if (p->Attach == kAttachHeading) continue;  // the axle's own line
+      EXPECT_NEAR(at.x, 2, 1e-12);
+      (p->VertexCount == 2 ? lines : diamonds).push_back(at.y);
+    }
+    ASSERT_EQ(lines.size(), c.offsets.size());
+    ASSERT_EQ(diamonds.size(), c.offsets.size());
+    for (size_t i = 0; i < c.offsets.size(); ++i) {
+      EXPECT_NEAR(lines[i], c.offsets[i], 1e-12) << i;
+      EXPECT_NEAR(diamonds[i], c.offsets[i], 1e-12) << i;
+    }
+  }
+}
+
+// On sub-axles side by side only the outer tyre tracks leave out the inner
+// wheels: the inner tracks take every wheel, its outer edge and, once per
+// pair of wheels of the axle, its inner edge.
+TEST_F(AxleOutlineTest, InnerTyreTracksOfPendelAxlesTakeEveryWheel) {
+  axle_.Type = -31;
+  axle_.Track = 2.0;
+  axle_.TyreWidth = 0.2;
+  axle_.TotalWheels = 4;
+  axle_.TotalSubaxles = 2;
+  axle_.SubaxleSpacing[1] = 3;
+  // Wheels 0.2 apart: F = 0.9, 0.7 on the left and -0.7, -0.9 on the right
+  // of each sub-axle (at 1.5 and -1.5), edges 0.1 either side.
+  struct Case {
+    const char* name;
+    int32_t kind;
+    std::vector<double> lateral;  // across each sub-axle, sorted
+  };
+  const Case cases[] = {
+      {"outer tracks", k::kTyreTracks, {-1.0, 1.0}},
+      {"inner tracks", k::kTyreTracksInner,
+       {-1.0, -0.8, -0.8, -0.8, -0.6, -0.6, 0.6, 0.6, 0.8, 0.8, 0.8, 1.0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReleaseShapeOutline(&build_.Model);
+    build_.Model = NewShapeOutlines(0, 0);
+    ASSERT_EQ(AddAxleGroupOutline(build_, Drawing(-31, c.kind)), 1);
+    for (double subaxle : {1.5, -1.5}) {
+      std::vector<double> across;
+      for (const ShapePolyLine* p : Polylines(build_.Model)) {
+        EXPECT_EQ(p->CalcOnly, 1);
+        if (std::fabs(Cartesian(p->Location).y - subaxle) < 1e-12) across.push_back(Corners(p)[0].y);
+      }
+      std::sort(across.begin(), across.end());
+      ASSERT_EQ(across.size(), c.lateral.size()) << subaxle;
+      for (size_t i = 0; i < across.size(); ++i) EXPECT_NEAR(across[i], c.lateral[i], 1e-12) << subaxle;
     }
   }
 }
@@ -237,6 +371,60 @@ TEST_F(RunningGearOutlinesTest, TheHitchArrowWalkEndsOnALoopOrAMissingLink) {
   from->FromOMID = fromLink;
   coupling->FromOMID = 987654;  // an entry that is not there
   EXPECT_EQ(arrows(Build(path, k::kHitchArrows)), 1);
+}
+
+// An equally spaced axle stands for a set of sub-axles that starts at the
+// axle itself and runs outwards from the unit's middle one spacing apart:
+// forwards in the front group, rearwards in the rear group; their axle
+// lines and tyres stand there.
+TEST_F(RunningGearOutlinesTest, EquallySpacedSubaxlesRunOutwardsFromTheirAxle) {
+  PathHeader* path = RigidTruckPath();
+  SpineUnit& u = *SpineUnitOf(path, 0);
+  const double s = Scale(path);
+  struct Set {
+    bool front;
+    int32_t count;
+    double spacing, offset;
+  };
+  const Set sets[] = {{true, 2, 1.0e6 * s, 0.1e6 * s}, {false, 3, 1.2e6 * s, 0.2e6 * s}};
+  std::vector<double> expected;
+  for (const Set& set : sets) {
+    (set.front ? u.AxleTypeFront : u.AxleTypeRear) = -30;
+    SpineAxle& axle = set.front ? u.FrontAxles[1] : u.RearAxles[1];
+    axle.Type = -30;
+    axle.TotalBogieAxles = set.count;
+    axle.BogieAxleSpacing = set.spacing;
+    axle.BogiePivotOffset = set.offset;
+    for (int32_t i = 0; i < set.count; ++i)
+      expected.push_back(axle.Offset.x + (set.front ? -1 : 1) * i * set.spacing);
+  }
+  std::sort(expected.begin(), expected.end());
+  ASSERT_EQ(u.FrontAxles[1].TotalWheels, 2);
+  ASSERT_EQ(u.RearAxles[1].TotalWheels, 2);
+  // The middle of an element along the unit.
+  auto along = [](const ShapePolyLine* p) {
+    double low = 1e300, high = -1e300;
+    for (const sPoint& q : Corners(p)) {
+      low = std::min(low, q.x);
+      high = std::max(high, q.x);
+    }
+    return Cartesian(p->Location).x + (low + high) / 2;
+  };
+  // The chassis' axle lines: one per sub-axle.
+  std::vector<double> lines;
+  for (const ShapePolyLine* p : Polylines(Build(path, k::kChassis))) {
+    const std::vector<sPoint> ends = Corners(p);
+    if (ends.size() == 2 && ends[0].x == ends[1].x && ends[0].y != 0) lines.push_back(along(p));
+  }
+  std::sort(lines.begin(), lines.end());
+  ASSERT_EQ(lines.size(), expected.size());
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_NEAR(lines[i], expected[i], 1e-9) << i;
+  // The tyres: two per sub-axle, centred on it.
+  std::vector<double> tyres;
+  for (const ShapePolyLine* p : Polylines(Build(path, k::kTyreRectangles))) tyres.push_back(along(p));
+  std::sort(tyres.begin(), tyres.end());
+  ASSERT_EQ(tyres.size(), 2 * expected.size());
+  for (size_t i = 0; i < tyres.size(); ++i) EXPECT_NEAR(tyres[i], expected[i / 2], 1e-9) << i;
 }
 
 }  // namespace

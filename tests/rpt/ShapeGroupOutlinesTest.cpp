@@ -74,6 +74,56 @@ TEST_F(ShapeGroupOutlinesTest, CornersAsWideAsTheEndGiveFinitePoints) {
   }
 }
 
+// Rounded ends of a 6 m x 2 m rectangle (half-width J = 1): the blend of an
+// end radius K and a corner radius F, either of which may exceed J. Points
+// in metres from the shape's position.
+TEST_F(ShapeGroupOutlinesTest, RoundedEndsBlendTheirEndAndCornerRadii) {
+  const double root3 = std::sqrt(3.0), root5 = std::sqrt(5.0), root7 = std::sqrt(7.0);
+  const double golden = (1 + root5) / 2;  // the rear corners' end distance in the third case
+  struct Point {
+    size_t Index;
+    XY At;
+  };
+  struct Case {
+    const char* Name;
+    ShapeDims Dims;
+    size_t Count;
+    std::vector<Point> Points;
+  };
+  const Case cases[] = {
+      {"front corners 0.4 without an end radius, rear end a half circle",
+       Dims({6000000, 2000000, 0, 400000, 1000000, 0}),
+       26,
+       {{0, {0.4, 1}}, {5, {0, 0.6}}, {6, {0, 0}}, {7, {0, -0.6}}, {12, {0.4, -1}}, {13, {5, -1}}, {18, {6, 0}},
+        {23, {5, 1}}, {24, {5, 1}}, {25, {0.4, 1}}}},
+      {"front end radius 0.8 with corners 0.2, rear square",
+       Dims({6000000, 2000000, 800000, 200000, 0, 0}),
+       27,
+       {{0, {0.8, 1}}, {5, {0.8 - 0.05 * root7, 0.95}}, {6, {0.8 - 0.2 * root7, 0.6}}, {11, {0, 0}},
+        {16, {0.8 - 0.2 * root7, -0.6}}, {22, {0.8, -1}}, {23, {6, -1}}, {24, {6, 0}}, {25, {6, 1}},
+        {26, {0.8, 1}}}},
+      {"front end radius 2 beyond the width, rear corners 2 beyond it",
+       Dims({6000000, 2000000, 2000000, 0, 500000, 2000000}),
+       36,
+       {{0, {2 - root3, 1}}, {5, {0, 0}}, {10, {2 - root3, -1}}, {11, {2 - root3, -1}}, {12, {6 - golden, -1}},
+        {17, {6 - golden + 2 * root5 / 3, -1.0 / 3}}, {18, {6 - golden + 2 * root5 / 3, -1.0 / 3}}, {23, {6, 0}},
+        {34, {6 - golden, 1}}, {35, {2 - root3, 1}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::vector<ShapePolyLine*> polylines = Polylines(Shapes(-41, c.Dims));
+    ASSERT_EQ(polylines.size(), 1u);
+    EXPECT_EQ(polylines[0]->Closed, 1);
+    const std::vector<sPoint> points = Corners(polylines[0]);
+    ASSERT_EQ(points.size(), c.Count);
+    const double metre = 1e6 * s_;
+    for (const Point& p : c.Points) {
+      EXPECT_NEAR(points[p.Index].x, px_ + p.At.x * metre, 1e-9 * metre) << p.Index;
+      EXPECT_NEAR(points[p.Index].y, py_ + p.At.y * metre, 1e-9 * metre) << p.Index;
+    }
+  }
+}
+
 TEST_F(ShapeGroupOutlinesTest, RearAnchoredBodiesMoveForwardByTheirLength) {
   struct Case {
     const char* name;
