@@ -334,9 +334,11 @@ void EdgePassNoTrig(EnvelopeSide* work, EnvelopePointLocation* list, PathPoint* 
   }
 }
 
-// Single side only: cuts the line where the kept (or attached) stretch ends.
+// Single side only: cuts the line where the kept stretch ends. Without
+// outline edges the stretch is the trace left behind, up to the vertices the
+// candidates still hold at the span's last point.
 void TrimSingleSide(EnvelopeSide* work, bool reversing) {
-  auto kept = [work](const sPLineVertex* v) { return work->HasEdges ? v->UserData1 != 0 : v->UserPtr != nullptr; };
+  auto kept = [work](const sPLineVertex* v) { return work->HasEdges ? v->UserData1 != 0 : v->UserPtr == nullptr; };
   sPLineVertex* v = reversing ? work->Line->LastVertex : work->Line->FirstVertex;
   while (v && kept(v)) v = reversing ? v->Previous : v->Next;
   while (v) {

@@ -858,4 +858,42 @@ TEST_F(EnvelopeSidesTest, AnEdgeAcrossTheUnitIsNeverInTheCutinBandAndAnAxisPoint
   }
 }
 
+// An outline of points alone has no edges: one side alone keeps the trace
+// the points leave behind and is cut where the vertices the points still hold
+// at the last point begin. A point 1.25 m to the right of a unit driven 2 m
+// straight along x, a step (0.25 m) at a time, leaves vertices at x 0, 0.25,
+// ... 2; the vertex of the last position goes, at the end of the line driving
+// forwards and at its start in reverse.
+TEST_F(EnvelopeSidesTest, OneSideOfPointsAloneKeepsTheirTraceUpToWhereTheyStop) {
+  struct Case {
+    const char* Name;
+    int32_t Direction;
+    double FirstX, LastX;
+  };
+  for (const Case& c : {Case{"forwards", kForwards, 0, 1.75}, Case{"reverse", kReverse, 0.25, 2}}) {
+    SCOPED_TRACE(c.Name);
+    std::vector<Pose> poses;
+    for (int32_t i = 0; i <= 8; ++i) poses.push_back(RigidPose(i * kStep, 0, 0));
+    if (c.Direction == kReverse) std::reverse(poses.begin(), poses.end());
+    SyntheticPath path(poses, c.Direction, kStep);
+    Outline outline;
+    outline.Add(0, {{0, 1.25, 0}}, 0);
+    outline.Finish();
+    DoFuncData context;
+    path.Prepare(&context);
+    context.EnvelopeSides = 1;
+    PathPoint* pose = path.path->ScratchPoint;
+    UnitLocationsOf(pose)[0].Point = sPoint{0, 0, 0};
+    UnitLocationsOf(pose)[0].Angle = kPi;
+    EXPECT_EQ(CalcEnvelopeSideNoTrig(&context, outline.model, FirstPoint(path.path), nullptr, 3, c.Direction), 1);
+    const std::vector<sPoint> line = Vertices(context.EnvelopeLine2);
+    ASSERT_EQ(line.size(), 8u);
+    for (size_t i = 0; i < line.size(); ++i) {
+      EXPECT_NEAR(line[i].x, (c.FirstX + 0.25 * static_cast<double>(i)) * kMetre, 1e-6) << i;
+      EXPECT_NEAR(line[i].y, -1.25 * kMetre, 1e-6) << i;
+    }
+    EXPECT_NEAR(line.back().x, c.LastX * kMetre, 1e-6);
+  }
+}
+
 }  // namespace
