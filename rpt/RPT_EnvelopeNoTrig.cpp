@@ -334,9 +334,11 @@ void EdgePassNoTrig(EnvelopeSide* work, EnvelopePointLocation* list, PathPoint* 
   }
 }
 
-// Single side only: cuts the line where the kept (or attached) stretch ends.
+// Single side only: cuts the line where the kept stretch ends. Without
+// outline edges the stretch is the trace left behind, up to the vertices the
+// candidates still hold at the span's last point.
 void TrimSingleSide(EnvelopeSide* work, bool reversing) {
-  auto kept = [work](const sPLineVertex* v) { return work->HasEdges ? v->UserData1 != 0 : v->UserPtr != nullptr; };
+  auto kept = [work](const sPLineVertex* v) { return work->HasEdges ? v->UserData1 != 0 : v->UserPtr == nullptr; };
   sPLineVertex* v = reversing ? work->Line->LastVertex : work->Line->FirstVertex;
   while (v && kept(v)) v = reversing ? v->Previous : v->Next;
   while (v) {
@@ -405,9 +407,28 @@ int32_t DrawEnvelopeCandidates(EnvelopeSide* work, EnvelopePointLocation* list) 
 
 namespace {
 
+// Outline points reach the neutral pose through polar offsets and a half
+// turn, which leave a coordinate that is 0, or equal for two points, in the
+// unit's frame a few units in its last places off: differences within that
+// rounding count as none, so that an edge across the unit keeps one x and a
+// point on the unit's axis no side.
+constexpr double kPoseRounding = 1e-12;
+
+double PoseMagnitude(const sPoint& p) { return std::max(std::fabs(p.x), std::fabs(p.y)); }
+
+bool SameNeutralX(const sPoint& a, const sPoint& b) {
+  return std::fabs(a.x - b.x) <= kPoseRounding * std::max(PoseMagnitude(a), PoseMagnitude(b));
+}
+
+int32_t NeutralSideOf(const sPoint& p) {
+  return std::fabs(p.y) <= kPoseRounding * PoseMagnitude(p) ? 0 : fsign(p.y);
+}
+
+}  // namespace
+
 // Marks the candidates whose edge to the next of their unit lies in the
 // unit's cut-in band, with the side the band's cut-in comes from.
-void MarkCutinBand(EnvelopeSide* work, PathPoint* start, int32_t direction) {
+void MarkEnvelopeCutinBand(EnvelopeSide* work, PathPoint* start, int32_t direction) {
   PathHeader* path = work->Path;
   if (!work->HasEdges || !path || !path->ScratchPoint) return;
   PathModel* pathModel = start->Section ? start->Section->Model : FirstModel(path);
@@ -418,7 +439,7 @@ void MarkCutinBand(EnvelopeSide* work, PathPoint* start, int32_t direction) {
   for (EnvelopePointLocation* c = work->Lists[0]; c; c = c->Next) {
     EnvelopePointLocation* n = c->NextOfUnit;
     if (!n || c->UnitIndex < 0 || c->UnitIndex >= UnitCountOf(path)) continue;
-    if (c->Position.x == n->Position.x) continue;
+    if (SameNeutralX(c->Position, n->Position)) continue;
     if (c->UnitIndex != cachedUnit) {
       largest = smallest = 0;
       CalcMinAndMaxCutinOffset(path, pathModel, direction, c->UnitIndex, &largest, &smallest);
@@ -430,12 +451,14 @@ void MarkCutinBand(EnvelopeSide* work, PathPoint* start, int32_t direction) {
     const double minX = std::min(c->Position.x, n->Position.x);
     const double maxX = std::max(c->Position.x, n->Position.x);
     if (high < minX || maxX < low) continue;
-    const int32_t sy = Sign(c->Position.y);
-    const int32_t cutinSide = sy == Sign(n->Position.y) ? -sy : 0;
+    const int32_t sy = NeutralSideOf(c->Position);
+    const int32_t cutinSide = sy == NeutralSideOf(n->Position) ? -sy : 0;
     c->OnCutinBand = c->Twin->OnCutinBand = 1;
     c->CutinSide = c->Twin->CutinSide = cutinSide;
   }
 }
+
+namespace {
 
 // One or both sides of a span, stepped together from point to point: the
 // sides share nothing but the path, each keeps its own candidates, records
@@ -458,7 +481,7 @@ int32_t CalcEnvelopeSidesNoTrig(DoFuncData* context, ShapeOutlines* model, PathP
   PathHeader* path = work[0].Path;
   if (!end) end = LastPoint(path);
   const bool reversing = direction == 1;
-  for (int32_t i = 0; i < count; ++i) MarkCutinBand(&work[i], start, direction);
+  for (int32_t i = 0; i < count; ++i) MarkEnvelopeCutinBand(&work[i], start, direction);
 
   std::vector<sPoint> headings;
   HeadingVectors(path, start, &headings);

@@ -179,6 +179,10 @@ int32_t DrawEnvelopeCandidates(EnvelopeSide* work, EnvelopePointLocation* list);
 int32_t DrawEnvelopeCross(DoFuncData* context, const sPoint* at, double radius, int32_t vertical);
 int32_t CalcEnvelopeSideNoTrig(DoFuncData* context, ShapeOutlines* model, PathPoint* start, PathPoint* end,
                                int32_t side, int32_t direction);
+// Marks, before the first point, the candidates of the side whose outline
+// edge to the next candidate of their unit lies in the unit's cut-in band
+// (OnCutinBand), with the side of the unit the edge lies on (CutinSide).
+void MarkEnvelopeCutinBand(EnvelopeSide* work, PathPoint* start, int32_t direction);
 // Both sides (2, then 3) of the no-trigonometry algorithm stepped together:
 // the same two polylines as the two sides one after the other. 1, or -1
 // when a record block could not be had (then neither side is computed).

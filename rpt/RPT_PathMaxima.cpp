@@ -115,12 +115,15 @@ int32_t GetPathMaximumAngle(DoFuncData* context, const PathPoint* step, int32_t 
 }
 
 int32_t DrawPathMaximumMarker(DoFuncData* context, const PathPoint* step, int32_t unit, int32_t kind) {
-  double value = 0.0;
-  if (!context || !step || GetPathMaximumAngle(context, step, unit, kind, &value) != 1) return -1;
+  if (!context || !step) return -1;
+  // The step's direction picks the attributes first, whether or not the
+  // kind then has a marker to draw.
   if (context->Attributes) {
     const int32_t direction = step->Section && step->Section->Direction == 1 ? 1 : 0;
     context->CurrentAttributes = &context->Attributes->Attributes[direction];
   }
+  double value = 0.0;
+  if (GetPathMaximumAngle(context, step, unit, kind, &value) != 1) return -1;
   if (kind == kMaximumArticulation) {
     const UnitLocation* units = UnitLocationsOf(step);
     DrawMaximumAngleWedge(context, &units[unit].Point, units[unit - 1].Angle, value);

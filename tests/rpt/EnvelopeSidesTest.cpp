@@ -786,3 +786,114 @@ TEST_F(EnvelopeSidesTest, TheDiagnosticFlagsDrawTheCandidatesOfOneSide) {
 }
 
 }  // namespace
+
+namespace {
+
+// One outline edge to the next candidate of its unit as the cut-in band
+// marks it: its ends in the neutral pose (metres), whether it lies in the
+// band and the side it was given.
+struct BandEdge {
+  double X1, Y1, X2, Y2;
+  int32_t On;
+  int32_t Side;
+};
+
+std::vector<BandEdge> CutinBandEdges(const std::vector<sPoint>& unitOutline, int32_t side) {
+  SyntheticPath path(Turn(4), kForwards, kStep);
+  Outline outline;
+  outline.Add(0, unitOutline);
+  outline.Finish();
+  DoFuncData context;
+  path.Prepare(&context);
+  PathPoint* pose = path.path->ScratchPoint;
+  UnitLocationsOf(pose)[0].Point = sPoint{0, 0, 0};
+  UnitLocationsOf(pose)[0].Angle = kPi;
+  EnvelopeSide work;
+  EXPECT_EQ(BeginEnvelopeSide(&work, &context, outline.model, FirstPoint(path.path), side), 1);
+  MarkEnvelopeCutinBand(&work, FirstPoint(path.path), kForwards);
+  std::vector<BandEdge> edges;
+  auto metres = [](double v) { return std::round(v / kMetre * 1000) / 1000; };
+  for (const EnvelopePointLocation* c = work.Lists[0]; c; c = c->Next)
+    if (const EnvelopePointLocation* n = c->NextOfUnit)
+      edges.push_back({metres(c->Position.x), metres(c->Position.y), metres(n->Position.x), metres(n->Position.y),
+                       c->OnCutinBand, c->CutinSide});
+  EndEnvelopeSide(&work);
+  return edges;
+}
+
+// Edges in the cut-in band of a unit that cuts in at its datum (both cut-in
+// offsets 0): the band runs a step (0.25 m) either side of the datum, x -0.25
+// m to 0.25 m in the neutral pose, where the body below lies from x 0 to 5.
+// An edge whose ends share an x never lies in the band, and a point on the
+// unit's axis is on neither side, though the pose's half turn leaves both a
+// rounding off in the last places.
+TEST_F(EnvelopeSidesTest, AnEdgeAcrossTheUnitIsNeverInTheCutinBandAndAnAxisPointHasNoSide) {
+  const std::vector<sPoint> nose = {{-0.1, 0, 0}, {-5, 1.25, 0}, {-5, -1.25, 0}};
+  struct Case {
+    const char* Name;
+    bool Nose;
+    int32_t Side;
+    BandEdge Edge;
+  };
+  const Case cases[] = {
+      {"across the unit at its datum", false, 2, {0, -1.25, 0, 1.25, 0, 0}},
+      {"along the unit, its right", false, 2, {0, 1.25, 5, 1.25, 1, -1}},
+      {"along the unit, its left", false, 3, {0, -1.25, 5, -1.25, 1, 1}},
+      {"across the unit at its far end", false, 3, {5, -1.25, 5, 1.25, 0, 0}},
+      {"from the axis to the right", true, 2, {0.1, 0, 5, 1.25, 1, 0}},
+      {"from the axis to the left", true, 3, {0.1, 0, 5, -1.25, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    bool found = false;
+    for (const BandEdge& e : CutinBandEdges(c.Nose ? nose : Body(), c.Side)) {
+      if (std::fabs(e.X1 - c.Edge.X1) > 1e-9 || std::fabs(e.Y1 - c.Edge.Y1) > 1e-9 ||
+          std::fabs(e.X2 - c.Edge.X2) > 1e-9 || std::fabs(e.Y2 - c.Edge.Y2) > 1e-9)
+        continue;
+      found = true;
+      EXPECT_EQ(e.On, c.Edge.On);
+      EXPECT_EQ(e.Side, c.Edge.Side);
+    }
+    EXPECT_TRUE(found);
+  }
+}
+
+// An outline of points alone has no edges: one side alone keeps the trace
+// the points leave behind and is cut where the vertices the points still hold
+// at the last point begin. A point 1.25 m to the right of a unit driven 2 m
+// straight along x, a step (0.25 m) at a time, leaves vertices at x 0, 0.25,
+// ... 2; the vertex of the last position goes, at the end of the line driving
+// forwards and at its start in reverse.
+TEST_F(EnvelopeSidesTest, OneSideOfPointsAloneKeepsTheirTraceUpToWhereTheyStop) {
+  struct Case {
+    const char* Name;
+    int32_t Direction;
+    double FirstX, LastX;
+  };
+  for (const Case& c : {Case{"forwards", kForwards, 0, 1.75}, Case{"reverse", kReverse, 0.25, 2}}) {
+    SCOPED_TRACE(c.Name);
+    std::vector<Pose> poses;
+    for (int32_t i = 0; i <= 8; ++i) poses.push_back(RigidPose(i * kStep, 0, 0));
+    if (c.Direction == kReverse) std::reverse(poses.begin(), poses.end());
+    SyntheticPath path(poses, c.Direction, kStep);
+    Outline outline;
+    outline.Add(0, {{0, 1.25, 0}}, 0);
+    outline.Finish();
+    DoFuncData context;
+    path.Prepare(&context);
+    context.EnvelopeSides = 1;
+    PathPoint* pose = path.path->ScratchPoint;
+    UnitLocationsOf(pose)[0].Point = sPoint{0, 0, 0};
+    UnitLocationsOf(pose)[0].Angle = kPi;
+    EXPECT_EQ(CalcEnvelopeSideNoTrig(&context, outline.model, FirstPoint(path.path), nullptr, 3, c.Direction), 1);
+    const std::vector<sPoint> line = Vertices(context.EnvelopeLine2);
+    ASSERT_EQ(line.size(), 8u);
+    for (size_t i = 0; i < line.size(); ++i) {
+      EXPECT_NEAR(line[i].x, (c.FirstX + 0.25 * static_cast<double>(i)) * kMetre, 1e-6) << i;
+      EXPECT_NEAR(line[i].y, -1.25 * kMetre, 1e-6) << i;
+    }
+    EXPECT_NEAR(line.back().x, c.LastX * kMetre, 1e-6);
+  }
+}
+
+}  // namespace

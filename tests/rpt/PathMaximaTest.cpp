@@ -197,6 +197,20 @@ TEST_F(PathMaximaTest, ArticulationIsMarkedAtCouplingsInTheDirectionsAttributes)
   EXPECT_EQ(sink_.Lines().size(), 1u);
 }
 
+// A marker takes the attributes of its step's direction before it asks
+// for a value: a kind without markers still leaves them set.
+TEST_F(PathMaximaTest, AMarkerTakesItsStepsDirectionBeforeItsKindIsTold) {
+  SyntheticPath path(Poses({0.2, 0.3}), kReverse, 10.0);
+  DoFuncData context;
+  Prepare(path, &context);
+  for (int32_t kind : {kMaximumArrowLine1, kMaximumArticulation}) {
+    context.CurrentAttributes = nullptr;
+    EXPECT_EQ(DrawPathMaximumMarker(&context, NextPoint(FirstPoint(path.path)), 0, kind), -1) << kind;
+    EXPECT_EQ(context.CurrentAttributes, &block_.Attributes[1]) << kind;
+  }
+  EXPECT_TRUE(sink_.Lines().empty());
+}
+
 TEST_F(PathMaximaTest, KindsWithoutValuesAndStraightStepsMarkNothing) {
   SyntheticPath path(Poses({0.0, 0.3, 0.2}), kForwards, 10.0);
   DoFuncData context;

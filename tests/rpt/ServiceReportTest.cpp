@@ -190,6 +190,43 @@ TEST_F(ServiceReportTest, ALabelAtAHeadingOf120DegreesIsWrittenUprightFromItsFar
   ExpectAt(texts[0].TextAlign, nearRight.x, nearRight.y, "aligned on the near-right corner");
 }
 
+// Whichever way the heading comes (a turn more or less), a label is written
+// upright: from its near-right corner along the heading when that lies within
+// 90 degrees of 0, else from its far-left corner along the heading turned
+// round.
+TEST_F(ServiceReportTest, ALabelReadsUprightHoweverItsHeadingIsGiven) {
+  struct Case {
+    const char* name;
+    double heading;  // degrees
+    bool fromFarLeft;
+    double angle;  // degrees, up to a whole turn
+  };
+  const Case cases[] = {{"120 degrees", 120, true, 300},
+                        {"300 degrees", 300, false, 300},
+                        {"-60 degrees", -60, false, 300},
+                        {"-300 degrees", -300, false, 60},
+                        {"200 degrees", 200, true, 20}};
+  attributes_.reserve(std::size(cases));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    drawn_.clear();
+    ASSERT_EQ(Draw(Attribute(10101, 0, 1000000, u"Door"), Degrees(c.heading)), 1);
+    const std::vector<Primitive> texts = Of(kPrimitiveText);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NEAR(std::remainder(texts[0].TextAngle - Degrees(c.angle), 2 * kPi), 0, 1e-12);
+    const sPoint end = Of(kPrimitivePolyline).back().Points.back();
+    const double t = Degrees(c.heading);
+    const double h = 400000, w = 4 * h * 0.3;
+    const sPoint nearRight{end.x + h / 2 * std::cos(t - kHalfPi), end.y + h / 2 * std::sin(t - kHalfPi), 0};
+    const sPoint farLeft{nearRight.x + h * std::cos(t + kHalfPi) + w * std::cos(t),
+                         nearRight.y + h * std::sin(t + kHalfPi) + w * std::sin(t), 0};
+    const sPoint& from = c.fromFarLeft ? farLeft : nearRight;
+    const sPoint& to = c.fromFarLeft ? nearRight : farLeft;
+    ExpectAt(texts[0].TextPosition, from.x, from.y, "written from");
+    ExpectAt(texts[0].TextAlign, to.x, to.y, "aligned on");
+  }
+}
+
 TEST_F(ServiceReportTest, SymbolsByCode) {
   struct Case {
     const char* name;
