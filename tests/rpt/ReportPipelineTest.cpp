@@ -2,6 +2,8 @@
 // hands to the placement.
 #include <algorithm>
 #include <map>
+#include <ostream>
+#include <string>
 
 #include "ReportPipelineSupport.h"
 #include "db/DB_Components.h"
@@ -511,6 +513,157 @@ TEST_F(PipelineTest, WithoutTheUserInterfaceModuleItsSlotsAnswerNotAvailable) {
   path_->OutlineValueCode = 5;
   EXPECT_EQ(ProcessReports(&context_), 1);
   EXPECT_FALSE(SubReportPasses().empty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace pipeline_testing;
+
+// What the outline builder is asked for: request kind, calc-only argument
+// and which of the sub-report's tables ("plain", "detailed" or "none").
+struct Request {
+  int32_t Kind;
+  int32_t CalcOnly;
+  std::string Table;
+  bool operator==(const Request&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Request& r) {
+  return out << "{" << r.Kind << "," << r.CalcOnly << "," << r.Table << "}";
+}
+
+std::vector<Request>& Requests() {
+  static std::vector<Request> requests;
+  return requests;
+}
+
+int32_t RecordRequest(PathHeader* path, SubReport_Header* sub, ShapeOutlineExtents*, int32_t, int32_t, int32_t,
+                      int32_t kind, int32_t calcOnly, ObjectMapEntry** table, const char16_t*,
+                      ShapeOutlines** model) {
+  std::string which = "none";
+  if (const SubReportOutlines* outlines = sub ? OutlinesOf(sub) : nullptr) {
+    if (table == outlines->Plain.MapEntry) which = "plain";
+    if (table == outlines->Detailed.MapEntry) which = "detailed";
+  }
+  Requests().push_back({kind, calcOnly, which});
+  if (model && !*model) *model = NewShapeOutlines(path->VehicleData ? path->VehicleData->CurrentIDCounter : 0, 0);
+  return 1;
+}
+
+TEST_F(PipelineTest, EachKindAsksTheBuilderForItsOwnOutlines) {
+  namespace k = outline_kind;
+  StoreSlot<slot::GetShapeOutLine>(Settings, RecordRequest);
+  ASSERT_NE(path_->SpineVehicle, nullptr);
+  const int32_t capability = path_->SpineVehicle->SpineVehicleCapability;
+  path_->SpineVehicle->SpineVehicleCapability |= 1;  // a steered vehicle
+  struct Case {
+    const char* Name;
+    int16_t Kind;
+    int32_t Group;
+    bool VerticalClearance;
+    int32_t Calculation;
+    int32_t Flags;          // the outline flags asked for
+    int32_t EnvelopeFlags;  // kinds 506 and 508
+    int32_t DisplayFlags;   // kind 511
+    int32_t Alternate;      // AlternateOutline
+    bool Detailed;          // the sub-report also holds detailed outlines
+    std::vector<Request> Expected;
+  };
+  const std::vector<Case> cases = {
+      {"body, calculation", kSubReportOutlineWithLoci, -2, false, 1, 0, 0, 0, 0, false, {{k::kShapes, 1, "plain"}}},
+      {"body, calculation, critical points", kSubReportOutlineWithLoci, -2, false, 1, 0, 0x4, 0, 0, false,
+       {{k::kCriticalPoints, 1, "plain"}}},
+      {"body without loci, calculation", kSubReportOutlineWithoutLoci, -2, false, 1, 0, 0, 0, 0, false,
+       {{k::kShapes, 1, "plain"}}},
+      {"body drawn with wheels, steering and marks", kSubReportOutlineWithLoci, -2, false, 0, 0x13, 0, 0, 0, false,
+       {{k::kShapes, 0, "plain"},
+        {k::kWheels, 0, "plain"},
+        {k::kForwardIndicator, 0, "none"},
+        {k::kReverseIndicator, 0, "none"},
+        {k::kSteeringMarks, 0, "plain"}}},
+      {"body drawn, alternative wheels", kSubReportOutlineWithLoci, -2, false, 0, 0x2, 0, 0, 1, false,
+       {{k::kShapes, 0, "plain"}, {k::kTyreRectangles, 0, "plain"}}},
+      {"body drawn from the detailed table", kSubReportOutlineWithoutLoci, -2, false, 0, 0, 0, 0, 0, true,
+       {{k::kShapes, 0, "detailed"}}},
+      {"body drawn plain on request", kSubReportOutlineWithoutLoci, -2, false, 0, 0x20, 0, 0, 0, true,
+       {{k::kShapes, 0, "plain"}}},
+      {"body calculated from the plain table", kSubReportOutlineWithoutLoci, -2, false, 1, 0, 0, 0, 0, true,
+       {{k::kShapes, 1, "plain"}}},
+      {"other group drawn: shapes alone", kSubReportOutlineWithLoci, -11, false, 0, 0x13, 0, 0, 0, false,
+       {{k::kShapes, 0, "plain"}}},
+      {"elevation on an ordinary path", kSubReportOutlineWithLoci, -4, false, 0, 0x2, 0, 0, 0, false, {}},
+      {"elevation, vertical clearance, calculation", kSubReportOutlineWithLoci, -4, true, 1, 0x2, 0, 0, 0, false,
+       {{k::kSideElevation, 1, "plain"}}},
+      {"elevation, vertical clearance, drawn with wheels", kSubReportOutlineWithoutLoci, -4, true, 0, 0x2, 0, 0, 0,
+       false, {{k::kSideElevation, 0, "plain"}, {k::kSideRunningGear, 0, "none"}}},
+      {"body on a vertical-clearance path", kSubReportOutlineWithLoci, -2, true, 0, 0, 0, 0, 0, false, {}},
+      {"chassis, vertical clearance, calculation", kSubReportChassis, 0, true, 1, 0, 0, 0, 0, false,
+       {{k::kSideRunningGear, 1, "none"}}},
+      {"chassis, vertical clearance, drawn", kSubReportChassis, 0, true, 0, 0x13, 0, 0, 0, false,
+       {{k::kSideRunningGear, 0, "none"}}},
+      {"chassis, calculation: tyre tracks", kSubReportChassis, 0, false, 1, 0, 0, 0, 0, false,
+       {{k::kTyreTracks, 0, "none"}}},
+      {"chassis, calculation: inner tracks", kSubReportChassis, 0, false, 1, 0, 0x8, 0, 0, false,
+       {{k::kTyreTracksInner, 0, "none"}}},
+      {"chassis drawn with wheels, steering and marks", kSubReportChassis, 0, false, 0, 0x13, 0, 0, 0, false,
+       {{k::kChassis, 0, "none"},
+        {k::kWheels, 0, "none"},
+        {k::kForwardIndicator, 0, "none"},
+        {k::kReverseIndicator, 0, "none"},
+        {k::kSteeringMarks, 0, "none"}}},
+      {"symbols, calculation", kSubReportSymbols, 0, false, 1, 0, 0, 0, 0, false, {}},
+      {"symbols drawn", kSubReportSymbols, 0, false, 0, 0, 0, 0, 0, false,
+       {{k::kForwardMarker, 0, "none"}, {k::kReverseMarker, 0, "none"}}},
+      {"profile in plan, calculation", kSubReportProfile, -2, false, 1, 0, 0, 0, 0, false,
+       {{k::kShapes, 0, "plain"}, {k::kWheels, 0, "plain"}}},
+      {"profile in side view, calculation", kSubReportProfile, -4, false, 1, 0, 0, 0, 0, false,
+       {{k::kSideRunningGear, 0, "plain"}, {k::kSideElevation, 0, "plain"}, {k::kVehicleLine, 0, "plain"}}},
+      {"profile drawn with dimensions and frame", kSubReportProfile, -4, false, 0, 0, 0, 0x3, 0, false,
+       {{k::kProfileDimensions, 0, "plain"}, {k::kProfileFrame, 0, "plain"}}},
+      {"origin drawn", kSubReportOrigin, 0, false, 0, 0, 0, 0, 0, false, {{k::kHitchArrows, 0, "none"}}},
+      {"origin, calculation", kSubReportOrigin, 0, false, 1, 0, 0, 0, 0, false, {}},
+      {"safety box drawn", kSubReportSafetyBox, 0, false, 0, 0, 0, 0, 0, false, {{k::kSafetyBox, 0, "none"}}},
+      {"steering graph", kSubReportSteeringGraph, 0, false, 0, 0x13, 0, 0, 0, false, {}},
+      {"service report", kSubReportServiceReport, 0, false, 0, 0x13, 0, 0, 0, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SubReport_Header* sub = CreateSubReport(Report(), c.Kind, c.Group);
+    ASSERT_NE(sub, nullptr);
+    sub->ShapeGroupTypeID = c.Group;
+    if (SubReportOutlines* outlines = OutlinesOf(sub)) {
+      AppendOutline(outlines->Plain, 1, 0, nullptr);
+      if (c.Detailed) AppendOutline(outlines->Detailed, 2, 0, nullptr);
+    }
+    if (SubReportEnvelopes* envelopes = EnvelopesOf(sub)) envelopes->EnvelopeFlags = c.EnvelopeFlags;
+    if (c.Kind == kSubReportProfile) static_cast<SubReport_Profile*>(sub)->DisplayFlags = c.DisplayFlags;
+    path_->VerticalClearance = c.VerticalClearance ? 1 : 0;
+    context_.AlternateOutline = c.Alternate;
+    context_.Attributes = &sub->DiscreteOutlineAttributes;
+    Requests().clear();
+    EXPECT_EQ(BuildSubReportOutline(&context_, nullptr, sub, c.Flags, c.Calculation), 1);
+    EXPECT_EQ(Requests(), c.Expected);
+    context_.Attributes = nullptr;
+    ReleaseSubReport(&sub);
+  }
+  // A text sub-report labels with the text of the block in hand.
+  SubReport_Header* text = CreateSubReport(Report(), kSubReportText, 0);
+  ASSERT_NE(text, nullptr);
+  for (auto [block, expected] : {std::pair{&text->DiscreteOutlineAttributes, k::kNameLabel},
+                                 std::pair{&text->SpacedOutlineAttributes, k::kIdentityLabel}}) {
+    context_.Attributes = block;
+    Requests().clear();
+    EXPECT_EQ(BuildSubReportOutline(&context_, nullptr, text, 0, 0), 1);
+    EXPECT_EQ(Requests(), (std::vector<Request>{{expected, 0, "none"}}));
+    Requests().clear();
+    EXPECT_EQ(BuildSubReportOutline(&context_, nullptr, text, 0, 1), 1);
+    EXPECT_TRUE(Requests().empty());
+  }
+  context_.Attributes = nullptr;
+  ReleaseSubReport(&text);
+  path_->VerticalClearance = 0;
+  path_->SpineVehicle->SpineVehicleCapability = capability;
 }
 
 }  // namespace
