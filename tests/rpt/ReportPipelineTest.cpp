@@ -667,3 +667,78 @@ TEST_F(PipelineTest, EachKindAsksTheBuilderForItsOwnOutlines) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace pipeline_testing;
+
+struct DragSeen {
+  std::string Owner;
+  int32_t OffsetOn;
+  int32_t Offset;
+  int32_t OutlineFlags;
+};
+std::vector<DragSeen>& DragSeens() {
+  static std::vector<DragSeen> seen;
+  return seen;
+}
+int32_t RecordDrag(PathHeader* path, SubReport_Header* sub, ShapeOutlineExtents*, int32_t, int32_t, int32_t, int32_t,
+                   int32_t, ObjectMapEntry**, const char16_t*, ShapeOutlines** model) {
+  const DoFuncData* c = RecordingContext();
+  SubReportEnvelopes* e = sub ? EnvelopesOf(sub) : nullptr;
+  if (sub)
+    DragSeens().push_back({OwnerName(sub), c->EnvelopeOffset1On, e ? e->EnvelopeOffset1 : -1, sub->DiscreteOutlineFlags});
+  if (model && !*model) *model = NewShapeOutlines(path->VehicleData ? path->VehicleData->CurrentIDCounter : 0, 0);
+  return 1;
+}
+
+// While dragged, the reference and the chassis rows draw their envelopes
+// widened by the drag clearance; the reference leaves its wheels to the
+// chassis row and draws plain outlines unless detailed ones are asked for.
+TEST_F(PipelineTest, TheReferenceAndChassisRowsAreDrawnWithTheDragsChanges) {
+  StoreSlot<slot::GetShapeOutLine>(Settings, RecordDrag);
+  path_->HostData.IsDragging = 1;
+  Settings->ActiveSystemSettings.DriveShowReportAOutlinesFlags = 0x1 | 0x4;
+  Settings->ActiveSystemSettings.DriveShowReportBOutlinesFlags = 0;
+  Settings->ActiveSystemSettings.ClearanceDistance = 500000;
+  context_.UseGlobalOutputMask = 1;
+  Settings->ReportOutputMask = 0x4 | 0x8;
+  SubReport_Header* reference = Settings->InternalSubReports[kInternalOutline2];
+  SubReport_Header* chassis = Settings->InternalSubReports[kInternalChassis];
+  ASSERT_NE(reference, nullptr);
+  ASSERT_NE(chassis, nullptr);
+  for (SubReport_Header* s : {reference, chassis}) {
+    s->DiscreteOutlineAttributes.ReportFlags |= 1;
+    EnvelopesOf(s)->EnvelopeAttributes.ReportFlags |= 1;
+    EnvelopesOf(s)->EnvelopeOffset1Attributes.ReportFlags &= ~1;
+    EnvelopesOf(s)->EnvelopeOffset1 = 300000;
+  }
+  reference->DiscreteOutlineFlags = 0x100 | 0x2;
+  chassis->DiscreteOutlineFlags = 0x100;
+  struct Case {
+    int32_t DetailedDrag;
+    int32_t ReferenceFlags;  // the reference's outline flags while it is drawn
+  };
+  for (const Case& c : {Case{0, 0x100 | 0x20}, Case{1, 0x100}}) {
+    SCOPED_TRACE(c.DetailedDrag);
+    context_.DetailedDrag = c.DetailedDrag;
+    DragSeens().clear();
+    EXPECT_EQ(ProcessReports(&context_), 1);
+    ASSERT_EQ(DragSeens().size(), 4u);  // envelope and discrete of each row
+    for (size_t i = 0; i < 4; ++i) {
+      const DragSeen& seen = DragSeens()[i];
+      EXPECT_EQ(seen.Owner, i < 2 ? "506/-2" : "508");
+      EXPECT_EQ(seen.OffsetOn, i % 2 == 0 ? 1 : 0);  // the envelope pass sees the first offset on
+      EXPECT_EQ(seen.Offset, 500000);
+      EXPECT_EQ(seen.OutlineFlags, i < 2 ? c.ReferenceFlags : 0x100);
+    }
+    EXPECT_EQ(reference->DiscreteOutlineFlags, 0x100 | 0x2);
+    EXPECT_EQ(chassis->DiscreteOutlineFlags, 0x100);
+    for (SubReport_Header* s : {reference, chassis}) {
+      EXPECT_EQ(EnvelopesOf(s)->EnvelopeOffset1, 300000);
+      EXPECT_EQ(EnvelopesOf(s)->EnvelopeOffset1Attributes.ReportFlags & 1, 0);
+    }
+  }
+}
+
+}  // namespace
