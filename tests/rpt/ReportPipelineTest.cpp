@@ -742,3 +742,133 @@ TEST_F(PipelineTest, TheReferenceAndChassisRowsAreDrawnWithTheDragsChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace pipeline_testing;
+
+// Outline models whose one polyline has as many vertices as the sub-report's
+// kind says (507: 3, 506: 4), so that each placement shows whose it was.
+struct GraphSeen {
+  const void* Offsets;
+  int32_t Flags;
+};
+std::vector<GraphSeen>& GraphSeens() {
+  static std::vector<GraphSeen> seen;
+  return seen;
+}
+int32_t CountedBuild(PathHeader* path, SubReport_Header* sub, ShapeOutlineExtents*, int32_t, int32_t, int32_t, int32_t,
+                     int32_t calcOnly, ObjectMapEntry**, const char16_t*, ShapeOutlines** model) {
+  if (!model) return 1;
+  if (!*model) *model = NewShapeOutlines(path->VehicleData ? path->VehicleData->CurrentIDCounter : 0, 0);
+  const DoFuncData* c = RecordingContext();
+  if (sub && sub->Header.StructID == kSubReportSteeringGraph) GraphSeens().push_back({c->DiscreteOffsets, sub->DiscreteOutlineFlags});
+  const int32_t vertices = !sub ? 0 : sub->Header.StructID == kSubReportOutlineWithoutLoci ? 3
+                           : sub->Header.StructID == kSubReportOutlineWithLoci      ? 4 : 0;
+  std::vector<sPoint> points;
+  for (int32_t i = 0; i < vertices; ++i) points.push_back({1000.0 * i, 0, 0});
+  if (!points.empty() && !(*model)->Elements.Head) AddPolylinePoints(*model, calcOnly, PolylineSpec{}, points);
+  return 1;
+}
+
+size_t PolylinesWith(const std::vector<std::string>& lines, size_t vertices) {
+  size_t found = 0;
+  for (const std::string& l : lines)
+    if (l.rfind("7 poly", 0) == 0 && static_cast<size_t>(std::count(l.begin(), l.end(), '(')) == vertices) ++found;
+  return found;
+}
+
+// A sub-report whose outline flags carry 0x40 is also drawn where the
+// reference body outline is: the body here at the path's last point.
+TEST_F(PipelineTest, WithTheReferenceFlagAnOutlineIsAlsoDrawnWhereTheBodyIs) {
+  StoreSlot<slot::GetShapeOutLine>(Settings, CountedBuild);
+  SubReport_Header* body = Find(kSubReportOutlineWithLoci, -2);
+  SubReport_Header* extra = Find(kSubReportOutlineWithoutLoci, -8);
+  ASSERT_NE(extra, nullptr);
+  EnableOnly({body, extra});
+  body->DiscreteOutlineAttributes.ReportFlags |= 1;
+  extra->DiscreteOutlineAttributes.ReportFlags |= 1;
+  body->DiscreteOutlineFlags = 0x200;
+  context_.UseGlobalOutputMask = 1;
+  Settings->ReportOutputMask = 0x8;
+  struct Case {
+    const char* Name;
+    int32_t Flags;
+    bool BodyOn;
+    size_t Drawn;  // placements of the 507 outline (the one-section path has one requested point)
+  };
+  const Case cases[] = {
+      {"its own first point", 0x100, true, 1},
+      {"its first point and the body's last", 0x100 | 0x40, true, 2},
+      {"the body's placements alone", 0x40, true, 1},
+      {"its requested points and the body's last", 0x2000 | 0x40, true, 2},
+      {"not where a switched-off body is", 0x100 | 0x40, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    extra->DiscreteOutlineFlags = c.Flags;
+    body->DiscreteOutlineAttributes.ReportFlags = c.BodyOn ? 1 : 0;
+    testing_support::CaptureSink sink;
+    sink.Attach(&context_);
+    EXPECT_EQ(ProcessReports(&context_), 1);
+    EXPECT_EQ(PolylinesWith(sink.Lines(), 3), c.Drawn);
+    EXPECT_EQ(PolylinesWith(sink.Lines(), 4), c.BodyOn ? 1u : 0u);
+  }
+}
+
+// A steering graph that follows the discrete offsets takes its own list, or
+// the reference body's when it has none and the body's outlines are on; each
+// offset is lettered three times.
+TEST_F(PipelineTest, AGraphAtTheOffsetsTakesItsOwnOrTheReferencesList) {
+  SubReport_Header* body = Find(kSubReportOutlineWithLoci, -2);
+  auto* graph = static_cast<SubReport_SteeringGraph*>(CreateSubReport(Report(), kSubReportSteeringGraph, 0));
+  ASSERT_NE(graph, nullptr);
+  graph->ScaleX = graph->ScaleY = 1;
+  graph->DimentionTextHeight = graph->DetailsTextHeight = 1000000;
+  graph->DiscreteOutlineFlags = 0x100;
+  EnableOnly({body, graph});
+  context_.UseGlobalOutputMask = 1;
+  Settings->ReportOutputMask = 0x10;
+  auto add = [](SubReport_Header* s, int32_t value) {
+    auto* offset = AllocateRecord<SubReportDiscreteOffset>(kStructIdSubReportDiscreteOffset, __FILE__, __LINE__);
+    offset->DiscreteOffset = value;
+    AddToLList(offset, &s->DiscreteOffsets);
+  };
+  add(body, 1000000);
+  add(body, 3000000);
+  struct Case {
+    const char* Name;
+    int32_t DataFlags;
+    bool Own;  // the graph's own list holds one offset
+    bool BodyOn;
+    size_t Letters;
+  };
+  const Case cases[] = {
+      {"not at the offsets", 0x10000, true, true, 0},
+      {"the body's two", 0x30000, false, true, 6},
+      {"its own one", 0x30000, true, true, 3},
+      {"none from a switched-off body", 0x30000, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    graph->GraphDataFlags = c.DataFlags;
+    while (void* offset = graph->DiscreteOffsets.Head) {
+      RemoveFromList(offset);
+      ReleaseMemory(offset, __FILE__, __LINE__);
+    }
+    if (c.Own) add(graph, 2000000);
+    body->DiscreteOutlineAttributes.ReportFlags = c.BodyOn ? 1 : 0;
+    testing_support::CaptureSink sink;
+    sink.Attach(&context_);
+    EXPECT_EQ(ProcessReports(&context_), 1);
+    size_t letters = 0;
+    for (const std::string& line : sink.Lines()) {
+      const size_t quote = line.find('"');
+      if (line.rfind("5 text", 0) == 0 && quote != std::string::npos && line.rfind('"') == quote + 2) ++letters;
+    }
+    EXPECT_EQ(letters, c.Letters);
+    EXPECT_EQ(graph->DiscreteOutlineFlags, 0x100);
+  }
+}
+
+}  // namespace
