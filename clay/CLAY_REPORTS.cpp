@@ -803,8 +803,11 @@ int32_t CopyModelSettings(PathModel* destination, const PathModel* source) {
 
 int32_t CompareModelSettings(const PathModel* first, const PathModel* second) {
   if (!first || !second) return first == second ? 1 : 0;
+  // Bit for bit: a speed of -0 differs from one of 0, and a setting that is
+  // not a number still equals its own copy.
   bool same = true;
-  ForEachModelSetting(*first, *second, [&](const auto& a, const auto& b) { same = same && a == b; });
+  ForEachModelSetting(*first, *second,
+                      [&](const auto& a, const auto& b) { same = same && std::memcmp(&a, &b, sizeof a) == 0; });
   return same ? 1 : 0;
 }
 

@@ -107,8 +107,18 @@ int32_t EmitSingleLine(DoFuncData* context, int32_t pairFlag, sPLine** cursor, c
   std::vector<sPoint> points;
   if (context->OffsetMode) {
     AppendForwards(points, left);
-    AppendBackwards(points, right);
-    OffsetSequence(points, closed != 0, context->OffsetDistance);
+    if (closed) {
+      // A closed band turns from each line's ends towards the other line.
+      AppendBackwards(points, right);
+      OffsetSequence(points, true, context->OffsetDistance);
+    } else {
+      // An open band's lines end on their own last segments.
+      std::vector<sPoint> back;
+      AppendBackwards(back, right);
+      OffsetSequence(points, false, context->OffsetDistance);
+      OffsetSequence(back, false, context->OffsetDistance);
+      points.insert(points.end(), back.begin(), back.end());
+    }
     result = EmitPoints(context, target, points, closed, 0);
   } else if (hasLeft && hasRight && pairFlag && pairHost) {
     AppendForwards(points, left);

@@ -217,7 +217,8 @@ void BuildByKind(OutlineRequest& r, int32_t flags, int32_t calculation) {
     }
     case kSubReportChassis:
       if (vertical) {
-        r.Build(k::kSideRunningGear, 0, nullptr);
+        // For loci and envelopes the side running gear is traced, not drawn.
+        r.Build(k::kSideRunningGear, calculation, nullptr);
       } else if (calculation) {
         const bool inner = envelopes && (envelopes->EnvelopeFlags & kEnvelopeInnerTracks);
         r.Build(inner ? k::kTyreTracksInner : k::kTyreTracks, 0, nullptr);

@@ -2,6 +2,7 @@
 // completed, converted from old data, reordered and freed.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "EngineFixture.h"
 #include "EnvelopeLines.h"
 #include "LineDetails.h"
+#include "PathModel.h"
 #include "clay/CLAY_Colours.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
@@ -638,6 +640,29 @@ TEST_F(ReportRecordsTest, DefaultingABlockDropsItsCachedOutline) {
   EXPECT_EQ(block.OutlineDirty, 1);
   EXPECT_EQ(released[kStructIdShapeOutlines], 1);
   EXPECT_EQ(released[kStructIdShapePolyLine], 1);
+}
+
+TEST_F(ReportRecordsTest, ModelSettingsCompareBitForBit) {
+  struct Case {
+    const char* Name;
+    double First, Second;  // the reverse lock-to-lock distance of each model
+    int32_t Expected;
+  };
+  const Case cases[] = {
+      {"equal values", 2.5, 2.5, 1},
+      {"different values", 2.5, 2.75, 0},
+      {"minus zero against zero", -0.0, 0.0, 0},
+      {"not a number against its copy", std::numeric_limits<double>::quiet_NaN(),
+       std::numeric_limits<double>::quiet_NaN(), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PathModel first{}, second{};
+    first.Steering[1].LtoLDistanceInUnits = c.First;
+    EXPECT_EQ(CopyModelSettings(&second, &first), 1);
+    second.Steering[1].LtoLDistanceInUnits = c.Second;
+    EXPECT_EQ(CompareModelSettings(&first, &second), c.Expected);
+  }
 }
 
 }  // namespace

@@ -113,6 +113,20 @@ TEST_F(OutlinePlacementTest, OffsetModeMovesEveryVertexToTheLeftOfTheWayTheOutli
   EXPECT_EQ(sink_.Lines()[0], Poly("(1,1,0) (9,1,0) (9,9,0) (1,9,0)", 1, 0));
 }
 
+TEST_F(OutlinePlacementTest, OffsetModeEndsEachLineOfAnOpenBandOnItsOwnSegment) {
+  // Left along +x moves up, right run backwards along -x moves down; the
+  // ends do not turn towards the other line.
+  Fill(left_, {{0, 0, 0}, {10, 0, 0}});
+  Fill(right_, {{0, 10, 0}, {10, 10, 0}});
+  context_.LeftLine = &left_;
+  context_.RightLine = &right_;
+  context_.OffsetMode = 1;
+  context_.OffsetDistance = 1.0;
+  EXPECT_EQ(EmitSingleLine(&context_, 0, nullptr, nullptr), 1);
+  ASSERT_EQ(sink_.Lines().size(), 1u);
+  EXPECT_EQ(sink_.Lines()[0], Poly("(0,1,0) (10,1,0) (10,9,0) (0,9,0)", 0, 0));
+}
+
 TEST_F(OutlinePlacementTest, ACursorTargetIsFilledAndKeptAndTheSinksAnswerHandedUp) {
   Fill(left_, {{0, 0, 0}, {5, 0, 0}});
   context_.LeftLine = &left_;

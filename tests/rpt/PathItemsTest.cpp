@@ -2,10 +2,14 @@
 // line, the errored state, the bare line; and the extents probe over them.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "ReportPipelineSupport.h"
 #include "drv/DRV_PathExtents.h"
+#include "SystemSettings.h"
 #include "rpt/RPT_DrawContext.h"
+#include "rpt/RPT_OutlineBuilder.h"
+#include "rpt/RPT_OutlineModel.h"
 #include "rpt/RPT_PathItems.h"
 
 namespace {
@@ -303,6 +307,91 @@ TEST_F(PathItemsTest, APathThatDrawsOnlyTextHasItsExtentsAtTheOrigin) {
   EXPECT_EQ(low.y, 0);
   EXPECT_EQ(high.x, 0);
   EXPECT_EQ(high.y, 0);
+}
+
+// The outlines of the path's own items as markers whose vertex counts name
+// them: tow lines 3, the two steering indicators 4 and 5, the section cross
+// 6, the model octagon 7; sub-reports get empty outlines.
+int32_t MarkerBuild(PathHeader* path, SubReport_Header* sub, ShapeOutlineExtents*, int32_t, int32_t, int32_t,
+                    int32_t kind, int32_t calcOnly, ObjectMapEntry**, const char16_t*, ShapeOutlines** model) {
+  if (!model) return 1;
+  if (!*model) *model = NewShapeOutlines(path->VehicleData ? path->VehicleData->CurrentIDCounter : 0, 0);
+  if (sub) return 1;
+  namespace k = outline_kind;
+  const int32_t vertices = kind == k::kTowLines           ? 3
+                           : kind == k::kForwardIndicator ? 4
+                           : kind == k::kReverseIndicator ? 5
+                           : kind == k::kCross            ? 6
+                           : kind == k::kOctagon          ? 7
+                                                          : 0;
+  std::vector<sPoint> points;
+  for (int32_t i = 0; i < vertices; ++i) points.push_back({1000.0 * i, 0, 0});
+  if (!points.empty()) AddPolylinePoints(*model, calcOnly, PolylineSpec{}, points);
+  return 1;
+}
+
+TEST_F(PathItemsTest, TowLinesAndGripLinesFollowTheTowBlocksFlags) {
+  StoreSlot<slot::GetShapeOutLine>(Settings, MarkerBuild);
+  OnlyItems({&path_->Graphics.TowLineAttributes});
+  struct Case {
+    const char* Name;
+    int32_t ReportFlags;
+    size_t TowLines;  // tow-line outlines drawn (at the last point)
+    bool GripLines;
+  };
+  const std::vector<Case> cases = {
+      {"tow lines at the end and grip lines", 1 | 0x100 | 0x200, 1, true},
+      {"grip lines instead", 1 | 0x200, 0, true},
+      {"tow lines alone", 1, 1, false},
+      {"tow lines at the end alone", 1 | 0x100, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    AskForGripLines(0.5, 0x8);
+    path_->Graphics.TowLineAttributes.ReportFlags = c.ReportFlags;
+    path_->Graphics.TowLineAttributes.OutlineDirty = 1;
+    testing_support::CaptureSink sink;
+    sink.Attach(&context_);
+    EXPECT_EQ(ProcessReports(&context_), 1);
+    EXPECT_EQ(PolylinesOf(sink.Lines(), 3), c.TowLines);
+    EXPECT_EQ(DrewGripLines(sink.Lines()), c.GripLines);
+  }
+}
+
+TEST_F(PathItemsTest, WithAnElementMaskOnlyTheNoseOutlineIsDrawn) {
+  StoreSlot<slot::GetShapeOutLine>(Settings, MarkerBuild);
+  SystemSettings& system = Settings->ActiveSystemSettings;
+  const int32_t savedA = system.DriveShowReportAOutlinesFlags, savedB = system.DriveShowReportBOutlinesFlags;
+  system.DriveShowReportAOutlinesFlags = system.DriveShowReportBOutlinesFlags = 0;
+  PathGraphicDetails& g = path_->Graphics;
+  OnlyItems({&g.PathAttributes, &g.ErroredPathAttributes, &g.TowLineAttributes, &g.SectionMarkerAttributes,
+             &g.ModelMarkerAttributes, &g.NoseAttributes});
+  g.Flags |= 1;
+  AskForGripLines(0.5, 0x8);
+  g.TowLineAttributes.ReportFlags = 1 | 0x100 | 0x200;
+  SpineUnitOf(path_, 1)->MaxVirtualSecondarySteeringAngle = 0.1;  // a nose line to leave out
+  context_.ElementMask = 0x40;
+  EXPECT_EQ(ProcessReports(&context_), 1);
+  // The nose at the first and the last point: both indicators each time.
+  EXPECT_EQ(PolylinesOf(sink_.Lines(), 4), 2u);
+  EXPECT_EQ(PolylinesOf(sink_.Lines(), 5), 2u);
+  EXPECT_EQ(sink_.Lines().size(), 4u);
+  system.DriveShowReportAOutlinesFlags = savedA;
+  system.DriveShowReportBOutlinesFlags = savedB;
+}
+
+TEST_F(PathItemsTest, WithNothingEnabledThePathLineIsDrawnPlain) {
+  PathGraphicDetails& g = path_->Graphics;
+  OnlyItems({});
+  g.PathAttributes.ReportFlags = 0x100;  // labels asked for, switched off
+  ASSERT_EQ(CountEnabledReportItems(path_), 0);
+  const size_t points = static_cast<size_t>(CountLListElements(&path_->Points));
+  EXPECT_EQ(ProcessReports(&context_), 1);
+  // One open line through every point, no labels.
+  ASSERT_EQ(sink_.Lines().size(), 1u);
+  EXPECT_EQ(PolylinesOf(sink_.Lines(), points), 1u);
+  EXPECT_EQ(sink_.Lines()[0].find(" closed=1"), std::string::npos);
+  EXPECT_EQ(g.PathAttributes.ReportFlags, 0x100);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // hands to the placement.
 #include <algorithm>
 #include <map>
+#include <ostream>
+#include <string>
 
 #include "ReportPipelineSupport.h"
 #include "db/DB_Components.h"
@@ -511,6 +513,362 @@ TEST_F(PipelineTest, WithoutTheUserInterfaceModuleItsSlotsAnswerNotAvailable) {
   path_->OutlineValueCode = 5;
   EXPECT_EQ(ProcessReports(&context_), 1);
   EXPECT_FALSE(SubReportPasses().empty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace pipeline_testing;
+
+// What the outline builder is asked for: request kind, calc-only argument
+// and which of the sub-report's tables ("plain", "detailed" or "none").
+struct Request {
+  int32_t Kind;
+  int32_t CalcOnly;
+  std::string Table;
+  bool operator==(const Request&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Request& r) {
+  return out << "{" << r.Kind << "," << r.CalcOnly << "," << r.Table << "}";
+}
+
+std::vector<Request>& Requests() {
+  static std::vector<Request> requests;
+  return requests;
+}
+
+int32_t RecordRequest(PathHeader* path, SubReport_Header* sub, ShapeOutlineExtents*, int32_t, int32_t, int32_t,
+                      int32_t kind, int32_t calcOnly, ObjectMapEntry** table, const char16_t*,
+                      ShapeOutlines** model) {
+  std::string which = "none";
+  if (const SubReportOutlines* outlines = sub ? OutlinesOf(sub) : nullptr) {
+    if (table == outlines->Plain.MapEntry) which = "plain";
+    if (table == outlines->Detailed.MapEntry) which = "detailed";
+  }
+  Requests().push_back({kind, calcOnly, which});
+  if (model && !*model) *model = NewShapeOutlines(path->VehicleData ? path->VehicleData->CurrentIDCounter : 0, 0);
+  return 1;
+}
+
+TEST_F(PipelineTest, EachKindAsksTheBuilderForItsOwnOutlines) {
+  namespace k = outline_kind;
+  StoreSlot<slot::GetShapeOutLine>(Settings, RecordRequest);
+  ASSERT_NE(path_->SpineVehicle, nullptr);
+  const int32_t capability = path_->SpineVehicle->SpineVehicleCapability;
+  path_->SpineVehicle->SpineVehicleCapability |= 1;  // a steered vehicle
+  struct Case {
+    const char* Name;
+    int16_t Kind;
+    int32_t Group;
+    bool VerticalClearance;
+    int32_t Calculation;
+    int32_t Flags;          // the outline flags asked for
+    int32_t EnvelopeFlags;  // kinds 506 and 508
+    int32_t DisplayFlags;   // kind 511
+    int32_t Alternate;      // AlternateOutline
+    bool Detailed;          // the sub-report also holds detailed outlines
+    std::vector<Request> Expected;
+  };
+  const std::vector<Case> cases = {
+      {"body, calculation", kSubReportOutlineWithLoci, -2, false, 1, 0, 0, 0, 0, false, {{k::kShapes, 1, "plain"}}},
+      {"body, calculation, critical points", kSubReportOutlineWithLoci, -2, false, 1, 0, 0x4, 0, 0, false,
+       {{k::kCriticalPoints, 1, "plain"}}},
+      {"body without loci, calculation", kSubReportOutlineWithoutLoci, -2, false, 1, 0, 0, 0, 0, false,
+       {{k::kShapes, 1, "plain"}}},
+      {"body drawn with wheels, steering and marks", kSubReportOutlineWithLoci, -2, false, 0, 0x13, 0, 0, 0, false,
+       {{k::kShapes, 0, "plain"},
+        {k::kWheels, 0, "plain"},
+        {k::kForwardIndicator, 0, "none"},
+        {k::kReverseIndicator, 0, "none"},
+        {k::kSteeringMarks, 0, "plain"}}},
+      {"body drawn, alternative wheels", kSubReportOutlineWithLoci, -2, false, 0, 0x2, 0, 0, 1, false,
+       {{k::kShapes, 0, "plain"}, {k::kTyreRectangles, 0, "plain"}}},
+      {"body drawn from the detailed table", kSubReportOutlineWithoutLoci, -2, false, 0, 0, 0, 0, 0, true,
+       {{k::kShapes, 0, "detailed"}}},
+      {"body drawn plain on request", kSubReportOutlineWithoutLoci, -2, false, 0, 0x20, 0, 0, 0, true,
+       {{k::kShapes, 0, "plain"}}},
+      {"body calculated from the plain table", kSubReportOutlineWithoutLoci, -2, false, 1, 0, 0, 0, 0, true,
+       {{k::kShapes, 1, "plain"}}},
+      {"other group drawn: shapes alone", kSubReportOutlineWithLoci, -11, false, 0, 0x13, 0, 0, 0, false,
+       {{k::kShapes, 0, "plain"}}},
+      {"elevation on an ordinary path", kSubReportOutlineWithLoci, -4, false, 0, 0x2, 0, 0, 0, false, {}},
+      {"elevation, vertical clearance, calculation", kSubReportOutlineWithLoci, -4, true, 1, 0x2, 0, 0, 0, false,
+       {{k::kSideElevation, 1, "plain"}}},
+      {"elevation, vertical clearance, drawn with wheels", kSubReportOutlineWithoutLoci, -4, true, 0, 0x2, 0, 0, 0,
+       false, {{k::kSideElevation, 0, "plain"}, {k::kSideRunningGear, 0, "none"}}},
+      {"body on a vertical-clearance path", kSubReportOutlineWithLoci, -2, true, 0, 0, 0, 0, 0, false, {}},
+      {"chassis, vertical clearance, calculation", kSubReportChassis, 0, true, 1, 0, 0, 0, 0, false,
+       {{k::kSideRunningGear, 1, "none"}}},
+      {"chassis, vertical clearance, drawn", kSubReportChassis, 0, true, 0, 0x13, 0, 0, 0, false,
+       {{k::kSideRunningGear, 0, "none"}}},
+      {"chassis, calculation: tyre tracks", kSubReportChassis, 0, false, 1, 0, 0, 0, 0, false,
+       {{k::kTyreTracks, 0, "none"}}},
+      {"chassis, calculation: inner tracks", kSubReportChassis, 0, false, 1, 0, 0x8, 0, 0, false,
+       {{k::kTyreTracksInner, 0, "none"}}},
+      {"chassis drawn with wheels, steering and marks", kSubReportChassis, 0, false, 0, 0x13, 0, 0, 0, false,
+       {{k::kChassis, 0, "none"},
+        {k::kWheels, 0, "none"},
+        {k::kForwardIndicator, 0, "none"},
+        {k::kReverseIndicator, 0, "none"},
+        {k::kSteeringMarks, 0, "none"}}},
+      {"symbols, calculation", kSubReportSymbols, 0, false, 1, 0, 0, 0, 0, false, {}},
+      {"symbols drawn", kSubReportSymbols, 0, false, 0, 0, 0, 0, 0, false,
+       {{k::kForwardMarker, 0, "none"}, {k::kReverseMarker, 0, "none"}}},
+      {"profile in plan, calculation", kSubReportProfile, -2, false, 1, 0, 0, 0, 0, false,
+       {{k::kShapes, 0, "plain"}, {k::kWheels, 0, "plain"}}},
+      {"profile in side view, calculation", kSubReportProfile, -4, false, 1, 0, 0, 0, 0, false,
+       {{k::kSideRunningGear, 0, "plain"}, {k::kSideElevation, 0, "plain"}, {k::kVehicleLine, 0, "plain"}}},
+      {"profile drawn with dimensions and frame", kSubReportProfile, -4, false, 0, 0, 0, 0x3, 0, false,
+       {{k::kProfileDimensions, 0, "plain"}, {k::kProfileFrame, 0, "plain"}}},
+      {"origin drawn", kSubReportOrigin, 0, false, 0, 0, 0, 0, 0, false, {{k::kHitchArrows, 0, "none"}}},
+      {"origin, calculation", kSubReportOrigin, 0, false, 1, 0, 0, 0, 0, false, {}},
+      {"safety box drawn", kSubReportSafetyBox, 0, false, 0, 0, 0, 0, 0, false, {{k::kSafetyBox, 0, "none"}}},
+      {"steering graph", kSubReportSteeringGraph, 0, false, 0, 0x13, 0, 0, 0, false, {}},
+      {"service report", kSubReportServiceReport, 0, false, 0, 0x13, 0, 0, 0, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SubReport_Header* sub = CreateSubReport(Report(), c.Kind, c.Group);
+    ASSERT_NE(sub, nullptr);
+    sub->ShapeGroupTypeID = c.Group;
+    if (SubReportOutlines* outlines = OutlinesOf(sub)) {
+      AppendOutline(outlines->Plain, 1, 0, nullptr);
+      if (c.Detailed) AppendOutline(outlines->Detailed, 2, 0, nullptr);
+    }
+    if (SubReportEnvelopes* envelopes = EnvelopesOf(sub)) envelopes->EnvelopeFlags = c.EnvelopeFlags;
+    if (c.Kind == kSubReportProfile) static_cast<SubReport_Profile*>(sub)->DisplayFlags = c.DisplayFlags;
+    path_->VerticalClearance = c.VerticalClearance ? 1 : 0;
+    context_.AlternateOutline = c.Alternate;
+    context_.Attributes = &sub->DiscreteOutlineAttributes;
+    Requests().clear();
+    EXPECT_EQ(BuildSubReportOutline(&context_, nullptr, sub, c.Flags, c.Calculation), 1);
+    EXPECT_EQ(Requests(), c.Expected);
+    context_.Attributes = nullptr;
+    ReleaseSubReport(&sub);
+  }
+  // A text sub-report labels with the text of the block in hand.
+  SubReport_Header* text = CreateSubReport(Report(), kSubReportText, 0);
+  ASSERT_NE(text, nullptr);
+  for (auto [block, expected] : {std::pair{&text->DiscreteOutlineAttributes, k::kNameLabel},
+                                 std::pair{&text->SpacedOutlineAttributes, k::kIdentityLabel}}) {
+    context_.Attributes = block;
+    Requests().clear();
+    EXPECT_EQ(BuildSubReportOutline(&context_, nullptr, text, 0, 0), 1);
+    EXPECT_EQ(Requests(), (std::vector<Request>{{expected, 0, "none"}}));
+    Requests().clear();
+    EXPECT_EQ(BuildSubReportOutline(&context_, nullptr, text, 0, 1), 1);
+    EXPECT_TRUE(Requests().empty());
+  }
+  context_.Attributes = nullptr;
+  ReleaseSubReport(&text);
+  path_->VerticalClearance = 0;
+  path_->SpineVehicle->SpineVehicleCapability = capability;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace pipeline_testing;
+
+struct DragSeen {
+  std::string Owner;
+  int32_t OffsetOn;
+  int32_t Offset;
+  int32_t OutlineFlags;
+};
+std::vector<DragSeen>& DragSeens() {
+  static std::vector<DragSeen> seen;
+  return seen;
+}
+int32_t RecordDrag(PathHeader* path, SubReport_Header* sub, ShapeOutlineExtents*, int32_t, int32_t, int32_t, int32_t,
+                   int32_t, ObjectMapEntry**, const char16_t*, ShapeOutlines** model) {
+  const DoFuncData* c = RecordingContext();
+  SubReportEnvelopes* e = sub ? EnvelopesOf(sub) : nullptr;
+  if (sub)
+    DragSeens().push_back({OwnerName(sub), c->EnvelopeOffset1On, e ? e->EnvelopeOffset1 : -1, sub->DiscreteOutlineFlags});
+  if (model && !*model) *model = NewShapeOutlines(path->VehicleData ? path->VehicleData->CurrentIDCounter : 0, 0);
+  return 1;
+}
+
+// While dragged, the reference and the chassis rows draw their envelopes
+// widened by the drag clearance; the reference leaves its wheels to the
+// chassis row and draws plain outlines unless detailed ones are asked for.
+TEST_F(PipelineTest, TheReferenceAndChassisRowsAreDrawnWithTheDragsChanges) {
+  StoreSlot<slot::GetShapeOutLine>(Settings, RecordDrag);
+  path_->HostData.IsDragging = 1;
+  Settings->ActiveSystemSettings.DriveShowReportAOutlinesFlags = 0x1 | 0x4;
+  Settings->ActiveSystemSettings.DriveShowReportBOutlinesFlags = 0;
+  Settings->ActiveSystemSettings.ClearanceDistance = 500000;
+  context_.UseGlobalOutputMask = 1;
+  Settings->ReportOutputMask = 0x4 | 0x8;
+  SubReport_Header* reference = Settings->InternalSubReports[kInternalOutline2];
+  SubReport_Header* chassis = Settings->InternalSubReports[kInternalChassis];
+  ASSERT_NE(reference, nullptr);
+  ASSERT_NE(chassis, nullptr);
+  for (SubReport_Header* s : {reference, chassis}) {
+    s->DiscreteOutlineAttributes.ReportFlags |= 1;
+    EnvelopesOf(s)->EnvelopeAttributes.ReportFlags |= 1;
+    EnvelopesOf(s)->EnvelopeOffset1Attributes.ReportFlags &= ~1;
+    EnvelopesOf(s)->EnvelopeOffset1 = 300000;
+  }
+  reference->DiscreteOutlineFlags = 0x100 | 0x2;
+  chassis->DiscreteOutlineFlags = 0x100;
+  struct Case {
+    int32_t DetailedDrag;
+    int32_t ReferenceFlags;  // the reference's outline flags while it is drawn
+  };
+  for (const Case& c : {Case{0, 0x100 | 0x20}, Case{1, 0x100}}) {
+    SCOPED_TRACE(c.DetailedDrag);
+    context_.DetailedDrag = c.DetailedDrag;
+    DragSeens().clear();
+    EXPECT_EQ(ProcessReports(&context_), 1);
+    ASSERT_EQ(DragSeens().size(), 4u);  // envelope and discrete of each row
+    for (size_t i = 0; i < 4; ++i) {
+      const DragSeen& seen = DragSeens()[i];
+      EXPECT_EQ(seen.Owner, i < 2 ? "506/-2" : "508");
+      EXPECT_EQ(seen.OffsetOn, i % 2 == 0 ? 1 : 0);  // the envelope pass sees the first offset on
+      EXPECT_EQ(seen.Offset, 500000);
+      EXPECT_EQ(seen.OutlineFlags, i < 2 ? c.ReferenceFlags : 0x100);
+    }
+    EXPECT_EQ(reference->DiscreteOutlineFlags, 0x100 | 0x2);
+    EXPECT_EQ(chassis->DiscreteOutlineFlags, 0x100);
+    for (SubReport_Header* s : {reference, chassis}) {
+      EXPECT_EQ(EnvelopesOf(s)->EnvelopeOffset1, 300000);
+      EXPECT_EQ(EnvelopesOf(s)->EnvelopeOffset1Attributes.ReportFlags & 1, 0);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace pipeline_testing;
+
+// Outline models whose one polyline has as many vertices as the sub-report's
+// kind says (507: 3, 506: 4), so that each placement shows whose it was.
+struct GraphSeen {
+  const void* Offsets;
+  int32_t Flags;
+};
+std::vector<GraphSeen>& GraphSeens() {
+  static std::vector<GraphSeen> seen;
+  return seen;
+}
+int32_t CountedBuild(PathHeader* path, SubReport_Header* sub, ShapeOutlineExtents*, int32_t, int32_t, int32_t, int32_t,
+                     int32_t calcOnly, ObjectMapEntry**, const char16_t*, ShapeOutlines** model) {
+  if (!model) return 1;
+  if (!*model) *model = NewShapeOutlines(path->VehicleData ? path->VehicleData->CurrentIDCounter : 0, 0);
+  const DoFuncData* c = RecordingContext();
+  if (sub && sub->Header.StructID == kSubReportSteeringGraph) GraphSeens().push_back({c->DiscreteOffsets, sub->DiscreteOutlineFlags});
+  const int32_t vertices = !sub ? 0 : sub->Header.StructID == kSubReportOutlineWithoutLoci ? 3
+                           : sub->Header.StructID == kSubReportOutlineWithLoci      ? 4 : 0;
+  std::vector<sPoint> points;
+  for (int32_t i = 0; i < vertices; ++i) points.push_back({1000.0 * i, 0, 0});
+  if (!points.empty() && !(*model)->Elements.Head) AddPolylinePoints(*model, calcOnly, PolylineSpec{}, points);
+  return 1;
+}
+
+size_t PolylinesWith(const std::vector<std::string>& lines, size_t vertices) {
+  size_t found = 0;
+  for (const std::string& l : lines)
+    if (l.rfind("7 poly", 0) == 0 && static_cast<size_t>(std::count(l.begin(), l.end(), '(')) == vertices) ++found;
+  return found;
+}
+
+// A sub-report whose outline flags carry 0x40 is also drawn where the
+// reference body outline is: the body here at the path's last point.
+TEST_F(PipelineTest, WithTheReferenceFlagAnOutlineIsAlsoDrawnWhereTheBodyIs) {
+  StoreSlot<slot::GetShapeOutLine>(Settings, CountedBuild);
+  SubReport_Header* body = Find(kSubReportOutlineWithLoci, -2);
+  SubReport_Header* extra = Find(kSubReportOutlineWithoutLoci, -8);
+  ASSERT_NE(extra, nullptr);
+  EnableOnly({body, extra});
+  body->DiscreteOutlineAttributes.ReportFlags |= 1;
+  extra->DiscreteOutlineAttributes.ReportFlags |= 1;
+  body->DiscreteOutlineFlags = 0x200;
+  context_.UseGlobalOutputMask = 1;
+  Settings->ReportOutputMask = 0x8;
+  struct Case {
+    const char* Name;
+    int32_t Flags;
+    bool BodyOn;
+    size_t Drawn;  // placements of the 507 outline (the one-section path has one requested point)
+  };
+  const Case cases[] = {
+      {"its own first point", 0x100, true, 1},
+      {"its first point and the body's last", 0x100 | 0x40, true, 2},
+      {"the body's placements alone", 0x40, true, 1},
+      {"its requested points and the body's last", 0x2000 | 0x40, true, 2},
+      {"not where a switched-off body is", 0x100 | 0x40, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    extra->DiscreteOutlineFlags = c.Flags;
+    body->DiscreteOutlineAttributes.ReportFlags = c.BodyOn ? 1 : 0;
+    testing_support::CaptureSink sink;
+    sink.Attach(&context_);
+    EXPECT_EQ(ProcessReports(&context_), 1);
+    EXPECT_EQ(PolylinesWith(sink.Lines(), 3), c.Drawn);
+    EXPECT_EQ(PolylinesWith(sink.Lines(), 4), c.BodyOn ? 1u : 0u);
+  }
+}
+
+// A steering graph that follows the discrete offsets takes its own list, or
+// the reference body's when it has none and the body's outlines are on; each
+// offset is lettered three times.
+TEST_F(PipelineTest, AGraphAtTheOffsetsTakesItsOwnOrTheReferencesList) {
+  SubReport_Header* body = Find(kSubReportOutlineWithLoci, -2);
+  auto* graph = static_cast<SubReport_SteeringGraph*>(CreateSubReport(Report(), kSubReportSteeringGraph, 0));
+  ASSERT_NE(graph, nullptr);
+  graph->ScaleX = graph->ScaleY = 1;
+  graph->DimentionTextHeight = graph->DetailsTextHeight = 1000000;
+  graph->DiscreteOutlineFlags = 0x100;
+  EnableOnly({body, graph});
+  context_.UseGlobalOutputMask = 1;
+  Settings->ReportOutputMask = 0x10;
+  auto add = [](SubReport_Header* s, int32_t value) {
+    auto* offset = AllocateRecord<SubReportDiscreteOffset>(kStructIdSubReportDiscreteOffset, __FILE__, __LINE__);
+    offset->DiscreteOffset = value;
+    AddToLList(offset, &s->DiscreteOffsets);
+  };
+  add(body, 1000000);
+  add(body, 3000000);
+  struct Case {
+    const char* Name;
+    int32_t DataFlags;
+    bool Own;  // the graph's own list holds one offset
+    bool BodyOn;
+    size_t Letters;
+  };
+  const Case cases[] = {
+      {"not at the offsets", 0x10000, true, true, 0},
+      {"the body's two", 0x30000, false, true, 6},
+      {"its own one", 0x30000, true, true, 3},
+      {"none from a switched-off body", 0x30000, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    graph->GraphDataFlags = c.DataFlags;
+    while (void* offset = graph->DiscreteOffsets.Head) {
+      RemoveFromList(offset);
+      ReleaseMemory(offset, __FILE__, __LINE__);
+    }
+    if (c.Own) add(graph, 2000000);
+    body->DiscreteOutlineAttributes.ReportFlags = c.BodyOn ? 1 : 0;
+    testing_support::CaptureSink sink;
+    sink.Attach(&context_);
+    EXPECT_EQ(ProcessReports(&context_), 1);
+    size_t letters = 0;
+    for (const std::string& line : sink.Lines()) {
+      const size_t quote = line.find('"');
+      if (line.rfind("5 text", 0) == 0 && quote != std::string::npos && line.rfind('"') == quote + 2) ++letters;
+    }
+    EXPECT_EQ(letters, c.Letters);
+    EXPECT_EQ(graph->DiscreteOutlineFlags, 0x100);
+  }
 }
 
 }  // namespace
