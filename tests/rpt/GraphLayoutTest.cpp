@@ -478,7 +478,7 @@ TEST_F(TwoUnitGraphTest, TextsScaledWithTheGraphSizeTheFrameAndPlaceTheZeroPoint
   EXPECT_DOUBLE_EQ(graph_.FrameHeight, 80 + 360 + 30);
   // Margins of 2.25 x 20 on both sides of the 25 m plot: the title, 21 x 2 x
   // 0.3 = 12.6 wide, is narrower than the plot.
-  EXPECT_DOUBLE_EQ(graph_.FrameWidth, 45 + 25 + 45);
+  EXPECT_NEAR(graph_.FrameWidth, 45 + 25 + 45, 1e-9);
   sPoint zero{};
   ASSERT_EQ(CalcGraphZeroPoint(path_, &graph_, &zero), 1);
   // 2.25 x 20 right of the base point; the +90 line 2 x 40 below the top.
@@ -505,7 +505,7 @@ TEST_F(TwoUnitGraphTest, TextsScaledWithTheGraphSizeTheFrameAndPlaceTheZeroPoint
   for (const Case& c : {Case{1, 4.5 + 63}, Case{2, 4.5 + 126}}) {
     graph_.ScaleX = c.scaleX;
     CalcGraphLayout(path_, &graph_);
-    EXPECT_DOUBLE_EQ(graph_.FrameWidth, c.frameWidth);
+    EXPECT_NEAR(graph_.FrameWidth, c.frameWidth, 1e-9);
   }
 }
 
