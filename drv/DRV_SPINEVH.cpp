@@ -155,19 +155,21 @@ class VehicleChecks {
   }
 
   // A unit's front coupling matches the type of the rear coupling ahead of
-  // it, unless either is generic.
+  // it, unless either is generic. The unit's own rear couplings are taken
+  // after its other couplings, wherever they stand among them, so that a
+  // front coupling is never held against the rear of its own unit.
   int32_t CouplingTypes(ObjectMapEntry* unitEntry, bool first) {
     int32_t status = 1;
-    ForEachOrderedChild(library_, unitEntry, kStructIdCoupling, [&](ObjectMapEntry* child) {
-      const auto* coupling = MappedRecordAs<const Coupling>(library_, child, kStructIdCoupling);
-      if (!coupling) return;
-      const int32_t type = coupling->General.TypeID;
-      if (coupling->Position == kRearCouplingPosition) {
-        recordedType_ = type;
-      } else if (!first && type != recordedType_ && type != kGenericCoupling && recordedType_ != kGenericCoupling) {
-        status = spine_code::kCouplingTypes;
-      }
-    });
+    for (const bool rear : {false, true})
+      ForEachOrderedChild(library_, unitEntry, kStructIdCoupling, [&](ObjectMapEntry* child) {
+        const auto* coupling = MappedRecordAs<const Coupling>(library_, child, kStructIdCoupling);
+        if (!coupling || (coupling->Position == kRearCouplingPosition) != rear) return;
+        const int32_t type = coupling->General.TypeID;
+        if (rear)
+          recordedType_ = type;
+        else if (!first && type != recordedType_ && type != kGenericCoupling && recordedType_ != kGenericCoupling)
+          status = spine_code::kCouplingTypes;
+      });
     return status;
   }
 

@@ -797,11 +797,11 @@ int32_t StepSteeredUnit(PathHeader* path, PathSection* section, StepWork* work, 
         work->CachedStepLength = l;
         work->CachedLocation = *location;
         work->CachedAxlePoint = axle;
-      } else if (l == work->CachedStepLength) {
-        *location = work->CachedLocation;
-        axle = work->CachedAxlePoint;
-      } else if (ArcStep(section, work, &u, previousLocation, &a, l, f, dd, location, &axle) != 1) {
-        return -1;
+      } else {
+        // A later step drives on from where the step before it ended (the
+        // first step's arc end would hold the unit there), with the steering
+        // that step found.
+        if (ArcStep(section, work, &u, previousLocation, &a, l, f, dd, location, &axle) != 1) return -1;
       }
       // The steering that keeps the path line point on the circle.
       const UnitLocation start = *location;

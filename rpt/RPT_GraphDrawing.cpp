@@ -5,6 +5,7 @@
 #include "Reports.h"
 #include "rpt/RPT_DrawContext.h"
 #include "rpt/RPT_GraphLayout.h"
+#include "rpt/RPT_OutlinePlacement.h"
 
 #include <string>
 
@@ -43,11 +44,9 @@ int32_t EmitGraphLine(DoFuncData* context, EntityAttribDetails* attributes) {
   context->OffsetDistance = 0.0;
   context->OffsetMode = 0;
   context->LeftLine = &context->WorkLine;
-  context->PairPart = 0;
-  context->PrimitiveKind = kPrimitivePolyline;
-  context->PolyLine = &context->WorkLine;
-  const int32_t result = CallPrimitiveSink(context);
-  context->PolyLine = nullptr;
+  // Through the emitter of every other line, so that an aborted drawing
+  // sends the sink no further lines.
+  const int32_t result = EmitSingleLine(context, 0, nullptr, nullptr);
   context->LeftLine = nullptr;
   context->WorkLine.Drop();
   return result;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "EngineFixture.h"
 #include "LibraryBuilder.h"
@@ -896,5 +897,38 @@ TEST_F(SpineVehicleTest, CouplingTypesCarryOverInactiveCouplingsAndUnitsWithoutA
     if (c.status == -89) {
       EXPECT_EQ(erroneous, c.erroneous);
     }
+  }
+}
+
+// A unit's rear coupling may stand before its front coupling among its
+// records: the front coupling is still held against the rear coupling of the
+// unit ahead, and the unit's own rear coupling against the unit behind.
+TEST_F(SpineVehicleTest, ACouplingOrderWithTheRearFirstChecksTheFrontAgainstTheUnitAhead) {
+  struct Case {
+    const char* what;
+    int32_t kingpinType;  // the middle trailer's front coupling
+    int32_t status;
+    int32_t erroneous;
+  };
+  // The tractor's fifth wheel is type -3, the middle trailer's own fifth
+  // wheel and the last trailer's kingpin -2.
+  const Case cases[] = {
+      {"kingpin of the tractor's type", -3, 1, 0},
+      {"kingpin of the middle trailer's own rear type", -2, -89, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Library library;
+    const auto v = AddTractorTwoSemiTrailers(library);
+    RecordOf<Coupling>(v.Tractor.Coupling)->General.TypeID = -3;
+    RecordOf<Coupling>(v.First.Kingpin)->General.TypeID = c.kingpinType;
+    RecordOf<Coupling>(v.First.FifthWheel)->General.TypeID = -2;
+    RecordOf<Coupling>(v.Second.Kingpin)->General.TypeID = -2;
+    std::swap(v.First.Kingpin->ObjectOrder, v.First.FifthWheel->ObjectOrder);
+    ASSERT_EQ(Ordered(library, v.First.Unit, kStructIdCoupling).front(), v.First.FifthWheel);
+    Spine spine;
+    int32_t erroneous = 0;
+    EXPECT_EQ(spine.Build(library, v.Vehicle, 1.0, 0, &erroneous), c.status);
+    EXPECT_EQ(erroneous, c.erroneous);
   }
 }

@@ -521,6 +521,86 @@ TEST_F(StepKinematicsTest, TangentialSteeringTowardsATargetFromTheSteeredAxle) {
   EXPECT_NEAR(section->RequestedSteeringAngle, -std::asin(-3.0 / 25), 1e-12);
 }
 
+// A tangential turn with the path line point between the steered axle and
+// the cut-in point, 2 behind the axle: for 0.3 the point keeps to a circle of
+// radius^2 = 3^2 + (5 / tan 0.3)^2 through its start and its place after a
+// first straight step, centred on the left. Each step drives the arc of the
+// steering the step before found and then searches the steering that brings
+// the point onto the circle one step further on; so the truck moves on at
+// every step.
+TEST_F(StepKinematicsTest, ATangentialTurnOfAPathLinePointOffTheAxleKeepsToItsCircle) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  PathModel* model = FirstModel(path);
+  for (PathModelSteering& s : model->Steering) s.SelectedMode = 3;
+  ASSERT_EQ(CalculateModelValues(path, model), 1);
+  CalculatedModelMode& mode = *model->Modes[kForwards];
+  ASSERT_EQ(mode.CalculationMode, 3);
+  ASSERT_EQ(SpineUnitOf(path, 0)->EFSteeredAxleOffset, 0);
+  mode.PathLocationPointLength = 2;
+  PathPoint* start = FirstPoint(path);
+  ASSERT_EQ(UnitLocationsOf(start)[0].Angle, kPi);
+  ASSERT_EQ(UnitLocationsOf(start)[0].EFCutInPtOffset, 5);
+  start->Location[kForwards] = {-2, 0, 0};
+  PathSection* section = CreatePathSection(path, nullptr, nullptr);
+  section->Command = kCommandSteered;
+  section->RequestedSteeringAngle = 0.3;
+  const double radiusSquared = 9 + std::pow(5 / std::tan(0.3), 2);
+  struct Step {
+    double x, y;      // the truck's point after the step
+    double steering;  // found for the next step
+  };
+  // Worked out step by step from the arc of a steered axle and the halving
+  // of the steering.
+  const Step steps[] = {
+      {0.5, 0, 0.046757676707773},
+      {0.999397093819776, 0.024537472188990, 0.086188474907361},
+  };
+  for (const Step& step : steps) {
+    ASSERT_EQ(TakePathStep(path, section, 0, 0.5, 1), 1);
+    const PathPoint* p = LastPoint(path);
+    const UnitLocation& u = UnitLocationsOf(p)[0];
+    EXPECT_NEAR(u.Point.x, step.x, 1e-9);
+    EXPECT_NEAR(u.Point.y, step.y, 1e-9);
+    EXPECT_NEAR(p->PhysicalSteeringAngle, step.steering, 1e-9);
+    EXPECT_NEAR(section->StepWork.TangentRadiusSquared, radiusSquared, 1e-9);
+  }
+  EXPECT_NEAR(section->StepWork.TangentCentre.x, -1.75, 1e-9);
+  EXPECT_NEAR(section->StepWork.TangentCentre.y, std::sqrt(radiusSquared - 0.0625), 1e-9);
+  // The second step's path line point lies on the circle.
+  EXPECT_NEAR(Distance2DSQRD(&LastPoint(path)->Location[kForwards], &section->StepWork.TangentCentre), radiusSquared,
+              1e-6);
+}
+
+// Tangential steering towards a target with the path line point 7 behind
+// the truck's point, 2 behind its cut-in point: one straight step of the
+// storage interval (1) moves the point from (-7, 0) to (-6, 0); the circle
+// through both and a target chosen on the circle about (-6.5, 10) has
+// radius^2 = 100.25. The cut-in point then runs at sqrt(100.25 - 2^2) from
+// the centre and the steering is atan(5 / sqrt(96.25)).
+TEST_F(StepKinematicsTest, TangentialSteeringTowardsATargetFromAPointBehindTheCutIn) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  PathModel* model = FirstModel(path);
+  for (PathModelSteering& s : model->Steering) s.SelectedMode = 3;
+  ASSERT_EQ(CalculateModelValues(path, model), 1);
+  CalculatedModelMode& mode = *model->Modes[kForwards];
+  ASSERT_EQ(mode.CalculationMode, 3);
+  mode.PathLocationPointLength = 7;
+  model->StorageIntervalInDU = 1;
+  PathPoint* start = FirstPoint(path);
+  ASSERT_EQ(UnitLocationsOf(start)[0].EFCutInPtOffset, 5);
+  start->Location[kForwards] = {-7, 0, 0};
+  PathSection* section = CreatePathSection(path, nullptr, nullptr);
+  section->Command = kCommandTargetPoint;
+  const double expected = std::atan(5 / std::sqrt(96.25));
+  ASSERT_LT(expected, mode.MaxLockAngle);
+  for (const double side : {1.0, -1.0}) {
+    SCOPED_TRACE(side);
+    section->RequestedPoint = {0.5, side * (10 - std::sqrt(51.25)), 0};
+    EXPECT_EQ(SteerToTargetPoint(path, section, 0, start, nullptr), 1);
+    EXPECT_NEAR(section->RequestedSteeringAngle, side * expected, 1e-12);
+  }
+}
+
 TEST_F(StepKinematicsTest, GeometryOfTurnsAndTrailingUnits) {
   const UnitLocation unit{{0, 0, 0}, kPi, 0, 0, 0, 5, {}, 0, 0};
   sPoint centre{7, 7, 7};
@@ -958,3 +1038,4 @@ TEST_F(StepKinematicsTest, KeptEstimateFramesEstimateAsEachTryAlone) {
   EXPECT_EQ(estimated, 2 * 8 * 2 * 2 * 4);
   Drop(path);
 }
+

@@ -9,6 +9,7 @@
 #include <limits>
 #include <numbers>
 #include <memory>
+#include <string>
 
 #include "EngineFixture.h"
 #include "LibraryBuilder.h"
@@ -477,3 +478,68 @@ TEST_F(TurnCircleTest, ATrailerTailSwingingOutTightensTheVehiclesSteering) {
 }
 
 }  // namespace
+
+// A steered group that pivots (a bogie, a drawbar or a turntable) turns as a
+// whole: its wheels keep the virtual angle and the radius is that of the
+// pivot, here 0.5 behind the steered axle and 4.5 ahead of the cut-in point
+// at 5.
+TEST_F(TurnCircleTest, PivotingGroupsTakeTheirLimitsAboutThePivot) {
+  Library library;
+  RigidTruck truck{};
+  SpineUnit& unit = BuildTruck(library, &truck);
+  ASSERT_EQ(unit.EFSteeredAxleOffset, 0);
+  ASSERT_EQ(unit.FrontAxles[1].Offset.x, 0);
+  ASSERT_EQ(unit.FrontAxles[1].Track, 2.5);
+  struct Case {
+    const char* what;
+    int32_t autoCalc;
+    int32_t type;      // of the turn data
+    double angle;      // the virtual angle, or the wheel lock
+    int32_t status;
+    double virtualAngle;
+    double wheel;
+    double radius;
+  };
+  const double lockReach = 4.5 / std::tan(0.6);
+  const Case cases[] = {
+      {"virtual angle", 0, 0, 0.5, 1, 0.5, 0.5, 4.5 / std::sin(0.5)},
+      {"negative virtual angle: the pivot's distance", 0, 0, -0.5, 1, -0.5, -0.5, 4.5},
+      {"wheel lock", 1, -3, 0.6, 1, std::atan2(5, lockReach), 0.6, std::hypot(4.5, lockReach)},
+      {"no wheel lock", 1, -3, 0, -75, 0, 0, 0},
+  };
+  for (int32_t type : {-22, -25, -26}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " " + std::to_string(type));
+      unit.AxleTypeFront = type;
+      unit.FrontAxlePivotOffset = 0.5;
+      unit.MaxArticulationAngle = 0;
+      unit.AutoCalcSteering = c.autoCalc;
+      unit.AutoCalcType = c.type;
+      unit.MaxVirtualSteeringAngle = c.angle;
+      unit.UserMaxLockAngle = c.angle;
+      double cutin = 0, radius = 0, angle = 0;
+      ASSERT_EQ(CalculateUnitSteeringLimits(library, &unit, kMetres, 0, &cutin, &radius, &angle), c.status);
+      if (c.status != 1) continue;
+      EXPECT_NEAR(angle, c.virtualAngle, 1e-12);
+      EXPECT_NEAR(unit.CalculatedMaxWheelAngle, c.wheel, 1e-12);
+      EXPECT_NEAR(radius, c.radius, 1e-9);
+      EXPECT_NEAR(cutin, 5, 1e-12);
+    }
+    // From the kerb radius the pivot gives no wheel angle, and the radius is
+    // the smallest of the axles' sqrt(L^2 - (pivot - x)^2) less half the
+    // track, L the turning centre's distance across.
+    unit.AutoCalcSteering = 1;
+    unit.AutoCalcType = -1;
+    double radius = 0, angle = 0;
+    ASSERT_EQ(CalculateUnitSteeringLimits(library, &unit, kMetres, 0, nullptr, &radius, &angle), 1);
+    const double across = 5 / std::tan(angle);
+    EXPECT_NEAR(radius, std::sqrt(across * across - 0.25) - 1.25, 1e-9);
+    EXPECT_EQ(unit.CalculatedMaxWheelAngle, -1e38);
+  }
+  // The wheel-lock rule knows no other steered group than wheels that turn
+  // and groups that pivot.
+  unit.AxleTypeFront = -23;
+  unit.AutoCalcType = -3;
+  unit.UserMaxLockAngle = 0.6;
+  EXPECT_EQ(CalculateUnitSteeringLimits(library, &unit, kMetres, 0, nullptr, nullptr, nullptr), -1);
+}

@@ -246,6 +246,14 @@ TEST_F(GraphDrawingTest, WithoutAGraphInHandVerticesStayAtTheOrigin) {
   EXPECT_EQ(sink_.Lines().size(), 1u);
 }
 
+TEST_F(GraphDrawingTest, AnAbortedDrawingSendsTheSinkNoFurtherGraphLines) {
+  context_.Abort = 1;
+  EXPECT_EQ(DrawGraphDistanceLine(&context_, &attributes_, sPoint{10, 20, 5}, 4), 0);
+  EXPECT_EQ(DrawGraphLevelLine(&context_, &path_, &attributes_, sPoint{10, 20, 5}, 30), 0);
+  EXPECT_EQ(sink_.Calls(), 0);
+  EXPECT_EQ(context_.WorkLine.FirstVertex, nullptr);
+}
+
 }  // namespace
 
 // A driven truck: the graph's length, title and the balloon line to the
@@ -380,6 +388,139 @@ TEST_F(DrivenGraphTest, FootnotesOfUnlimitedAndDistanceModesAddARowEach) {
     CalcGraphLayout(path_, &graph_);
     EXPECT_NEAR(graph_.FrameHeight - plain, c.extraRows * row, 1e-9);
   }
+}
+
+}  // namespace
+
+// A tractor and semi-trailer driven 25 m in the metre drawing: the rows the
+// frame keeps below the plot for what the graph shows, and the zero point
+// under the title band.
+namespace {
+
+class TwoUnitGraphTest : public GraphDrawingTest {
+ protected:
+  void SetUp() override {
+    GraphDrawingTest::SetUp();
+    drawing_.emplace();
+    library_.emplace();
+    path_ = drawing_->NewPath(*library_, library_builder::AddTractorSemiTrailer(*library_).Vehicle);
+    ASSERT_NE(path_, nullptr);
+    ASSERT_EQ(testing_support::DrivePath(path_, {{0, 25}}), 1);
+    ASSERT_EQ(path_->SpineVehicle->NumberOfSpines, 2);
+    // A mode that notes no footnote; title 2 and dimension texts 1 high.
+    FirstSection(path_)->Model->Steering[kForwards].SelectedMode = 1;
+    graph_.DetailsTextHeight = 2000000;
+    graph_.DimentionTextHeight = 1000000;
+    graph_.ScaleX = 1;
+    graph_.ScaleY = 1;
+  }
+  void TearDown() override {
+    ReleaseMemory(graph_.Footer, kFile, 0);
+    graph_.Footer = nullptr;
+    drawing_.reset();
+    library_.reset();
+    GraphDrawingTest::TearDown();
+  }
+  std::optional<testing_support::PathDrawing> drawing_;
+  std::optional<library_builder::Library> library_;
+  PathHeader* path_ = nullptr;
+};
+
+TEST_F(TwoUnitGraphTest, RowsBelowThePlotFollowWhatTheGraphShows) {
+  struct Case {
+    const char* name;
+    int32_t flags;
+    bool footer;
+    bool verticalClearance;
+    bool secondarySteering;  // the trailer steers its wheels
+    int32_t rows;            // of 1.5 (the row pitch) below the plot
+  };
+  const Case cases[] = {
+      {"nothing shown: the last row", 0, false, false, false, 1},
+      {"steering legend", 0x1, false, false, false, 2},
+      {"axes", 0x800, false, false, false, 3},
+      {"section lines and the band", 0x400, false, false, false, 6},
+      {"band", 0x200, false, false, false, 4},
+      {"one coupling", 0x4, false, false, false, 2},
+      {"a footer", 0, true, false, false, 3},
+      {"secondary steering without a steering trailer", 0x40000, false, false, false, 1},
+      {"secondary steering", 0x40000, false, false, true, 2},
+      {"steering, couplings, band and axes", 0x1 | 0x4 | 0x200 | 0x800, false, false, false, 8},
+      {"no band for vertical clearance", 0x1 | 0x200, false, true, false, 2},
+      {"no section band for vertical clearance", 0x400, false, true, false, 3},
+  };
+  SpineUnit* trailer = SpineUnitsOf(path_->SpineVehicle) + 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    graph_.GraphDataFlags = c.flags;
+    path_->VerticalClearance = c.verticalClearance ? 1 : 0;
+    trailer->MaxVirtualSecondarySteeringAngle = c.secondarySteering ? 0.3 : 0;
+    ReleaseMemory(graph_.Footer, kFile, 0);
+    graph_.Footer = nullptr;
+    if (c.footer) {
+      ASSERT_EQ(CopyTosChar(kFile, __LINE__, &graph_.Footer, u"Footer"), 1);
+    }
+    CalcGraphLayout(path_, &graph_);
+    // Title band 2 x 2 and the plot of 180 x 1 above the rows.
+    EXPECT_DOUBLE_EQ(graph_.FrameHeight, 4 + 180 + c.rows * 1.5);
+  }
+}
+
+TEST_F(TwoUnitGraphTest, TextsScaledWithTheGraphSizeTheFrameAndPlaceTheZeroPoint) {
+  SetTitle(u"ABCDEFGHIJKLMNOPQRST");  // 20 characters
+  graph_.GraphDataFlags = 0x4000;
+  graph_.ScaleY = 2;  // texts 20 times their height
+  graph_.BasePoint[0] = 100;
+  graph_.BasePoint[1] = 50;
+  graph_.BasePoint[2] = 7;
+  CalcGraphLayout(path_, &graph_);
+  // Title band 2 x 2 x 20, plot 360, one row of 1.5 x 20.
+  EXPECT_DOUBLE_EQ(graph_.FrameHeight, 80 + 360 + 30);
+  // Margins of 2.25 x 20 on both sides of the 25 m plot: the title, 21 x 2 x
+  // 0.3 = 12.6 wide, is narrower than the plot.
+  EXPECT_NEAR(graph_.FrameWidth, 45 + 25 + 45, 1e-9);
+  sPoint zero{};
+  ASSERT_EQ(CalcGraphZeroPoint(path_, &graph_, &zero), 1);
+  // 2.25 x 20 right of the base point; the +90 line 2 x 40 below the top.
+  EXPECT_DOUBLE_EQ(zero.x, 145);
+  EXPECT_DOUBLE_EQ(zero.y, 50 + 470 - 80 - 180);
+  EXPECT_EQ(zero.z, 7);
+
+  // With 0x8 the base point is an offset from the path's first reference point.
+  FirstPoint(path_)->Location[0] = sPoint{3, 4, 1};
+  graph_.DisplayFlags = 0x8;
+  ASSERT_EQ(CalcGraphZeroPoint(path_, &graph_, &zero), 1);
+  EXPECT_DOUBLE_EQ(zero.x, 148);
+  EXPECT_DOUBLE_EQ(zero.y, 264);
+  EXPECT_EQ(zero.z, 8);
+
+  // The estimated title width grows with the horizontal scale: 21 x 10 x 0.3
+  // x ScaleX, beside a left margin of 2.25 x 2.
+  graph_.DetailsTextHeight = 10000000;
+  graph_.ScaleY = 0.2;
+  struct Case {
+    double scaleX;
+    double frameWidth;  // m + v
+  };
+  for (const Case& c : {Case{1, 4.5 + 63}, Case{2, 4.5 + 126}}) {
+    graph_.ScaleX = c.scaleX;
+    CalcGraphLayout(path_, &graph_);
+    EXPECT_NEAR(graph_.FrameWidth, c.frameWidth, 1e-9);
+  }
+}
+
+TEST_F(TwoUnitGraphTest, TheTitleCarriesThePathsOwnTitle) {
+  path_->HostData.ID = 42;
+  EXPECT_EQ(GetGraphTitle(path_, &graph_), u"Path 42 Tractor and semi-trailer");
+  ASSERT_EQ(CopyTosChar(kFile, __LINE__, &path_->HostData.Title, u"Lane 2"), 1);
+  EXPECT_EQ(GetGraphTitle(path_, &graph_), u"Path 42 Tractor and semi-trailer - Lane 2");
+  ReleaseMemory(path_->HostData.Title, kFile, 0);
+  path_->HostData.Title = nullptr;
+  double heights[3];
+  ASSERT_EQ(GetGraphTextHeights(path_, &graph_, &heights[0], &heights[1], &heights[2]), 1);
+  EXPECT_DOUBLE_EQ(heights[0], 2);
+  EXPECT_DOUBLE_EQ(heights[1], 1);
+  EXPECT_DOUBLE_EQ(heights[2], 1.5);
 }
 
 }  // namespace
