@@ -478,9 +478,13 @@ void swpaPathData::cvdDraw(DoFuncData* context, int32_t mode) {
 
 const char16_t* swpaPathData::cvdGetDXFSubClassName() const { return u"swpaSweptonPath"; }
 
-// The step length of the path's first drive model; paths carry no drive
-// models yet.
-double swpaPathData::cvdGetMinSnapDistance() const { return 0.0; }
+// The step length of the path's first drive model in drawing units; 0
+// without a record or a model.
+double swpaPathData::cvdGetMinSnapDistance() const {
+  const PathHeader* path = Path();
+  const PathModel* model = path ? FirstModel(path) : nullptr;
+  return model ? model->StorageIntervalInDU : 0.0;
+}
 
 void swpaPathData::cvdFileRead(ReadStreamDetails* reader, int32_t) {
   if (!reader || reader->Status != 1) return;
@@ -522,7 +526,6 @@ KvRxObject* swpaParkingData::clone(int32_t, int32_t copy, int32_t share) const {
   return result;
 }
 
-int32_t swpaParkingData::SetHardObjectPointers() { return AddStandardRequiredObjects(); }
 
 void swpaParkingData::cvdDraw(DoFuncData* context, int32_t mode) {
   ParkingRowDetails* row = Row();

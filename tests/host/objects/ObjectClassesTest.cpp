@@ -284,7 +284,8 @@ TEST_F(ObjectClassesTest, DrawingAPathLeavesItsDragAndFastFlagsClear) {
     EXPECT_EQ(host.FastDrawing, 0);
     EXPECT_EQ(host.IsDragging, 0);
   }
-  EXPECT_EQ(path->cvdGetMinSnapDistance(), 0.0);
+  // The first drive model steps 250,000 micrometres: 0.25 drawing units.
+  EXPECT_DOUBLE_EQ(path->cvdGetMinSnapDistance(), 0.25);
   path->close();
 }
 
