@@ -253,6 +253,10 @@ TEST_F(LayersTest, AStylesMissingLayersAndLineTypesAreMadeAndRequired) {
   ASSERT_EQ(table->getAt(u"Stand-Kerbs", layer), Kv::eOk);
   table->close();
   ASSERT_EQ(db_->linetypeTable().getAt(u"KERBDASH", lineType), Kv::eOk);
+  KvDbLinetypeTableRecord* madeLineType = nullptr;
+  ASSERT_EQ(kvdbOpenObject(madeLineType, lineType, Kv::kForRead), Kv::eOk);
+  EXPECT_EQ(madeLineType->numDashes(), 0);  // a record of only that name
+  madeLineType->close();
   EXPECT_EQ(path->ContainsRequiredObject(layer), 1);
   EXPECT_EQ(path->ContainsRequiredObject(lineType), 1);
   EXPECT_EQ(path->GetCountOfRequiredObjects(), 3);  // the settings object first
@@ -403,6 +407,49 @@ TEST_F(LayersTest, AParkingRowRequiresTheLayersAndLineTypesOfItsStandard) {
     ReleaseMemory(list, "LayersTest", __LINE__);
   }
   ReleaseMemory(standard, "LayersTest", __LINE__);
+}
+
+}  // namespace
+}  // namespace objects_test
+
+namespace objects_test {
+namespace {
+
+// The list holds each id once, in the order added, counted from 1; the
+// entity's own layer is never held but answers index -1.
+TEST_F(LayersTest, TheRequiredObjectListCountsFromOneAndStandsInForTheOwnLayer) {
+  const KvDbObjectId pathId = AddPath(db_);
+  swpaPathData* path = nullptr;
+  ASSERT_EQ(kvdbOpenObject(path, pathId, Kv::kForWrite), Kv::eOk);
+  EXPECT_EQ(path->RemoveAllRequiredObjects(), 1);
+  EXPECT_EQ(path->AddRequiredObjectId(path->layerId()), -1);
+  EXPECT_EQ(path->GetCountOfRequiredObjects(), 0);
+  const KvDbObjectId continuous = db_->continuousLinetype();
+  const KvDbObjectId byLayer = db_->byLayerLinetype();
+  EXPECT_EQ(path->AddRequiredObjectId(continuous), 1);
+  EXPECT_EQ(path->AddRequiredObjectId(byLayer), 2);
+  EXPECT_EQ(path->AddRequiredObjectId(continuous), 1);
+  EXPECT_EQ(path->AddRequiredObjectId(KvDbObjectId{}), 3);
+  EXPECT_EQ(path->GetCountOfRequiredObjects(), 3);
+  EXPECT_EQ(path->ContainsRequiredObject(byLayer), 1);
+  EXPECT_EQ(path->ContainsRequiredObject(path->layerId()), 0);
+
+  struct Case {
+    int32_t index;
+    int32_t result;
+    KvDbObjectId out;  // what the id holds afterwards; it starts as byLayer
+  };
+  const Case cases[] = {
+      {-1, 1, path->layerId()}, {0, -1, byLayer},           {1, 1, continuous},
+      {2, 1, byLayer},          {3, 1, path->layerId()},    {4, -1, KvDbObjectId{}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    KvDbObjectId id = byLayer;
+    EXPECT_EQ(path->GetRequiredObject(c.index, id), c.result);
+    EXPECT_EQ(id, c.out);
+  }
+  path->close();
 }
 
 }  // namespace
