@@ -139,14 +139,12 @@ int32_t ConvertPrimitiveToEntity(DoFuncData* context, const KvDbEntity* source, 
       break;
     case kPrimitivePolyline:
       if (context->PolyLine) {
+        // The drawers hand over straight segments (kerbs and rows emit
+        // their arcs as arc primitives), so every bulge is 0.
         std::vector<sPoint> points;
-        std::vector<double> bulges;
-        for (const sPLineVertex* v = context->PolyLine->FirstVertex; v; v = v->Next) {
-          points.push_back(v->Point);
-          // Bulged kerbs and rows stay arcs, as the drawing shows them.
-          bulges.push_back(v->Bulge);
-        }
+        for (const sPLineVertex* v = context->PolyLine->FirstVertex; v; v = v->Next) points.push_back(v->Point);
         if (points.empty()) break;
+        const std::vector<double> bulges(points.size(), 0.0);
         KvDbPolyline* line = Polyline(points, bulges);
         line->setElevation(context->ZDepth);
         if (points.size() > 3 && points.back().x == points.front().x && points.back().y == points.front().y)

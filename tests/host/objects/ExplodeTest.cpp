@@ -95,10 +95,58 @@ TEST_F(ExplodeTest, EachPrimitiveBecomesItsHostEntities) {
   ASSERT_NE(square, nullptr);
   EXPECT_TRUE(square->isClosed());
   EXPECT_EQ(square->numVerts(), 4u);
-  // Bulges stay: a bulged edge is an arc, not its chord.
-  double bulge = 0;
+  // Its first edge's bulge goes: the edges are straight.
+  double bulge = 1;
   ASSERT_EQ(square->getBulgeAt(0, bulge), Kv::eOk);
-  EXPECT_DOUBLE_EQ(bulge, 0.5);
+  EXPECT_EQ(bulge, 0.0);
+  Drop(set);
+}
+
+// A closed polyline with bulged vertices explodes into straight segments,
+// and so does its hatch: one loop of the vertices, the first again at the
+// end, every bulge 0. Its hatch is a SOLID one at the polyline's depth,
+// normal along z, associative, scale 1, angle 45, normal style.
+TEST_F(ExplodeTest, BulgedPolylinesAndTheirHatchesExplodeStraight) {
+  EmittingPath path;
+  path.draw = [&](DoFuncData* c) {
+    Line bulged({{0, 0, 0}, {4, 0, 0}, {4, 3, 0}}, {0.4, -0.2, 1});
+    c->PrimitiveKind = kPrimitivePolyline;
+    c->PolyLine = &bulged.line;
+    c->Closed = 1;
+    c->Fill = 1;
+    c->ZDepth = -2;
+    c->EmitPrimitive(c);
+  };
+  std::vector<KvDbEntity*> set = Explode(path);
+  ASSERT_EQ(set.size(), 2u);
+  auto* line = KvDbPolyline::cast(set[0]);
+  auto* hatch = KvDbHatch::cast(set[1]);
+  ASSERT_NE(line, nullptr);
+  ASSERT_NE(hatch, nullptr);
+  ASSERT_EQ(line->numVerts(), 3u);
+  EXPECT_FALSE(line->isClosed());  // three vertices: not closed by a repeated first
+  EXPECT_EQ(line->elevation(), -2);
+  for (uint32_t i = 0; i < 3; ++i) {
+    double bulge = 1;
+    ASSERT_EQ(line->getBulgeAt(i, bulge), Kv::eOk);
+    EXPECT_EQ(bulge, 0.0) << i;
+  }
+  EXPECT_EQ(hatch->patternName(), u"SOLID");
+  EXPECT_EQ(hatch->elevation(), -2);
+  EXPECT_EQ(hatch->normal().z, 1);
+  EXPECT_TRUE(hatch->associative());
+  EXPECT_EQ(hatch->patternScale(), 1);
+  EXPECT_EQ(hatch->patternAngle(), 45);
+  EXPECT_EQ(hatch->hatchStyle(), KvDbHatch::kNormal);
+  ASSERT_EQ(hatch->numLoops(), 1);
+  const KvDbHatch::Loop& loop = hatch->loops()[0];
+  const std::vector<KvGePoint2d> corners = {{0, 0}, {4, 0}, {4, 3}, {0, 0}};
+  ASSERT_EQ(loop.vertices.size(), corners.size());
+  for (size_t i = 0; i < corners.size(); ++i) {
+    EXPECT_EQ(loop.vertices[i].x, corners[i].x) << i;
+    EXPECT_EQ(loop.vertices[i].y, corners[i].y) << i;
+  }
+  EXPECT_EQ(loop.bulges, (std::vector<double>(4, 0.0)));
   Drop(set);
 }
 
