@@ -86,8 +86,12 @@ int32_t CopyEntityProperties(DoFuncData* context, const KvDbEntity* source, KvDb
   EntityAttribDetails* attributes = context->CurrentAttributes;
   if (attributes && attributes->LineTypeScale > 0)
     entity->setLinetypeScale(source->linetypeScale() * attributes->LineTypeScale / 1000.0);
-  entity->setColor(EntityColourOf(attributes));
-  entity->setLineWeight(EntityLineWeightOf(context, attributes));
+  // Without attributes the sinks set neither: the entity keeps the
+  // drawing's default colour and the source's line weight.
+  if (attributes) {
+    entity->setColor(EntityColourOf(attributes));
+    entity->setLineWeight(EntityLineWeightOf(context, attributes));
+  }
   return 1;
 }
 

@@ -150,6 +150,59 @@ TEST_F(ExplodeTest, BulgedPolylinesAndTheirHatchesExplodeStraight) {
   Drop(set);
 }
 
+// Each entity made takes the colour and line weight the draw sinks give:
+// colour bit 0x1 by block (winning over 0x2 by layer), 0x2 by layer, else
+// the palette index of an RGB the palette holds exactly or the true colour;
+// line weight 0x40 by block (-2), 0x80 by layer (-1), else the record's or
+// the default (-3). Without attributes the source's line weight stays. The
+// line-type scale is the source's times LineTypeScale / 1000 when above 0.
+TEST_F(ExplodeTest, ExplodedEntitiesTakeTheDrawnColourLineWeightAndScale) {
+  struct Case {
+    const char* name;
+    bool withAttributes;
+    int16_t flags;
+    int32_t rgb;
+    int32_t lineTypeScale;
+    KvCmColor colour;
+    int32_t lineWeight;
+    double scale;
+  };
+  const Case cases[] = {
+      {"by block", true, 0x01, 0x0000FF, 0, KvCmColor::byBlock(), -3, 2},
+      {"by layer", true, 0x02, 0x0000FF, 0, KvCmColor::byLayer(), -3, 2},
+      {"by block and by layer", true, 0x03, 0x0000FF, 0, KvCmColor::byBlock(), -3, 2},
+      {"palette red", true, 0x00, 0x0000FF, 500, KvCmColor::fromIndex(1), -3, 1},
+      {"true colour", true, 0x00, 0x123456, 0, KvCmColor::fromRgb(0x56, 0x34, 0x12), -3, 2},
+      {"line weight by block", true, 0x40, 0x0000FF, 0, KvCmColor::fromIndex(1), -2, 2},
+      {"line weight by layer", true, 0x80, 0x0000FF, 0, KvCmColor::fromIndex(1), -1, 2},
+      {"line weight by block and by layer", true, 0xC0, 0x0000FF, 0, KvCmColor::fromIndex(1), -2, 2},
+      {"no attributes", false, 0, 0, 0, KvCmColor::byLayer(), 50, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EntityAttribDetails attributes{};
+    attributes.AttribFlags = c.flags;
+    attributes.RGB = c.rgb;
+    attributes.LineTypeScale = c.lineTypeScale;
+    EmittingPath path;
+    path.setLinetypeScale(2);
+    path.setLineWeight(50);
+    path.draw = [&](DoFuncData* context) {
+      context->CurrentAttributes = c.withAttributes ? &attributes : nullptr;
+      context->PrimitiveKind = kPrimitiveCircle;
+      context->CircleCentre = {0, 0, 0};
+      context->CircleRadius = 1;
+      context->EmitPrimitive(context);
+    };
+    std::vector<KvDbEntity*> set = Explode(path);
+    ASSERT_EQ(set.size(), 1u);
+    EXPECT_EQ(set[0]->color(), c.colour);
+    EXPECT_EQ(set[0]->lineWeight(), c.lineWeight);
+    EXPECT_EQ(set[0]->linetypeScale(), c.scale);
+    Drop(set);
+  }
+}
+
 // A text keeps its place, height, angle and overall width (as a width
 // factor per character); a text without height or characters makes nothing.
 TEST_F(ExplodeTest, TextsBecomeHostTextsWhenTheyHaveSize) {
