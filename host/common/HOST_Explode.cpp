@@ -57,6 +57,8 @@ KvDbEntity* CircleOrTerrainPolyline(DoFuncData* context, const sPoint& centre, d
       KvDbObjectId id;
       line->appendVertex(id, new KvDb3dPolylineVertex(KvGePoint3d{at.x, at.y, z}));
     }
+    // Closed, so that the last of the 64 segments joins the first vertex.
+    line->makeClosed();
     return line;
   }
   return new KvDbCircle(KvGePoint3d{centre.x, centre.y, elevation + centre.z}, KvGeVector3d{0, 0, 1}, radius);

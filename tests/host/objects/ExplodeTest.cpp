@@ -10,6 +10,11 @@
 #include "lib_dwg.h"
 #include "ObjectsTestSupport.h"
 #include "Styles.h"
+#include "CorvaldCadEntity.h"
+#include "clay/CLAY_Memory.h"
+#include "host/common/HOST_Explode.h"
+#include "Junctions.h"
+#include <cmath>
 
 namespace objects_test {
 namespace {
@@ -273,6 +278,91 @@ TEST_F(ExplodeTest, PathLinesGoUnlessTheDrawingKeepsThemAndModelSpaceGetsTheSetR
   }
   model->close();
   EXPECT_EQ(xs, (std::vector<double>{2, 1, 0}));
+}
+
+}  // namespace
+}  // namespace objects_test
+
+namespace objects_test {
+namespace {
+
+// The terrain rises with x: 10 above the drawing plus x.
+int32_t RisingGround(DoFuncData*, CorvaldCadEntity*, int32_t, int32_t, const sPoint* point, double* elevation,
+                     double addedHeight, int32_t) {
+  *elevation = 10 + point->x + addedHeight;
+  return 1;
+}
+
+// On a draped object arcs and circles explode into 3D polylines on the
+// terrain: an arc of sweep s into n + 1 vertices, n the integer part of
+// s × 64 / 2π (at least 1); a circle into 64 vertices from the angle π round
+// the full turn, closed. Off the terrain they stay an arc and a circle at
+// their centre's z. Centre (1, 2, 0.5), radius 2.
+TEST_F(ExplodeTest, CurvesOnATerrainExplodeIntoPolylinesOnIt) {
+  StoreSlot<slot::GetGroundElevationAtPoint>(Settings, RisingGround);
+  auto* junction = AllocateRecord<CorvaldCadEntity>(kStructIdJunctionRoundabout, "ExplodeTest", __LINE__);
+  junction->HostData.SurfaceFlags = 1;  // draped
+  KvDbLine source;
+  struct Case {
+    const char* name;
+    int32_t kind;
+    double start, end;
+    size_t vertices;
+    KvGePoint3d first, last;
+    bool closed;
+  };
+  const double quarter = std::acos(0.0);
+  const Case cases[] = {
+      {"quarter arc: n 16", kPrimitiveArc, 0, quarter, 17, {3, 2, 13}, {1, 4, 11}, false},
+      {"three-quarter arc: n 48", kPrimitiveArc, quarter, 0, 49, {1, 4, 11}, {3, 2, 13}, false},
+      {"arc shorter than a 64th: n 1", kPrimitiveArc, 0, 0.05, 2, {3, 2, 13},
+       {1 + 2 * std::cos(0.05), 2 + 2 * std::sin(0.05), 11 + 2 * std::cos(0.05)}, false},
+      {"circle", kPrimitiveCircle, 0, 0, 64, {-1, 2, 9}, {1 + 2 * std::cos(4 * quarter * 63 / 64 + 2 * quarter),
+       2 + 2 * std::sin(4 * quarter * 63 / 64 + 2 * quarter), 11 + 2 * std::cos(4 * quarter * 63 / 64 + 2 * quarter)},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoFuncData context;
+    context.EntityObject = junction;
+    context.PrimitiveKind = c.kind;
+    context.ArcCentre = context.CircleCentre = {1, 2, 0.5};
+    context.ArcRadius = context.CircleRadius = 2;
+    context.ArcStartAngle = c.start;
+    context.ArcEndAngle = c.end;
+    KvDbEntity* made = nullptr;
+    KvDbHatch* hatch = nullptr;
+    ConvertPrimitiveToEntity(&context, &source, &made, &hatch, nullptr);
+    auto* line = KvDb3dPolyline::cast(made);
+    ASSERT_NE(line, nullptr);
+    std::vector<KvGePoint3d> points;
+    std::vector<double> bulges;
+    line->curvePoints(points, bulges);
+    ASSERT_EQ(points.size(), c.vertices);
+    for (const auto& [got, want] : {std::pair{points.front(), c.first}, std::pair{points.back(), c.last}}) {
+      EXPECT_NEAR(got.x, want.x, 1e-9);
+      EXPECT_NEAR(got.y, want.y, 1e-9);
+      EXPECT_NEAR(got.z, want.z, 1e-9);
+    }
+    EXPECT_EQ(line->isClosed(), c.closed);
+    delete made;
+  }
+
+  junction->HostData.SurfaceFlags = 0;
+  DoFuncData context;
+  context.EntityObject = junction;
+  context.PrimitiveKind = kPrimitiveCircle;
+  context.CircleCentre = {1, 2, 0.5};
+  context.CircleRadius = 2;
+  KvDbEntity* made = nullptr;
+  KvDbHatch* hatch = nullptr;
+  ConvertPrimitiveToEntity(&context, &source, &made, &hatch, nullptr);
+  auto* circle = KvDbCircle::cast(made);
+  ASSERT_NE(circle, nullptr);
+  EXPECT_EQ(circle->center().z, 0.5);
+  EXPECT_EQ(circle->radius(), 2);
+  delete made;
+  ReleaseMemory(junction, "ExplodeTest", __LINE__);
 }
 
 }  // namespace
