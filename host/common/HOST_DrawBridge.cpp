@@ -394,8 +394,10 @@ void ApplyZOrder(DoFuncData* context) {
 }
 
 KvCmColor EntityColourOf(const EntityAttribDetails* attributes) {
-  if (!attributes || (attributes->AttribFlags & kColourByLayer)) return KvCmColor::byLayer();
+  if (!attributes) return KvCmColor::byLayer();
+  // By block wins over by layer, as in the draw sinks.
   if (attributes->AttribFlags & kColourByBlock) return KvCmColor::byBlock();
+  if (attributes->AttribFlags & kColourByLayer) return KvCmColor::byLayer();
   return HostColourOf(attributes->RGB);
 }
 

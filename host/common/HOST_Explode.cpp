@@ -57,6 +57,8 @@ KvDbEntity* CircleOrTerrainPolyline(DoFuncData* context, const sPoint& centre, d
       KvDbObjectId id;
       line->appendVertex(id, new KvDb3dPolylineVertex(KvGePoint3d{at.x, at.y, z}));
     }
+    // Closed, so that the last of the 64 segments joins the first vertex.
+    line->makeClosed();
     return line;
   }
   return new KvDbCircle(KvGePoint3d{centre.x, centre.y, elevation + centre.z}, KvGeVector3d{0, 0, 1}, radius);
@@ -86,8 +88,12 @@ int32_t CopyEntityProperties(DoFuncData* context, const KvDbEntity* source, KvDb
   EntityAttribDetails* attributes = context->CurrentAttributes;
   if (attributes && attributes->LineTypeScale > 0)
     entity->setLinetypeScale(source->linetypeScale() * attributes->LineTypeScale / 1000.0);
-  entity->setColor(EntityColourOf(attributes));
-  entity->setLineWeight(EntityLineWeightOf(context, attributes));
+  // Without attributes the sinks set neither: the entity keeps the
+  // drawing's default colour and the source's line weight.
+  if (attributes) {
+    entity->setColor(EntityColourOf(attributes));
+    entity->setLineWeight(EntityLineWeightOf(context, attributes));
+  }
   return 1;
 }
 
@@ -139,14 +145,12 @@ int32_t ConvertPrimitiveToEntity(DoFuncData* context, const KvDbEntity* source, 
       break;
     case kPrimitivePolyline:
       if (context->PolyLine) {
+        // The drawers hand over straight segments (kerbs and rows emit
+        // their arcs as arc primitives), so every bulge is 0.
         std::vector<sPoint> points;
-        std::vector<double> bulges;
-        for (const sPLineVertex* v = context->PolyLine->FirstVertex; v; v = v->Next) {
-          points.push_back(v->Point);
-          // Bulged kerbs and rows stay arcs, as the drawing shows them.
-          bulges.push_back(v->Bulge);
-        }
+        for (const sPLineVertex* v = context->PolyLine->FirstVertex; v; v = v->Next) points.push_back(v->Point);
         if (points.empty()) break;
+        const std::vector<double> bulges(points.size(), 0.0);
         KvDbPolyline* line = Polyline(points, bulges);
         line->setElevation(context->ZDepth);
         if (points.size() > 3 && points.back().x == points.front().x && points.back().y == points.front().y)

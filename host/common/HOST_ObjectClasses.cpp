@@ -533,7 +533,6 @@ KvRxObject* swpaParkingData::clone(int32_t, int32_t copy, int32_t share) const {
   return result;
 }
 
-int32_t swpaParkingData::SetHardObjectPointers() { return AddStandardRequiredObjects(); }
 
 void swpaParkingData::cvdDraw(DoFuncData* context, int32_t mode) {
   ParkingRowDetails* row = Row();

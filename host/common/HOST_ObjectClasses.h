@@ -22,6 +22,7 @@ struct CorvaldCadEntity;
 struct DoFuncData;
 struct DrawingSettings;
 struct DwgExternalEntityFunctions;
+struct NamedEntityAttribDetails;
 struct ParkingRowDetails;
 struct PathHeader;
 struct ReadStreamDetails;
@@ -229,6 +230,10 @@ class SWPA_API swpaParkingData : public swpaCorvaldGeneralEntity {
   // The standard required objects and the layers and line types of the row's
   // parking standard.
   int32_t SetHardObjectPointers();
+  // Requires the layer (named by the row's layering) and the line type of
+  // the element that the attribute block draws, each made with only its
+  // name when the drawing lacks it. 1.
+  int32_t SetLayerAndLineTypeHardObjectPoiuters(DoFuncData* context, const NamedEntityAttribDetails* block);
 
   void cvdDraw(DoFuncData* context, int32_t mode) override;
   const char16_t* cvdGetDXFSubClassName() const override;

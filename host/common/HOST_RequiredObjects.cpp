@@ -6,6 +6,8 @@
 #include "clay/CLAY_Lists.h"
 #include "CorvaldCadEntity.h"
 #include "DrawingSettings.h"
+#include "DoFuncData.h"
+#include "Parking.h"
 #include "Paths.h"
 #include "Slots.h"
 #include "EntityFunctions.h"
@@ -126,6 +128,71 @@ int32_t swpaCorvaldGeneralEntity::AddStandardRequiredObjects() {
     const KvDbObjectId lineType =
         FindOrAddRecord<KvDbLinetypeTable, KvDbLinetypeTableRecord>(drawing->linetypeTableId(), lineTypeName);
     if (!lineType.isNull()) AddRequiredObjectId(lineType);
+  }
+  return 1;
+}
+
+namespace {
+
+// The line type an attribute block draws with: its record's host name, or
+// "CONTINUOUS" when it has none.
+std::u16string BlockLineTypeName(const LineTypeDetails* lineType) {
+  if (!lineType) return u"CONTINUOUS";
+  char16_t description[521] = {};
+  GetLineTypeDescription(lineType, description, static_cast<int32_t>(sizeof description));
+  return description;
+}
+
+}  // namespace
+
+int32_t swpaParkingData::SetLayerAndLineTypeHardObjectPoiuters(DoFuncData* context,
+                                                              const NamedEntityAttribDetails* block) {
+  KvDbDatabase* drawing = database();
+  if (!context || !block || !drawing) return 1;
+  // The block as the row's drawer makes it current, so that the name is the
+  // one its elements are drawn on.
+  EntityAttribDetails attributes = block->Attributes;
+  attributes.AttribType = block->Type;
+  attributes.OwnerRecord = CoreRecord;
+  context->CurrentAttributes = &attributes;
+  char16_t name[kLayerNameChars] = {};
+  cvdGetLayerName(context, name);
+  name[kLayerNameChars - 1] = u'\0';
+  const KvDbObjectId layer = FindOrAddRecord<KvDbLayerTable, KvDbLayerTableRecord>(drawing->layerTableId(), name);
+  if (!layer.isNull()) AddRequiredObjectId(layer);
+  const KvDbObjectId lineType = FindOrAddRecord<KvDbLinetypeTable, KvDbLinetypeTableRecord>(
+      drawing->linetypeTableId(), BlockLineTypeName(attributes.LineType));
+  if (!lineType.isNull()) AddRequiredObjectId(lineType);
+  context->CurrentAttributes = nullptr;
+  return 1;
+}
+
+// The standard required objects, then the layer and line type of every
+// attribute block of the row's parking standard: its twelve row elements,
+// then those of its safety zones, bay markings and bay symbols in list order.
+int32_t swpaParkingData::SetHardObjectPointers() {
+  AddStandardRequiredObjects();
+  ParkingRowDetails* row = Row();
+  ParkingLayoutStandard* standard = row ? row->Standard : nullptr;
+  if (!standard) return 1;
+  DoFuncData context;
+  context.CoreObject = row;
+  for (const ParkingStandardAttribRow& element : kParkingStandardAttribs)
+    SetLayerAndLineTypeHardObjectPoiuters(&context, element.Of(standard));
+  for (void* item = standard->SafetyZones.Head; item; item = HeaderOf(item)->Next)
+    SetLayerAndLineTypeHardObjectPoiuters(&context,
+                                          &static_cast<ParkingLayoutStandardSafetyZone*>(item)->SafetyZoneAttribs);
+  for (void* item = standard->BayMarkings.Head; item; item = HeaderOf(item)->Next) {
+    auto* marking = static_cast<ParkingLayoutStandardBayMarking*>(item);
+    for (const NamedEntityAttribDetails* block : {&marking->GlobalAttribs, &marking->SidelineAttribs,
+                                                  &marking->BaselineAttribs, &marking->EntranceLineAttribs,
+                                                  &marking->TBarAttribs})
+      SetLayerAndLineTypeHardObjectPoiuters(&context, block);
+  }
+  for (void* item = standard->BaySymbols.Head; item; item = HeaderOf(item)->Next) {
+    auto* symbol = static_cast<ParkingLayoutStandardBaySymbol*>(item);
+    SetLayerAndLineTypeHardObjectPoiuters(&context, &symbol->SymbolAttribs);
+    SetLayerAndLineTypeHardObjectPoiuters(&context, &symbol->TextAttribs);
   }
   return 1;
 }

@@ -15,11 +15,11 @@ constexpr double kNoLimit = 1e38;
 
 KvGePoint3d Host(const sPoint& p) { return KvGePoint3d{p.x, p.y, p.z}; }
 
-// Arcs and circles are measured like straight elements: by the square of
-// the plan distance between the pick and the curve.
+// Arcs and circles are weighed by how far the pick's squared plan distance
+// from the centre lies from the squared radius, against the same best value
+// and limit as the squared distances of straight elements.
 double CurveMeasure(const sPoint& centre, double radius, const sPoint& pick) {
-  const double d = std::sqrt(Distance2DSQRD(&centre, &pick));
-  return (d - radius) * (d - radius);
+  return std::fabs(Distance2DSQRD(&centre, &pick) - radius * radius);
 }
 
 void KeepArc(OsnapCandidate& c, const sPoint& centre, double radius, const sPoint& start, const sPoint& middle,
@@ -102,7 +102,7 @@ void KeepPolyline(OsnapCandidate& c, const sPLine& line, int32_t envelopePass) {
 }  // namespace
 
 double OsnapLimit(double minSnapDistance) {
-  return minSnapDistance > 0 ? minSnapDistance * minSnapDistance : kNoLimit;
+  return minSnapDistance > 0 ? minSnapDistance * minSnapDistance * minSnapDistance : kNoLimit;
 }
 
 int32_t OsnapSink(DoFuncData* context) {

@@ -31,8 +31,8 @@ struct OsnapCandidate {
   double Best;  // the best measure so far (squared distances); starts at the limit
 };
 
-// The limit of the squared measures for a snap distance: its square, or
-// 1e38 when there is none.
+// The limit of the measures for a snap distance: its cube, or 1e38 when
+// there is none.
 double OsnapLimit(double minSnapDistance);
 // Keeps the primitive in hand when it lies nearer the pick than the best so
 // far (the context's SinkData is an OsnapCandidate); 1.

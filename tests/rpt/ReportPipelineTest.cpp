@@ -508,6 +508,11 @@ TEST_F(PipelineTest, WithoutTheUserInterfaceModuleItsSlotsAnswerNotAvailable) {
   EXPECT_EQ(PromptForBaseLayerName(settings_, name), kStatusNotAvailable);
   EXPECT_EQ(ConfirmScale(nullptr, settings_, 106, 0), kStatusNotAvailable);
   EXPECT_EQ(DrawPathBasedOnOutlineValue(&context_, path_), kStatusNotAvailable);
+  EXPECT_EQ(DisplayMsgBox(nullptr, 1076, 0, 36, nullptr, nullptr), kStatusNotAvailable);
+  // A text asked for comes back empty.
+  char16_t text[8] = u"stale";
+  EXPECT_EQ(GetString(777, text, 8, nullptr, nullptr, nullptr, nullptr), kStatusNotAvailable);
+  EXPECT_EQ(text[0], u'\0');
   // No hook is installed, so a path with an outline-value code draws as usual.
   path_->HostData.FastDrawing = 1;
   path_->OutlineValueCode = 5;

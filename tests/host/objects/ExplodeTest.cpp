@@ -10,6 +10,11 @@
 #include "lib_dwg.h"
 #include "ObjectsTestSupport.h"
 #include "Styles.h"
+#include "CorvaldCadEntity.h"
+#include "clay/CLAY_Memory.h"
+#include "host/common/HOST_Explode.h"
+#include "Junctions.h"
+#include <cmath>
 
 namespace objects_test {
 namespace {
@@ -95,11 +100,112 @@ TEST_F(ExplodeTest, EachPrimitiveBecomesItsHostEntities) {
   ASSERT_NE(square, nullptr);
   EXPECT_TRUE(square->isClosed());
   EXPECT_EQ(square->numVerts(), 4u);
-  // Bulges stay: a bulged edge is an arc, not its chord.
-  double bulge = 0;
+  // Its first edge's bulge goes: the edges are straight.
+  double bulge = 1;
   ASSERT_EQ(square->getBulgeAt(0, bulge), Kv::eOk);
-  EXPECT_DOUBLE_EQ(bulge, 0.5);
+  EXPECT_EQ(bulge, 0.0);
   Drop(set);
+}
+
+// A closed polyline with bulged vertices explodes into straight segments,
+// and so does its hatch: one loop of the vertices, the first again at the
+// end, every bulge 0. Its hatch is a SOLID one at the polyline's depth,
+// normal along z, associative, scale 1, angle 45, normal style.
+TEST_F(ExplodeTest, BulgedPolylinesAndTheirHatchesExplodeStraight) {
+  EmittingPath path;
+  path.draw = [&](DoFuncData* c) {
+    Line bulged({{0, 0, 0}, {4, 0, 0}, {4, 3, 0}}, {0.4, -0.2, 1});
+    c->PrimitiveKind = kPrimitivePolyline;
+    c->PolyLine = &bulged.line;
+    c->Closed = 1;
+    c->Fill = 1;
+    c->ZDepth = -2;
+    c->EmitPrimitive(c);
+  };
+  std::vector<KvDbEntity*> set = Explode(path);
+  ASSERT_EQ(set.size(), 2u);
+  auto* line = KvDbPolyline::cast(set[0]);
+  auto* hatch = KvDbHatch::cast(set[1]);
+  ASSERT_NE(line, nullptr);
+  ASSERT_NE(hatch, nullptr);
+  ASSERT_EQ(line->numVerts(), 3u);
+  EXPECT_FALSE(line->isClosed());  // three vertices: not closed by a repeated first
+  EXPECT_EQ(line->elevation(), -2);
+  for (uint32_t i = 0; i < 3; ++i) {
+    double bulge = 1;
+    ASSERT_EQ(line->getBulgeAt(i, bulge), Kv::eOk);
+    EXPECT_EQ(bulge, 0.0) << i;
+  }
+  EXPECT_EQ(hatch->patternName(), u"SOLID");
+  EXPECT_EQ(hatch->elevation(), -2);
+  EXPECT_EQ(hatch->normal().z, 1);
+  EXPECT_TRUE(hatch->associative());
+  EXPECT_EQ(hatch->patternScale(), 1);
+  EXPECT_EQ(hatch->patternAngle(), 45);
+  EXPECT_EQ(hatch->hatchStyle(), KvDbHatch::kNormal);
+  ASSERT_EQ(hatch->numLoops(), 1);
+  const KvDbHatch::Loop& loop = hatch->loops()[0];
+  const std::vector<KvGePoint2d> corners = {{0, 0}, {4, 0}, {4, 3}, {0, 0}};
+  ASSERT_EQ(loop.vertices.size(), corners.size());
+  for (size_t i = 0; i < corners.size(); ++i) {
+    EXPECT_EQ(loop.vertices[i].x, corners[i].x) << i;
+    EXPECT_EQ(loop.vertices[i].y, corners[i].y) << i;
+  }
+  EXPECT_EQ(loop.bulges, (std::vector<double>(4, 0.0)));
+  Drop(set);
+}
+
+// Each entity made takes the colour and line weight the draw sinks give:
+// colour bit 0x1 by block (winning over 0x2 by layer), 0x2 by layer, else
+// the palette index of an RGB the palette holds exactly or the true colour;
+// line weight 0x40 by block (-2), 0x80 by layer (-1), else the record's or
+// the default (-3). Without attributes the source's line weight stays. The
+// line-type scale is the source's times LineTypeScale / 1000 when above 0.
+TEST_F(ExplodeTest, ExplodedEntitiesTakeTheDrawnColourLineWeightAndScale) {
+  struct Case {
+    const char* name;
+    bool withAttributes;
+    int16_t flags;
+    int32_t rgb;
+    int32_t lineTypeScale;
+    KvCmColor colour;
+    int32_t lineWeight;
+    double scale;
+  };
+  const Case cases[] = {
+      {"by block", true, 0x01, 0x0000FF, 0, KvCmColor::byBlock(), -3, 2},
+      {"by layer", true, 0x02, 0x0000FF, 0, KvCmColor::byLayer(), -3, 2},
+      {"by block and by layer", true, 0x03, 0x0000FF, 0, KvCmColor::byBlock(), -3, 2},
+      {"palette red", true, 0x00, 0x0000FF, 500, KvCmColor::fromIndex(1), -3, 1},
+      {"true colour", true, 0x00, 0x123456, 0, KvCmColor::fromRgb(0x56, 0x34, 0x12), -3, 2},
+      {"line weight by block", true, 0x40, 0x0000FF, 0, KvCmColor::fromIndex(1), -2, 2},
+      {"line weight by layer", true, 0x80, 0x0000FF, 0, KvCmColor::fromIndex(1), -1, 2},
+      {"line weight by block and by layer", true, 0xC0, 0x0000FF, 0, KvCmColor::fromIndex(1), -2, 2},
+      {"no attributes", false, 0, 0, 0, KvCmColor::byLayer(), 50, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EntityAttribDetails attributes{};
+    attributes.AttribFlags = c.flags;
+    attributes.RGB = c.rgb;
+    attributes.LineTypeScale = c.lineTypeScale;
+    EmittingPath path;
+    path.setLinetypeScale(2);
+    path.setLineWeight(50);
+    path.draw = [&](DoFuncData* context) {
+      context->CurrentAttributes = c.withAttributes ? &attributes : nullptr;
+      context->PrimitiveKind = kPrimitiveCircle;
+      context->CircleCentre = {0, 0, 0};
+      context->CircleRadius = 1;
+      context->EmitPrimitive(context);
+    };
+    std::vector<KvDbEntity*> set = Explode(path);
+    ASSERT_EQ(set.size(), 1u);
+    EXPECT_EQ(set[0]->color(), c.colour);
+    EXPECT_EQ(set[0]->lineWeight(), c.lineWeight);
+    EXPECT_EQ(set[0]->linetypeScale(), c.scale);
+    Drop(set);
+  }
 }
 
 // A text keeps its place, height, angle and overall width (as a width
@@ -172,6 +278,91 @@ TEST_F(ExplodeTest, PathLinesGoUnlessTheDrawingKeepsThemAndModelSpaceGetsTheSetR
   }
   model->close();
   EXPECT_EQ(xs, (std::vector<double>{2, 1, 0}));
+}
+
+}  // namespace
+}  // namespace objects_test
+
+namespace objects_test {
+namespace {
+
+// The terrain rises with x: 10 above the drawing plus x.
+int32_t RisingGround(DoFuncData*, CorvaldCadEntity*, int32_t, int32_t, const sPoint* point, double* elevation,
+                     double addedHeight, int32_t) {
+  *elevation = 10 + point->x + addedHeight;
+  return 1;
+}
+
+// On a draped object arcs and circles explode into 3D polylines on the
+// terrain: an arc of sweep s into n + 1 vertices, n the integer part of
+// s × 64 / 2π (at least 1); a circle into 64 vertices from the angle π round
+// the full turn, closed. Off the terrain they stay an arc and a circle at
+// their centre's z. Centre (1, 2, 0.5), radius 2.
+TEST_F(ExplodeTest, CurvesOnATerrainExplodeIntoPolylinesOnIt) {
+  StoreSlot<slot::GetGroundElevationAtPoint>(Settings, RisingGround);
+  auto* junction = AllocateRecord<CorvaldCadEntity>(kStructIdJunctionRoundabout, "ExplodeTest", __LINE__);
+  junction->HostData.SurfaceFlags = 1;  // draped
+  KvDbLine source;
+  struct Case {
+    const char* name;
+    int32_t kind;
+    double start, end;
+    size_t vertices;
+    KvGePoint3d first, last;
+    bool closed;
+  };
+  const double quarter = std::acos(0.0);
+  const Case cases[] = {
+      {"quarter arc: n 16", kPrimitiveArc, 0, quarter, 17, {3, 2, 13}, {1, 4, 11}, false},
+      {"three-quarter arc: n 48", kPrimitiveArc, quarter, 0, 49, {1, 4, 11}, {3, 2, 13}, false},
+      {"arc shorter than a 64th: n 1", kPrimitiveArc, 0, 0.05, 2, {3, 2, 13},
+       {1 + 2 * std::cos(0.05), 2 + 2 * std::sin(0.05), 11 + 2 * std::cos(0.05)}, false},
+      {"circle", kPrimitiveCircle, 0, 0, 64, {-1, 2, 9}, {1 + 2 * std::cos(4 * quarter * 63 / 64 + 2 * quarter),
+       2 + 2 * std::sin(4 * quarter * 63 / 64 + 2 * quarter), 11 + 2 * std::cos(4 * quarter * 63 / 64 + 2 * quarter)},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoFuncData context;
+    context.EntityObject = junction;
+    context.PrimitiveKind = c.kind;
+    context.ArcCentre = context.CircleCentre = {1, 2, 0.5};
+    context.ArcRadius = context.CircleRadius = 2;
+    context.ArcStartAngle = c.start;
+    context.ArcEndAngle = c.end;
+    KvDbEntity* made = nullptr;
+    KvDbHatch* hatch = nullptr;
+    ConvertPrimitiveToEntity(&context, &source, &made, &hatch, nullptr);
+    auto* line = KvDb3dPolyline::cast(made);
+    ASSERT_NE(line, nullptr);
+    std::vector<KvGePoint3d> points;
+    std::vector<double> bulges;
+    line->curvePoints(points, bulges);
+    ASSERT_EQ(points.size(), c.vertices);
+    for (const auto& [got, want] : {std::pair{points.front(), c.first}, std::pair{points.back(), c.last}}) {
+      EXPECT_NEAR(got.x, want.x, 1e-9);
+      EXPECT_NEAR(got.y, want.y, 1e-9);
+      EXPECT_NEAR(got.z, want.z, 1e-9);
+    }
+    EXPECT_EQ(line->isClosed(), c.closed);
+    delete made;
+  }
+
+  junction->HostData.SurfaceFlags = 0;
+  DoFuncData context;
+  context.EntityObject = junction;
+  context.PrimitiveKind = kPrimitiveCircle;
+  context.CircleCentre = {1, 2, 0.5};
+  context.CircleRadius = 2;
+  KvDbEntity* made = nullptr;
+  KvDbHatch* hatch = nullptr;
+  ConvertPrimitiveToEntity(&context, &source, &made, &hatch, nullptr);
+  auto* circle = KvDbCircle::cast(made);
+  ASSERT_NE(circle, nullptr);
+  EXPECT_EQ(circle->center().z, 0.5);
+  EXPECT_EQ(circle->radius(), 2);
+  delete made;
+  ReleaseMemory(junction, "ExplodeTest", __LINE__);
 }
 
 }  // namespace

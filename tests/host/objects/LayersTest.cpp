@@ -14,6 +14,7 @@
 #include "kovex/kvdbsymtb.h"
 #include "LineDetails.h"
 #include "ObjectsTestSupport.h"
+#include "Parking.h"
 #include "Paths.h"
 #include "Slots.h"
 
@@ -252,6 +253,10 @@ TEST_F(LayersTest, AStylesMissingLayersAndLineTypesAreMadeAndRequired) {
   ASSERT_EQ(table->getAt(u"Stand-Kerbs", layer), Kv::eOk);
   table->close();
   ASSERT_EQ(db_->linetypeTable().getAt(u"KERBDASH", lineType), Kv::eOk);
+  KvDbLinetypeTableRecord* madeLineType = nullptr;
+  ASSERT_EQ(kvdbOpenObject(madeLineType, lineType, Kv::kForRead), Kv::eOk);
+  EXPECT_EQ(madeLineType->numDashes(), 0);  // a record of only that name
+  madeLineType->close();
   EXPECT_EQ(path->ContainsRequiredObject(layer), 1);
   EXPECT_EQ(path->ContainsRequiredObject(lineType), 1);
   EXPECT_EQ(path->GetCountOfRequiredObjects(), 3);  // the settings object first
@@ -312,6 +317,138 @@ TEST_F(LayersTest, APathsBaseLayerFollowsTheConvention) {
   table->close();
   record->HostData.LayeringConvention = 5;
   EXPECT_EQ(CreatePathLayer(record, path, made, u"Any"), -1);
+  path->close();
+}
+
+}  // namespace
+}  // namespace objects_test
+
+namespace objects_test {
+namespace {
+
+// A parking row requires, besides its style's objects, the layer and line
+// type of every attribute block of its standard: the twelve row elements,
+// then each safety zone's, each bay marking's five and each bay symbol's two
+// blocks. Under the row layering convention 1 the twenty element numbers
+// name nineteen layers (row definition and lot boundary lines share one);
+// every block draws CONTINUOUS except the wheel stops, whose line type the
+// drawing lacks and gets as a record of only that name.
+TEST_F(LayersTest, AParkingRowRequiresTheLayersAndLineTypesOfItsStandard) {
+  DrawingSettings* settings = SettingsOf(db_);
+  auto* standard = AllocateRecord<ParkingLayoutStandard>(kStructIdParkingLayoutStandard, "LayersTest", __LINE__);
+  ASSERT_NE(standard, nullptr);
+  for (const ParkingStandardAttribRow& element : kParkingStandardAttribs) element.Of(standard)->Type = element.Element;
+  LineTypeDetails wheelStops{};
+  CopyText(wheelStops.Name, kLineTypeNameChars, u"STOPDASH");
+  standard->WheelStopAttribs.Attributes.LineType = &wheelStops;
+  auto* zone = AllocateRecord<ParkingLayoutStandardSafetyZone>(kStructIdParkingLayoutStandardSafetyZone, "LayersTest",
+                                                               __LINE__);
+  zone->SafetyZoneAttribs.Type = 1;
+  AddToLList(zone, &standard->SafetyZones);
+  auto* marking = AllocateRecord<ParkingLayoutStandardBayMarking>(kStructIdParkingLayoutStandardBayMarking,
+                                                                  "LayersTest", __LINE__);
+  marking->GlobalAttribs.Type = 2;
+  marking->SidelineAttribs.Type = 3;
+  marking->BaselineAttribs.Type = 4;
+  marking->EntranceLineAttribs.Type = 5;
+  marking->TBarAttribs.Type = 6;
+  AddToLList(marking, &standard->BayMarkings);
+  auto* symbol = AllocateRecord<ParkingLayoutStandardBaySymbol>(kStructIdParkingLayoutStandardBaySymbol, "LayersTest",
+                                                                __LINE__);
+  symbol->SymbolAttribs.Type = 7;
+  symbol->TextAttribs.Type = 8;
+  AddToLList(symbol, &standard->BaySymbols);
+
+  auto* row = new swpaParkingData();
+  AppendToModelSpace(db_, row);
+  ParkingRowDetails* record = nullptr;
+  ASSERT_EQ(CreateParkingRow(0, settings, &record), 1);
+  record->HostData.LayeringConvention = 1;
+  record->Standard = standard;
+  row->CoreRecord = reinterpret_cast<CorvaldCadEntity*>(record);
+  EXPECT_FALSE(db_->linetypeTable().has(u"STOPDASH"));
+
+  EXPECT_EQ(row->SetHardObjectPointers(), 1);
+  const char16_t* layers[] = {u"BaySafetyZones",     u"Bays",           u"BaySidelines",     u"BayBaselines",
+                              u"BayEntranceLines",   u"BayTBars",       u"BaySymbols",       u"BayText",
+                              u"RowFlowDirection",   u"RowAisleWidthLines", u"RowDefinitionLines", u"BayNumbers",
+                              u"BayKerbNumbers",     u"BayWheelStops",  u"BayPrivacyPosts",  u"BaySafetyPosts",
+                              u"BayParkingMeters",   u"RowEndIslands",  u"RowBendIslands"};
+  KvDbLayerTable* table = nullptr;
+  ASSERT_EQ(kvdbOpenObject(table, db_->layerTableId(), Kv::kForRead), Kv::eOk);
+  for (const char16_t* name : layers) {
+    const std::u16string wide = name;
+    SCOPED_TRACE(std::string(wide.begin(), wide.end()));
+    KvDbObjectId layer;
+    ASSERT_EQ(table->getAt(name, layer), Kv::eOk);
+    EXPECT_EQ(row->ContainsRequiredObject(layer), 1);
+  }
+  table->close();
+  KvDbObjectId continuous, stops, settingsId;
+  ASSERT_EQ(db_->linetypeTable().getAt(u"CONTINUOUS", continuous), Kv::eOk);
+  ASSERT_EQ(db_->linetypeTable().getAt(u"STOPDASH", stops), Kv::eOk);
+  EXPECT_EQ(row->ContainsRequiredObject(continuous), 1);
+  EXPECT_EQ(row->ContainsRequiredObject(stops), 1);
+  KvDbLinetypeTableRecord* made = nullptr;
+  ASSERT_EQ(kvdbOpenObject(made, stops, Kv::kForRead), Kv::eOk);
+  EXPECT_EQ(made->numDashes(), 0);
+  made->close();
+  // The settings object first, nineteen layers and two line types.
+  SettingsOf(db_, &settingsId);
+  KvDbObjectId first;
+  EXPECT_EQ(row->GetRequiredObject(1, first), 1);
+  EXPECT_EQ(first, settingsId);
+  EXPECT_EQ(row->GetCountOfRequiredObjects(), 22);
+
+  record->Standard = nullptr;
+  row->close();
+  for (void* list : {static_cast<void*>(zone), static_cast<void*>(marking), static_cast<void*>(symbol)}) {
+    RemoveFromList(list);
+    ReleaseMemory(list, "LayersTest", __LINE__);
+  }
+  ReleaseMemory(standard, "LayersTest", __LINE__);
+}
+
+}  // namespace
+}  // namespace objects_test
+
+namespace objects_test {
+namespace {
+
+// The list holds each id once, in the order added, counted from 1; the
+// entity's own layer is never held but answers index -1.
+TEST_F(LayersTest, TheRequiredObjectListCountsFromOneAndStandsInForTheOwnLayer) {
+  const KvDbObjectId pathId = AddPath(db_);
+  swpaPathData* path = nullptr;
+  ASSERT_EQ(kvdbOpenObject(path, pathId, Kv::kForWrite), Kv::eOk);
+  EXPECT_EQ(path->RemoveAllRequiredObjects(), 1);
+  EXPECT_EQ(path->AddRequiredObjectId(path->layerId()), -1);
+  EXPECT_EQ(path->GetCountOfRequiredObjects(), 0);
+  const KvDbObjectId continuous = db_->continuousLinetype();
+  const KvDbObjectId byLayer = db_->byLayerLinetype();
+  EXPECT_EQ(path->AddRequiredObjectId(continuous), 1);
+  EXPECT_EQ(path->AddRequiredObjectId(byLayer), 2);
+  EXPECT_EQ(path->AddRequiredObjectId(continuous), 1);
+  EXPECT_EQ(path->AddRequiredObjectId(KvDbObjectId{}), 3);
+  EXPECT_EQ(path->GetCountOfRequiredObjects(), 3);
+  EXPECT_EQ(path->ContainsRequiredObject(byLayer), 1);
+  EXPECT_EQ(path->ContainsRequiredObject(path->layerId()), 0);
+
+  struct Case {
+    int32_t index;
+    int32_t result;
+    KvDbObjectId out;  // what the id holds afterwards; it starts as byLayer
+  };
+  const Case cases[] = {
+      {-1, 1, path->layerId()}, {0, -1, byLayer},           {1, 1, continuous},
+      {2, 1, byLayer},          {3, 1, path->layerId()},    {4, -1, KvDbObjectId{}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    KvDbObjectId id = byLayer;
+    EXPECT_EQ(path->GetRequiredObject(c.index, id), c.result);
+    EXPECT_EQ(id, c.out);
+  }
   path->close();
 }
 

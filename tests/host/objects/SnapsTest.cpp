@@ -2,6 +2,8 @@
 // from it.
 #include <vector>
 
+#include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Memory.h"
 #include "DoFuncData.h"
 #include "GlobalVariables.h"
 #include "Slots.h"
@@ -9,6 +11,7 @@
 #include "host/common/HOST_Snaps.h"
 #include "kovex/kvdbsymtb.h"
 #include "lib_dwg.h"
+#include "Paths.h"
 #include "ObjectsTestSupport.h"
 
 namespace objects_test {
@@ -136,23 +139,53 @@ TEST(Snaps, PolylinesOfAtMostAHundredVerticesAreSearchedSegmentBySegment) {
   }
 }
 
-TEST(Snaps, OnlyElementsWithinTheLimitCountAndTheFirstOfEqualOnesStays) {
-  // A step of 0.5 gives a limit of 0.25 on the squared measures.
-  EXPECT_DOUBLE_EQ(OsnapLimit(0.5), 0.25);
+TEST(Snaps, OnlyElementsWithinTheLimitCount) {
+  // The limit is the cube of the snap distance: a step of 0.5 gives 0.125.
+  EXPECT_DOUBLE_EQ(OsnapLimit(0.5), 0.125);
+  EXPECT_DOUBLE_EQ(OsnapLimit(2), 8);
   EXPECT_DOUBLE_EQ(OsnapLimit(0), 1e38);
-  {
-    Snap s({0, 0.6, 0}, OsnapLimit(0.5));
-    s.Polyline({{-1, 0, 0}, {1, 0, 0}});
-    s.Circle({0, 0, 0}, 1.2);
-    EXPECT_EQ(s.candidate.Kind, kSnapNone);
+  // Against the limit 0.125: a segment by its squared distance, an arc or
+  // circle by |d² - r²| (d the pick's distance from the centre).
+  struct Case {
+    const char* name;
+    sPoint pick;
+    bool circle;  // the circle of radius r about the origin, else the segment (-1,0)-(1,0)
+    double radius;
+    int32_t kind;
+  };
+  const Case cases[] = {
+      {"segment at squared distance 0.09", {0, 0.3, 0}, false, 0, kSnapSegment},
+      {"segment at squared distance 0.16", {0, 0.4, 0}, false, 0, kSnapNone},
+      {"circle r 1, |1.1025 - 1| = 0.1025", {0, 1.05, 0}, true, 1, kSnapCircle},
+      {"circle r 10, |100.2001 - 100| = 0.2001", {0, 10.01, 0}, true, 10, kSnapNone},
+      {"circle r 1, |0.16 - 1| = 0.84", {0, 0.4, 0}, true, 1, kSnapNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Snap s(c.pick, OsnapLimit(0.5));
+    if (c.circle)
+      s.Circle({0, 0, 0}, c.radius);
+    else
+      s.Polyline({{-1, 0, 0}, {1, 0, 0}});
+    EXPECT_EQ(s.candidate.Kind, c.kind);
   }
-  {
-    Snap s({0, 0.4, 0}, OsnapLimit(0.5));
-    s.Circle({0, 0, 0}, 1);  // 0.36 beyond the limit (the difference of squares would pass it)
-    EXPECT_EQ(s.candidate.Kind, kSnapNone);
-    s.Polyline({{-1, 0, 0}, {1, 0, 0}});
-    EXPECT_EQ(s.candidate.Kind, kSnapSegment);
-  }
+}
+
+// Arcs and circles weigh |d² - r²| against the squared distance of straight
+// elements: 0.1 outside an arc of radius 10 weighs 102.01 - 100 = 2.01, more
+// than a segment 1 away (1), so the segment is kept.
+TEST(Snaps, AnArcIsWeighedByTheDifferenceOfSquares) {
+  Snap s({0, 10.1, 0});
+  s.Arc({0, 0, 0}, 10, {10, 0, 0}, {0, 10, 0}, {-10, 0, 0});
+  EXPECT_EQ(s.candidate.Kind, kSnapArc);
+  EXPECT_NEAR(s.candidate.Best, 2.01, 1e-9);
+  s.Polyline({{-1, 11.1, 0}, {1, 11.1, 0}});
+  EXPECT_EQ(s.candidate.Kind, kSnapSegment);
+  EXPECT_NEAR(s.candidate.Best, 1, 1e-9);
+  ExpectPoints(s.Points(kEnd), {{-1, 11.1, 0}, {1, 11.1, 0}}, "the segment's ends");
+}
+
+TEST(Snaps, LongPolylinesAndEnvelopesTakeTheFirstOfEquallyNearVertices) {
   {
     // Long polylines and envelopes search by the nearest vertex.
     std::vector<sPoint> points;
@@ -191,6 +224,51 @@ TEST_F(SnapsOnObjectsTest, TheSnapRedrawDrawsOnlyTheGroupsNamedForSnapping) {
   EXPECT_EQ(path->seenUseGlobal, 1);
   EXPECT_EQ(path->seenMask, 0x5);
   EXPECT_EQ(Settings->ReportOutputMask, 0x7F);  // the display's groups again
+  path->close();
+}
+
+// A path entity whose drawer emits one straight line.
+class LinePath : public swpaPathData {
+ public:
+  sPLine line;
+  LinePath() {
+    line.Zap();
+    sPLine::Add(&line, -1, 0, 0);
+    sPLine::Add(&line, 1, 0, 0);
+  }
+  ~LinePath() override { line.Drop(); }
+  void cvdDraw(DoFuncData* context, int32_t) override {
+    context->PrimitiveKind = kPrimitivePolyline;
+    context->PolyLine = &line;
+    context->EmitPrimitive(context);
+  }
+};
+
+// A path whose first drive model steps 0.5 drawing units snaps only to
+// elements whose squared distance is below 0.5³ = 0.125.
+TEST_F(SnapsOnObjectsTest, APathsStepLengthSetsTheLimit) {
+  auto* path = new LinePath();
+  AppendToModelSpace(db_, path);
+  ASSERT_EQ(path->CreatePathDataInDrawing(0, 0, db_), 1);
+  PathModel* model = FirstModel(path->Path());
+  if (!model) {
+    model = AllocateRecord<PathModel>(kStructIdPathModel, "SnapsTest", __LINE__);
+    AddToLList(model, &path->Path()->Models);
+  }
+  model->StorageIntervalInDU = 0.5;
+  EXPECT_DOUBLE_EQ(path->cvdGetMinSnapDistance(), 0.5);
+  Settings->SnapOutputMask = -1;
+  struct Case {
+    double y;
+    size_t points;  // 0.3² = 0.09 is within, 0.4² = 0.16 is not
+  };
+  for (const Case& c : {Case{0.3, 1}, Case{0.4, 0}}) {
+    SCOPED_TRACE(c.y);
+    std::vector<KvGePoint3d> points;
+    std::vector<int32_t> ids;
+    EXPECT_EQ(path->getOsnapPoints(kNearest, 0, {0.2, c.y, 0}, {0, 0, 0}, KvGeMatrix3d{}, points, ids), Kv::eOk);
+    ExpectPoints(points, c.points ? std::vector<KvGePoint3d>{{0.2, 0, 0}} : std::vector<KvGePoint3d>{}, "nearest");
+  }
   path->close();
 }
 
