@@ -340,6 +340,9 @@ void SpineVehicleFields(F& io, SpineVehicle& vehicle) {
     io.Long(u"SpineVehicleCapability", vehicle.SpineVehicleCapability);
   else
     vehicle.SpineVehicleCapability = 1;
+  // The arrangement is not filed: it is what the build made of the axle
+  // groups, and the capability carries it.
+  vehicle.ArrangementCode = vehicle.SpineVehicleCapability;
   io.Distance(u"DBUToDUFactor", vehicle.DBUToDUFactor);
   io.Long(u"OverallUnitType", vehicle.OverallUnitType);
   if (!io.Older(kV420)) {

@@ -333,6 +333,7 @@ int32_t BuildSpineVehicle(int32_t explorer, LibraryFileDetails* library, int32_t
     widestRear = std::max(widestRear, built.MaxRearTrack);
     if (status == 1) status = checks.GuidedOrder(unitEntry);
     spine->SpineVehicleCapability = status == 1 ? checks.Capability() : 0;
+    spine->ArrangementCode = spine->SpineVehicleCapability;
     if (status == 1) status = checks.TramRules(unitEntry, m == lastUnit);
     if (status == 1) status = checks.CouplingTypes(unitEntry, m == 1);
     if (status != 1 && erroneousUnit) *erroneousUnit = m;
@@ -414,6 +415,7 @@ int32_t ValidateSpineUnit(LibraryFileDetails* library, int32_t unitOMID, SpineVe
   spine->VehicleOMID = -1;
   spine->SpineVehicleType = 0;
   spine->SpineVehicleCapability = 1;
+  spine->ArrangementCode = 1;
   spine->DBUToDUFactor = 1.0;
   spine->NumberOfSpines = count;
   spine->SteeredSpineUnit = -1;

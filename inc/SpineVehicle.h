@@ -222,8 +222,9 @@ struct SpineVehicle {  // struct id 201; Header.Parent: the library it was built
   double PilotOffsetY;
   double PilotOffsetZ;
   // 1 for a plain vehicle (bit 0 also enables the steering marks; 0x4 and 0x8
-  // mark special axle-group arrangements). 0 until the vehicle build fills
-  // it; the envelope then treats the vehicle as special.
+  // mark special axle-group arrangements: guided groups). The build and the
+  // reader of a filed vehicle set it from SpineVehicleCapability; 0 (a vehicle
+  // put together by hand) makes the envelope treat the vehicle as special.
   int32_t ArrangementCode;
 };
 

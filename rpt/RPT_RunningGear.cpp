@@ -140,7 +140,7 @@ int32_t SteeringMarks(const OutlineBuild& b, int32_t unit) {
   double L = 0;
   if (fronts > 0) L = std::max(L, u.FrontAxles[fronts].Track);
   if (rears > 0) L = std::max(L, u.RearAxles[rears].Track);
-  if (L == 0 || !(b.Spine->SpineVehicleCapability & 1)) return 1;
+  if (L == 0 || !(b.Spine->ArrangementCode & 1)) return 1;
   Line(b.Model, unit, b.CalcOnly, 0, 0, kAttachCutIn, {0, L / 4, 0}, {0, -L / 4, 0});
   const double q = L / 14;
   PolylineSpec bracket;

@@ -256,6 +256,7 @@ TEST_F(PathRecordFormsTest, SpineBlockOfEachVersion) {
     const int64_t v = c.version;
     EXPECT_EQ(std::u16string(vehicle.VehicleName), u"Truck");
     EXPECT_EQ(vehicle.SpineVehicleCapability, 1);
+    EXPECT_EQ(vehicle.ArrangementCode, 1);  // a plain vehicle, whatever the version
     if (v >= 305) {
       EXPECT_EQ(unit.UnitCategoryID, c.category == -17 || c.category == -8 ? -9 : c.category);
     }

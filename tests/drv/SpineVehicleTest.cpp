@@ -61,6 +61,8 @@ TEST_F(SpineVehicleTest, EveryBuilderVehicleBuilds) {
     EXPECT_EQ(erroneous, 0);
     EXPECT_EQ(spine->NumberOfSpines, c.spines);
     EXPECT_EQ(spine->SpineVehicleCapability, c.capability);
+    // Plain vehicles are arranged as 1, guided ones carry 0x4/0x8.
+    EXPECT_EQ(spine->ArrangementCode, c.capability);
     EXPECT_EQ(spine->VehicleOMID, c.vehicle->General.ID);
     EXPECT_EQ(spine->Header.StructID, kStructIdSpineVehicle);
     EXPECT_GT(spine->OverallLength, 0);

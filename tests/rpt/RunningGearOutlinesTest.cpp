@@ -292,9 +292,11 @@ TEST_F(RunningGearOutlinesTest, WheelsGiveOneTyreOutlinePerWheel) {
 
 TEST_F(RunningGearOutlinesTest, SteeringMarksNeedTheArrangementsFirstBit) {
   PathHeader* path = RigidTruckPath();
-  path->SpineVehicle->SpineVehicleCapability = 4;
+  // The build arranges a plain truck as 1.
+  EXPECT_EQ(path->SpineVehicle->ArrangementCode, 1);
+  path->SpineVehicle->ArrangementCode = 4;
   EXPECT_TRUE(ElementsOf(Build(path, k::kSteeringMarks)).empty());
-  path->SpineVehicle->SpineVehicleCapability = 1;
+  path->SpineVehicle->ArrangementCode = 1;
   const std::vector<ShapePolyLine*> marks = Polylines(Build(path, k::kSteeringMarks));
   ASSERT_EQ(marks.size(), 4u);  // the cut-in line and bracket, and the steered unit's two lines
   EXPECT_EQ(marks[0]->Attach, kAttachCutIn);
