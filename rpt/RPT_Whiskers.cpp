@@ -294,8 +294,10 @@ int32_t DrawWhiskers(DoFuncData* context) {
   PathGraphicDetails& g = temp->Graphics;
   if (ready && endWhiskers) {
     const auto [larger, smaller] = Fractions(w.SectionEndPercent1, w.SectionEndPercent2);
-    for (double f : {larger, smaller}) {
-      if (f == 0 || (f == smaller && smaller == larger)) continue;
+    // The larger fraction, then the smaller one unless it is the same.
+    const double fractions[] = {larger, smaller != larger ? smaller : 0.0};
+    for (double f : fractions) {
+      if (f == 0) continue;
       DimBlock(&g.TowLineAttributes, g.ErroredPathAttributes, 75);
       context->Attributes = &g.TowLineAttributes;
       if (w.Show & 0x1) pair(0, 0, f);

@@ -125,6 +125,8 @@ TEST_F(WhiskersTest, TheSettingsChooseTheEndsAndTheFractionsThePairs) {
       {"rear", 2, -80000, 100000, {1, 1}, 2},
       {"both ends", 3, -80000, 100000, {0, 0, 1, 1}, 2},
       {"two fractions", 1, 50000, 100000, {0, 0, 0, 0}, 2},
+      {"one fraction twice", 1, 100000, 100000, {0, 0}, 2},
+      {"fractions beyond the full lock", 1, 150000, 100000, {0, 0}, 2},
       {"negative fractions", 3, -80000, -1, {}, 2},
   };
   for (const Case& c : cases) {
