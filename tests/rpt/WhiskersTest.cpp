@@ -330,6 +330,33 @@ TEST_F(WhiskersTest, TheLargestWhiskerSteeringKeepsTheTrailerWithinItsLimit) {
   EXPECT_NEAR(MaxWhiskerSteeringAngle(artic, section), 0.99 * std::atan(4.2 / std::sqrt(108 - 0.36)), 1e-9);
   EXPECT_NEAR(0.99 * std::atan(4.2 / std::sqrt(108 - 0.36)), 0.380808, 1e-6);
 
+  // Reversing the pair steers the trailer's articulation: with the whisker
+  // steering theta above, R = 4.2 / tan(theta), e = sqrt(0.6^2 + R^2), and
+  // three quarters of asin(9 / e), times the fraction, negated for the turn
+  // flag 0; reversing in drive mode 1 for 2.5 (4 from a section start)
+  // vehicle lengths.
+  const double theta = 0.99 * std::atan(4.2 / std::sqrt(108 - 0.36));
+  const double R = 4.2 / std::tan(theta);
+  const double articulation = 0.75 * std::asin(9 / std::sqrt(0.36 + R * R));
+  EXPECT_NEAR(articulation, 0.771329, 1e-6);
+  struct Case {
+    int32_t turn, sectionStart;
+    double fraction;
+    int32_t stopFlags;
+    double lengths;
+  };
+  for (const Case& c : {Case{1, 0, 1.0, 1, 2.5}, Case{0, 0, 0.5, 1, 2.5}, Case{1, 1, 0.5, 65, 4}}) {
+    SCOPED_TRACE(c.turn * 10 + c.sectionStart);
+    PathSection* whisker = CreatePathSection(artic, nullptr, nullptr);
+    ASSERT_EQ(SetupWhiskerSection(artic, whisker, 1, c.turn, c.sectionStart, c.fraction), 1);
+    EXPECT_NEAR(whisker->RequestedSteeringAngle, (c.turn ? 1 : -1) * c.fraction * articulation, 1e-9);
+    EXPECT_EQ(whisker->Direction, kReverse);
+    EXPECT_EQ(whisker->DriveMode, 1);
+    EXPECT_EQ(whisker->StopFlags, c.stopFlags);
+    EXPECT_DOUBLE_EQ(whisker->RequestedLengthInDU, c.lengths * artic->SpineVehicle->OverallLength);
+    PathDropSection(artic, whisker, 0);
+  }
+
   // A tractor without cut-in gives no angle: no whisker, and nothing driven.
   at[0].EFCutInPtOffset = 0;
   const int32_t points = CountLListElements(&artic->Points);
