@@ -56,10 +56,12 @@ void DimBlock(ReportAttribDetails* block, const ReportAttribDetails& from, int32
   for (int32_t i = 0; i < 2; ++i) block->Attributes[i].RGB = DimRGBColour(from.Attributes[i].RGB, percent);
 }
 
+// The points of a section, counting the point it starts from (which the
+// section before it drove to).
 int32_t CountSectionPoints(const PathHeader* path, const PathSection* section) {
-  int32_t count = 0;
+  int32_t count = section->StartPoint ? 1 : 0;
   for (const PathPoint* p = FirstPoint(path); p; p = NextPoint(p))
-    if (p->Section == section) ++count;
+    if (p->Section == section && p != section->StartPoint) ++count;
   return count;
 }
 

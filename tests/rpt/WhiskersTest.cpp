@@ -210,6 +210,35 @@ TEST_F(WhiskersTest, SectionStartWhiskersLeaveFromTheEndThatLeads) {
   }
 }
 
+TEST_F(WhiskersTest, ALastSectionOfOneStepHasSectionStartWhiskers) {
+  // The last section's points: the one it starts from and its own steps
+  // (the step length is 0.25 m): one point alone draws none, two draw a pair.
+  struct Case {
+    const char* name;
+    double length;
+    bool noSteps;
+    int32_t lines;
+  };
+  const Case cases[] = {{"no step", 0.25, true, 0}, {"one step", 0.25, false, 2}, {"two steps", 0.5, false, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = drawing_->NewPath(*library_, truck_);
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(testing_support::DrivePath(path, {{0.1, 20}, {-0.1, c.length}}), 1);
+    if (c.noSteps) CreatePathSection(path, nullptr, nullptr);
+    dragged = path;
+    context_.CoreObject = path;
+    System().CatsWhiskersShow = 1;
+    System().CatsWhiskersSectionEndShow = 0;
+    sink_ = CaptureSink();
+    sink_.Attach(&context_);
+    ASSERT_EQ(DrawWhiskers(&context_), 1);
+    EXPECT_EQ(PolyLines(), c.lines);
+    System().CatsWhiskersSectionEndShow = 1;
+    drawing_->Drop(path);
+  }
+}
+
 TEST_F(WhiskersTest, VehiclesAndPathsThatAllowNoWhiskers) {
   struct Case {
     const char* name;
