@@ -60,11 +60,13 @@ double Distance(const sPoint& a, const sPoint& b) { return std::hypot(a.x - b.x,
 
 int32_t CalcAirCraftSafetyBox(const sPLine* outline, sPLine* result, double noseOffset, double cabinOffset,
                               double tailOffset, double wingOffset, double wingTipOffset) {
-  if (!outline || !result) return -1;
+  if (!result) return -1;
+  // A failure leaves the result empty, whatever it held before.
+  DropsPLineVertexList(result);
+  if (!outline) return -1;
   std::vector<sPoint> v;
   for (const sPLineVertex* p = outline->FirstVertex; p; p = p->Next) v.push_back({p->x, p->y, 0});
   if (v.size() < 2) return -1;
-  DropsPLineVertexList(result);
   const int32_t n = static_cast<int32_t>(v.size());
   if (n < kMinimumOutlinePoints) return -1;
 

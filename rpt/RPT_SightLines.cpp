@@ -30,6 +30,20 @@ int32_t DirectionOf(const PathHeader* path, const PathPoint* point) {
   const PathSection* section = SectionOf(path, point);
   return section && section->Direction == kReverse ? kReverse : kForwards;
 }
+// The section a marker point looks from: the point where a section starts is
+// the last of the section before it, but the vehicle leaves it in the new
+// section's direction, so it belongs to that section.
+PathSection* MarkerSectionOf(const PathHeader* path, const PathPoint* point) {
+  if (point->Section) {
+    PathSection* next = NextSection(point->Section);
+    if (next && next->StartPoint == point) return next;
+  }
+  return SectionOf(path, point);
+}
+int32_t MarkerDirectionOf(const PathHeader* path, const PathPoint* point) {
+  const PathSection* section = MarkerSectionOf(path, point);
+  return section && section->Direction == kReverse ? kReverse : kForwards;
+}
 
 // A point moved along a heading and then sideways (heading + 90 degrees).
 sPoint Moved(const sPoint& from, double heading, double along, double across) {
@@ -49,7 +63,7 @@ double SightDistance(const PathHeader* path, const SubReport_SightLines* sub, co
   if (!(sub->DisplayFlags & kStoppingDistance))
     return (direction == kForwards ? sub->ForwardsTravelDistance : sub->ReverseTravelDistance) * scale;
   if (sub->StopRate <= 0) return 0;
-  const PathSection* section = SectionOf(path, point);
+  const PathSection* section = MarkerSectionOf(path, point);
   const PathModel* model = section && section->Model ? section->Model : (point->Model ? point->Model : FirstModel(path));
   if (!model) return 0;
   const PathModelSteering& steering = model->Steering[direction];
@@ -134,10 +148,10 @@ int32_t DrawSightLines(DoFuncData* context, SubReport_Header* subReport, PathSec
   double lastDistance = 0;
   int32_t lastDirection = -1;
   for (PathPoint* p = point ? point : first->StartPoint; p; p = NextPoint(p)) {
-    if (!point && after && p->Section == after) break;
+    if (!point && after && MarkerSectionOf(path, p) == after) break;
     if (context->Abort) return 0;
     toTravel -= p->StepLengthInDU;
-    const int32_t direction = DirectionOf(path, p);
+    const int32_t direction = MarkerDirectionOf(path, p);
     const double s = SightDistance(path, sub, p, direction, scale);
     int32_t result = 1;
     if (s != lastDistance || direction != lastDirection) {

@@ -56,10 +56,12 @@ void DimBlock(ReportAttribDetails* block, const ReportAttribDetails& from, int32
   for (int32_t i = 0; i < 2; ++i) block->Attributes[i].RGB = DimRGBColour(from.Attributes[i].RGB, percent);
 }
 
+// The points of a section, counting the point it starts from (which the
+// section before it drove to).
 int32_t CountSectionPoints(const PathHeader* path, const PathSection* section) {
-  int32_t count = 0;
+  int32_t count = section->StartPoint ? 1 : 0;
   for (const PathPoint* p = FirstPoint(path); p; p = NextPoint(p))
-    if (p->Section == section) ++count;
+    if (p->Section == section && p != section->StartPoint) ++count;
   return count;
 }
 
@@ -294,8 +296,10 @@ int32_t DrawWhiskers(DoFuncData* context) {
   PathGraphicDetails& g = temp->Graphics;
   if (ready && endWhiskers) {
     const auto [larger, smaller] = Fractions(w.SectionEndPercent1, w.SectionEndPercent2);
-    for (double f : {larger, smaller}) {
-      if (f == 0 || (f == smaller && smaller == larger)) continue;
+    // The larger fraction, then the smaller one unless it is the same.
+    const double fractions[] = {larger, smaller != larger ? smaller : 0.0};
+    for (double f : fractions) {
+      if (f == 0) continue;
       DimBlock(&g.TowLineAttributes, g.ErroredPathAttributes, 75);
       context->Attributes = &g.TowLineAttributes;
       if (w.Show & 0x1) pair(0, 0, f);

@@ -90,6 +90,22 @@ TEST_F(HatchingTest, OppositeAnglesGiveTheSameLines) {
   sPLine::Drop(&region);
 }
 
+TEST_F(HatchingTest, AnEighthTurnRunsTheLinesUpTheDiagonal) {
+  // Square of side 10 s at pi/4: across the lines the square spans
+  // +-10 s / sqrt(2); the 17 scan lines at -8.5 s .. 7.5 s, 14 of them inside.
+  sPLine region = Square(0, 0, 10 * kS);
+  const std::vector<Segment> lines = Hatch(region, nullptr, std::numbers::pi / 4);
+  ASSERT_EQ(lines.size(), 14u);
+  for (const Segment& s : lines) EXPECT_NEAR(s.X2 - s.X1, s.Y2 - s.Y1, 1e-9);
+  // The first runs along y - x = -6.5 s sqrt(2), the corner (10 s, 0) cut off.
+  const double c = 6.5 * kS * std::sqrt(2.0);
+  EXPECT_NEAR(lines[0].X1, c, 1e-9);
+  EXPECT_NEAR(lines[0].Y1, 0, 1e-9);
+  EXPECT_NEAR(lines[0].X2, 10 * kS, 1e-9);
+  EXPECT_NEAR(lines[0].Y2, 10 * kS - c, 1e-9);
+  sPLine::Drop(&region);
+}
+
 TEST_F(HatchingTest, AnExcludedSquareSplitsEveryLineAcrossIt) {
   sPLine outer = Square(0, 0, 10 * kS);
   sPLine hole = Square(3 * kS, 3 * kS, 4 * kS);

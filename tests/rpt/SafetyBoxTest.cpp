@@ -81,6 +81,72 @@ TEST_F(SafetyBoxTest, SixteenOutlinePointsMakeNoBox) {
   EXPECT_EQ(CalcAirCraftSafetyBox(&outline_, nullptr, 2, 2, 2, 2, 2), -1);
 }
 
+TEST_F(SafetyBoxTest, AnUnusableOutlineLeavesTheResultEmpty) {
+  // A result that still holds an earlier box is emptied by every failure.
+  struct Case {
+    const char* name;
+    std::vector<XY> outline;
+    bool given;
+  };
+  const Case cases[] = {{"no outline", {}, false}, {"one vertex", {{1, 1}}, true}, {"no vertex", {}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    box_.Drop();
+    sPLine::Add(&box_, 5, 5, 0);
+    outline_.Drop();
+    for (const XY& p : c.outline) sPLine::Add(&outline_, p.x, p.y, 0);
+    EXPECT_EQ(CalcAirCraftSafetyBox(c.given ? &outline_ : nullptr, &box_, 2, 2, 2, 2, 2), -1);
+    EXPECT_EQ(box_.FirstVertex, nullptr);
+  }
+}
+
+TEST_F(SafetyBoxTest, EachOffsetMovesItsOwnSideOfTheBox) {
+  // The +y half of a swept wing whose leading edge bends forward at
+  // (-1, 10): the root (-5, 2) is the last sharp corner met from the tip
+  // (6, 18) to the nose; the root's edge reaches the tip's y at (3, 18),
+  // nearest to (4, 17), the end of the leading edge; (-1, 10) lies ahead of
+  // the root-to-end line and anchors the wing line.
+  const std::vector<XY> upper = {{-20, 0}, {-19, 1}, {-17, 2}, {-12, 2}, {-5, 2}, {-1, 10},
+                                 {4, 17},  {6, 18},  {8, 18},  {5, 2},   {18, 2}, {20, 0}};
+  std::vector<XY> outline = upper;
+  for (size_t i = upper.size() - 2; i >= 1; --i) outline.push_back({upper[i].x, -upper[i].y});
+  // Nose 1, cabin 3, tail 5, wing 7, wing tip 11: the cabin line at
+  // y = 2 + 3, the tip line at y = 18 + 11; the wing line runs along (3, 5)
+  // through (-1, 10) moved 7 to its left: 5x - 3y + 35 + (7/3) sqrt(306) = 0.
+  ASSERT_EQ(Box(outline, 1, 3, 5, 7, 11), 1);
+  const double k = 7.0 / 3.0 * std::sqrt(306.0);
+  const double x2 = (15 - 35 - k) / 5, x3 = (87 - 35 - k) / 5;
+  const std::vector<XY> expected = {{-21, 5}, {x2, 5}, {x3, 29}, {25, 29}, {25, -29},
+                                    {x3, -29}, {x2, -5}, {-21, -5}, {-21, 5}};
+  const std::vector<XY> got = Points(box_);
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_NEAR(got[i].x, expected[i].x, 1e-9) << i;
+    EXPECT_NEAR(got[i].y, expected[i].y, 1e-9) << i;
+  }
+}
+
+TEST_F(SafetyBoxTest, AStepAtTheRootTakesTheCornerFurtherAft) {
+  // A bump on the fuselage ahead of the root: corners at (-5, 2), (-7, 2)
+  // and (-9, 2) walking from the tip. The last two lie at one y and (-7, 2)
+  // lies 2 further aft, more than a tenth of the 18 m half span: it is the
+  // root. The fuselage top is the bump's 2.5.
+  const std::vector<XY> upper = {{-20, 0}, {-19, 1}, {-17, 2}, {-12, 2}, {-9, 2}, {-8, 2.5}, {-7, 2},
+                                 {-5, 2},  {5, 18},  {8, 18},  {5, 2},   {18, 2}, {20, 0}};
+  std::vector<XY> outline = upper;
+  for (size_t i = upper.size() - 2; i >= 1; --i) outline.push_back({upper[i].x, -upper[i].y});
+  // The wing line along (0.6, 0.8) through (-7, 2) moved 2 to its left,
+  // (-8.6, 3.2): 0.8x - 0.6y + 8.8 = 0; cabin line y = 4.5, tip line y = 20.
+  ASSERT_EQ(Box(outline, 2), 1);
+  const std::vector<XY> got = Points(box_);
+  ASSERT_EQ(got.size(), 9u);
+  const XY expected[] = {{-22, 4.5}, {-7.625, 4.5}, {4, 20}, {22, 20}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(got[i].x, expected[i].x, 1e-9) << i;
+    EXPECT_NEAR(got[i].y, expected[i].y, 1e-9) << i;
+  }
+}
+
 TEST_F(SafetyBoxTest, ABoxWhoseTipLineFallsBelowTheCabinLineFails) {
   // A wing-tip clearance that brings the tip line below the cabin line.
   EXPECT_EQ(Box(kAircraft, 2, 2, 2, 2, -30), 255);

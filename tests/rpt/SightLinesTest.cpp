@@ -156,6 +156,47 @@ TEST_F(SightLinesTest, TheTargetStopsAtTheEndOrWhereTheDirectionChanges) {
   }
 }
 
+TEST_F(SightLinesTest, TheReversingRunLooksBackFromThePointWhereItStarts) {
+  // 5 m forwards, then 5 m in reverse: the point at 5 m ends the forward
+  // section and starts the reversing one, and its markers look backwards.
+  PathHeader* path = Driven({{0, 5}, {0, 5, kReverse}});
+  sub_.SpacedOutlineNominalDistance = 1000000;
+  sub_.ForwardsTravelDistance = 2000000;
+  sub_.ReverseTravelDistance = 2000000;
+  PathSection* forwards = FirstSection(path);
+  PathSection* reverse = NextSection(forwards);
+  ASSERT_NE(reverse, nullptr);
+  PathPoint* cusp = reverse->StartPoint;
+  ASSERT_NEAR(cusp->DistanceFromStartofPathInDU, 5, 1e-9);
+  // The eye at the front, 1 m ahead of the truck's datum at x = 5; the
+  // targets are the truck's rear, 7 m behind its datum, after 1 m and 2 m of
+  // reversing (the ladder, then the full distance).
+  struct Case {
+    const char* name;
+    PathSection* first;
+    PathPoint* point;
+  };
+  const Case cases[] = {{"the reversing run", reverse, nullptr}, {"the point alone", nullptr, cusp}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lines_.clear();
+    ASSERT_EQ(DrawSightLines(&context_, &sub_, c.first, nullptr, c.point), 1);
+    ASSERT_GE(lines_.size(), 2u);
+    const double targets[] = {4 - 7, 3 - 7};
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_NEAR(lines_[i].From.x, 6, 1e-9) << "marker " << i;
+      EXPECT_NEAR(lines_[i].To.x, targets[i], 1e-9) << "marker " << i;
+    }
+  }
+  EXPECT_EQ(lines_.size(), 2u) << "the point alone draws its ladder and its marker once";
+  // Then one marker for each metre of reversing: from the datum at 4 m.
+  lines_.clear();
+  ASSERT_EQ(DrawSightLines(&context_, &sub_, reverse, nullptr, nullptr), 1);
+  ASSERT_GE(lines_.size(), 3u);
+  EXPECT_NEAR(lines_[2].From.x, 5, 1e-9);
+  EXPECT_NEAR(lines_[2].To.x, 2 - 7, 1e-9);
+}
+
 TEST_F(SightLinesTest, CornersOrAnOffsetMakeTwoLinesPerMarker) {
   PathHeader* path = Driven({{0, 20}});
   sub_.SpacedOutlineNominalDistance = 100000000;

@@ -125,6 +125,8 @@ TEST_F(WhiskersTest, TheSettingsChooseTheEndsAndTheFractionsThePairs) {
       {"rear", 2, -80000, 100000, {1, 1}, 2},
       {"both ends", 3, -80000, 100000, {0, 0, 1, 1}, 2},
       {"two fractions", 1, 50000, 100000, {0, 0, 0, 0}, 2},
+      {"one fraction twice", 1, 100000, 100000, {0, 0}, 2},
+      {"fractions beyond the full lock", 1, 150000, 100000, {0, 0}, 2},
       {"negative fractions", 3, -80000, -1, {}, 2},
   };
   for (const Case& c : cases) {
@@ -203,6 +205,35 @@ TEST_F(WhiskersTest, SectionStartWhiskersLeaveFromTheEndThatLeads) {
       EXPECT_EQ(line.rfind(start, 0), 0u) << line;
     }
     EXPECT_EQ(lines, 2);
+    System().CatsWhiskersSectionEndShow = 1;
+    drawing_->Drop(path);
+  }
+}
+
+TEST_F(WhiskersTest, ALastSectionOfOneStepHasSectionStartWhiskers) {
+  // The last section's points: the one it starts from and its own steps
+  // (the step length is 0.25 m): one point alone draws none, two draw a pair.
+  struct Case {
+    const char* name;
+    double length;
+    bool noSteps;
+    int32_t lines;
+  };
+  const Case cases[] = {{"no step", 0.25, true, 0}, {"one step", 0.25, false, 2}, {"two steps", 0.5, false, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = drawing_->NewPath(*library_, truck_);
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(testing_support::DrivePath(path, {{0.1, 20}, {-0.1, c.length}}), 1);
+    if (c.noSteps) CreatePathSection(path, nullptr, nullptr);
+    dragged = path;
+    context_.CoreObject = path;
+    System().CatsWhiskersShow = 1;
+    System().CatsWhiskersSectionEndShow = 0;
+    sink_ = CaptureSink();
+    sink_.Attach(&context_);
+    ASSERT_EQ(DrawWhiskers(&context_), 1);
+    EXPECT_EQ(PolyLines(), c.lines);
     System().CatsWhiskersSectionEndShow = 1;
     drawing_->Drop(path);
   }
@@ -327,6 +358,33 @@ TEST_F(WhiskersTest, TheLargestWhiskerSteeringKeepsTheTrailerWithinItsLimit) {
   ASSERT_GT(RestrictRequestedSteeringAngle(artic, section->Model, section, 0, 0, 0, 1, 1.0), 0.4);
   EXPECT_NEAR(MaxWhiskerSteeringAngle(artic, section), 0.99 * std::atan(4.2 / std::sqrt(108 - 0.36)), 1e-9);
   EXPECT_NEAR(0.99 * std::atan(4.2 / std::sqrt(108 - 0.36)), 0.380808, 1e-6);
+
+  // Reversing the pair steers the trailer's articulation: with the whisker
+  // steering theta above, R = 4.2 / tan(theta), e = sqrt(0.6^2 + R^2), and
+  // three quarters of asin(9 / e), times the fraction, negated for the turn
+  // flag 0; reversing in drive mode 1 for 2.5 (4 from a section start)
+  // vehicle lengths.
+  const double theta = 0.99 * std::atan(4.2 / std::sqrt(108 - 0.36));
+  const double R = 4.2 / std::tan(theta);
+  const double articulation = 0.75 * std::asin(9 / std::sqrt(0.36 + R * R));
+  EXPECT_NEAR(articulation, 0.771329, 1e-6);
+  struct Case {
+    int32_t turn, sectionStart;
+    double fraction;
+    int32_t stopFlags;
+    double lengths;
+  };
+  for (const Case& c : {Case{1, 0, 1.0, 1, 2.5}, Case{0, 0, 0.5, 1, 2.5}, Case{1, 1, 0.5, 65, 4}}) {
+    SCOPED_TRACE(c.turn * 10 + c.sectionStart);
+    PathSection* whisker = CreatePathSection(artic, nullptr, nullptr);
+    ASSERT_EQ(SetupWhiskerSection(artic, whisker, 1, c.turn, c.sectionStart, c.fraction), 1);
+    EXPECT_NEAR(whisker->RequestedSteeringAngle, (c.turn ? 1 : -1) * c.fraction * articulation, 1e-9);
+    EXPECT_EQ(whisker->Direction, kReverse);
+    EXPECT_EQ(whisker->DriveMode, 1);
+    EXPECT_EQ(whisker->StopFlags, c.stopFlags);
+    EXPECT_DOUBLE_EQ(whisker->RequestedLengthInDU, c.lengths * artic->SpineVehicle->OverallLength);
+    PathDropSection(artic, whisker, 0);
+  }
 
   // A tractor without cut-in gives no angle: no whisker, and nothing driven.
   at[0].EFCutInPtOffset = 0;
