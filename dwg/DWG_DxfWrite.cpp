@@ -51,10 +51,12 @@ struct NameRules {
   size_t Longest;
 };
 
-// What each format level refuses in table names, and the longest name.
+// What each format level refuses in table names, and the longest name. The
+// two older levels refuse the A circumflex too: the set has always held it,
+// once before the pound sign and once before the not sign.
 NameRules RulesOf(int32_t level) {
-  static constexpr char16_t kPlain[] = u"!\u00A3%^&()+{}[]@~#\u00AC`,:;=?*<>/\\|'\". ";
-  static constexpr char16_t kHandles[] = u"!\u00A3%^&()+{}[]@~#\u00AC`,:;=?*<>/\\|'\" ";
+  static constexpr char16_t kPlain[] = u"!\u00C2\u00A3%^&()+{}[]@~#\u00C2\u00AC`,:;=?*<>/\\|'\". ";
+  static constexpr char16_t kHandles[] = u"!\u00C2\u00A3%^&()+{}[]@~#\u00C2\u00AC`,:;=?*<>/\\|'\" ";
   static constexpr char16_t kLineWeights[] = u"`,:;=?*<>/\\|'\"";
   if (level <= kDxfLevelPlain) return {kPlain, 31};
   if (level == kDxfLevelHandles) return {kHandles, 31};

@@ -229,7 +229,10 @@ TEST_F(DxfWriterTest, TableNamesAreMadeValidAndKeptInTheDrawing) {
       {"level 1 keeps it", 1, {u"a.b c"}, {u"a.bc"}},
       {"level 2 keeps more", 2, {u"a!b c(d)"}, {u"a!b c(d)"}},
       {"level 2 refuses these", 2, {u"a<b>:c"}, {u"abc"}},
-      {"A circumflex is a letter", 0, {u"\u00c2bc\u00a3"}, {u"\u00c2bc"}},
+      // The older levels refuse the A circumflex with the pound and not signs.
+      {"A circumflex goes at level 0", 0, {u"\u00c2bc\u00a3d\u00ac"}, {u"bcd"}},
+      {"and at level 1", 1, {u"x\u00c2y"}, {u"xy"}},
+      {"level 2 keeps it", 2, {u"x\u00c2y\u00a3"}, {u"x\u00c2y\u00a3"}},
       {"31 characters at levels 0 and 1", 1, {long40}, {long40.substr(0, 31)}},
       {"255 at level 2", 2, {long300}, {long300.substr(0, 255)}},
   };
