@@ -109,9 +109,11 @@ DwgEntity* MakeEntity(const DoFuncData* context, void* container) {
       if (sPLine::IsEmpty(context->PolyLine)) return nullptr;
       DwgEntityPLine* pline = NewDwgPLine(container);
       if (!pline) return nullptr;
-      // Bulges are carried, so that arcs of outlines stay arcs.
+      // Only the vertices are taken, every segment straight: drawers hand
+      // their arcs over as chords or as arc primitives, and a bulge left in
+      // a scratch polyline is no part of what was drawn.
       for (const sPLineVertex* v = context->PolyLine->FirstVertex; v; v = v->Next)
-        pline->PLine.Add(v->x, v->y, v->z, v->Bulge);
+        pline->PLine.Add(v->x, v->y, v->z);
       pline->PLine.Closed = context->Closed ? 1 : 0;
       CalcDwgPLineExtents(pline);
       return pline;

@@ -124,10 +124,13 @@ TEST_F(SinkTest, EachKindOfPrimitiveBecomesItsEntity) {
   ASSERT_EQ(DwgKindOf(pline), kStructIdDwgEntityPLine);
   EXPECT_EQ(pline->PLine.Closed, 1);
   ASSERT_EQ(pline->PLine.Vertexes(), 3);
-  // The bulges come along, so that arcs stay arcs.
-  EXPECT_EQ(pline->PLine.FirstVertex->Bulge, 0.5);
-  EXPECT_EQ(pline->PLine.LastVertex->Bulge, -0.25);
-  EXPECT_EQ(pline->PLine.LastVertex->z, 1);
+  // The vertices come along with their levels, but not the bulges: every
+  // segment is straight.
+  for (const sPLineVertex* v = pline->PLine.FirstVertex; v; v = v->Next) {
+    EXPECT_EQ(v->Bulge, 0.0);
+    EXPECT_EQ(v->z, 1);
+  }
+  EXPECT_TRUE(Near(pline->PLine.GetVertex(2)->Point, P(4, 4, 1)));
 
   // Each entity was recorded as created.
   EXPECT_EQ(Records(drawing_->UndoList).size(), 4u);
@@ -337,7 +340,7 @@ TEST_F(DrawingTest, APathIsDrawnIntoAViewWithTheLayersOfItsOutputs) {
   EXPECT_EQ(made[2]->Attribs.Layer, envelope);
   EXPECT_EQ(made[2]->Attribs.RGB, 0x00FF00);
   auto* pline = static_cast<DwgEntityPLine*>(static_cast<void*>(made[0]));
-  EXPECT_EQ(pline->PLine.GetVertex(1)->Bulge, 0.5);
+  EXPECT_EQ(pline->PLine.GetVertex(1)->Bulge, 0.0);  // a straight segment
   // Each entity is recorded as created.
   const std::vector<DwgRecord*> undo = Records(page->UndoList);
   ASSERT_EQ(undo.size(), 3u);
