@@ -39,6 +39,8 @@ int32_t EscapeDigits(std::u16string_view text, size_t backslash) {
   return 0;
 }
 
+// The digits are upper-case: other readers decode "\U+4E2D" but keep
+// "\U+4e2d" as it stands, a backslash and all.
 void AppendEscape(std::string& out, char16_t c) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   out += "\\U+";
