@@ -408,8 +408,11 @@ ControlEntity* FirstLink(const CorvaldCadEntity* object) {
 ControlEntity* NextLink(const ControlEntity* link) { return static_cast<ControlEntity*>(link->Header.Next); }
 
 
+// Two identifiers name the same host object when both are present and their
+// identity bytes agree; how many bytes a file said it held (the presence
+// count) is not part of the identity.
 bool SameHostObject(const CADObjectIdentifier& a, const CADObjectIdentifier& b) {
-  return a.Present != 0 && a.Present == b.Present && std::memcmp(a.Identity, b.Identity, sizeof a.Identity) == 0;
+  return a.Present != 0 && b.Present != 0 && std::memcmp(a.Identity, b.Identity, sizeof a.Identity) == 0;
 }
 
 // The entry of `object`'s list with the flag bit that names `other`.
@@ -574,7 +577,10 @@ int32_t UpdateControlEntities(CorvaldCadEntity* record, int32_t reactorType, con
     link = next;
   }
   updateInProgress = wasInProgress;
-  return 1;
+  // A pass that went through its links answers -1, as a pass stopped by a
+  // loop does; 1 is kept for objects that had nothing to pass on or whose
+  // change waits for the host.
+  return -1;
 }
 
 int32_t TransformControllingObjectData(const sMatrix* matrix, CommandDetails* data) {

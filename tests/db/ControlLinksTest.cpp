@@ -107,6 +107,19 @@ TEST_F(ControlLinksTest, AHostObjectIsLinkedOnceByItsIdentifier) {
   EXPECT_EQ(Count(paths_[0]), 2);
 }
 
+TEST_F(ControlLinksTest, AFiledIdentifierOfAnotherByteCountNamesTheSameHostObject) {
+  // A link read from a file that held 16 identity bytes, the rest zero.
+  CADObjectIdentifier filed{};
+  filed.Present = 16;
+  std::memset(filed.Identity, 5, 16);
+  ASSERT_EQ(GetControllingObjectIDFromCADObjectID(&paths_[0], &filed), 1);
+  // The host's identifier of the same object carries the full count.
+  CADObjectIdentifier fresh = filed;
+  fresh.Present = kCADObjectIdentityBytes;
+  EXPECT_EQ(GetControllingObjectIDFromCADObjectID(&paths_[0], &fresh), 1);
+  EXPECT_EQ(Count(paths_[0]), 1);
+}
+
 TEST_F(ControlLinksTest, ObjectsAreLinkedBothWaysOnce) {
   CorvaldCadEntity& controller = paths_[0];
   CorvaldCadEntity& controlled = paths_[1];
@@ -218,14 +231,15 @@ TEST_F(ControlUpdatesTest, MutualLinksUpdateEachOtherOnceAndStop) {
   refreshes = 0;
   updates.passOn = true;
   // A changes: B is updated and passes its change back to A, whose own pass
-  // ends there because A was reached already.
-  EXPECT_EQ(UpdateControlEntities(&objects_[0], 4, nullptr), 1);
+  // ends there because A was reached already. A pass that went through its
+  // links answers -1 as well.
+  EXPECT_EQ(UpdateControlEntities(&objects_[0], 4, nullptr), -1);
   EXPECT_EQ(updates.changed[1], 1);
   EXPECT_EQ(updates.changed[0], 1);
   ASSERT_EQ(updates.inner, 2);
-  // In the order the calls ended: A's second pass stopped, B's completed.
+  // In the order the calls ended: A's second pass stopped, B's went through.
   EXPECT_EQ(updates.innerResults[0], -1);
-  EXPECT_EQ(updates.innerResults[1], 1);
+  EXPECT_EQ(updates.innerResults[1], -1);
   EXPECT_EQ(objects_[0].HostData.LinkedFlags & 0x2, 0);
   EXPECT_EQ(objects_[1].HostData.LinkedFlags & 0x2, 0);
   EXPECT_EQ(refreshes, 2);
@@ -233,7 +247,7 @@ TEST_F(ControlUpdatesTest, MutualLinksUpdateEachOtherOnceAndStop) {
   updates = Updates{.passOn = true, .objects = objects_};
   // The visited marks of the first pass were cleared: A passes the change on
   // once more before B stops it.
-  EXPECT_EQ(UpdateControlEntities(&objects_[1], 4, nullptr), 1);
+  EXPECT_EQ(UpdateControlEntities(&objects_[1], 4, nullptr), -1);
   EXPECT_EQ(updates.changed[0], 1);
   EXPECT_EQ(updates.changed[1], 1);
   EXPECT_EQ(updates.inner, 2);
@@ -280,7 +294,7 @@ TEST_F(ControlUpdatesTest, StaleOrSettledLinksAreSkippedOrRemoved) {
     TearDown();
     SetUp();
     c.arrange(objects_);
-    EXPECT_EQ(UpdateControlEntities(&objects_[0], 4, nullptr), 1);
+    EXPECT_EQ(UpdateControlEntities(&objects_[0], 4, nullptr), -1);
     EXPECT_EQ(updates.changed[1], c.updatesOfB);
     EXPECT_EQ(Count(objects_[0]), c.entriesOfA);
     EXPECT_EQ(Count(objects_[1]), c.entriesOfB);
@@ -289,7 +303,7 @@ TEST_F(ControlUpdatesTest, StaleOrSettledLinksAreSkippedOrRemoved) {
 }
 
 TEST_F(ControlUpdatesTest, APassHoldsItsLockFromStartToEnd) {
-  EXPECT_EQ(UpdateControlEntities(&objects_[0], 4, nullptr), 1);
+  EXPECT_EQ(UpdateControlEntities(&objects_[0], 4, nullptr), -1);
   EXPECT_TRUE(updates.lockHeldDuringUpdate);
   EXPECT_FALSE(HeldElsewhere(UpdateControlEntitiesLock()));
   EXPECT_FALSE(HeldElsewhere(LinkCorvaldCadEntitiesLock()));
@@ -297,13 +311,13 @@ TEST_F(ControlUpdatesTest, APassHoldsItsLockFromStartToEnd) {
 
 TEST_F(ControlUpdatesTest, AFailedUpdateIsOnlyRecordedOnTheControlledObject) {
   updates.answer = -1;
-  EXPECT_EQ(UpdateControlEntities(&objects_[0], 4, nullptr), 1);
+  EXPECT_EQ(UpdateControlEntities(&objects_[0], 4, nullptr), -1);
   EXPECT_EQ(objects_[1].HostData.LinkedFlags & 0x3, 0x3);
   // Without an update entry a change without a transform fails the same way.
   objects_[1].HostData.LinkedFlags = 0;
   updates.answer = 1;
   kind_->ControllingObjectChangedFunc = nullptr;
-  EXPECT_EQ(UpdateControlEntities(&objects_[0], 4, nullptr), 1);
+  EXPECT_EQ(UpdateControlEntities(&objects_[0], 4, nullptr), -1);
   EXPECT_EQ(objects_[1].HostData.LinkedFlags & 0x2, 0x2);
 }
 
@@ -311,7 +325,7 @@ TEST_F(ControlUpdatesTest, ATransformTravelsThroughTheTransformEntry) {
   sMatrix move;
   MatrixInit(&move);
   MatrixTranslate(&move, 5, 0, 0);
-  EXPECT_EQ(UpdateControlEntities(&objects_[0], 1, &move), 1);
+  EXPECT_EQ(UpdateControlEntities(&objects_[0], 1, &move), -1);
   EXPECT_EQ(updates.transformed[1], 1);
   EXPECT_EQ(updates.changed[1], 0);
   EXPECT_EQ(updates.matrixEntry, 5);
