@@ -569,12 +569,18 @@ int32_t UpdateControlEntities(CorvaldCadEntity* record, int32_t reactorType, con
     for (void* item = host.DrawingSettings->Objects.Head; item; item = HeaderOf(item)->Next)
       static_cast<CorvaldCadEntity*>(item)->HostData.LinkedFlags &= ~kVisited;
   host.LinkedFlags |= kVisited;
-  // Handling an entry may free it: the next one is taken first.
-  for (ControlEntity* link = first; link;) {
-    ControlEntity* next = NextLink(link);
+  // Handling an entry may free it, and the pass it starts further on may
+  // free others of this list (a back link that an object down the chain
+  // finds broken): the entries present now are handled one by one, each only
+  // while it is still in the list.
+  std::vector<ControlEntity*> entries;
+  for (ControlEntity* link = first; link; link = NextLink(link)) entries.push_back(link);
+  for (ControlEntity* entry : entries) {
+    ControlEntity* link = FirstLink(object);
+    while (link && link != entry) link = NextLink(link);
+    if (!link) continue;
     if ((link->Flags & (kLinkControls | kLinkHostObject | kLinkErasedWithObject)) == kLinkControls)
       UpdateControlled(object, link, reactorType, transform);
-    link = next;
   }
   updateInProgress = wasInProgress;
   // A pass that went through its links answers -1, as a pass stopped by a

@@ -2,7 +2,9 @@
 // object keeps one back link; host objects are linked by their identifier.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <numbers>
 #include <thread>
 
@@ -300,6 +302,62 @@ TEST_F(ControlUpdatesTest, StaleOrSettledLinksAreSkippedOrRemoved) {
     EXPECT_EQ(Count(objects_[1]), c.entriesOfB);
     EXPECT_EQ(refreshes, c.refreshesOfB);
   }
+}
+
+// A ring of three links A -> B -> C -> A whose last link C finds broken: the
+// change travels from A to B and on to C; C drops its link to A and A's
+// back link, an entry that A's own pass has still to come to.
+int32_t ringUpdates[3] = {};
+CorvaldCadEntity* ring[3] = {};
+int32_t RingIndex(const void* object) {
+  for (int32_t i = 0; i < 3; ++i)
+    if (ring[i] == object) return i;
+  return -1;
+}
+int32_t RingChanged(void*, void* controlled, ControlEntity*, int32_t reactorType) {
+  ++ringUpdates[RingIndex(controlled)];
+  UpdateControlEntities(static_cast<CorvaldCadEntity*>(controlled), reactorType, nullptr);
+  return 1;
+}
+int32_t RingLinkHolds(void* controlled, ControlEntity*) { return controlled == ring[0] ? -1 : 1; }
+
+TEST_F(ControlUpdatesTest, ALinkDroppedFurtherOnInTheRingLeavesTheFirstPassWhole) {
+  CorvaldCadEntity third{};
+  third.Header.StructID = kTestKind;
+  third.Header.Self = &third;
+  third.HostData.ID = 3;
+  third.HostData.DrawingSettings = &drawing_;
+  AddToLList(&third, &drawing_.Objects);
+  ring[0] = &objects_[0];
+  ring[1] = &objects_[1];
+  ring[2] = &third;
+  std::fill(std::begin(ringUpdates), std::end(ringUpdates), 0);
+  ASSERT_NE(LinkCorvaldCadEntities(&objects_[1], &third, 0), nullptr);
+  ASSERT_NE(LinkCorvaldCadEntities(&third, &objects_[0], 0), nullptr);
+  ASSERT_EQ(Count(objects_[0]), 2);  // A -> B, then the back link from C
+  kind_->ControllingObjectChangedFunc = reinterpret_cast<EntityHandlerFn>(RingChanged);
+  kind_->IsLinkedToFunc = reinterpret_cast<EntityHandlerFn>(RingLinkHolds);
+  undoRecords = refreshes = 0;
+
+  EXPECT_EQ(UpdateControlEntities(&objects_[0], 4, nullptr), -1);
+  EXPECT_EQ(ringUpdates[0], 0);
+  EXPECT_EQ(ringUpdates[1], 1);
+  EXPECT_EQ(ringUpdates[2], 1);
+  // A keeps its link to B; C keeps only its back link from B.
+  ASSERT_EQ(Count(objects_[0]), 1);
+  EXPECT_EQ(First(objects_[0])->Flags, 1);
+  EXPECT_EQ(Count(objects_[1]), 2);
+  ASSERT_EQ(Count(third), 1);
+  EXPECT_EQ(First(third)->Flags, 2);
+  // B, C and A recorded for undo; B and C refreshed after their updates, A
+  // after losing its link.
+  EXPECT_EQ(undoRecords, 3);
+  EXPECT_EQ(refreshes, 3);
+
+  ReleaseListMemory(third.HostData.ControlEntities.Head, nullptr, __FILE__, __LINE__);
+  third.HostData.ControlEntities = LinkedList();
+  RemoveFromList(&third);
+  kind_->IsLinkedToFunc = nullptr;
 }
 
 TEST_F(ControlUpdatesTest, APassHoldsItsLockFromStartToEnd) {
