@@ -2,6 +2,7 @@
 // parking rows, airport stands, roundabouts and intersections): kind tests
 // and mappings, erased tests, numbering, attaching to a drawing's settings,
 // copying the host-data block and dropping a record by its kind.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -571,14 +572,19 @@ int32_t UpdateControlEntities(CorvaldCadEntity* record, int32_t reactorType, con
   host.LinkedFlags |= kVisited;
   // Handling an entry may free it, and the pass it starts further on may
   // free others of this list (a back link that an object down the chain
-  // finds broken): the entries present now are handled one by one, each only
-  // while it is still in the list.
-  std::vector<ControlEntity*> entries;
-  for (ControlEntity* link = first; link; link = NextLink(link)) entries.push_back(link);
-  for (ControlEntity* entry : entries) {
-    ControlEntity* link = FirstLink(object);
-    while (link && link != entry) link = NextLink(link);
-    if (!link) continue;
+  // finds broken) or add to it: each time the list is walked afresh from
+  // the first entry that passes changes on, to the first entry not handled
+  // yet, so that no freed entry is read.
+  std::vector<const ControlEntity*> handled;
+  for (;;) {
+    ControlEntity* link = first;
+    if (!handled.empty()) {
+      link = FirstLink(object);
+      while (link && !(link->Flags & kLinkControls)) link = NextLink(link);
+      while (link && std::find(handled.begin(), handled.end(), link) != handled.end()) link = NextLink(link);
+    }
+    if (!link) break;
+    handled.push_back(link);
     if ((link->Flags & (kLinkControls | kLinkHostObject | kLinkErasedWithObject)) == kLinkControls)
       UpdateControlled(object, link, reactorType, transform);
   }

@@ -360,6 +360,38 @@ TEST_F(ControlUpdatesTest, ALinkDroppedFurtherOnInTheRingLeavesTheFirstPassWhole
   kind_->IsLinkedToFunc = nullptr;
 }
 
+// B's update links A to C as well: A's pass, still walking its list, reaches
+// the new link and updates C.
+int32_t LinkOnwards(void*, void* controlled, ControlEntity*, int32_t) {
+  ++ringUpdates[RingIndex(controlled)];
+  if (controlled == ring[1]) LinkCorvaldCadEntities(ring[0], ring[2], 0);
+  return 1;
+}
+
+TEST_F(ControlUpdatesTest, ALinkAddedDuringThePassIsReachedByIt) {
+  CorvaldCadEntity third{};
+  third.Header.StructID = kTestKind;
+  third.Header.Self = &third;
+  third.HostData.ID = 3;
+  third.HostData.DrawingSettings = &drawing_;
+  AddToLList(&third, &drawing_.Objects);
+  ring[0] = &objects_[0];
+  ring[1] = &objects_[1];
+  ring[2] = &third;
+  std::fill(std::begin(ringUpdates), std::end(ringUpdates), 0);
+  kind_->ControllingObjectChangedFunc = reinterpret_cast<EntityHandlerFn>(LinkOnwards);
+
+  EXPECT_EQ(UpdateControlEntities(&objects_[0], 4, nullptr), -1);
+  EXPECT_EQ(ringUpdates[0], 0);
+  EXPECT_EQ(ringUpdates[1], 1);
+  EXPECT_EQ(ringUpdates[2], 1);
+  EXPECT_EQ(Count(objects_[0]), 2);
+
+  ReleaseListMemory(third.HostData.ControlEntities.Head, nullptr, __FILE__, __LINE__);
+  third.HostData.ControlEntities = LinkedList();
+  RemoveFromList(&third);
+}
+
 TEST_F(ControlUpdatesTest, APassHoldsItsLockFromStartToEnd) {
   EXPECT_EQ(UpdateControlEntities(&objects_[0], 4, nullptr), -1);
   EXPECT_TRUE(updates.lockHeldDuringUpdate);
