@@ -2,6 +2,7 @@
 // parking rows, airport stands, roundabouts and intersections): kind tests
 // and mappings, erased tests, numbering, attaching to a drawing's settings,
 // copying the host-data block and dropping a record by its kind.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -408,8 +409,11 @@ ControlEntity* FirstLink(const CorvaldCadEntity* object) {
 ControlEntity* NextLink(const ControlEntity* link) { return static_cast<ControlEntity*>(link->Header.Next); }
 
 
+// Two identifiers name the same host object when both are present and their
+// identity bytes agree; how many bytes a file said it held (the presence
+// count) is not part of the identity.
 bool SameHostObject(const CADObjectIdentifier& a, const CADObjectIdentifier& b) {
-  return a.Present != 0 && a.Present == b.Present && std::memcmp(a.Identity, b.Identity, sizeof a.Identity) == 0;
+  return a.Present != 0 && b.Present != 0 && std::memcmp(a.Identity, b.Identity, sizeof a.Identity) == 0;
 }
 
 // The entry of `object`'s list with the flag bit that names `other`.
@@ -566,15 +570,29 @@ int32_t UpdateControlEntities(CorvaldCadEntity* record, int32_t reactorType, con
     for (void* item = host.DrawingSettings->Objects.Head; item; item = HeaderOf(item)->Next)
       static_cast<CorvaldCadEntity*>(item)->HostData.LinkedFlags &= ~kVisited;
   host.LinkedFlags |= kVisited;
-  // Handling an entry may free it: the next one is taken first.
-  for (ControlEntity* link = first; link;) {
-    ControlEntity* next = NextLink(link);
+  // Handling an entry may free it, and the pass it starts further on may
+  // free others of this list (a back link that an object down the chain
+  // finds broken) or add to it: each time the list is walked afresh from
+  // the first entry that passes changes on, to the first entry not handled
+  // yet, so that no freed entry is read.
+  std::vector<const ControlEntity*> handled;
+  for (;;) {
+    ControlEntity* link = first;
+    if (!handled.empty()) {
+      link = FirstLink(object);
+      while (link && !(link->Flags & kLinkControls)) link = NextLink(link);
+      while (link && std::find(handled.begin(), handled.end(), link) != handled.end()) link = NextLink(link);
+    }
+    if (!link) break;
+    handled.push_back(link);
     if ((link->Flags & (kLinkControls | kLinkHostObject | kLinkErasedWithObject)) == kLinkControls)
       UpdateControlled(object, link, reactorType, transform);
-    link = next;
   }
   updateInProgress = wasInProgress;
-  return 1;
+  // A pass that went through its links answers -1, as a pass stopped by a
+  // loop does; 1 is kept for objects that had nothing to pass on or whose
+  // change waits for the host.
+  return -1;
 }
 
 int32_t TransformControllingObjectData(const sMatrix* matrix, CommandDetails* data) {

@@ -309,12 +309,17 @@ int32_t DrawAlongPolyline(Drawn& w, const DrawingSettings* settings) {
   GetPointAlongOnsPLine(line, line->LastVertex, 0, 0, 0, -1e-7, nullptr, nullptr, &end, &endAngle);
   const double h = w.textHeight;
   const double length = sPLineLength(line, nullptr);
-  sPoint anchor{}, middle{};
+  sPoint middle{};
   double middleAngle = 0;
   GetPointAlongOnsPLine(line, line->FirstVertex, 0, 0, 0, length / 2, nullptr, nullptr, &middle, &middleAngle);
-  anchor = middle;
+  // The anchor, where a leader's text goes when it stays at the anchor, is
+  // that of a linear dimension between the measured points: their middle,
+  // or 2h beyond B along A-B once the text moves out. Without a leader the
+  // text sits on the line itself, at half its length.
+  sPoint anchor{};
+  CalcMidPt(&d->StartPoint, &d->EndPoint, &anchor);
   if (TextMovesOut(w, settings)) {
-    VectorEnd(&line->LastVertex->Point, 2 * h, endAngle, &anchor);
+    VectorEnd(&d->EndPoint, 2 * h, d->Angle, &anchor);
     w.arrow = -w.arrow;
   }
   int32_t result = Polyline(w, line, line->Closed != 0);

@@ -2,7 +2,9 @@
 // object keeps one back link; host objects are linked by their identifier.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <numbers>
 #include <thread>
 
@@ -105,6 +107,19 @@ TEST_F(ControlLinksTest, AHostObjectIsLinkedOnceByItsIdentifier) {
   EXPECT_EQ(GetControllingObjectIDFromCADObjectID(&paths_[0], nullptr), 0);
   EXPECT_EQ(GetControllingObjectIDFromCADObjectID(&section, &line), 0);
   EXPECT_EQ(Count(paths_[0]), 2);
+}
+
+TEST_F(ControlLinksTest, AFiledIdentifierOfAnotherByteCountNamesTheSameHostObject) {
+  // A link read from a file that held 16 identity bytes, the rest zero.
+  CADObjectIdentifier filed{};
+  filed.Present = 16;
+  std::memset(filed.Identity, 5, 16);
+  ASSERT_EQ(GetControllingObjectIDFromCADObjectID(&paths_[0], &filed), 1);
+  // The host's identifier of the same object carries the full count.
+  CADObjectIdentifier fresh = filed;
+  fresh.Present = kCADObjectIdentityBytes;
+  EXPECT_EQ(GetControllingObjectIDFromCADObjectID(&paths_[0], &fresh), 1);
+  EXPECT_EQ(Count(paths_[0]), 1);
 }
 
 TEST_F(ControlLinksTest, ObjectsAreLinkedBothWaysOnce) {
@@ -218,14 +233,15 @@ TEST_F(ControlUpdatesTest, MutualLinksUpdateEachOtherOnceAndStop) {
   refreshes = 0;
   updates.passOn = true;
   // A changes: B is updated and passes its change back to A, whose own pass
-  // ends there because A was reached already.
-  EXPECT_EQ(UpdateControlEntities(&objects_[0], 4, nullptr), 1);
+  // ends there because A was reached already. A pass that went through its
+  // links answers -1 as well.
+  EXPECT_EQ(UpdateControlEntities(&objects_[0], 4, nullptr), -1);
   EXPECT_EQ(updates.changed[1], 1);
   EXPECT_EQ(updates.changed[0], 1);
   ASSERT_EQ(updates.inner, 2);
-  // In the order the calls ended: A's second pass stopped, B's completed.
+  // In the order the calls ended: A's second pass stopped, B's went through.
   EXPECT_EQ(updates.innerResults[0], -1);
-  EXPECT_EQ(updates.innerResults[1], 1);
+  EXPECT_EQ(updates.innerResults[1], -1);
   EXPECT_EQ(objects_[0].HostData.LinkedFlags & 0x2, 0);
   EXPECT_EQ(objects_[1].HostData.LinkedFlags & 0x2, 0);
   EXPECT_EQ(refreshes, 2);
@@ -233,7 +249,7 @@ TEST_F(ControlUpdatesTest, MutualLinksUpdateEachOtherOnceAndStop) {
   updates = Updates{.passOn = true, .objects = objects_};
   // The visited marks of the first pass were cleared: A passes the change on
   // once more before B stops it.
-  EXPECT_EQ(UpdateControlEntities(&objects_[1], 4, nullptr), 1);
+  EXPECT_EQ(UpdateControlEntities(&objects_[1], 4, nullptr), -1);
   EXPECT_EQ(updates.changed[0], 1);
   EXPECT_EQ(updates.changed[1], 1);
   EXPECT_EQ(updates.inner, 2);
@@ -280,7 +296,7 @@ TEST_F(ControlUpdatesTest, StaleOrSettledLinksAreSkippedOrRemoved) {
     TearDown();
     SetUp();
     c.arrange(objects_);
-    EXPECT_EQ(UpdateControlEntities(&objects_[0], 4, nullptr), 1);
+    EXPECT_EQ(UpdateControlEntities(&objects_[0], 4, nullptr), -1);
     EXPECT_EQ(updates.changed[1], c.updatesOfB);
     EXPECT_EQ(Count(objects_[0]), c.entriesOfA);
     EXPECT_EQ(Count(objects_[1]), c.entriesOfB);
@@ -288,8 +304,96 @@ TEST_F(ControlUpdatesTest, StaleOrSettledLinksAreSkippedOrRemoved) {
   }
 }
 
+// A ring of three links A -> B -> C -> A whose last link C finds broken: the
+// change travels from A to B and on to C; C drops its link to A and A's
+// back link, an entry that A's own pass has still to come to.
+int32_t ringUpdates[3] = {};
+CorvaldCadEntity* ring[3] = {};
+int32_t RingIndex(const void* object) {
+  for (int32_t i = 0; i < 3; ++i)
+    if (ring[i] == object) return i;
+  return -1;
+}
+int32_t RingChanged(void*, void* controlled, ControlEntity*, int32_t reactorType) {
+  ++ringUpdates[RingIndex(controlled)];
+  UpdateControlEntities(static_cast<CorvaldCadEntity*>(controlled), reactorType, nullptr);
+  return 1;
+}
+int32_t RingLinkHolds(void* controlled, ControlEntity*) { return controlled == ring[0] ? -1 : 1; }
+
+TEST_F(ControlUpdatesTest, ALinkDroppedFurtherOnInTheRingLeavesTheFirstPassWhole) {
+  CorvaldCadEntity third{};
+  third.Header.StructID = kTestKind;
+  third.Header.Self = &third;
+  third.HostData.ID = 3;
+  third.HostData.DrawingSettings = &drawing_;
+  AddToLList(&third, &drawing_.Objects);
+  ring[0] = &objects_[0];
+  ring[1] = &objects_[1];
+  ring[2] = &third;
+  std::fill(std::begin(ringUpdates), std::end(ringUpdates), 0);
+  ASSERT_NE(LinkCorvaldCadEntities(&objects_[1], &third, 0), nullptr);
+  ASSERT_NE(LinkCorvaldCadEntities(&third, &objects_[0], 0), nullptr);
+  ASSERT_EQ(Count(objects_[0]), 2);  // A -> B, then the back link from C
+  kind_->ControllingObjectChangedFunc = reinterpret_cast<EntityHandlerFn>(RingChanged);
+  kind_->IsLinkedToFunc = reinterpret_cast<EntityHandlerFn>(RingLinkHolds);
+  undoRecords = refreshes = 0;
+
+  EXPECT_EQ(UpdateControlEntities(&objects_[0], 4, nullptr), -1);
+  EXPECT_EQ(ringUpdates[0], 0);
+  EXPECT_EQ(ringUpdates[1], 1);
+  EXPECT_EQ(ringUpdates[2], 1);
+  // A keeps its link to B; C keeps only its back link from B.
+  ASSERT_EQ(Count(objects_[0]), 1);
+  EXPECT_EQ(First(objects_[0])->Flags, 1);
+  EXPECT_EQ(Count(objects_[1]), 2);
+  ASSERT_EQ(Count(third), 1);
+  EXPECT_EQ(First(third)->Flags, 2);
+  // B, C and A recorded for undo; B and C refreshed after their updates, A
+  // after losing its link.
+  EXPECT_EQ(undoRecords, 3);
+  EXPECT_EQ(refreshes, 3);
+
+  ReleaseListMemory(third.HostData.ControlEntities.Head, nullptr, __FILE__, __LINE__);
+  third.HostData.ControlEntities = LinkedList();
+  RemoveFromList(&third);
+  kind_->IsLinkedToFunc = nullptr;
+}
+
+// B's update links A to C as well: A's pass, still walking its list, reaches
+// the new link and updates C.
+int32_t LinkOnwards(void*, void* controlled, ControlEntity*, int32_t) {
+  ++ringUpdates[RingIndex(controlled)];
+  if (controlled == ring[1]) LinkCorvaldCadEntities(ring[0], ring[2], 0);
+  return 1;
+}
+
+TEST_F(ControlUpdatesTest, ALinkAddedDuringThePassIsReachedByIt) {
+  CorvaldCadEntity third{};
+  third.Header.StructID = kTestKind;
+  third.Header.Self = &third;
+  third.HostData.ID = 3;
+  third.HostData.DrawingSettings = &drawing_;
+  AddToLList(&third, &drawing_.Objects);
+  ring[0] = &objects_[0];
+  ring[1] = &objects_[1];
+  ring[2] = &third;
+  std::fill(std::begin(ringUpdates), std::end(ringUpdates), 0);
+  kind_->ControllingObjectChangedFunc = reinterpret_cast<EntityHandlerFn>(LinkOnwards);
+
+  EXPECT_EQ(UpdateControlEntities(&objects_[0], 4, nullptr), -1);
+  EXPECT_EQ(ringUpdates[0], 0);
+  EXPECT_EQ(ringUpdates[1], 1);
+  EXPECT_EQ(ringUpdates[2], 1);
+  EXPECT_EQ(Count(objects_[0]), 2);
+
+  ReleaseListMemory(third.HostData.ControlEntities.Head, nullptr, __FILE__, __LINE__);
+  third.HostData.ControlEntities = LinkedList();
+  RemoveFromList(&third);
+}
+
 TEST_F(ControlUpdatesTest, APassHoldsItsLockFromStartToEnd) {
-  EXPECT_EQ(UpdateControlEntities(&objects_[0], 4, nullptr), 1);
+  EXPECT_EQ(UpdateControlEntities(&objects_[0], 4, nullptr), -1);
   EXPECT_TRUE(updates.lockHeldDuringUpdate);
   EXPECT_FALSE(HeldElsewhere(UpdateControlEntitiesLock()));
   EXPECT_FALSE(HeldElsewhere(LinkCorvaldCadEntitiesLock()));
@@ -297,13 +401,13 @@ TEST_F(ControlUpdatesTest, APassHoldsItsLockFromStartToEnd) {
 
 TEST_F(ControlUpdatesTest, AFailedUpdateIsOnlyRecordedOnTheControlledObject) {
   updates.answer = -1;
-  EXPECT_EQ(UpdateControlEntities(&objects_[0], 4, nullptr), 1);
+  EXPECT_EQ(UpdateControlEntities(&objects_[0], 4, nullptr), -1);
   EXPECT_EQ(objects_[1].HostData.LinkedFlags & 0x3, 0x3);
   // Without an update entry a change without a transform fails the same way.
   objects_[1].HostData.LinkedFlags = 0;
   updates.answer = 1;
   kind_->ControllingObjectChangedFunc = nullptr;
-  EXPECT_EQ(UpdateControlEntities(&objects_[0], 4, nullptr), 1);
+  EXPECT_EQ(UpdateControlEntities(&objects_[0], 4, nullptr), -1);
   EXPECT_EQ(objects_[1].HostData.LinkedFlags & 0x2, 0x2);
 }
 
@@ -311,7 +415,7 @@ TEST_F(ControlUpdatesTest, ATransformTravelsThroughTheTransformEntry) {
   sMatrix move;
   MatrixInit(&move);
   MatrixTranslate(&move, 5, 0, 0);
-  EXPECT_EQ(UpdateControlEntities(&objects_[0], 1, &move), 1);
+  EXPECT_EQ(UpdateControlEntities(&objects_[0], 1, &move), -1);
   EXPECT_EQ(updates.transformed[1], 1);
   EXPECT_EQ(updates.changed[1], 0);
   EXPECT_EQ(updates.matrixEntry, 5);

@@ -28,6 +28,7 @@ struct Primitive {
   std::vector<sPoint> points;  // polyline vertices; a text's position and align point; an arc's centre
   double size = 0;             // a text's height, an arc's radius
   double angle = 0;            // a text's angle
+  double width = 0;            // a text's width
   std::u16string text;
   int32_t rgb = 0;
 };
@@ -43,6 +44,7 @@ int32_t Keep(DoFuncData* c) {
     p.points = {c->TextPosition, c->TextAlignPoint};
     p.size = c->TextHeight;
     p.angle = c->TextAngle;
+    p.width = c->TextWidth;
     p.text = c->TextString;
   }
   if (c->PrimitiveKind == kPrimitiveArc) {
@@ -219,6 +221,123 @@ TEST_F(DimensionsTest, AShortValueMovesTheTextBeyondB) {
     ExpectPoint(heads[1]->points[1], 100, 0);
     EXPECT_EQ(heads[0]->points[0].x < 0, c.beyond);
     EXPECT_EQ(heads[1]->points[0].x > 100, c.beyond);
+  }
+}
+
+// Without a view every size below is 22.5 (arrow F and text height h), a
+// tick reaches 1.5 h = 33.75 each side, text is drawn 1.2 h = 27 high and
+// 0.6 h = 13.5 wide a character. The text box lies h/2 across from its
+// anchor: its lower corners are L and R = M -/+ g/2 along the text.
+TEST_F(DimensionsTest, APolylineIsMeasuredWithArrowHeadsAndTicksAtItsEnds) {
+  sPLine measured;
+  measured.Add(0.0, 0.0);
+  measured.Add(100.0, 0.0);
+  measured.Add(100.0, 50.0);
+  const sPoint a{0, 0, 0}, b{100, 50, 0};
+  const double value = 1000;
+  ASSERT_EQ(SetDimension(&dimensions_[0], 4,
+                         kDimensionArrowA | kDimensionArrowB | kDimensionTickA | kDimensionTickB | kDimensionTextStays,
+                         &a, &b, nullptr, &value, nullptr, &measured, nullptr),
+            1);
+  measured.Drop();
+  ASSERT_EQ(DrawDimension(&context_, &dimensions_[0], nullptr), 1);
+  const double f = kNoViewArrow;
+  const double wingAlong = f * std::cos(kPi / 6), wingAcross = f * std::sin(kPi / 6);
+  // The line; at its start (heading east) an arrow head of size -F and a
+  // tick; at its end (heading north) an arrow head of size F and a tick
+  // across the last vertex.
+  const std::vector<std::vector<sPoint>> lines = {
+      {{0, 0, 0}, {100, 0, 0}, {100, 50, 0}},
+      {{wingAlong, wingAcross, 0}, {0, 0, 0}, {wingAlong, -wingAcross, 0}},
+      {{0, 33.75, 0}, {0, -33.75, 0}},
+      {{100 + wingAcross, 50 - wingAlong, 0}, {100, 50, 0}, {100 - wingAcross, 50 - wingAlong, 0}},
+      {{66.25, 50, 0}, {133.75, 50, 0}},
+  };
+  ASSERT_EQ(primitives_.size(), lines.size() + 1);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(primitives_[i].kind, kPrimitivePolyline);
+    ASSERT_EQ(primitives_[i].points.size(), lines[i].size());
+    for (size_t j = 0; j < lines[i].size(); ++j) {
+      EXPECT_NEAR(primitives_[i].points[j].x, lines[i][j].x, 1e-6);
+      EXPECT_NEAR(primitives_[i].points[j].y, lines[i][j].y, 1e-6);
+    }
+  }
+  // "1000.00" at half the length, (75, 0), along the first leg: g = 94.5.
+  const Primitive& text = primitives_.back();
+  ASSERT_EQ(text.kind, kPrimitiveText);
+  EXPECT_EQ(text.text, u"1000.00");
+  ExpectPoint(text.points[0], 27.75, 11.25);
+  ExpectPoint(text.points[1], 122.25, 33.75);
+  EXPECT_NEAR(text.size, 27, 1e-9);
+  EXPECT_NEAR(text.width, 113.4, 1e-9);
+  EXPECT_NEAR(text.angle, 0, 1e-12);
+}
+
+// A leader from a point of the measured element to the nearest corner of a
+// horizontal text box.
+TEST_F(DimensionsTest, ALeaderRunsToTheNearestCornerOfAHorizontalText) {
+  struct Case {
+    const char* name;
+    int32_t type, flags;
+    sPoint a, b;
+    double offset, offsetAngle;
+    sPoint leaderFrom, leaderTo;  // the leader; its end is the box's corner L or R
+    sPoint position, align;       // the text's lower left and upper right corners
+  };
+  const double r = 1 / std::sqrt(2.0);
+  // The polyline of the cases of kind 4: (0,0) (100,0) (100,50), 150 long;
+  // the chord A-B runs at atan(1/2), its unit vector (2, 1) / sqrt(5).
+  const double cx = 2 / std::sqrt(5.0), cy = 1 / std::sqrt(5.0);
+  const Case cases[] = {
+      // At 90 % of A-B, (90,0); 40 east absolutely: box about (130, 11.25),
+      // 81 wide ("100.00").
+      {"linear at 90 %, absolute offset", 1, kDimensionLeaderAt90 | kDimensionOffsetAngleAbsolute | kDimensionTextStays,
+       {0, 0, 0}, {100, 0, 0}, 40, 0, {90, 0, 0}, {89.5, 11.25, 0}, {89.5, 11.25, 0}, {170.5, 33.75, 0}},
+      // Along y: at 10 %, (0,10); 40 at 90 degrees to the line, (-40,10).
+      {"linear at 10 %, offset turned with the line", 1, kDimensionLeaderAt10 | kDimensionTextStays, {0, 0, 0},
+       {0, 100, 0}, 40, kPi / 2, {0, 10, 0}, {0.5, 21.25, 0}, {-80.5, 21.25, 0}, {0.5, 43.75, 0}},
+      // At 10 % of the polyline, (15,0) heading east; 30 at 45 degrees.
+      {"polyline at 10 %", 4, kDimensionLeaderAt10 | kDimensionTextStays, {0, 0, 0}, {100, 50, 0}, 30, kPi / 4,
+       {15, 0, 0}, {15 + 30 * r - 47.25, 30 * r + 11.25, 0}, {15 + 30 * r - 47.25, 30 * r + 11.25, 0},
+       {15 + 30 * r + 47.25, 30 * r + 33.75, 0}},
+      // Text at the anchor: the middle of A and B, (50,25), not the middle of
+      // the line; the leader starts at half the line's length, (75,0).
+      {"polyline, text at the anchor", 4, kDimensionLeaderAtMiddle | kDimensionTextAtAnchor | kDimensionTextStays,
+       {0, 0, 0}, {100, 50, 0}, 0, 0, {75, 0, 0}, {97.25, 36.25, 0}, {2.75, 36.25, 0}, {97.25, 58.75, 0}},
+      // Moved out: 2h = 45 beyond B along A-B.
+      {"polyline, text at the anchor beyond B", 4,
+       kDimensionLeaderAtMiddle | kDimensionTextAtAnchor | kDimensionTextBeyond, {0, 0, 0}, {100, 50, 0}, 0, 0,
+       {75, 0, 0}, {100 + 45 * cx - 47.25, 50 + 45 * cy + 11.25, 0}, {100 + 45 * cx - 47.25, 50 + 45 * cy + 11.25, 0},
+       {100 + 45 * cx + 47.25, 50 + 45 * cy + 33.75, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sPLine measured;
+    measured.Add(0.0, 0.0);
+    measured.Add(100.0, 0.0);
+    measured.Add(100.0, 50.0);
+    const double value = c.type == 4 ? 1000 : 100;
+    ClearDimension(&dimensions_[0]);
+    ASSERT_EQ(SetDimension(&dimensions_[0], c.type, c.flags, &c.a, &c.b, nullptr, &value, nullptr,
+                           c.type == 4 ? &measured : nullptr, nullptr),
+              1);
+    measured.Drop();
+    dimensions_[0].TextOffset = c.offset;
+    dimensions_[0].TextOffsetAngle = c.offsetAngle;
+    primitives_.clear();
+    ASSERT_EQ(DrawDimension(&context_, &dimensions_[0], nullptr), 1);
+    // The measured element, the leader, the text.
+    ASSERT_EQ(primitives_.size(), 3u);
+    const Primitive& leader = primitives_[1];
+    ASSERT_EQ(leader.points.size(), 2u);
+    ExpectPoint(leader.points[0], c.leaderFrom.x, c.leaderFrom.y);
+    ExpectPoint(leader.points[1], c.leaderTo.x, c.leaderTo.y);
+    const Primitive& text = primitives_[2];
+    ASSERT_EQ(text.kind, kPrimitiveText);
+    ExpectPoint(text.points[0], c.position.x, c.position.y);
+    ExpectPoint(text.points[1], c.align.x, c.align.y);
+    EXPECT_NEAR(text.angle, 0, 1e-12);
   }
 }
 
