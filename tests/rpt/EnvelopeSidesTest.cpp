@@ -640,6 +640,22 @@ TEST_F(EnvelopeSidesTest, AMovedCandidateDeletesTheRunsItPassesAndStopsWhereAVer
        {},
        {{0, 0, 0}, {100, 0, 0}, {150, -30, 0}, {212.5, -22.5, 0}, {275, -15, 0}, {337.5, -7.5, 0}, {400, 0, 0}},
        2},
+      // On side 3 towards the start from (400,0): B is -1.1 and -1.4 deg at
+      // (400,0) and (300,0), +7.6 at (200,50) (opens), -2.9 at (100,0)
+      // (closes: the bump goes and the gap of 200 gets its midpoint), -5.7
+      // at (0,0); off the start, a new first vertex. The bump's Forward
+      // candidate goes to (300,0), the vertex after the run, the other to
+      // (100,0), where the walk closed it.
+      {"towards the start on side 3, a run closed by a vertex of the other sign",
+       3,
+       {{0, 0, 0}, {100, 0, 0}, {200, 50, 0}, {300, 0, 0}, {400, 0, 0}},
+       4,
+       {-100, 10, 0},
+       kPi,
+       1,
+       {{2, 1, {400, 50, 0}, kPi, 4}, {2, 0, {0, 50, 0}, 0.0, 2}},
+       {{-100, 10, 0}, {0, 0, 0}, {100, 0, 0}, {200, 0, 0}, {300, 0, 0}, {400, 0, 0}},
+       0},
       // Above the line on side 3, B is -4.6, -7.6 and -21.8 deg at (200,0),
       // (100,0) and (0,0): nothing opens, the walk runs off the start and the
       // candidate becomes the first vertex.
