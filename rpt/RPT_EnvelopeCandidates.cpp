@@ -685,7 +685,12 @@ void TrackOriginal(EnvelopeSide* work, PathPoint* point, EnvelopePointLocation* 
   c->AngleToHeading = std::fabs(modAngle(c->TravelDirection - heading));
   c->Sideways = c->AngleToHeading > 75 * kDegreesToRadians && c->AngleToHeading < 105 * kDegreesToRadians;
   c->Forward = c->AngleToHeading < kHalfPi;
+  PlaceMovedCandidateOriginal(work, c, v);
+}
 
+}  // namespace
+
+void PlaceMovedCandidateOriginal(EnvelopeSide* work, EnvelopePointLocation* c, sPLineVertex* v) {
   const bool towardStart = c->Forward != 0;
   const int32_t sigma = work->Sign;
   VertexRun run;
@@ -727,8 +732,7 @@ void TrackOriginal(EnvelopeSide* work, PathPoint* point, EnvelopePointLocation* 
   AttachEnvelopePoint(c, stop);
 }
 
-// The edge pass of the angle-based algorithm (step 4).
-void EdgePassOriginal(EnvelopeSide* work, EnvelopePointLocation* list) {
+void EnvelopeEdgePassOriginal(EnvelopeSide* work, EnvelopePointLocation* list) {
   for (EnvelopePointLocation* u = list; u; u = u->Next) {
     EnvelopePointLocation* x = u->NextOfUnit;
     if (!x || !u->EnvelopeVertex || !x->EnvelopeVertex || u->EnvelopeVertex == x->EnvelopeVertex) continue;
@@ -758,8 +762,6 @@ void EdgePassOriginal(EnvelopeSide* work, EnvelopePointLocation* list) {
   }
 }
 
-}  // namespace
-
 int32_t CalcEnvelopeSideOriginal(DoFuncData* context, ShapeOutlines* model, PathPoint* start, PathPoint* end,
                                  int32_t side) {
   if (!context || !model || !start) return 1;
@@ -778,7 +780,7 @@ int32_t CalcEnvelopeSideOriginal(DoFuncData* context, ShapeOutlines* model, Path
   for (PathPoint* point = NextEnvelopeStep(&work, start, end); point;
        point = NextEnvelopeStep(&work, point, end), current ^= 1) {
     for (EnvelopePointLocation* c = work.Lists[current]; c; c = c->Next) TrackOriginal(&work, point, c);
-    if (work.HasEdges) EdgePassOriginal(&work, work.Lists[current]);
+    if (work.HasEdges) EnvelopeEdgePassOriginal(&work, work.Lists[current]);
   }
   return 1;
 }

@@ -167,6 +167,19 @@ EnvelopePointLocation* FirstAlongEnvelopeLooking(EnvelopePointLocation* u, Envel
 void BridgeEnvelopeGap(EnvelopeSide* work, sPLineVertex* a, sPLineVertex* b);
 sPLineVertex* AddEnvelopePoint(EnvelopeSide* work, EnvelopePointLocation* candidate, sPLineVertex* near,
                                int32_t after);
+// A candidate that moved, its TravelDirection, Forward and Sideways set, is
+// placed on the side polyline from the vertex v its previous position was
+// attached to: Forward ones walk towards the polyline's start, the others
+// towards its end, deleting each run of vertices whose bearing to them turns
+// to the side's outer sign, until a vertex lies abeam or behind them, near
+// them, or they move sideways; there they become a new vertex when its
+// bearing turns that way too (or the walk ran off the line), else they are
+// attached to it.
+void PlaceMovedCandidateOriginal(EnvelopeSide* work, EnvelopePointLocation* c, sPLineVertex* v);
+// The angle-based edge pass over a position list: between the vertices of
+// two candidates joined by an outline edge (NextOfUnit), the runs of
+// vertices lying beyond that edge on the side's outer sign go.
+void EnvelopeEdgePassOriginal(EnvelopeSide* work, EnvelopePointLocation* list);
 
 // The two point algorithms: one side of the span from start to end (end null:
 // the path's last point) into the context's side polyline. 1, or -1 when the

@@ -212,7 +212,17 @@ namespace {
 // The direction of a band line at a vertex, from the vertex before (or the
 // given neighbour at the ends) to the vertex after.
 double MidDirection(const sPoint* before, const sPoint* at, const sPoint* after) {
-  if (before && after) return MidAngle(CalcAngle(before, at), CalcAngle(at, after));
+  if (before && after) {
+    const double in = CalcAngle(before, at);
+    const double mean = MidAngle(in, CalcAngle(at, after));
+    // The mean of a turn lies within 90 degrees of both its directions.
+    // MidAngle takes the mean across the half turn only when one direction
+    // lies beyond +90 degrees and the other beyond -90, so a turn from
+    // exactly -90 degrees to 180 (the corner where a closed band along x
+    // turns from its left line's end onto its right line) gets the reverse,
+    // which would offset that corner inwards.
+    return std::cos(in - mean) < 0 ? modAngle(mean + kPi) : mean;
+  }
   if (after) return CalcAngle(at, after);
   if (before) return CalcAngle(before, at);
   return kHalfPi;

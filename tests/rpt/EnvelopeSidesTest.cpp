@@ -41,13 +41,13 @@ class EnvelopeSidesTest : public testing_support::EngineTest {
     SetDebugTraceHook(nullptr);
     EngineTest::TearDown();
   }
-  // A bare side over the context's first side polyline.
-  static EnvelopeSide BareSide(DoFuncData* context, double bridge, double prune) {
+  // A bare side over the context's side polyline (the first for side 2).
+  static EnvelopeSide BareSide(DoFuncData* context, double bridge, double prune, int32_t side = 2) {
     EnvelopeSide work{};
     work.Context = context;
-    work.Line = &context->EnvelopeLine1;
-    work.Side = 2;
-    work.Sign = -1;
+    work.Line = side == 2 ? &context->EnvelopeLine1 : &context->EnvelopeLine2;
+    work.Side = side;
+    work.Sign = side == 2 ? -1 : 1;
     work.Bridge = bridge;
     work.BridgeSquared = bridge * bridge;
     work.Prune = prune;
@@ -513,6 +513,242 @@ TEST_F(EnvelopeSidesTest, ACandidateMovingSidewaysRemovesNoVertex) {
     bool kept = false;
     for (const sPoint& q : slid) kept |= q.x == p.x && q.y == p.y;
     EXPECT_TRUE(kept) << p.x << "," << p.y;
+  }
+}
+
+// A candidate of another vertex: where it hangs before and after, and the
+// movement that decides where it goes when its vertex is deleted (set so that
+// no bridging moves it on).
+struct Hanging {
+  int32_t Old;  // vertex index before
+  int32_t Forward;
+  sPoint At;
+  double Travel;
+  int32_t New;  // vertex index after
+};
+
+// Hangs the candidates on a fresh side polyline of the given points.
+std::vector<sPLineVertex*> HangOn(EnvelopeSide* work, const std::vector<sPoint>& line,
+                                  const std::vector<Hanging>& hanging, std::vector<EnvelopePointLocation>* records) {
+  std::vector<sPLineVertex*> vertices;
+  for (const sPoint& p : line) vertices.push_back(work->Line->Add(p.x, p.y));
+  records->assign(hanging.size(), EnvelopePointLocation{});
+  for (size_t i = 0; i < hanging.size(); ++i) {
+    EnvelopePointLocation& r = (*records)[i];
+    r.Forward = hanging[i].Forward;
+    r.Position = hanging[i].At;
+    r.TravelDirection = hanging[i].Travel;
+    AttachEnvelopePoint(&r, vertices[static_cast<size_t>(hanging[i].Old)]);
+  }
+  return vertices;
+}
+
+void ExpectLine(const sPLine& line, const std::vector<sPoint>& expected) {
+  const std::vector<sPoint> got = Vertices(line);
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_NEAR(got[i].x, expected[i].x, 1e-9) << i;
+    EXPECT_NEAR(got[i].y, expected[i].y, 1e-9) << i;
+  }
+}
+
+// A moved candidate walks from its old vertex, Forward ones towards the
+// line's start and the others towards its end, with the bearing B from each
+// vertex to it against its travel direction: a run of vertices where the
+// side's sign times B is above 0 (towards the start) or below 0 (towards the
+// end) goes when a vertex of the other sign follows, the gap there bridged;
+// the walk stops at a vertex with |B| of 90 degrees or more, deletes a run
+// still open there, and the candidate becomes a new vertex beside it when B
+// there has the run's sign (or the walk ran off the line), else it hangs on
+// that vertex, the gap the run left bridged. The candidates of a deleted run
+// go, Forward ones, to the vertex that ends the run (towards the end) or the
+// one it started beside (towards the start), the others the opposite way.
+// Bridge length 150, prune distance 1: a gap of 200 gets its midpoint
+// (int(200 / 150 + 0.5) = 1, one binary digit), one of 253 or 300 three
+// vertices (int 2, two digits).
+TEST_F(EnvelopeSidesTest, AMovedCandidateDeletesTheRunsItPassesAndStopsWhereAVertexLiesAbeam) {
+  struct Case {
+    const char* Name;
+    int32_t Side;
+    std::vector<sPoint> Line;
+    int32_t From;  // the vertex its previous position hung on
+    sPoint At;
+    double Travel;
+    int32_t Forward;
+    std::vector<Hanging> Others;
+    std::vector<sPoint> After;
+    int32_t Settles;  // the vertex it hangs on at the end
+  };
+  const std::vector<sPoint> bump = {{0, 0, 0}, {100, 0, 0}, {200, 80, 0}, {300, 0, 0}, {400, 0, 0}};
+  const Case cases[] = {
+      // B at (100,0) +6.5 deg, (200,80) -9.1 (opens), (300,0) +14.9 (closes),
+      // (400,0) +38.7; off the end: a new last vertex. Of the bump's
+      // candidates the Forward one goes to (300,0), from where the bridge
+      // takes it one vertex back along its travel to the midpoint; the other
+      // to (100,0).
+      {"towards the end on side 3, a run closed by a vertex of the other sign",
+       3,
+       bump,
+       1,
+       {450, 40, 0},
+       0.0,
+       0,
+       {{2, 0, {200, 80, 0}, kPi, 1}, {2, 1, {200, 80, 0}, kPi, 2}},
+       {{0, 0, 0}, {100, 0, 0}, {200, 0, 0}, {300, 0, 0}, {400, 0, 0}, {450, 40, 0}},
+       5},
+      // The same walk on side 2: (100,0) opens and (200,80) closes, the gap
+      // of 215 to it gets its midpoint; (300,0) and (400,0) open a run the
+      // walk runs off with; the candidate becomes the last vertex, 253 from
+      // (200,80).
+      {"towards the end on side 2, the runs of the other sign",
+       2,
+       bump,
+       1,
+       {450, 40, 0},
+       0.0,
+       0,
+       {},
+       {{0, 0, 0}, {100, 40, 0}, {200, 80, 0}, {262.5, 70, 0}, {325, 60, 0}, {387.5, 50, 0}, {450, 40, 0}},
+       6},
+      // Travelling along -x from (400,0), where B is +4.6 deg: on side 2 the
+      // run opens at (300,-60) (B -14.9) and (200,-60) (-38.7) and the walk
+      // stops at (100,0) (B 158.2) with the run open: it goes, the candidate
+      // hangs on (100,0), and the gap of 300 from there to (400,0) gets three
+      // vertices. The run's Forward candidate goes to (400,0), the other to
+      // (100,0).
+      {"towards the start on side 2, a run open at the stop goes and the candidate hangs there",
+       2,
+       {{0, 0, 0}, {100, 0, 0}, {200, -60, 0}, {300, -60, 0}, {400, 0, 0}},
+       4,
+       {150, -20, 0},
+       kPi,
+       1,
+       {{3, 1, {500, 0, 0}, kPi, 5}, {2, 0, {0, 50, 0}, 0.0, 1}},
+       {{0, 0, 0}, {100, 0, 0}, {175, 0, 0}, {250, 0, 0}, {325, 0, 0}, {400, 0, 0}},
+       1},
+      // On side 3 below the line: (300,0) (its own vertex, B 11.3 deg) and
+      // (200,0) (31.0) open the run, (100,0) stops it with B 149.0, of the
+      // run's sign: the candidate becomes a new vertex after (100,0), and
+      // the gap of 252 on to (400,0) gets three vertices.
+      {"towards the start on side 3, the stop vertex lies inside: a new vertex after it",
+       3,
+       {{0, 0, 0}, {100, 0, 0}, {200, 0, 0}, {300, 0, 0}, {400, 0, 0}},
+       3,
+       {150, -30, 0},
+       kPi,
+       1,
+       {},
+       {{0, 0, 0}, {100, 0, 0}, {150, -30, 0}, {212.5, -22.5, 0}, {275, -15, 0}, {337.5, -7.5, 0}, {400, 0, 0}},
+       2},
+      // On side 3 towards the start from (400,0): B is -1.1 and -1.4 deg at
+      // (400,0) and (300,0), +7.6 at (200,50) (opens), -2.9 at (100,0)
+      // (closes: the bump goes and the gap of 200 gets its midpoint), -5.7
+      // at (0,0); off the start, a new first vertex. The bump's Forward
+      // candidate goes to (300,0), the vertex after the run, the other to
+      // (100,0), where the walk closed it.
+      {"towards the start on side 3, a run closed by a vertex of the other sign",
+       3,
+       {{0, 0, 0}, {100, 0, 0}, {200, 50, 0}, {300, 0, 0}, {400, 0, 0}},
+       4,
+       {-100, 10, 0},
+       kPi,
+       1,
+       {{2, 1, {400, 50, 0}, kPi, 4}, {2, 0, {0, 50, 0}, 0.0, 2}},
+       {{-100, 10, 0}, {0, 0, 0}, {100, 0, 0}, {200, 0, 0}, {300, 0, 0}, {400, 0, 0}},
+       0},
+      // Above the line on side 3, B is -4.6, -7.6 and -21.8 deg at (200,0),
+      // (100,0) and (0,0): nothing opens, the walk runs off the start and the
+      // candidate becomes the first vertex.
+      {"towards the start, off the line's start: a new first vertex",
+       3,
+       {{0, 0, 0}, {100, 0, 0}, {200, 0, 0}},
+       2,
+       {-50, 20, 0},
+       kPi,
+       1,
+       {},
+       {{-50, 20, 0}, {0, 0, 0}, {100, 0, 0}, {200, 0, 0}},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DoFuncData context;
+    EnvelopeSide work = BareSide(&context, 150.0, 1.0, c.Side);
+    std::vector<EnvelopePointLocation> others;
+    const std::vector<sPLineVertex*> before = HangOn(&work, c.Line, c.Others, &others);
+    EnvelopePointLocation moved{};
+    moved.Position = c.At;
+    moved.TravelDirection = c.Travel;
+    moved.Forward = c.Forward;
+    AttachEnvelopePoint(&moved, before[static_cast<size_t>(c.From)]);
+    PlaceMovedCandidateOriginal(&work, &moved, before[static_cast<size_t>(c.From)]);
+    ExpectLine(*work.Line, c.After);
+    EXPECT_EQ(moved.EnvelopeVertex, sPLine::GetVertex(work.Line, c.Settles));
+    for (size_t i = 0; i < others.size(); ++i)
+      EXPECT_EQ(others[i].EnvelopeVertex, sPLine::GetVertex(work.Line, c.Others[i].New)) << "other " << i;
+    EXPECT_EQ(context.EnvelopeMovedPoints, nullptr);
+    DetachEnvelopePoint(&moved);
+    for (EnvelopePointLocation& r : others) DetachEnvelopePoint(&r);
+  }
+}
+
+// The edge pass between the vertices of two candidates joined by an outline
+// edge, from (100,0) to (500,0), whichever of the two comes first in the
+// list: the angle C at the first candidate from the other one to each vertex
+// between is +16.7 deg at (200,30), -8.5 at (300,-30), +7.6 at (400,40). On
+// side 3 the runs of C above 0 go: (200,30), closed by (300,-30), and
+// (400,40), ended by the stretch; each gap of 202 left gets its midpoint. On
+// side 2 the run below 0, (300,-30), goes, and the gap of 200.2 gets its
+// midpoint. The candidates of a deleted run go as a walk towards the end
+// sends them: Forward ones to the vertex that ends the run, the others to
+// the one before it.
+TEST_F(EnvelopeSidesTest, TheEdgePassDeletesTheRunsBeyondAnOutlineEdgeBetweenItsTwoCandidates) {
+  struct Case {
+    const char* Name;
+    int32_t Side;
+    int32_t ListFromFirst;  // the list starts with the candidate at (100,0)
+    std::vector<Hanging> Others;
+    std::vector<sPoint> After;
+  };
+  const std::vector<sPoint> line = {{0, 0, 0},     {100, 0, 0},  {200, 30, 0}, {300, -30, 0},
+                                    {400, 40, 0}, {500, 0, 0}, {600, 0, 0}};
+  const std::vector<sPoint> side3 = {{0, 0, 0},     {100, 0, 0},  {200, -15, 0}, {300, -30, 0},
+                                     {400, -15, 0}, {500, 0, 0}, {600, 0, 0}};
+  const std::vector<Hanging> side3Others = {{2, 1, {200, 30, 0}, 0.0, 3}, {4, 0, {400, 40, 0}, kPi, 3}};
+  const Case cases[] = {
+      {"side 3", 3, 1, side3Others, side3},
+      {"side 3, the later candidate first in the list", 3, 0, side3Others, side3},
+      {"side 2",
+       2,
+       1,
+       {{3, 0, {300, -30, 0}, kPi, 2}, {2, 1, {200, 30, 0}, 0.0, 2}, {4, 0, {400, 40, 0}, kPi, 4}},
+       {{0, 0, 0}, {100, 0, 0}, {200, 30, 0}, {300, 35, 0}, {400, 40, 0}, {500, 0, 0}, {600, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DoFuncData context;
+    EnvelopeSide work = BareSide(&context, 150.0, 1.0, c.Side);
+    std::vector<EnvelopePointLocation> others;
+    const std::vector<sPLineVertex*> before = HangOn(&work, line, c.Others, &others);
+    EnvelopePointLocation low{};
+    EnvelopePointLocation high{};
+    low.Position = sPoint{100, 0, 0};
+    high.Position = sPoint{500, 0, 0};
+    AttachEnvelopePoint(&low, before[1]);
+    AttachEnvelopePoint(&high, before[5]);
+    EnvelopePointLocation* head = c.ListFromFirst ? &low : &high;
+    EnvelopePointLocation* tail = c.ListFromFirst ? &high : &low;
+    head->Next = tail;
+    head->NextOfUnit = tail;
+    EnvelopeEdgePassOriginal(&work, head);
+    ExpectLine(*work.Line, c.After);
+    EXPECT_EQ(low.EnvelopeVertex, sPLine::GetVertex(work.Line, 1));
+    EXPECT_EQ(high.EnvelopeVertex, sPLine::GetVertex(work.Line, 5));
+    for (size_t i = 0; i < others.size(); ++i)
+      EXPECT_EQ(others[i].EnvelopeVertex, sPLine::GetVertex(work.Line, c.Others[i].New)) << "other " << i;
+    DetachEnvelopePoint(&low);
+    DetachEnvelopePoint(&high);
+    for (EnvelopePointLocation& r : others) DetachEnvelopePoint(&r);
   }
 }
 

@@ -258,6 +258,78 @@ TEST_F(HatchingTest, ABandIsHatchedBetweenItsTwoLinesOffsetToTheirLeft) {
   sPLine::Drop(&right);
 }
 
+std::vector<Segment> drawn;
+int32_t RecordEnds(DoFuncData* context) {
+  const sPLineVertex* a = context->PolyLine->FirstVertex;
+  drawn.push_back({a->x, a->y, a->Next->x, a->Next->y});
+  return 1;
+}
+
+// A band of two lines 4 spacings apart along its direction, offset by one
+// spacing d and hatched along that direction; figures in the band's own frame
+// (x along the left line from its start, y to its left). Open, each end vertex
+// is offset square to its own line's one segment: the outline is x 0 to 10 s,
+// y -4 s - d to d, whose 6 scan lines lie at -4.5 s to 0.5 s. Closed, the
+// band runs on through the other line, so every end vertex is a corner turned
+// a right angle and is offset d along its bisector, outwards at each of the
+// four corners: x -d/sqrt2 to 10 s + d/sqrt2, y -4 s - d/sqrt2 to d/sqrt2,
+// and 5 scan lines at -4 s to 0. Along x, the corner where the right line's
+// end turns from -90 degrees to 180 is one whose mean direction must be
+// taken across the half turn.
+TEST_F(HatchingTest, AClosedBandTurnsItsEndVerticesThroughTheOtherLine) {
+  const double corner = kS / std::numbers::sqrt2;
+  struct Case {
+    const char* Name;
+    int32_t Closed;
+    double Turn;  // the band's direction
+    double FirstY;
+    size_t Lines;
+    double Left;
+    double Right;
+  };
+  const Case cases[] = {
+      {"open along x", 0, 0.0, -4.5 * kS, 6, 0.0, 10 * kS},
+      {"closed along x", 1, 0.0, -4 * kS, 5, -corner, 10 * kS + corner},
+      {"open at 30 degrees", 0, std::numbers::pi / 6, -4.5 * kS, 6, 0.0, 10 * kS},
+      {"closed at 30 degrees", 1, std::numbers::pi / 6, -4 * kS, 5, -corner, 10 * kS + corner},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const double cs = std::cos(c.Turn);
+    const double sn = std::sin(c.Turn);
+    auto world = [&](double x, double y) { return sPoint{x * cs - y * sn, x * sn + y * cs, 0}; };
+    drawn.clear();
+    DoFuncData context;
+    context.EmitPrimitive = &RecordEnds;
+    EntityAttribDetails attributes{};
+    context.CurrentAttributes = &attributes;
+    sPLine left = Polygon({world(0, 0), world(10 * kS, 0)}, false);
+    sPLine right = Polygon({world(0, -4 * kS), world(10 * kS, -4 * kS)}, false);
+    context.LeftLine = &left;
+    context.RightLine = &right;
+    context.OffsetMode = 1;
+    context.OffsetDistance = kS;
+    context.Closed = c.Closed;
+    EXPECT_EQ(HatchDwgPLine(&context, 0, c.Turn, kS, 1.0), 1);
+    ASSERT_EQ(drawn.size(), c.Lines);
+    for (size_t i = 0; i < drawn.size(); ++i) {
+      SCOPED_TRACE(i);
+      // Back into the band's frame.
+      const double x1 = drawn[i].X1 * cs + drawn[i].Y1 * sn;
+      const double y1 = -drawn[i].X1 * sn + drawn[i].Y1 * cs;
+      const double x2 = drawn[i].X2 * cs + drawn[i].Y2 * sn;
+      const double y2 = -drawn[i].X2 * sn + drawn[i].Y2 * cs;
+      const double y = c.FirstY + static_cast<double>(i) * kS;
+      EXPECT_NEAR(y1, y, 1e-6);
+      EXPECT_NEAR(y2, y, 1e-6);
+      EXPECT_NEAR(std::min(x1, x2), c.Left, 1e-6);
+      EXPECT_NEAR(std::max(x1, x2), c.Right, 1e-6);
+    }
+    sPLine::Drop(&left);
+    sPLine::Drop(&right);
+  }
+}
+
 TEST_F(HatchingTest, TheDefaultSpacingGrowsWithTheVehiclesWidth) {
   EXPECT_EQ(GetHatchDefaultHatchSpacing(nullptr), 330000);
   SyntheticPath path({RigidPose(0, 0, 0)}, kForwards, 250000);
