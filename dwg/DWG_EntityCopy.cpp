@@ -134,7 +134,11 @@ void CopyInsert(DwgEntityBlockInsert* to, const DwgEntityBlockInsert* from) {
 
 void CopyTextEntity(DwgEntityText* to, const DwgEntityText* from) {
   CopyText(&to->Text, from->Text);
-  if (DwgEntityFont* font = MapTableRecord(from->TextFont, DrawingOf(to), DrawingOf(from), FindDwgFont))
+  // Within one drawing the font is copied as it is, none included; into
+  // another a font without a counterpart leaves the destination's.
+  if (DrawingOf(to) == DrawingOf(from))
+    to->TextFont = from->TextFont;
+  else if (DwgEntityFont* font = MapTableRecord(from->TextFont, DrawingOf(to), DrawingOf(from), FindDwgFont))
     to->TextFont = font;
   to->InsertPoint = from->InsertPoint;
   to->JustificationPoint = from->JustificationPoint;
@@ -298,13 +302,9 @@ void* CloneDrawingEntity(DwgEntityDrawing* drawing, void* owner, const void* sou
       break;
     }
     case kStructIdDwgEntityBlock: made = NewDwgBlock(drawing); break;
-    case kStructIdDwgLayer: {
-      // The copy takes its colour from the source, not from the pen cycle.
-      const int32_t pen = drawing ? drawing->NewLayerColourPen : 0;
-      made = NewDwgLayer(drawing);
-      if (drawing) drawing->NewLayerColourPen = pen;
-      break;
-    }
+    // A copied layer is made as any new layer is, so it takes the next pen of
+    // the cycle; its colour then comes from the source.
+    case kStructIdDwgLayer: made = NewDwgLayer(drawing); break;
     case kStructIdDwgLineType: made = NewDwgLineType(drawing); break;
     case kStructIdDwgEntityFont: made = NewDwgFont(drawing); break;
     case kStructIdDwgEntityView: made = NewDwgView(drawing); break;

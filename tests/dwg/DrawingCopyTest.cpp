@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DrawingTestSupport.h"
+#include "clay/CLAY_Colours.h"
 
 namespace {
 
@@ -138,7 +139,56 @@ TEST_F(CopyTest, EveryKindCopiesItsOwnFields) {
   EXPECT_EQ(wallsCopy->RGB, 0xABCDEF);
   EXPECT_EQ(wallsCopy->Flags, kDwgLayerFrozen);
   EXPECT_EQ(wallsCopy->LineType, FindDwgLineType(other_, u"DASHED"));
-  EXPECT_EQ(other_->NewLayerColourPen, pen);  // a copy takes no pen of the cycle
+  EXPECT_EQ(other_->NewLayerColourPen, pen + 1);  // made as a new layer: the next pen of the cycle
+}
+
+// A copied layer is made as a new layer is: it takes the next pen, while its
+// colour comes from the source; the next new layer takes the pen after it.
+TEST_F(CopyTest, ACopiedLayerTakesTheNextPenAndKeepsTheSourcesColour) {
+  DwgLayer* walls = NewLayer(u"WALLS");
+  walls->RGB = 0x123456;
+  ASSERT_EQ(other_->NewLayerColourPen, 0);
+  auto* copy = static_cast<DwgLayer*>(CloneDrawingEntity(other_, nullptr, walls, 0));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->RGB, 0x123456);
+  EXPECT_EQ(other_->NewLayerColourPen, 1);
+  EXPECT_EQ(NewDwgLayer(other_)->RGB, GetRGBFromKovexPen(2));
+
+  // Merging a drawing that brings two layers the target lacks moves the
+  // target's pen on by two; the source's layer 0 is the target's own.
+  DwgEntityDrawing* source = NewDwgDrawing(1);
+  LayerIn(source, u"ROOF");
+  LayerIn(source, u"EAVES");
+  ASSERT_EQ(drawing_->NewLayerColourPen, 1);  // WALLS
+  MergeDwgDrawingIntoDwgDrawing(drawing_, source, 1, 0);
+  EXPECT_EQ(drawing_->NewLayerColourPen, 3);
+  EXPECT_EQ(NewDwgLayer(drawing_)->RGB, GetRGBFromKovexPen(4));
+  DropDwgDrawing(&source);
+}
+
+TEST_F(CopyTest, WithinADrawingATextKeepsItsFontEvenNone) {
+  DwgEntityFont* romans = NewDwgFont(drawing_);
+  CopyTosChar(__FILE__, __LINE__, &romans->FontName, u"ROMANS");
+  DwgEntityFont* otherArial = other_->CurrentFont;
+  struct Case {
+    const char* name;
+    DwgEntityFont* font;
+    DwgEntityDrawing* into;
+    DwgEntityFont* expected;
+  } cases[] = {
+      {"no font", nullptr, drawing_, nullptr},
+      {"a font other than the current", romans, drawing_, romans},
+      {"into another drawing: the font of that name", drawing_->CurrentFont, other_, otherArial},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DwgEntityText* text = NewText(world_, u"Gate", P(0, 0), 1.0);
+    text->TextFont = c.font;
+    void* owner = c.into == drawing_ ? static_cast<void*>(world_) : static_cast<void*>(otherWorld_);
+    auto* copy = static_cast<DwgEntityText*>(CloneDrawingEntity(c.into, owner, text, 0));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->TextFont, c.expected);
+  }
 }
 
 TEST_F(CopyTest, AViewCopyKeepsItsSettingsAndTextsOfItsOwn) {
