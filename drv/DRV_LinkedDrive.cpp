@@ -359,6 +359,9 @@ int32_t DriveJunctionRoute(PathHeader* path, int32_t mode, ControlEntity* link, 
   // 3.
   sPoint nearest{};
   if (MinDistanceTosPLine(route, &start, &nearest, nullptr, nullptr, nullptr, nullptr) != 1) return -1;
+  // Targets are spaced from where the drive starts: the path's start, or the
+  // point of the route it is placed on.
+  sPoint last = start;
   if (!from && givenEntryArm < 0) {
     double heading = 0;
     const PathSection* firstSection = FirstSection(path);
@@ -368,6 +371,7 @@ int32_t DriveJunctionRoute(PathHeader* path, int32_t mode, ControlEntity* link, 
     }
     PositionPathAtPoint(path, &nearest, heading);
     TurnUnitsRoundCentre(path, centre, Distance2D(&centre, &nearest), heading, convention);
+    last = StartLocation(path);
   }
   // 4.
   const double step = StepLengthOf(path, from);
@@ -375,7 +379,6 @@ int32_t DriveJunctionRoute(PathHeader* path, int32_t mode, ControlEntity* link, 
   if (point && Distance2D(&route->LastVertex->Point, point) > step / 100) CutRouteEnd(route, *point, step / 100);
   // 5.
   const sPoint end = route->LastVertex->Point;
-  sPoint last = start;
   for (const sPLineVertex* v = route->FirstVertex; v && v != route->LastVertex; v = v->Next) {
     if (Distance2D(&v->Point, &end) < kEndReach * scale) continue;
     if (Distance2D(&v->Point, &last) <= kTargetSpacing * scale) continue;

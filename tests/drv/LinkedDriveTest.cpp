@@ -317,6 +317,39 @@ TEST_F(LinkedDriveTest, ATargetOnTheCirculatoryCarriagewayIsDrivenAgainToItsPlac
   EXPECT_NEAR(UnitLocationsOf(LastPoint(path_))[0].Point.x, 25, 0.05);
 }
 
+TEST_F(LinkedDriveTest, ADriveFromTheCirculatoryCarriagewayStartsOnItsRouteAndDrivesOn) {
+  // A path not yet driven, asked from the carriageway (entry arm -2) to the
+  // opposite arm 2 of a roundabout at the origin, right-hand traffic. The
+  // route runs north from (20, 0): the start is placed there heading
+  // north, the truck's unit (axle 5 m behind its front) turned onto the
+  // circle: its angle is the bearing from the centre, 0, less asin(5 / 20)
+  // and a quarter turn, and its steering asin(5 / 20). Targets are spaced
+  // from that start: (20, 10) is 10 m on, then the route's end (20, 20).
+  testing_support::OwnedJunction junction =
+      testing_support::JunctionBuilder(settings_).Arms({0, 90, 180, 270}).Build();
+  ASSERT_NE(junction, nullptr);
+  junction->HostData.DBUToDUFactorDistance = kMetres;
+  junction->HostData.DrivingConvention = 1;
+  junction->Location = sPoint{0, 0, 0};
+  ASSERT_DOUBLE_EQ(SpineUnitOf(path_, 0)->EFAxleOffset, 5);
+  StoreSlot<slot::JunctionCalculateVehiclePath>(Settings, FakeRoute);
+  Engine().Route = {{20, 0, 0}, {20, 10, 0}, {20, 20, 0}};
+  ASSERT_EQ(DriveJunctionPath(path_, 0, &link_, junction.get(), -2, 0, 2, 1, 0, 1.5, nullptr), 1);
+  const PathPoint* start = FirstPoint(path_);
+  EXPECT_NEAR(UnitLocationsOf(start)[0].Point.x, 20, 1e-9);
+  EXPECT_NEAR(UnitLocationsOf(start)[0].Point.y, 0, 1e-9);
+  EXPECT_NEAR(modAngle(UnitLocationsOf(start)[0].Angle - (-kHalfPi - std::asin(0.25))), 0, 1e-9);
+  EXPECT_NEAR(start->PhysicalSteeringAngle, std::asin(0.25), 1e-9);
+  const std::vector<sPoint> targets = Targets();
+  ASSERT_EQ(targets.size(), 2u);
+  EXPECT_DOUBLE_EQ(targets[0].y, 10);
+  EXPECT_DOUBLE_EQ(targets[1].y, 20);
+  for (const PathSection* s = FirstSection(path_); s; s = NextSection(s))
+    EXPECT_EQ(s->StatusFlags & kSectionFailed, 0);
+  EXPECT_NEAR(UnitLocationsOf(LastPoint(path_))[0].Point.x, 20, 0.05);
+  EXPECT_NEAR(UnitLocationsOf(LastPoint(path_))[0].Point.y, 20, 0.05);
+}
+
 TEST_F(LinkedDriveTest, ALinkHoldsWhenThePathOrASectionCarriesIt) {
   ASSERT_EQ(PathCommand(path_, '`', 0, 0, 10, 0, 0, nullptr), 1);
   path_->ControllingObjectData.ID = 3;
