@@ -568,8 +568,15 @@ PathSection* RedriveSection(PathHeader* path, PathSection* section, const Comman
     DriveJunctionPath(path, 1, link, junction, LinkArm(before), LinkLane(before), LinkArm(target), LinkLane(target),
                       (target.Flags & kLinkEntrySide) ? 1 : 0, target.Value, found ? &point : nullptr);
   }
-  // The sections put back are driven on from where the re-drive ended.
-  if (rejoined) RecalculatePath(path, rejoined, 1, 0, 0, 0);
+  // The sections put back are driven on from where the re-drive ended: the
+  // reset left them without a start, which stepping the section before them
+  // would have given.
+  if (rejoined) {
+    const PathSection* before = PreviousSection(rejoined);
+    if (!rejoined->StartPoint && before && !(before->StatusFlags & kSectionFailed))
+      rejoined->StartPoint = LastPoint(path);
+    RecalculatePath(path, rejoined, 1, 0, 0, 0);
+  }
   return rejoined;
 }
 

@@ -91,6 +91,16 @@ int32_t FakeLanePosition(CorvaldCadEntity*, const sPoint* guess, double toleranc
   return 1;
 }
 
+// A lane point on arm 3 only, at (30, 3): a target linked to another arm
+// cannot be re-placed and stays.
+int32_t FakeLanePointOnArm3(CorvaldCadEntity*, int32_t arm, int32_t, int32_t, double, double, sPoint* point,
+                            double* direction) {
+  if (arm != 3) return -1;
+  *point = sPoint{30, 3, 0};
+  *direction = 0;
+  return 1;
+}
+
 class LinkedDriveTest : public PathTest {
  protected:
   void SetUp() override {
@@ -348,6 +358,46 @@ TEST_F(LinkedDriveTest, ADriveFromTheCirculatoryCarriagewayStartsOnItsRouteAndDr
     EXPECT_EQ(s->StatusFlags & kSectionFailed, 0);
   EXPECT_NEAR(UnitLocationsOf(LastPoint(path_))[0].Point.x, 20, 0.05);
   EXPECT_NEAR(UnitLocationsOf(LastPoint(path_))[0].Point.y, 20, 0.05);
+}
+
+TEST_F(LinkedDriveTest, TargetsBehindATargetDrivenAgainThroughTheJunctionAreDrivenOnFromIt) {
+  // Targets at 10, 25, 27 and 50 m east. The first is linked to arm 2, the
+  // second and third to the same place of arm 3 (the second as a junction
+  // drive's target), the last to nothing. The roundabout changes: the second
+  // is driven again from the first through the junction, along the route
+  // (10, 0) ... (40, 0) cut at (30, 0), the point of it nearest its lane
+  // point (30, 3): a target at (20, 0), 10 m on, and (30, 0). The third,
+  // at the same place, goes; the last is driven on from (30, 0) as before.
+  testing_support::OwnedJunction junction =
+      testing_support::JunctionBuilder(settings_).Arms({0, 90, 180, 270}).Build();
+  ASSERT_NE(junction, nullptr);
+  junction->HostData.DBUToDUFactorDistance = kMetres;
+  junction->Location = sPoint{0, 0, 0};
+  StoreSlot<slot::FindVehiclePointInJunction>(Settings, FakeLanePointOnArm3);
+  StoreSlot<slot::JunctionCalculateVehiclePath>(Settings, FakeRoute);
+  Engine().Route = {{10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}};
+  for (double x : {10.0, 25.0, 27.0, 50.0}) ASSERT_EQ(PathCommand(path_, '`', 0, 0, x, 0, 0, nullptr), 1);
+  PathSection* first = FirstSection(path_);
+  PathSection* second = NextSection(first);
+  SetJunctionLink(&first->ControllingObjectData, link_.ID, 0, 2, 0, 1.0, junction->Location);
+  SetJunctionLink(&second->ControllingObjectData, link_.ID, kLinkJunctionDrive, 3, 1, 4.0, junction->Location);
+  SetJunctionLink(&NextSection(second)->ControllingObjectData, link_.ID, 0, 3, 1, 4.0, junction->Location);
+
+  EXPECT_EQ(PathControllingObjectChanged(junction.get(), path_, &link_, 0), -1);
+  EXPECT_EQ(Engine().EntryArm, 2);
+  EXPECT_EQ(Engine().ExitArm, 3);
+  const std::vector<sPoint> targets = Targets();
+  ASSERT_EQ(targets.size(), 4u);
+  const double xs[] = {10, 20, 30, 50};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_DOUBLE_EQ(targets[i].x, xs[i]) << i;
+    EXPECT_DOUBLE_EQ(targets[i].y, 0) << i;
+  }
+  for (const PathSection* s = FirstSection(path_); s; s = NextSection(s))
+    EXPECT_EQ(s->StatusFlags & kSectionFailed, 0);
+  EXPECT_EQ(LastSection(path_)->ControllingObjectData.ID, 0);
+  EXPECT_NEAR(UnitLocationsOf(LastPoint(path_))[0].Point.x, 50, 0.05);
+  EXPECT_NEAR(UnitLocationsOf(LastPoint(path_))[0].Point.y, 0, 0.05);
 }
 
 TEST_F(LinkedDriveTest, ALinkHoldsWhenThePathOrASectionCarriesIt) {
