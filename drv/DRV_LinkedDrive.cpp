@@ -359,6 +359,9 @@ int32_t DriveJunctionRoute(PathHeader* path, int32_t mode, ControlEntity* link, 
   // 3.
   sPoint nearest{};
   if (MinDistanceTosPLine(route, &start, &nearest, nullptr, nullptr, nullptr, nullptr) != 1) return -1;
+  // Targets are spaced from where the drive starts: the path's start, or the
+  // point of the route it is placed on.
+  sPoint last = start;
   if (!from && givenEntryArm < 0) {
     double heading = 0;
     const PathSection* firstSection = FirstSection(path);
@@ -368,6 +371,7 @@ int32_t DriveJunctionRoute(PathHeader* path, int32_t mode, ControlEntity* link, 
     }
     PositionPathAtPoint(path, &nearest, heading);
     TurnUnitsRoundCentre(path, centre, Distance2D(&centre, &nearest), heading, convention);
+    last = StartLocation(path);
   }
   // 4.
   const double step = StepLengthOf(path, from);
@@ -375,7 +379,6 @@ int32_t DriveJunctionRoute(PathHeader* path, int32_t mode, ControlEntity* link, 
   if (point && Distance2D(&route->LastVertex->Point, point) > step / 100) CutRouteEnd(route, *point, step / 100);
   // 5.
   const sPoint end = route->LastVertex->Point;
-  sPoint last = start;
   for (const sPLineVertex* v = route->FirstVertex; v && v != route->LastVertex; v = v->Next) {
     if (Distance2D(&v->Point, &end) < kEndReach * scale) continue;
     if (Distance2D(&v->Point, &last) <= kTargetSpacing * scale) continue;
@@ -419,31 +422,41 @@ int32_t DriveJunctionPath(PathHeader* path, int32_t mode, ControlEntity* link, C
 // ---------------------------------------------------------------------------
 // Re-placing linked points
 
+namespace {
+
+// Where a linked place lies on the junction's lanes, and the heading there:
+// on an arm's lane as the junction gives it; on the circulatory carriageway
+// (arm -1) the point at the link's bearing on the circle through the middle
+// of the outermost lane, found again on the lanes. False when there is none.
+bool FindLinkedLanePoint(CorvaldCadEntity* junction, int32_t arm, int32_t lane, int32_t flag, double position,
+                         sPoint* point, double* heading) {
+  if (arm >= 0)
+    return CallService<slot::FindVehiclePointInJunction>(junction, arm, lane, flag, position, 0.0, point, heading) == 1;
+  const JunctionRoundabout* roundabout = AsRoundabout(junction);
+  if (!roundabout || lane < 0 || lane >= roundabout->CirculatoryLanes) return false;
+  const double scale = CorvaldCadEntity::LengthScale(junction);
+  const int32_t lanes = std::clamp(roundabout->CirculatoryLanes, 1, kOutsideRadiusLanes);
+  double radius = roundabout->CentreIslandDiameter / 2 + roundabout->ApronWidth + roundabout->InsideLaneOffset;
+  for (int32_t i = 0; i < lanes - 1; ++i) radius += roundabout->CirculatoryLaneWidths[i];
+  radius += roundabout->CirculatoryLaneWidths[lanes - 1] / 2;
+  const sPoint guess{roundabout->Location.x + radius * std::cos(position),
+                     roundabout->Location.y + radius * std::sin(position), roundabout->Location.z};
+  int32_t foundArm = 0;
+  int32_t foundLane = 0;
+  return CallService<slot::FindPositionInJunction>(junction, &guess, kCirculatoryTolerance * scale, 0, &foundArm,
+                                                   &foundLane, nullptr, point, heading, nullptr) == 1;
+}
+
+}  // namespace
+
 int32_t RepositionLinkedPoint(PathHeader* path, PathSection* section, CorvaldCadEntity* junction, int32_t arm,
                               int32_t lane, int32_t flag, double position) {
   const JunctionRoundabout* roundabout = AsRoundabout(junction);
   if (!path || path->VerticalClearance || !roundabout || roundabout->Type != kJunctionKindRoundabout) return -1;
-  const double scale = CorvaldCadEntity::LengthScale(junction);
   // 1.
   sPoint point{};
   double heading = 0;
-  if (arm >= 0) {
-    if (CallService<slot::FindVehiclePointInJunction>(junction, arm, lane, flag, position, 0.0, &point, &heading) != 1)
-      return -1;
-  } else {
-    if (lane < 0 || lane >= roundabout->CirculatoryLanes) return -1;
-    const int32_t lanes = std::clamp(roundabout->CirculatoryLanes, 1, kOutsideRadiusLanes);
-    double radius = roundabout->CentreIslandDiameter / 2 + roundabout->ApronWidth + roundabout->InsideLaneOffset;
-    for (int32_t i = 0; i < lanes - 1; ++i) radius += roundabout->CirculatoryLaneWidths[i];
-    radius += roundabout->CirculatoryLaneWidths[lanes - 1] / 2;
-    const sPoint guess{roundabout->Location.x + radius * std::cos(position),
-                       roundabout->Location.y + radius * std::sin(position), roundabout->Location.z};
-    int32_t foundArm = 0;
-    int32_t foundLane = 0;
-    if (CallService<slot::FindPositionInJunction>(junction, &guess, kCirculatoryTolerance * scale, 0, &foundArm,
-                                                  &foundLane, nullptr, &point, &heading, nullptr) != 1)
-      return -1;
-  }
+  if (!FindLinkedLanePoint(junction, arm, lane, flag, position, &point, &heading)) return -1;
   // 2.
   if (section)
     section->RequestedPoint = point;
@@ -524,14 +537,12 @@ class DetachedTail {
   void* modelsTail_ = nullptr;
 };
 
-// The lane point a linked section is placed on, found again.
+// The lane point a linked section is placed on, found again: on an arm's
+// lane or on the circulatory carriageway alike.
 bool LanePoint(CorvaldCadEntity* junction, const CommandDetails& link, sPoint* point) {
   double heading = 0;
-  const int32_t arm = LinkArm(link);
-  if (arm >= 0)
-    return CallService<slot::FindVehiclePointInJunction>(junction, arm, LinkLane(link), (link.Flags & kLinkEntrySide) ? 1 : 0,
-                                                         link.Value, 0.0, point, &heading) == 1;
-  return false;
+  return FindLinkedLanePoint(junction, LinkArm(link), LinkLane(link), (link.Flags & kLinkEntrySide) ? 1 : 0,
+                             link.Value, point, &heading);
 }
 
 // Drives a linked section through the junction again; the first section
@@ -557,8 +568,15 @@ PathSection* RedriveSection(PathHeader* path, PathSection* section, const Comman
     DriveJunctionPath(path, 1, link, junction, LinkArm(before), LinkLane(before), LinkArm(target), LinkLane(target),
                       (target.Flags & kLinkEntrySide) ? 1 : 0, target.Value, found ? &point : nullptr);
   }
-  // The sections put back are driven on from where the re-drive ended.
-  if (rejoined) RecalculatePath(path, rejoined, 1, 0, 0, 0);
+  // The sections put back are driven on from where the re-drive ended: the
+  // reset left them without a start, which stepping the section before them
+  // would have given.
+  if (rejoined) {
+    const PathSection* before = PreviousSection(rejoined);
+    if (!rejoined->StartPoint && before && !(before->StatusFlags & kSectionFailed))
+      rejoined->StartPoint = LastPoint(path);
+    RecalculatePath(path, rejoined, 1, 0, 0, 0);
+  }
   return rejoined;
 }
 

@@ -66,12 +66,48 @@ int32_t FakeLanePoint(CorvaldCadEntity*, int32_t arm, int32_t lane, int32_t, dou
   return 1;
 }
 
+// The place on the lanes the fake junction engine finds near a guess, and
+// what it was asked.
+struct LanePositionAnswer {
+  sPoint Point{25, 1, 0};
+  sPoint Guess{};
+  double Tolerance = 0;
+  int32_t Calls = 0;
+};
+LanePositionAnswer& LanePosition() {
+  static LanePositionAnswer answer;
+  return answer;
+}
+int32_t FakeLanePosition(CorvaldCadEntity*, const sPoint* guess, double tolerance, int32_t, int32_t* arm,
+                         int32_t* lane, double*, sPoint* point, double* heading, sPLine*) {
+  LanePositionAnswer& a = LanePosition();
+  ++a.Calls;
+  a.Guess = *guess;
+  a.Tolerance = tolerance;
+  *arm = -1;
+  *lane = 0;
+  *point = a.Point;
+  *heading = 0;
+  return 1;
+}
+
+// A lane point on arm 3 only, at (30, 3): a target linked to another arm
+// cannot be re-placed and stays.
+int32_t FakeLanePointOnArm3(CorvaldCadEntity*, int32_t arm, int32_t, int32_t, double, double, sPoint* point,
+                            double* direction) {
+  if (arm != 3) return -1;
+  *point = sPoint{30, 3, 0};
+  *direction = 0;
+  return 1;
+}
+
 class LinkedDriveTest : public PathTest {
  protected:
   void SetUp() override {
     PathTest::SetUp();
     Engine() = JunctionEngine{};
     LanePoint() = LanePointAnswer{};
+    LanePosition() = LanePositionAnswer{};
     path_ = NewPath(library_, AddRigidTruck(library_).Vehicle);
     ASSERT_NE(path_, nullptr);
     link_.ID = 7;
@@ -242,6 +278,126 @@ TEST_F(LinkedDriveTest, AChangedRoundaboutReplacesALinkedTargetOnItsLane) {
   EXPECT_EQ(PathControllingObjectChanged(junction.get(), path_, &other, 0), -1);
   EXPECT_EQ(LanePoint().Calls, 1);
   EXPECT_DOUBLE_EQ(linked->RequestedPoint.x, before.x);
+}
+
+TEST_F(LinkedDriveTest, ATargetOnTheCirculatoryCarriagewayIsDrivenAgainToItsPlaceOnTheCircle) {
+  // A target linked to an arm's lane, then one linked to the circulatory
+  // carriageway at bearing 0 from the centre: the second is driven again
+  // through the junction from the first, and its route ends where the
+  // carriageway's place is found again. The circle runs through the middle
+  // of the outer lane: 20 / 2 + 1 + 0.5 + 4 + 5 / 2 = 18 m from the centre,
+  // so the place is looked for at (18, 0), within 0.1 m.
+  testing_support::OwnedJunction junction =
+      testing_support::JunctionBuilder(settings_).Arms({0, 90, 180, 270}).Build();
+  ASSERT_NE(junction, nullptr);
+  JunctionRoundabout* roundabout = AsRoundabout(junction.get());
+  ASSERT_NE(roundabout, nullptr);
+  roundabout->HostData.DBUToDUFactorDistance = kMetres;
+  roundabout->Location = sPoint{0, 0, 0};
+  roundabout->CentreIslandDiameter = 20;
+  roundabout->ApronWidth = 1;
+  roundabout->InsideLaneOffset = 0.5;
+  roundabout->CirculatoryLanes = 2;
+  roundabout->CirculatoryLaneWidths[0] = 4;
+  roundabout->CirculatoryLaneWidths[1] = 5;
+  ClearSlot<slot::FindVehiclePointInJunction>(Settings);
+  StoreSlot<slot::FindPositionInJunction>(Settings, FakeLanePosition);
+  StoreSlot<slot::JunctionCalculateVehiclePath>(Settings, FakeRoute);
+  Engine().Route = {{10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}};
+  for (double x : {10.0, 30.0}) ASSERT_EQ(PathCommand(path_, '`', 0, 0, x, 0, 0, nullptr), 1);
+  SetJunctionLink(&FirstSection(path_)->ControllingObjectData, link_.ID, 0, 2, 0, 4.0, roundabout->Location);
+  SetJunctionLink(&LastSection(path_)->ControllingObjectData, link_.ID, kLinkCirculatory, -1, 0, 0.0,
+                  roundabout->Location);
+
+  EXPECT_EQ(PathControllingObjectChanged(junction.get(), path_, &link_, 0), -1);
+  const LanePositionAnswer& asked = LanePosition();
+  ASSERT_EQ(asked.Calls, 1);
+  EXPECT_NEAR(asked.Guess.x, 18, 1e-9);
+  EXPECT_NEAR(asked.Guess.y, 0, 1e-9);
+  EXPECT_NEAR(asked.Tolerance, 0.1, 1e-12);
+  EXPECT_EQ(Engine().Calls, 1);
+  // The route, from the first target on, is cut at (25, 0), the point of
+  // it nearest the place (25, 1): a target at (20, 0), 10 m on, and the end.
+  const std::vector<sPoint> targets = Targets();
+  ASSERT_EQ(targets.size(), 3u);
+  EXPECT_DOUBLE_EQ(targets[0].x, 10);
+  EXPECT_DOUBLE_EQ(targets[1].x, 20);
+  EXPECT_DOUBLE_EQ(targets[2].x, 25);
+  EXPECT_DOUBLE_EQ(targets[2].y, 0);
+  EXPECT_NEAR(UnitLocationsOf(LastPoint(path_))[0].Point.x, 25, 0.05);
+}
+
+TEST_F(LinkedDriveTest, ADriveFromTheCirculatoryCarriagewayStartsOnItsRouteAndDrivesOn) {
+  // A path not yet driven, asked from the carriageway (entry arm -2) to the
+  // opposite arm 2 of a roundabout at the origin, right-hand traffic. The
+  // route runs north from (20, 0): the start is placed there heading
+  // north, the truck's unit (axle 5 m behind its front) turned onto the
+  // circle: its angle is the bearing from the centre, 0, less asin(5 / 20)
+  // and a quarter turn, and its steering asin(5 / 20). Targets are spaced
+  // from that start: (20, 10) is 10 m on, then the route's end (20, 20).
+  testing_support::OwnedJunction junction =
+      testing_support::JunctionBuilder(settings_).Arms({0, 90, 180, 270}).Build();
+  ASSERT_NE(junction, nullptr);
+  junction->HostData.DBUToDUFactorDistance = kMetres;
+  junction->HostData.DrivingConvention = 1;
+  junction->Location = sPoint{0, 0, 0};
+  ASSERT_DOUBLE_EQ(SpineUnitOf(path_, 0)->EFAxleOffset, 5);
+  StoreSlot<slot::JunctionCalculateVehiclePath>(Settings, FakeRoute);
+  Engine().Route = {{20, 0, 0}, {20, 10, 0}, {20, 20, 0}};
+  ASSERT_EQ(DriveJunctionPath(path_, 0, &link_, junction.get(), -2, 0, 2, 1, 0, 1.5, nullptr), 1);
+  const PathPoint* start = FirstPoint(path_);
+  EXPECT_NEAR(UnitLocationsOf(start)[0].Point.x, 20, 1e-9);
+  EXPECT_NEAR(UnitLocationsOf(start)[0].Point.y, 0, 1e-9);
+  EXPECT_NEAR(modAngle(UnitLocationsOf(start)[0].Angle - (-kHalfPi - std::asin(0.25))), 0, 1e-9);
+  EXPECT_NEAR(start->PhysicalSteeringAngle, std::asin(0.25), 1e-9);
+  const std::vector<sPoint> targets = Targets();
+  ASSERT_EQ(targets.size(), 2u);
+  EXPECT_DOUBLE_EQ(targets[0].y, 10);
+  EXPECT_DOUBLE_EQ(targets[1].y, 20);
+  for (const PathSection* s = FirstSection(path_); s; s = NextSection(s))
+    EXPECT_EQ(s->StatusFlags & kSectionFailed, 0);
+  EXPECT_NEAR(UnitLocationsOf(LastPoint(path_))[0].Point.x, 20, 0.05);
+  EXPECT_NEAR(UnitLocationsOf(LastPoint(path_))[0].Point.y, 20, 0.05);
+}
+
+TEST_F(LinkedDriveTest, TargetsBehindATargetDrivenAgainThroughTheJunctionAreDrivenOnFromIt) {
+  // Targets at 10, 25, 27 and 50 m east. The first is linked to arm 2, the
+  // second and third to the same place of arm 3 (the second as a junction
+  // drive's target), the last to nothing. The roundabout changes: the second
+  // is driven again from the first through the junction, along the route
+  // (10, 0) ... (40, 0) cut at (30, 0), the point of it nearest its lane
+  // point (30, 3): a target at (20, 0), 10 m on, and (30, 0). The third,
+  // at the same place, goes; the last is driven on from (30, 0) as before.
+  testing_support::OwnedJunction junction =
+      testing_support::JunctionBuilder(settings_).Arms({0, 90, 180, 270}).Build();
+  ASSERT_NE(junction, nullptr);
+  junction->HostData.DBUToDUFactorDistance = kMetres;
+  junction->Location = sPoint{0, 0, 0};
+  StoreSlot<slot::FindVehiclePointInJunction>(Settings, FakeLanePointOnArm3);
+  StoreSlot<slot::JunctionCalculateVehiclePath>(Settings, FakeRoute);
+  Engine().Route = {{10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}};
+  for (double x : {10.0, 25.0, 27.0, 50.0}) ASSERT_EQ(PathCommand(path_, '`', 0, 0, x, 0, 0, nullptr), 1);
+  PathSection* first = FirstSection(path_);
+  PathSection* second = NextSection(first);
+  SetJunctionLink(&first->ControllingObjectData, link_.ID, 0, 2, 0, 1.0, junction->Location);
+  SetJunctionLink(&second->ControllingObjectData, link_.ID, kLinkJunctionDrive, 3, 1, 4.0, junction->Location);
+  SetJunctionLink(&NextSection(second)->ControllingObjectData, link_.ID, 0, 3, 1, 4.0, junction->Location);
+
+  EXPECT_EQ(PathControllingObjectChanged(junction.get(), path_, &link_, 0), -1);
+  EXPECT_EQ(Engine().EntryArm, 2);
+  EXPECT_EQ(Engine().ExitArm, 3);
+  const std::vector<sPoint> targets = Targets();
+  ASSERT_EQ(targets.size(), 4u);
+  const double xs[] = {10, 20, 30, 50};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_DOUBLE_EQ(targets[i].x, xs[i]) << i;
+    EXPECT_DOUBLE_EQ(targets[i].y, 0) << i;
+  }
+  for (const PathSection* s = FirstSection(path_); s; s = NextSection(s))
+    EXPECT_EQ(s->StatusFlags & kSectionFailed, 0);
+  EXPECT_EQ(LastSection(path_)->ControllingObjectData.ID, 0);
+  EXPECT_NEAR(UnitLocationsOf(LastPoint(path_))[0].Point.x, 50, 0.05);
+  EXPECT_NEAR(UnitLocationsOf(LastPoint(path_))[0].Point.y, 0, 0.05);
 }
 
 TEST_F(LinkedDriveTest, ALinkHoldsWhenThePathOrASectionCarriesIt) {

@@ -118,6 +118,87 @@ TEST_F(PathGripsTest, ATargetDroppedByTheNextMergesTheTwoSections) {
   EXPECT_EQ(path_->GripMove, 0);
 }
 
+// Target grips of a path driven to (20, 0) (steps of 0.25 m, so "near" is
+// within 0.5 m): the insert grip of the only section stands half way, at
+// (10, 0), and dropped at (10, 3) inserts a target there; dropped 0.36 m
+// from its own section's target it moves that target instead; a target
+// dropped 0.22 m from the one before merges into it; the only target
+// dropped 0.36 m from the start goes.
+TEST_F(PathGripsTest, TargetGripsInsertMoveAndMergeTargets) {
+  DriveToTargets({20});
+  DwgEntityGrip* insert = Grip(kFakeTargetPointGrip, 0);
+  ASSERT_NE(insert, nullptr);
+  EXPECT_NEAR(insert->Point.x, 10, 1e-9);
+  EXPECT_NEAR(insert->Point.y, 0, 1e-9);
+  const struct {
+    const char* name;
+    int32_t type, number;
+    sPoint to;
+    std::vector<sPoint> targets;
+  } cases[] = {
+      {"insert half way", kFakeTargetPointGrip, 0, {10, 3, 0}, {{10, 3, 0}, {20, 0, 0}}},
+      {"an insert grip near its own target moves it", kFakeTargetPointGrip, 1, {19.7, 0.2, 0},
+       {{10, 3, 0}, {19.7, 0.2, 0}}},
+      {"onto the target before", kTargetPointGrip, 1, {10.2, 3.1, 0}, {{10.2, 3.1, 0}}},
+      {"onto the start", kTargetPointGrip, 0, {0.3, 0.2, 0}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DwgEntityGrip* grip = Grip(c.type, c.number);
+    ASSERT_NE(grip, nullptr);
+    EXPECT_EQ(Move(grip, c.to), 1);
+    std::vector<sPoint> targets;
+    for (const PathSection* s = FirstSection(path_); s; s = NextSection(s)) targets.push_back(s->RequestedPoint);
+    ASSERT_EQ(targets.size(), c.targets.size());
+    for (size_t i = 0; i < targets.size(); ++i) {
+      EXPECT_DOUBLE_EQ(targets[i].x, c.targets[i].x) << i;
+      EXPECT_DOUBLE_EQ(targets[i].y, c.targets[i].y) << i;
+    }
+  }
+}
+
+// Alt on the move grip moves the targets and keeps the start, and frees the
+// targets of what controlled them.
+TEST_F(PathGripsTest, AltOnTheMoveGripMovesTheTargetsOnly) {
+  DriveToTargets({10, 20});
+  for (PathSection* s = FirstSection(path_); s; s = NextSection(s)) s->ControllingObjectData.Flags = 5;
+  services_.altDown = true;
+  DwgEntityGrip* move = Grip(kMovePointGrip, 0);
+  ASSERT_NE(move, nullptr);
+  EXPECT_EQ(Move(move, sPoint{move->Point.x, move->Point.y + 2, 0}), 1);
+  EXPECT_NEAR(UnitLocationsOf(FirstPoint(path_))[0].Point.x, 0, 1e-9);
+  EXPECT_NEAR(UnitLocationsOf(FirstPoint(path_))[0].Point.y, 0, 1e-9);
+  const double xs[] = {10, 20};
+  int32_t i = 0;
+  for (const PathSection* s = FirstSection(path_); s; s = NextSection(s), ++i) {
+    EXPECT_NEAR(s->RequestedPoint.x, xs[i], 1e-9);
+    EXPECT_NEAR(s->RequestedPoint.y, 2, 1e-9);
+    EXPECT_EQ(s->ControllingObjectData.Flags, 0);
+  }
+  EXPECT_NEAR(UnitLocationsOf(LastPoint(path_))[0].Point.y, 2, 0.05);
+  EXPECT_EQ(path_->EditedSection, FirstSection(path_));
+}
+
+// A profile placed on its own: its grip stands at its position, and moving
+// the grip moves the position and takes the profile up.
+TEST_F(PathGripsTest, TheProfileGripMovesTheProfile) {
+  DriveToTargets({20});
+  ASSERT_EQ(SetActiveGraphOrProfileReport(path_, kSubReportProfile), 1);
+  auto* profile = static_cast<SubReport_Profile*>(path_->ActiveSubReport);
+  ASSERT_NE(profile, nullptr);
+  profile->BasePoint[0] = 3;
+  profile->BasePoint[1] = 4;
+  profile->DisplayFlags &= ~0x8;
+  DwgEntityGrip* grip = Grip(-kMoveProfileGrip, 0);
+  ASSERT_NE(grip, nullptr);
+  EXPECT_DOUBLE_EQ(grip->Point.x, 3);
+  EXPECT_DOUBLE_EQ(grip->Point.y, 4);
+  EXPECT_EQ(Move(grip, sPoint{4, 6, 0}), 1);
+  EXPECT_DOUBLE_EQ(profile->BasePoint[0], 4);
+  EXPECT_DOUBLE_EQ(profile->BasePoint[1], 6);
+  EXPECT_EQ(static_cast<void*>(path_->ActiveSubReport), static_cast<void*>(profile));
+}
+
 TEST_F(PathGripsTest, AGraphDraggedPastItsOriginTurnsTheRightWayRound) {
   DriveToTargets({20});
   ASSERT_EQ(SetActiveGraphOrProfileReport(path_, kSubReportSteeringGraph), 1);

@@ -81,6 +81,32 @@ TEST_F(PathTransformTest, ARotationTurnsTheUnitsAndTheBearingsOfBearingSectionsO
   EXPECT_EQ(after.size(), before.size());
 }
 
+// Rotated by 30 degrees about the origin: a section that stops at a unit's
+// heading turns that heading with it, one that does not keeps it; the
+// overturn grip line turns and its grip point moves round.
+TEST_F(PathTransformTest, ARotationTurnsTheHeadingASectionStopsAtAndItsOverturnLine) {
+  PathHeader* path = DrivenPath();
+  PathSection* stopping = FirstSection(path);
+  PathSection* plain = NextSection(stopping);
+  ASSERT_NE(plain, nullptr);
+  stopping->StopFlags |= kStopUnitHeading;
+  plain->StopFlags &= ~(kStopUnitHeading | kStopSteeredHeading);
+  stopping->RequestedUnitAngle = plain->RequestedUnitAngle = 0.25;
+  stopping->RequestedSideOverturnGripLineAngle = 0.1;
+  stopping->RequestedSideOverturnGripPoint = sPoint{1, 0, 0};
+  const double turn = 30 * kDegreesToRadians;
+  sMatrix matrix;
+  MatrixInit(&matrix);
+  MatrixXYRotateAboutRad(&matrix, turn, 0, 0, 0);
+  ASSERT_EQ(TransformPath(path, &matrix), 1);
+  MatrixFinish(&matrix);
+  EXPECT_NEAR(stopping->RequestedUnitAngle, 0.25 + turn, 1e-9);
+  EXPECT_DOUBLE_EQ(plain->RequestedUnitAngle, 0.25);
+  EXPECT_NEAR(stopping->RequestedSideOverturnGripLineAngle, 0.1 + turn, 1e-9);
+  EXPECT_NEAR(stopping->RequestedSideOverturnGripPoint.x, std::sqrt(3.0) / 2, 1e-9);
+  EXPECT_NEAR(stopping->RequestedSideOverturnGripPoint.y, 0.5, 1e-9);
+}
+
 TEST_F(PathTransformTest, ATranslationMovesEveryPointAndTurnsNothing) {
   PathHeader* path = DrivenPath();
   for (PathSection* s = FirstSection(path); s; s = NextSection(s)) {
@@ -244,6 +270,39 @@ TEST_F(WheelInfoTest, TheDrawingPlaceFollowsTheUnitAndLibraryCountsAreBounded) {
   const std::vector<sPoint> q = Wheel(wide, 1, 50000, 1);
   EXPECT_TRUE(std::isfinite(q[0].y));
   EXPECT_NEAR(q[0].y, 10 - (kSpineSubaxleSlots - 1), 1e-9);
+}
+
+// Ground rising eastwards, its height the x of the place.
+int32_t GroundRisingEast(DoFuncData*, CorvaldCadEntity*, int32_t, int32_t, const sPoint* point, double* elevation,
+                         double, int32_t) {
+  *elevation = point->x;
+  return 1;
+}
+
+// Four wheels of 0.3 m tyres spread over a 2 m track (0.85 and 0.55 m either
+// side) on an axle 5 m along the unit, which points north from (10, 5): wheel
+// 1 stands at (9.15, 10), its neighbour in the same half at (9.45, 10);
+// wheel 4 at (10.85, 10), its neighbour at (10.55, 10). On ground rising
+// east a wheel stands on the highest ground under its half of the axle,
+// raised by half its 1 m tyre: 9.45 + 0.5 and 10.85 + 0.5.
+TEST_F(WheelInfoTest, OnTheGroundAWheelStandsOnTheHighestGroundUnderItsHalfOfTheAxle) {
+  StoreSlot<slot::GetGroundElevationAtPoint>(Settings, GroundRisingEast);
+  SpineAxle axle = Axle(-33, -41, 4, 2.0, 0.3);
+  axle.TyreDiameter = 1.0;
+  axle.Offset.x = 5;
+  const struct {
+    int32_t wheel;
+    double x, z;
+  } cases[] = {{1, 9.15, 9.95}, {4, 10.85, 11.35}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wheel);
+    sPoint points[4];
+    double steer = 0;
+    ASSERT_EQ(GetWheelInfo(point_, path_->SpineVehicle, &axle, 0, 1, 1, c.wheel, &steer, points, 4, path_), 1);
+    EXPECT_NEAR(points[3].x, c.x, 1e-9);
+    EXPECT_NEAR(points[3].y, 10, 1e-9);
+    EXPECT_NEAR(points[3].z, c.z, 1e-9);
+  }
 }
 
 }  // namespace
