@@ -291,6 +291,51 @@ TEST_F(ClearanceResultsTest, ATallSectionRaisesTheOriginByTenMetresAtMost) {
   EXPECT_EQ(DrawClearanceSection(&context_, nullptr, nullptr, nullptr), 1);
 }
 
+// The smallest clearance is labelled on the path: a crossed circle at the
+// vehicle's nearest point, a leader from it to 6 m out from the vehicle's face
+// and 1 m to the left, and a balloon of 2/3 of the text's width beyond. The
+// label goes out on the side where the neighbouring ground lines spread more;
+// on a tie, on the start side.
+TEST_F(ClearanceResultsTest, TheClearanceBalloonGoesOutWhereTheGroundLinesSpread) {
+  struct Case {
+    const char* name;
+    bool fanned;  // a neighbour turned by 0.1 rad, spreading at the far face
+    const char* leader;
+    const char* balloon;
+    const char* text;
+  };
+  // Faces at stations 3.5 and 6.5 from (-5, 0): (-1.5, 0) and (1.5, 0); the
+  // nearest point at station 5, (0, 0). "0.1m" is 1.2 wide, the balloon's
+  // radius 0.8, 0.8 / |(7.5, 1)| = 0.105731 along the leader.
+  const Case cases[] = {
+      {"no spread: the start side", false, "7 poly (0,0,0) (-7.5,-1,0) closed=0",
+       "4 circle (-8.292982,-1.105731,0) r0.8 ", "5 text (-8.892982,-1.605731,0) h1 w1.2 a0 \"0.1m\""},
+      {"spreading at the end face", true, "7 poly (0,0,0) (7.5,1,0) closed=0",
+       "4 circle (8.292982,1.105731,0) r0.8 ", "5 text (7.692982,0.605731,0) h1 w1.2 a0 \"0.1m\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build({{0, 0.1, {}, {}}, {1, 0.4, {}, {}}});
+    auto* line = static_cast<PathClearanceGroundLine*>(path_->ClearanceData->GroundLines.Head);
+    if (c.fanned) static_cast<PathClearanceGroundLine*>(line->Header.Next)->Angle = 0.1;
+    sink_ = CaptureSink();
+    sink_.Attach(&context_);
+    sPoint origin{100, 0, 0};
+    std::u16string label = u"A";
+    ASSERT_EQ(DrawClearanceSection(&context_, line, &origin, &label), 1);
+    auto drawn = [&](const std::string& start) {
+      for (const std::string& l : sink_.Lines())
+        if (l.rfind(start, 0) == 0) return true;
+      return false;
+    };
+    EXPECT_TRUE(drawn("4 circle (0,0,0) r0.1 ")) << sink_.Text();
+    EXPECT_TRUE(drawn(c.leader)) << sink_.Text();
+    EXPECT_TRUE(drawn(c.balloon)) << sink_.Text();
+    EXPECT_TRUE(drawn(c.text)) << sink_.Text();
+    DropPathClearanceData(path_);
+  }
+}
+
 // Further profiles and the faces cut by the line are drawn under the ground
 // and the vehicle, each in the colour of its group or kind; the faces are
 // lifted by half a millimetre, and they widen the section's elevation range.

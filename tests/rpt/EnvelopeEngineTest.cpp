@@ -331,6 +331,9 @@ TEST_F(EnvelopeEngineTest, OutputsAreRankedByOffsetInTheDrawOrder) {
   const Case cases[] = {
       {"-500 and 300", -500, 300, kForwards, 0, {13, 12, 14}},
       {"0 and 0", 0, 0, kForwards, 0, {12, 13, 14}},
+      // Equal offsets: offset 1 goes first.
+      {"300 and 300", 300, 300, kForwards, 0, {12, 13, 14}},
+      {"300 and -500", 300, -500, kForwards, 0, {13, 14, 12}},
       {"reversing span", -500, 300, kReverse, 0, {16, 15, 17}},
       {"path starting in reverse", -500, 300, kForwards, 1, {16, 15, 17}},
   };

@@ -301,6 +301,51 @@ TEST_F(SteeringGraphTest, ALeaderRunsFromTheNearerEndOfTheLocationLineToThePath)
   }
 }
 
+// Texts 1 high in a chart of 1 per metre and per degree: the rows below the
+// plot start 90 + 1.5 down, the distance labels' row is left by 2.25, the
+// band's by 3, each legend's and footnote's by 1.5; the footer stands half a
+// row lower, 1.95 left of the axis.
+TEST_F(SteeringGraphTest, RowsBelowThePlotStepDownFromTheDistanceLabelsToTheFooter) {
+  drawing_->Settings()->ReportingSpeedUnits = nullptr;  // speeds as stored, without a unit
+  PathHeader* path = Path(truck_);
+  for (PathModelSteering& steering : FirstModel(path)->Steering) {
+    steering.SelectedMode = 0;
+    steering.SpeedInUnits = 10;
+    steering.SpeedUnits = nullptr;
+  }
+  AddSection(path, {0.1, 0.2, 0.1, 0});        // 0 to 15 m
+  AddSection(path, {0, 0, 0}, kReverse);       // 15 to 30 m
+  graph_.GraphDataFlags = 0x1 | 0x200 | 0x400 | 0x800;
+  ASSERT_EQ(CopyTosChar("SteeringGraphTest", __LINE__, &graph_.Footer, u"Foot"), 1);
+  ASSERT_EQ(Draw(path), 1);
+  sPoint zero;
+  ASSERT_EQ(CalcGraphZeroPoint(path, &graph_, &zero), 1);
+  // Each text's position (its lower left corner) from the zero point.
+  auto at = [&](const std::string& prefix) {
+    for (const std::string& line : sink_.Lines()) {
+      double x, y;
+      if (line.find("\"" + prefix) != std::string::npos && std::sscanf(line.c_str(), "5 text (%lf,%lf", &x, &y) == 2)
+        return Rounded(x - zero.x) + "," + Rounded(y - zero.y);
+    }
+    return std::string("missing");
+  };
+  struct Case {
+    const char* text;
+    const char* position;
+  };
+  const Case cases[] = {
+      {"15m", "14.55,-92"},             // centred on (15, -91.5), 0.9 wide
+      {"30m", "29.55,-92"},
+      {"Forward", "6.45,-93.45"},       // centred on 7.5, its baseline 0.3 above -93.75
+      {"10 *", "6.9,-95.05"},           // its top 0.3 below -93.75
+      {"Reverse", "21.45,-93.45"},
+      {"Steering Angle", "4.5,-97.25"},  // centred on -96.75
+      {"*  Section contains", "0,-98.75"},
+      {"Foot\"", "-1.95,-101"},         // centred on -99.75 - 0.75
+  };
+  for (const Case& c : cases) EXPECT_EQ(at(c.text), c.position) << c.text;
+}
+
 TEST_F(SteeringGraphTest, AVerticalClearancePathShowsArticulationButNoSteering) {
   PathHeader* path = Path(artic_);
   AddSection(path, {0.2, 0.3, 0.2});
