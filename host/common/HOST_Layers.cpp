@@ -170,11 +170,12 @@ int32_t SetLineTypeID(CorvaldCadEntity* object, const LineTypeDetails* lineType,
 
 int32_t _impGetLoadedLayers(DrawingSettings* settings) {
   if (!settings) return -1;
-  ReleaseListMemory(settings->Layers.Head, nullptr, kSource, __LINE__);
-  settings->Layers = LinkedList();
   KvDbDatabase* database = GetCurrentCADDwgDatabaseFromDrawingSettings(settings);
   KvDbLayerTable* table = nullptr;
+  // A table that cannot be read leaves the list as it was.
   if (!database || kvdbOpenObject(table, database->layerTableId(), Kv::kForRead) != Kv::eOk) return -1;
+  ReleaseListMemory(settings->Layers.Head, nullptr, kSource, __LINE__);
+  settings->Layers = LinkedList();
   for (const std::u16string& name : table->names()) {
     auto* layer = AllocateRecord<LayerDetails>(304, kSource, __LINE__);
     if (!layer) break;

@@ -120,6 +120,15 @@ TEST_F(LayersTest, TheDrawingsLayersAreListedWithLongNamesCut) {
   int32_t count = 0;
   for (void* item = settings->Layers.Head; item; item = HeaderOf(item)->Next) ++count;
   EXPECT_EQ(count, 3);
+  // Settings whose drawing cannot be had keep the layers listed before.
+  void* const drawing = settings->ParentDatabase;
+  int notADrawing = 0;
+  settings->ParentDatabase = &notADrawing;
+  EXPECT_EQ(GetLoadedLayers(settings), -1);
+  settings->ParentDatabase = drawing;
+  EXPECT_EQ(CountLListElements(&settings->Layers), 3);
+  ASSERT_NE(settings->Layers.Head, nullptr);
+  EXPECT_EQ(std::u16string(static_cast<LayerDetails*>(settings->Layers.Head)->Name), u"0");
 }
 
 }  // namespace
