@@ -253,9 +253,11 @@ int32_t SetHostDataDrawingScaleData(CorvaldCadEntity* object, int32_t internal, 
     double c = settings->UnitsPerDrawingUnit != 0 ? settings->UnitsPerDrawingUnit : 1.0;
     if (Settings && Settings->HostProductCode == 5) {
       if (settings->DrawingUnitsPerMasterUnit == 0) {
-        // Only a positive, finite answer of the host is kept.
+        // Only a positive, finite answer of the host is kept; without one
+        // the settings stay unfilled, so that the host is asked again the
+        // next time rather than a stand-in becoming the drawing's value.
         const double answer = CurrentDrawingUORPerMasterUnit();
-        settings->DrawingUnitsPerMasterUnit = std::isfinite(answer) && answer > 0 ? answer : 1.0;
+        if (std::isfinite(answer) && answer > 0) settings->DrawingUnitsPerMasterUnit = answer;
       }
       if (settings->DrawingUnitsPerMasterUnit != 0) c /= settings->DrawingUnitsPerMasterUnit;
     }

@@ -13,6 +13,7 @@
 #include "clay/CLAY_Text.h"
 #include "DrawingSettings.h"
 #include "host/common/HOST_ObjectClasses.h"
+#include "host/common/HOST_ObjectIds.h"
 #include "host/common/HOST_Services.h"
 #include "kovex/kvdbsymtb.h"
 #include "LineDetails.h"
@@ -169,11 +170,12 @@ int32_t SetLineTypeID(CorvaldCadEntity* object, const LineTypeDetails* lineType,
 
 int32_t _impGetLoadedLayers(DrawingSettings* settings) {
   if (!settings) return -1;
-  ReleaseListMemory(settings->Layers.Head, nullptr, kSource, __LINE__);
-  settings->Layers = LinkedList();
   KvDbDatabase* database = GetCurrentCADDwgDatabaseFromDrawingSettings(settings);
   KvDbLayerTable* table = nullptr;
+  // A table that cannot be read leaves the list as it was.
   if (!database || kvdbOpenObject(table, database->layerTableId(), Kv::kForRead) != Kv::eOk) return -1;
+  ReleaseListMemory(settings->Layers.Head, nullptr, kSource, __LINE__);
+  settings->Layers = LinkedList();
   for (const std::u16string& name : table->names()) {
     auto* layer = AllocateRecord<LayerDetails>(304, kSource, __LINE__);
     if (!layer) break;
@@ -317,7 +319,7 @@ int32_t _impValidateCorvaldCadEntityLayers(CorvaldCadEntity* object) {
   KvDbObjectId id;
   if (!LayerExists(database, name)) {
     CreateLayerFromStyle(database, object, 1, nullptr, nullptr, name, id);
-    created = true;
+    created = created || !id.isNull();
   }
   ReportingStyle* style = StyleOf(object, nullptr);
   for (void* item = style ? style->Attribs.Head : nullptr; item; item = HeaderOf(item)->Next) {
@@ -327,11 +329,18 @@ int32_t _impValidateCorvaldCadEntityLayers(CorvaldCadEntity* object) {
     if (layerName(object, component, name, &flag) != 1 || !name[0]) continue;
     if (!LayerExists(database, name)) {
       CreateLayerFromStyle(database, object, 0, style, component, name, id);
-      created = true;
+      created = created || !id.isNull();
     }
     SetLineTypeID(object, component->LineType, id, 1);
   }
-  if (created) FlushCADGraphics();
+  if (created) {
+    // The object's entity draws on the new layers from now on, so it is
+    // refreshed. An object that no entity shows yet is not given one here:
+    // its maker inserts it once it is complete.
+    KvDbObjectId entity;
+    if (GetCADObjectId(&object->HostData.OwningEntityId, entity) == 1) SaveCorvaldCadEntityToDrawing(object);
+    FlushCADGraphics();
+  }
   return 1;
 }
 

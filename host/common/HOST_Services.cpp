@@ -127,11 +127,11 @@ int32_t _impGetLoadedLineWeights(DrawingSettings* settings) {
   return 1;
 }
 
-// A new GUID's text into the field; 1, or -1 when no text could be stored.
+// A new GUID's text into the field; always 1: callers take the field as it
+// is afterwards, and a missing field has nothing to fill.
 int32_t _impGetsCharGUID(sChar** guid) {
-  if (!guid) return -1;
-  CopyTosChar(kSource, __LINE__, guid, platform::NewGuidText().c_str());
-  return *guid ? 1 : -1;
+  if (guid) CopyTosChar(kSource, __LINE__, guid, platform::NewGuidText().c_str());
+  return 1;
 }
 
 void RegisterHostServices() {

@@ -8,6 +8,7 @@
 
 #include "ObjectsTestSupport.h"
 #include "clay/CLAY_Main.h"
+#include "clay/CLAY_sChar.h"
 #include "host/common/HOST_Services.h"
 #include "kovex/host.h"
 #include "kovex/kvrx.h"
@@ -106,6 +107,26 @@ TEST_F(HostLanguageTest, WithoutTheValueTheAnswerIsAnEmptyText) {
   char16_t buffer[8] = u"zzzzzzz";
   EXPECT_EQ(GetHostLanguage(buffer, sizeof buffer), -1);
   EXPECT_EQ(Text(buffer), u"");
+}
+
+TEST_F(HostServicesTest, AGuidIsFiledAsLowerCaseTextWithoutBraces) {
+  sChar* text = nullptr;
+  EXPECT_EQ(GetsCharGUID(&text), 1);
+  const std::u16string guid = sCharString(text);
+  ASSERT_EQ(guid.size(), 36u);
+  for (size_t i = 0; i < guid.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (i == 8 || i == 13 || i == 18 || i == 23)
+      EXPECT_EQ(guid[i], u'-');
+    else
+      EXPECT_TRUE((guid[i] >= u'0' && guid[i] <= u'9') || (guid[i] >= u'a' && guid[i] <= u'f'));
+  }
+  // A second one is another; the field is reused.
+  EXPECT_EQ(GetsCharGUID(&text), 1);
+  EXPECT_NE(sCharString(text), guid);
+  CopyTosChar(__FILE__, __LINE__, &text, nullptr);
+  // No field to fill is no failure.
+  EXPECT_EQ(GetsCharGUID(nullptr), 1);
 }
 
 TEST_F(HostServicesTest, TheDrawingBeingReadStandsForTheWorkingOne) {

@@ -4,6 +4,7 @@
 
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Registry.h"
 #include "clay/CLAY_Text.h"
 #include "EntityFunctions.h"
 #include "DoFuncData.h"
@@ -11,6 +12,7 @@
 #include "DrawingSettings.h"
 #include "host/common/HOST_Layers.h"
 #include "host/common/HOST_ObjectClasses.h"
+#include "host/common/HOST_ObjectIds.h"
 #include "kovex/kvdbsymtb.h"
 #include "LineDetails.h"
 #include "ObjectsTestSupport.h"
@@ -118,6 +120,15 @@ TEST_F(LayersTest, TheDrawingsLayersAreListedWithLongNamesCut) {
   int32_t count = 0;
   for (void* item = settings->Layers.Head; item; item = HeaderOf(item)->Next) ++count;
   EXPECT_EQ(count, 3);
+  // Settings whose drawing cannot be had keep the layers listed before.
+  void* const drawing = settings->ParentDatabase;
+  int notADrawing = 0;
+  settings->ParentDatabase = &notADrawing;
+  EXPECT_EQ(GetLoadedLayers(settings), -1);
+  settings->ParentDatabase = drawing;
+  EXPECT_EQ(CountLListElements(&settings->Layers), 3);
+  ASSERT_NE(settings->Layers.Head, nullptr);
+  EXPECT_EQ(std::u16string(static_cast<LayerDetails*>(settings->Layers.Head)->Name), u"0");
 }
 
 }  // namespace
@@ -279,6 +290,65 @@ TEST_F(LayersTest, AStylesMissingLayersAndLineTypesAreMadeAndRequired) {
   EXPECT_TRUE(refused.isNull());
   path->ExternalFunctions = nullptr;
   path->close();
+}
+
+// The layers an object's kind names: its base layer and one per component.
+std::u16string kindLayer;
+int32_t KindLayerName(void*, StyleAttrib* attribute, char16_t* layerName, int32_t*) {
+  CopyText(layerName, kLayerNameChars, attribute ? kindLayer + u"-Kerbs" : kindLayer);
+  return 1;
+}
+int32_t entityRefreshes = 0;
+int32_t CountRefresh(void*) { return ++entityRefreshes, 1; }
+
+TEST_F(LayersTest, MakingAnObjectsMissingLayersRefreshesTheEntityThatShowsIt) {
+  const KvDbObjectId pathId = AddPath(db_);
+  swpaPathData* entity = nullptr;
+  ASSERT_EQ(kvdbOpenObject(entity, pathId, Kv::kForRead), Kv::eOk);
+  CorvaldCadEntity* record = entity->CoreRecord;
+  entity->close();
+  ASSERT_NE(record, nullptr);
+  DwgExternalEntityFunctions* kind = RegisterEntityKind(900, kStructIdPathHeader, 0, __FILE__, __LINE__);
+  ASSERT_NE(kind, nullptr);
+  const EntityHandlerFn before = kind->ElementLayerNameFunc;
+  kind->ElementLayerNameFunc = reinterpret_cast<EntityHandlerFn>(KindLayerName);
+  StoreSlot<slot::SaveCorvaldCadEntityToDrawing>(Settings, CountRefresh);
+  entityRefreshes = 0;
+  auto* style = AllocateRecord<ReportingStyle>(750, "LayersTest", __LINE__);
+  style->TypeID = kStructIdPathHeader;
+  auto* component = AllocateRecord<StyleAttrib>(751, "LayersTest", __LINE__);
+  component->ID = 10000;  // a component with a layer of its own
+  component->Flags = 1;
+  AddToLList(component, &style->Attribs);
+  AddToLList(style, &SettingsOf(db_)->ReportingStyles);
+  record->HostData.ReportingStyle = style;
+  const auto hasLayer = [this](const std::u16string& name) {
+    KvDbLayerTable* table = nullptr;
+    if (kvdbOpenObject(table, db_->layerTableId(), Kv::kForRead) != Kv::eOk) return false;
+    const bool has = table->has(name);
+    table->close();
+    return has;
+  };
+
+  // Shown by its entity: making the two layers refreshes it once.
+  SetCADObjectIdfromObjectId(&record->HostData.OwningEntityId, pathId);
+  kindLayer = u"Row";
+  EXPECT_EQ(ValidateCorvaldCadEntityLayers(record), 1);
+  EXPECT_TRUE(hasLayer(u"Row"));
+  EXPECT_TRUE(hasLayer(u"Row-Kerbs"));
+  EXPECT_EQ(entityRefreshes, 1);
+  // Every layer there already: nothing is made, nothing refreshed.
+  EXPECT_EQ(ValidateCorvaldCadEntityLayers(record), 1);
+  EXPECT_EQ(entityRefreshes, 1);
+  // A record that no entity shows yet gets its layers but no entity.
+  record->HostData.OwningEntityId = CADObjectIdentifier{};
+  kindLayer = u"Loose";
+  EXPECT_EQ(ValidateCorvaldCadEntityLayers(record), 1);
+  EXPECT_TRUE(hasLayer(u"Loose-Kerbs"));
+  EXPECT_EQ(entityRefreshes, 1);
+
+  record->HostData.ReportingStyle = nullptr;
+  kind->ElementLayerNameFunc = before;
 }
 
 }  // namespace

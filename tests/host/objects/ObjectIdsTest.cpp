@@ -14,6 +14,7 @@
 #include "host/common/HOST_ObjectIds.h"
 #include "ObjectsTestSupport.h"
 #include "Slots.h"
+#include "Units.h"
 
 namespace objects_test {
 namespace {
@@ -188,16 +189,18 @@ TEST_F(ObjectOperationsTest, TheScaleFactorsFollowTheDrawingsUnits) {
     double hostAnswer;   // of the host service, asked when the settings hold none
     double extraScale;
     double factor;
+    double kept;  // the settings' master units afterwards
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const Case cases[] = {
-      {"plain", 1000, 1, 0, 0, 0, 0.001},
-      {"no scale counts as one", 0, 1, 0, 0, 0, 1.0},
-      {"an extra scale divides", 1000, 1, 0, 0, 2, 0.002},
-      {"master units divide", 1000, 5, 10, 0, 0, 0.01},
-      {"the host's master units", 1000, 5, 0, 4, 0, 0.004},
-      {"a host answer that is no number", 1000, 5, 0, nan, 0, 0.001},
-      {"a negative host answer", 1000, 5, 0, -3, 0, 0.001},
+      {"plain", 1000, 1, 0, 0, 0, 0.001, 0},
+      {"no scale counts as one", 0, 1, 0, 0, 0, 1.0, 0},
+      {"an extra scale divides", 1000, 1, 0, 0, 2, 0.002, 0},
+      {"master units divide", 1000, 5, 10, 0, 0, 0.01, 10},
+      {"the host's master units", 1000, 5, 0, 4, 0, 0.004, 4},
+      {"a host answer of zero", 1000, 5, 0, 0, 0, 0.001, 0},
+      {"a host answer that is no number", 1000, 5, 0, nan, 0, 0.001, 0},
+      {"a negative host answer", 1000, 5, 0, -3, 0, 0.001, 0},
   };
   for (const Case& c : cases) {
     Settings->HostProductCode = c.product;
@@ -208,8 +211,33 @@ TEST_F(ObjectOperationsTest, TheScaleFactorsFollowTheDrawingsUnits) {
     ASSERT_EQ(SetHostDataDrawingScaleData(object, 0, 1, Settings_(), c.extraScale), 1);
     EXPECT_DOUBLE_EQ(object->HostData.UnitToDUFactor, c.factor) << c.name;
     EXPECT_TRUE(std::isfinite(object->HostData.DBUToDUFactorDistance)) << c.name;
+    EXPECT_EQ(Settings_()->DrawingUnitsPerMasterUnit, c.kept) << c.name;
   }
+
+  // A host that had no answer is asked again: the next object gets the
+  // drawing's master units once the host knows them.
+  Settings->HostProductCode = 5;
+  Settings_()->UnitsPerDrawingUnit = 1000;
+  Settings_()->DrawingUnitsPerMasterUnit = 0;
+  hostMasterUnits = 0;
+  ASSERT_EQ(SetHostDataDrawingScaleData(Object(1100, 1), 0, 1, Settings_(), 0), 1);
+  hostMasterUnits = 8;
+  CorvaldCadEntity* later = Object(1100, 1);
+  ASSERT_EQ(SetHostDataDrawingScaleData(later, 0, 1, Settings_(), 0), 1);
+  EXPECT_DOUBLE_EQ(later->HostData.UnitToDUFactor, 0.008);  // 1 / (1000 / 8)
+  EXPECT_EQ(Settings_()->DrawingUnitsPerMasterUnit, 8);
   Settings->HostProductCode = 1;
+
+  // The distance factor takes the unit record's factor too: 1 / (1000 x 0.5).
+  ScalingUnitDetails unit{};
+  unit.Factor = 0.5;
+  Settings_()->DrawingUnits = &unit;
+  CorvaldCadEntity* withUnit = Object(1100, 1);
+  ASSERT_EQ(SetHostDataDrawingScaleData(withUnit, 0, 1, Settings_(), 0), 1);
+  EXPECT_DOUBLE_EQ(withUnit->HostData.UnitToDUFactor, 0.001);
+  EXPECT_DOUBLE_EQ(withUnit->HostData.DBUToDUFactorDistance, 0.002);
+  EXPECT_EQ(withUnit->HostData.DrawingUnits, &unit);
+  Settings_()->DrawingUnits = nullptr;
 }
 
 sChar* NewText(const char16_t* text) {
