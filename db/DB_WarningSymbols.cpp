@@ -443,10 +443,14 @@ int32_t AddWarningSymbolData(LinkedList* list, const WarningSymbolData* data) {
   }
 
   if (data->ActualDouble || data->TestDouble) {
-    const std::u16string unit = UnitText(data->Unit, data->HostData);
-    if (hasActual && hasTest) Store(&symbol->DisplayText, ValueText(symbol->ActualValue - symbol->TestValue, unit));
-    if (hasActual) Store(&symbol->ActualValueText, ValueText(symbol->ActualValue, unit));
-    if (hasTest) Store(&symbol->StandardValueText, ValueText(symbol->TestValue, unit));
+    // A measure in units is told only beside its limit: a lone value gets
+    // no texts (the counts below are told one by one).
+    if (hasActual && hasTest) {
+      const std::u16string unit = UnitText(data->Unit, data->HostData);
+      Store(&symbol->DisplayText, ValueText(symbol->ActualValue - symbol->TestValue, unit));
+      Store(&symbol->ActualValueText, ValueText(symbol->ActualValue, unit));
+      Store(&symbol->StandardValueText, ValueText(symbol->TestValue, unit));
+    }
   } else {
     const int64_t actual = data->ActualInt ? *data->ActualInt : 0;
     const int64_t test = data->TestInt ? *data->TestInt : 0;

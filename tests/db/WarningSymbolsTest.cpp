@@ -105,7 +105,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ValueCase{"Doubles", &kTwelveAndAHalf, nullptr, &kTen, nullptr, true, 2, u"2.5 m", u"12.5 m", u"10 m"},
         ValueCase{"Ints", nullptr, &kThree, nullptr, &kFive, true, 1, u"-2", u"3", u"5"},
-        ValueCase{"DoubleWithoutUnit", &kThird, nullptr, nullptr, nullptr, false, 2, u"", u"0.33 ", u""},
+        // A value in units is told only as a pair with its limit.
+        ValueCase{"DoubleWithoutUnit", &kThird, nullptr, nullptr, nullptr, false, 2, u"", u"", u""},
+        ValueCase{"DoublesWithoutUnit", &kThird, nullptr, &kTen, nullptr, false, 2, u"-9.67 ", u"0.33 ", u"10 "},
+        ValueCase{"LoneTestDouble", nullptr, nullptr, &kTen, nullptr, true, 2, u"", u"", u""},
+        // Counts are told one by one.
+        ValueCase{"LoneInt", nullptr, &kThree, nullptr, nullptr, true, 1, u"", u"3", u""},
         // The kind of the test value wins; the texts are those of doubles.
         ValueCase{"MixedKinds", &kTwelveAndAHalf, nullptr, nullptr, &kFive, true, 1, u"7.5 m", u"12.5 m", u"5 m"},
         ValueCase{"None", nullptr, nullptr, nullptr, nullptr, true, 0, u"", u"", u""}),

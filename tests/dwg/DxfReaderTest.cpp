@@ -552,6 +552,43 @@ TEST_F(DxfReaderTest, MalformedFilesGiveADrawingOrTheReadError) {
   EXPECT_TRUE(CommandLineCapture().empty());
 }
 
+// A read shown on the host's indicator runs to the file's end; a user's
+// cancel ends it early, and what was read so far is the drawing, with no
+// error.
+int32_t ShowWait(WindowHandle, const char16_t*, const char16_t*, int32_t, int32_t) { return 1; }
+int32_t UpdateWait(int32_t) { return 1; }
+int32_t KillWait() { return 1; }
+int32_t cancelAsks = 0;
+int32_t CancelOnThirdAsk() { return ++cancelAsks >= 3 ? 1 : 0; }
+
+TEST_F(DxfReaderTest, ACancelledReadKeepsWhatWasRead) {
+  std::vector<std::pair<int32_t, std::string>> lines;
+  for (int32_t i = 0; i < 200; ++i) {
+    lines.push_back({0, "LINE"});
+    lines.push_back({10, std::to_string(i)});
+  }
+  const std::string text = EntitiesFile(lines);
+  StoreSlot<slot::HostShowPleaseWaitDialog>(Settings, ShowWait);
+  StoreSlot<slot::HostUpdatePleaseWaitDialog>(Settings, UpdateWait);
+  StoreSlot<slot::HostKillPleaseWaitDialog>(Settings, KillWait);
+  DwgEntityDrawing* whole = ReadText(text, "whole.dxf");
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(Records<DwgEntity>(WorldViewPtr(whole)->Entities).size(), 200u);
+
+  cancelAsks = 0;
+  StoreSlot<slot::HostIsPleaseWaitDialogCancelling>(Settings, CancelOnThirdAsk);
+  DwgEntityDrawing* part = ReadText(text, "part.dxf");
+  ASSERT_NE(part, nullptr);
+  EXPECT_FALSE(ReadFailed());
+  const size_t kept = Records<DwgEntity>(WorldViewPtr(part)->Entities).size();
+  EXPECT_LT(kept, 200u);
+  EXPECT_GE(cancelAsks, 3);
+  ClearSlot<slot::HostShowPleaseWaitDialog>(Settings);
+  ClearSlot<slot::HostUpdatePleaseWaitDialog>(Settings);
+  ClearSlot<slot::HostKillPleaseWaitDialog>(Settings);
+  ClearSlot<slot::HostIsPleaseWaitDialogCancelling>(Settings);
+}
+
 TEST_F(DxfReaderTest, ABlockInsertingItselfIsReadAndResolved) {
   // A block that inserts itself is read and its insert resolved; the
   // drawing's own walks stop at their depth.
