@@ -163,6 +163,61 @@ TEST_F(ClickDriveTest, AStartClickedInAParkingBayStandsInTheBay) {
   DropParkingRow(&row);
 }
 
+TEST_F(ClickDriveTest, AClickHalfwayAcrossABayTakesTheSecondWayIn) {
+  // The bay of the test above, 3 m wide and 5 m deep, clicked in its very
+  // middle: as near its open end as its far end (square bay), as near its
+  // first side as its second (parallel bay). Only a click nearer the first
+  // end or side takes the first way in; here the vehicle enters by the far
+  // end (facing in, heading north) or along the second side (heading east).
+  SetSnap(1, false);
+  StoreSlot<slot::GetBaySidePoints>(Settings, FakeBaySidePoints);
+  StoreSlot<slot::GetBayBoxPoints>(Settings, FakeBayBoxPoints);
+  ParkingRowDetails* row = nullptr;
+  ASSERT_EQ(CreateParkingRow(0, settings_, &row), 1);
+  ParkingBayDetails* bay = CreateParkingBayDetails(row);
+  ASSERT_NE(bay, nullptr);
+  bay->SideLines[0].Angle = kHalfPi;
+  bay->SideLines[1].Angle = kHalfPi;
+  ParkingLayoutStandardValidAngle parallel{};
+  parallel.Angle = 0;
+  ParkingSideDetails side{};
+  side.Angle = &parallel;
+  const SpineVehicle* vehicle = path_->SpineVehicle;
+  const double e = SpineUnitsOf(vehicle)[0].OverallMinX;
+  const double length = vehicle->OverallLength;
+  const double width = vehicle->OverallWidth;
+  ASSERT_GT(length, 3.0);  // longer than the bay is wide
+  const double depth = 0.1 + std::max(std::fabs(e), 0.76);
+  const struct {
+    const char* name;
+    ParkingSideDetails* side;
+    double heading, x, y;
+  } cases[] = {
+      // Square: the box point at the depth, then the vehicle's length on
+      // (plus twice its front overhang, e being 0 or less).
+      {"square bay", nullptr, kHalfPi, 1.5, 10 + depth + length + 2 * e},
+      // Parallel: from the second side's first point (3, 10) 0.2 m plus half
+      // the width along the bay, then back against the heading by |e| plus
+      // half of (3 m less the 0.2 m side clearance, the vehicle being longer
+      // than the bay is wide).
+      {"parallel bay", &side, 0.0, 3 - std::fabs(e) - 1.4, 10 + 0.2 + width / 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bay->Side = c.side;
+    const sPoint click{1.5, 12.5, 0};
+    int32_t snapped = 0;
+    ASSERT_EQ(CommonInitalPathLocationHandler(path_, &click, &snapped), 1);
+    EXPECT_EQ(snapped, 1);
+    const UnitLocation& lead = UnitLocationsOf(FirstPoint(path_))[0];
+    EXPECT_NEAR(modAngle(lead.Angle + kPi - c.heading), 0, 1e-9);
+    EXPECT_NEAR(lead.Point.x, c.x, 1e-6);
+    EXPECT_NEAR(lead.Point.y, c.y, 1e-6);
+  }
+  bay->Side = nullptr;
+  DropParkingRow(&row);
+}
+
 TEST_F(ClickDriveTest, ARearSteeredLeadUnitNeverSnapsToALane) {
   SetSnap(1, false);
   SpineUnitOf(path_, 0)->RearSteered = 1;
