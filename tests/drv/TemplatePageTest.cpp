@@ -109,6 +109,9 @@ class TemplatePageTest : public PathTest {
     return sPoint{1e300, 1e300, 0};
   }
   void NewPage() {
+    // A new page's path may take the place of the last one's: the clock
+    // moves on, so no outline drawn for the last page counts for the new.
+    services_.counter += 1000000000;
     DropDwgDrawing(&drawing_page_);
     drawing_page_ = NewDwgDrawing(1);
     view_ = static_cast<DwgEntityView*>(drawing_page_->Views.Head);
@@ -255,6 +258,106 @@ TEST_F(TemplatePageTest, AKickOutIsDimensionedAndReportedOnlyBeyondTheVehicleWid
     for (const std::u16string& t : Texts()) dimensioned |= t.rfind(u"Max Kickout ", 0) == 0;
     EXPECT_EQ(noted, c.kicksOut) << c.name << ": " << testing::PrintToString(Notes());
     EXPECT_EQ(dimensioned, c.kicksOut) << c.name;
+  }
+}
+
+TEST_F(TemplatePageTest, TheKickOutLeaderStartsOutwardFromTheKickOutPoint) {
+  // The truck with the long rear overhang kicks out. With the orientation
+  // clear the lead unit starts at angle 0 (the truck facing west), so its
+  // outer side is -y turning right (TurnDirection 0) and +y turning left.
+  // The leader leaves the kick-out point K 0.33 m further out, then runs
+  // 0.66 m along the start direction (+x) to its end; the text stands 0.1 m
+  // beyond that end, moved down by half its height of 0.2 m.
+  Library own;
+  RigidTruckDimensions dims;
+  dims.BodyFront = -500000;
+  dims.BodyLength = 11000000;
+  dims.BodyWidth = 2500000;
+  const auto vehicle = AddRigidTruck(own, dims).Vehicle;
+  for (int32_t direction : {0, 1}) {
+    SCOPED_TRACE(direction);
+    NewPage();
+    options_.Orientation = 0;
+    options_.TurnDirection = direction;
+    VehicleSelection selection{own, vehicle->General.ID};
+    ASSERT_EQ(CreateTemplateForVehicle(&options_, view_, block_, &selection, &counter_, 1, 10, 0), 1);
+    const DwgEntityText* label = nullptr;
+    for (DwgEntityText* t : Entities<DwgEntityText>(kStructIdDwgEntityText))
+      if (sCharString(t->Text).rfind(u"Max Kickout ", 0) == 0) label = t;
+    ASSERT_NE(label, nullptr);
+    const sPoint end{label->InsertPoint.x - 0.1, label->InsertPoint.y + 0.1, 0};
+    const auto endingAt = [&](const sPoint& p) -> const DwgEntityLine* {
+      for (DwgEntityLine* l : Entities<DwgEntityLine>(kStructIdDwgEntityLine))
+        if (Distance(l->EndPt, p) < 1e-9) return l;
+      return nullptr;
+    };
+    const DwgEntityLine* along = endingAt(end);
+    ASSERT_NE(along, nullptr);
+    EXPECT_NEAR(along->EndPt.x - along->StartPt.x, 0.66, 1e-9);
+    EXPECT_NEAR(along->EndPt.y - along->StartPt.y, 0, 1e-9);
+    const DwgEntityLine* out = endingAt(along->StartPt);
+    ASSERT_NE(out, nullptr);
+    const sPoint& K = out->StartPt;
+    EXPECT_GT(std::fabs(K.y), 1.25);  // K lies beyond the truck's side
+    EXPECT_NEAR(out->EndPt.x - K.x, 0, 1e-9);
+    EXPECT_NEAR(out->EndPt.y - K.y, direction == 0 ? -0.33 : 0.33, 1e-9);
+  }
+}
+
+TEST_F(TemplatePageTest, ARadiusLabelStandsOneTextLineFurtherOutThanItsValue) {
+  // Each labelled radius dimension writes its value ("...Min Radius") 0.2 t
+  // to the reading left of its line and the label 1.2 t further the same
+  // way: the label's insertion point is the value's moved 1.2 t at the
+  // text's angle + 90 degrees.
+  const auto vehicle = AddTractorSemiTrailer(library_).Vehicle;
+  for (int32_t direction : {0, 1}) {
+    SCOPED_TRACE(direction);
+    NewPage();
+    options_.AngleMask = 1 << 2;  // 90 degrees
+    options_.DisplayFlags = kTemplateWheelPaths | kTemplateBodyOutline;
+    options_.TurnDirection = direction;
+    ASSERT_EQ(Page(vehicle), 1);
+    const std::vector<DwgEntityText*> texts = Entities<DwgEntityText>(kStructIdDwgEntityText);
+    bool outerWheel = false;
+    for (size_t i = 1; i < texts.size(); ++i) {
+      const std::u16string label = sCharString(texts[i]->Text);
+      if (label != u"(Outer Wheel)" && label != u"(Inner Wheel)" && label != u"(Outer Body)") continue;
+      const DwgEntityText* value = texts[i - 1];
+      ASSERT_TRUE(sCharString(value->Text).ends_with(u"Min Radius")) << testing::PrintToString(label);
+      const double t = value->Height;
+      const double a = value->Angle;
+      EXPECT_NEAR(texts[i]->InsertPoint.x - value->InsertPoint.x, -1.2 * t * std::sin(a), 1e-9);
+      EXPECT_NEAR(texts[i]->InsertPoint.y - value->InsertPoint.y, 1.2 * t * std::cos(a), 1e-9);
+      outerWheel |= label == u"(Outer Wheel)";
+    }
+    EXPECT_TRUE(outerWheel);
+  }
+}
+
+TEST_F(TemplatePageTest, AnEndViewAtFullScaleIsDrawnFromThePagesOwnPath) {
+  // The end view shows the vehicle's wheels as circles. At a scale of 0.5
+  // they are drawn from a path made at that scale, half their size; at 1,
+  // and with no scale given (0), from the page's own path at full size.
+  const auto vehicle = AddRigidTruck(library_).Vehicle;
+  const auto wheelRadii = [&](double scale, int32_t flags) {
+    NewPage();
+    options_.AngleMask = 1;
+    options_.DisplayFlags = flags;
+    options_.EndViewScale = scale;
+    EXPECT_EQ(Page(vehicle), 1);
+    std::vector<double> radii;
+    for (auto* c : Entities<DwgEntityCircle>(kStructIdDwgEntityCircle)) radii.push_back(c->Radius);
+    std::sort(radii.begin(), radii.end());
+    return radii;
+  };
+  EXPECT_TRUE(wheelRadii(1, kTemplateWheelPaths).empty());  // no end view asked for
+  const std::vector<double> half = wheelRadii(0.5, kTemplateWheelPaths | kTemplateEndView);
+  ASSERT_FALSE(half.empty());
+  for (double scale : {1.0, 0.0}) {
+    SCOPED_TRACE(scale);
+    const std::vector<double> full = wheelRadii(scale, kTemplateWheelPaths | kTemplateEndView);
+    ASSERT_EQ(full.size(), half.size());
+    for (size_t i = 0; i < full.size(); ++i) EXPECT_NEAR(full[i], 2 * half[i], 1e-9) << i;
   }
 }
 
