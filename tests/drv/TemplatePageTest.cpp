@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -325,6 +326,9 @@ TEST_F(TemplatePageTest, ARadiusLabelStandsOneTextLineFurtherOutThanItsValue) {
       const DwgEntityText* value = texts[i - 1];
       ASSERT_TRUE(sCharString(value->Text).ends_with(u"Min Radius")) << testing::PrintToString(label);
       const double t = value->Height;
+      // The page's text height: the semi-trailer's width of 2.55 m is not
+      // above half its length, so a sixth of the width.
+      EXPECT_NEAR(t, 2.55 / 6, 1e-9);
       const double a = value->Angle;
       EXPECT_NEAR(texts[i]->InsertPoint.x - value->InsertPoint.x, -1.2 * t * std::sin(a), 1e-9);
       EXPECT_NEAR(texts[i]->InsertPoint.y - value->InsertPoint.y, 1.2 * t * std::cos(a), 1e-9);
@@ -358,6 +362,44 @@ TEST_F(TemplatePageTest, AnEndViewAtFullScaleIsDrawnFromThePagesOwnPath) {
     const std::vector<double> full = wheelRadii(scale, kTemplateWheelPaths | kTemplateEndView);
     ASSERT_EQ(full.size(), half.size());
     for (size_t i = 0; i < full.size(); ++i) EXPECT_NEAR(full[i], 2 * half[i], 1e-9) << i;
+  }
+}
+
+TEST_F(TemplatePageTest, AKickOutIsWeighedAgainstTheStandardsAllowanceAndTheKerb) {
+  // Under the RDW standard a truck under 17 m long has an allowable kick out
+  // of 0.8 m, which also places the kerb 0.8 m from the vehicle. A kick out
+  // k up to 0.8 m is within the allowance; above it, it exceeds it and, the
+  // kerb lying nearer than k, the vehicle crosses the kerb.
+  struct Case {
+    const char* name;
+    int32_t overhang;  // body length behind its front, 0.5 m before the front axle
+    bool exceeds;
+  };
+  for (const Case& c : {Case{"a moderate rear overhang", 9000000, false}, Case{"a long rear overhang", 11000000, true}}) {
+    SCOPED_TRACE(c.name);
+    NewPage();
+    Library own;
+    RigidTruckDimensions dims;
+    dims.BodyFront = -500000;
+    dims.BodyLength = c.overhang;
+    dims.BodyWidth = 2500000;
+    const auto vehicle = AddRigidTruck(own, dims).Vehicle;
+    options_.TemplateStandard = kTemplateRdw;
+    VehicleSelection selection{own, vehicle->General.ID};
+    ASSERT_EQ(CreateTemplateForVehicle(&options_, view_, block_, &selection, &counter_, 1, 10, 0), 1);
+    const std::u16string notes = Notes();
+    EXPECT_NE(notes.find(u"  Curb is located 0.80m from the vehicle."), std::u16string::npos);
+    const std::u16string lead = u"  Maximum kick out distance is ";
+    const size_t at = notes.find(lead);
+    ASSERT_NE(at, std::u16string::npos) << testing::PrintToString(notes);
+    std::string digits;
+    for (size_t i = at + lead.size(); i < notes.size() && (std::isdigit(notes[i]) || notes[i] == u'.'); ++i)
+      digits.push_back(static_cast<char>(notes[i]));
+    const double k = std::stod(digits);
+    EXPECT_EQ(k > 0.8, c.exceeds) << k;
+    const std::u16string rest = notes.substr(at + lead.size() + digits.size());
+    EXPECT_EQ(rest, c.exceeds ? u"m which exceeds the allowable value of 0.8m.  Warning the vehicle crosses the curb."
+                              : u"m which is within the allowable value of 0.8m.");
   }
 }
 
