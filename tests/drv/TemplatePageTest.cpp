@@ -403,6 +403,50 @@ TEST_F(TemplatePageTest, AKickOutIsWeighedAgainstTheStandardsAllowanceAndTheKerb
   }
 }
 
+TEST_F(TemplatePageTest, TheKerbRunsOnTheOuterSideFromAMetreBeforeToAMetreBehindTheBody) {
+  // The truck's front axle stands at the origin, its lead unit at angle 0;
+  // its body is 2.5 m wide and 11 m long from 0.5 m before the axle. The
+  // kerb lies half the width plus 0.3 m to the outer side (-y turning right,
+  // +y turning left) and starts 0.5 + 1 m before the axle: a line of
+  // 2 m + 11 m along +x, with a tick at every third of a metre below that
+  // length (39 of them), each 1/6 m further out and 1/6 m along.
+  Library own;
+  RigidTruckDimensions dims;
+  dims.BodyFront = -500000;
+  dims.BodyLength = 11000000;
+  dims.BodyWidth = 2500000;
+  const auto vehicle = AddRigidTruck(own, dims).Vehicle;
+  for (int32_t direction : {0, 1}) {
+    SCOPED_TRACE(direction);
+    NewPage();
+    options_.AngleMask = 1;
+    options_.DisplayFlags = kTemplateKerb;
+    options_.KerbDistance = 0.3;
+    options_.TurnDirection = direction;
+    VehicleSelection selection{own, vehicle->General.ID};
+    ASSERT_EQ(CreateTemplateForVehicle(&options_, view_, block_, &selection, &counter_, 1, 10, 0), 1);
+    const double out = direction == 0 ? -1 : 1;  // the outer side's sign of y
+    const double y = out * 1.55;
+    int32_t kerbs = 0, ticks = 0;
+    for (const DwgEntityLine* l : Entities<DwgEntityLine>(kStructIdDwgEntityLine)) {
+      if (std::fabs(l->StartPt.y - y) > 1e-9) continue;
+      if (std::fabs(l->EndPt.y - y) < 1e-9) {
+        EXPECT_NEAR(l->StartPt.x, -1.5, 1e-9);
+        EXPECT_NEAR(l->EndPt.x, 11.5, 1e-9);
+        ++kerbs;
+      } else {
+        EXPECT_NEAR(l->EndPt.y - l->StartPt.y, out / 6, 1e-9);
+        EXPECT_NEAR(l->EndPt.x - l->StartPt.x, 1.0 / 6, 1e-9);
+        const double d = (l->StartPt.x + 1.5) * 3;  // thirds of a metre from the kerb's start
+        EXPECT_NEAR(d, std::round(d), 1e-6);
+        ++ticks;
+      }
+    }
+    EXPECT_EQ(kerbs, 1);
+    EXPECT_EQ(ticks, 39);
+  }
+}
+
 TEST_F(TemplatePageTest, CancellingBeforeTheFirstTurnLeavesEverythingAsItWas) {
   const auto vehicle = AddTractorSemiTrailer(library_).Vehicle;
   const auto before = ReportSettings();
