@@ -199,6 +199,20 @@ TEST_F(TemplatePageTest, TheEuStandardDrawsOneFullTurnWithItsCirclesAndApproach)
   EXPECT_NEAR(radii[0], 5.3, 1e-9);
   EXPECT_NEAR(radii[1], 12.5, 1e-9);
   EXPECT_EQ(Distance(circles[0]->Center, circles[1]->Center), 0);
+  // Each circle's radius dimension: a line from the centre as long as the
+  // radius at the lead unit's start angle (0) - (a - 90) degrees, a being 80
+  // for the inner circle and 100 for the outer: 10 and -10 degrees.
+  for (const auto& [radius, degrees] : {std::pair{5.3, 10.0}, std::pair{12.5, -10.0}}) {
+    SCOPED_TRACE(radius);
+    int32_t found = 0;
+    for (const DwgEntityLine* l : Entities<DwgEntityLine>(kStructIdDwgEntityLine)) {
+      if (Distance(l->StartPt, circles[0]->Center) > 1e-9 || std::fabs(Distance(l->StartPt, l->EndPt) - radius) > 1e-9)
+        continue;
+      const double angle = std::atan2(l->EndPt.y - l->StartPt.y, l->EndPt.x - l->StartPt.x) * 180 / 3.14159265358979323846;
+      found += std::fabs(angle - degrees) < 1e-9 ? 1 : 0;
+    }
+    EXPECT_EQ(found, 1);
+  }
   EXPECT_EQ(ReportSettings(), before);
   EXPECT_EQ(sCharString(view_->PlotSettings.TitleLine1), u"Tractor and semi-trailer");
 
