@@ -328,6 +328,46 @@ TEST_F(ClickDriveTest, AClickOnTheSameJunctionDrivesThroughItOnlyWhereItsRulesSa
   *cell = saved;
 }
 
+TEST_F(ClickDriveTest, OnAPathNotYetDrivenAClickBetweenTheUnitsEndsPicksTheNearerEnd) {
+  // A path of one point: a click between the lead unit's two locations
+  // picks the nearer of them when it lies within the unit's length over
+  // the square root of 1.8; while the path is dragged a drag request of kind
+  // 1 is posted there as well.
+  Lane().Found = false;
+  ASSERT_EQ(Count(path_->Points), 1);
+  const UnitLocation* l = UnitLocationsOf(FirstPoint(path_));
+  const double length = Distance2D(&l[0].Point, &l[1].Point);
+  ASSERT_GT(length, 1.0);
+  const struct {
+    const char* name;
+    double share;  // of the way from location 0 to location 1
+    bool dragging;
+    int32_t result, end;
+  } cases[] = {
+      {"a tenth of the way", 0.1, false, 5, 0},
+      {"nine tenths of the way", 0.9, false, 5, 1},
+      {"nine tenths of the way, dragged", 0.9, true, 5, 1},
+      {"before the front", -0.1, false, 1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    path_->HostData.IsDragging = c.dragging ? 1 : 0;
+    const sPoint click{l[0].Point.x + c.share * (l[1].Point.x - l[0].Point.x),
+                       l[0].Point.y + c.share * (l[1].Point.y - l[0].Point.y), 0};
+    int32_t state = 0, next = 0, end = 7, snapped = -1;
+    EXPECT_EQ(CommonClickDriveHandler(path_, &click, &state, &next, &end, &snapped), c.result);
+    EXPECT_EQ(end, c.end);
+    EXPECT_EQ(snapped, 0);
+    EXPECT_EQ(path_->DragRequest.Pending, c.dragging ? 1 : 0);
+    if (c.dragging) {
+      EXPECT_EQ(path_->DragRequest.Kind, 1);
+      EXPECT_NEAR(path_->DragRequest.Point.x, l[c.end].Point.x, 1e-9);
+      EXPECT_NEAR(path_->DragRequest.Point.y, l[c.end].Point.y, 1e-9);
+    }
+  }
+  path_->HostData.IsDragging = 0;
+}
+
 TEST_F(ClickDriveTest, AClickOnTheLeadUnitDropsTheLastSection) {
   Lane().Found = false;
   ASSERT_EQ(PathCommand(path_, '`', 0, 0, 10, 0, 0, nullptr), 1);
