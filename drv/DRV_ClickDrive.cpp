@@ -134,10 +134,13 @@ std::optional<BayHit> BayAt(PathHeader* path, ParkingRowDetails* row, ParkingBay
   // flag.
   const int32_t entry = 0;
   const bool sideFlag = false;
-  const bool nearStart = DistanceToLine2D(&click, &s0a, &s1a) <= DistanceToLine2D(&click, &s0b, &s1b);
+  // Only a click strictly nearer the bay's first end (or first side) takes
+  // that way in; one halfway across takes the other.
+  const bool nearStart = DistanceToLine2D(&click, &s0a, &s1a) < DistanceToLine2D(&click, &s0b, &s1b);
+  const bool nearFirstSide = DistanceToLine2D(&click, &s0a, &s0b) < DistanceToLine2D(&click, &s1a, &s1b);
   int32_t approach = 0;
   if (angle == kParallelBay)
-    approach = entry == 1 ? 4 : entry == 2 ? 3 : DistanceToLine2D(&click, &s0a, &s0b) <= DistanceToLine2D(&click, &s1a, &s1b) ? 3 : 4;
+    approach = entry == 1 ? 4 : entry == 2 ? 3 : nearFirstSide ? 3 : 4;
   else if (angle != kSquareBay && entry != 0)
     approach = entry == 1 ? 1 : 2;
   else

@@ -258,7 +258,9 @@ void DrawRadiusDimension(Page& page, const sPoint& centre, double direction, dou
   // reads along it.
   at = Ahead(at, 0.2 * t, textAngle + kHalfPi);
   Text(page.target, value, at, t, 0.6, textAngle);
-  if (label) Text(page.target, Message(label), Ahead(at, 1.2 * t, textAngle - kHalfPi), t, 0.6, textAngle);
+  // The label stands beside the value on the same side of the line, one
+  // line of text further out.
+  if (label) Text(page.target, Message(label), Ahead(at, 1.2 * t, textAngle + kHalfPi), t, 0.6, textAngle);
 }
 
 // An arrow and the angle's value beyond the vehicle at the point where the
@@ -675,7 +677,8 @@ double DrawKickOut(Page& page) {
   sPoint end{};
   sPoint from = K;
   if (page.options.Orientation == 0) {
-    const sPoint out = Ahead(K, 330000 * s, across + kPi);
+    // Away from the vehicle: on beyond K, as K lies beyond F.
+    const sPoint out = Ahead(K, 330000 * s, across);
     end = Ahead(out, 660000 * s, along);
     Line(page.target, K, out);
     Line(page.target, out, end);
@@ -693,19 +696,27 @@ double DrawKickOut(Page& page) {
   return k;
 }
 
-// The end view of the vehicle, drawn at a scale beside the page.
+// The end view of the vehicle beside the page. A scale of its own (above 0
+// and not 1) needs a path made at that scale; otherwise the page's own path,
+// back at its start once its turns have gone, is shown at full size.
 void DrawEndView(Page& page, const VehicleSelection* vehicle) {
   const TemplatePrinterOptions& o = page.options;
-  if (!(o.EndViewScale > 0) || o.EndViewScale == 1) return;
-  PathHeader* path = nullptr;
-  DrawingSettings* settings = page.path->HostData.DrawingSettings;
-  if (CreatePath(0, 0, o.EndViewScale, 0, settings, &path) != 1 || !path) return;
-  if (SetPathVehicle(path, vehicle->Library, vehicle->VehicleID) == 1 && FirstPoint(path)) {
+  PathHeader* scaled = nullptr;
+  if (o.EndViewScale > 0 && o.EndViewScale != 1) {
+    DrawingSettings* settings = page.path->HostData.DrawingSettings;
+    if (CreatePath(0, 0, o.EndViewScale, 0, settings, &scaled) != 1 || !scaled) return;
+    if (SetPathVehicle(scaled, vehicle->Library, vehicle->VehicleID) != 1 || !FirstPoint(scaled)) {
+      DropPath(&scaled);
+      return;
+    }
+    Page view = page;
+    view.path = scaled;
+    PlaceAtStart(view);
+  }
+  PathHeader* path = scaled ? scaled : page.path;
+  {
     FieldKeeper keeper;
     KeepReportSettings(keeper);
-    Page view = page;
-    view.path = path;
-    PlaceAtStart(view);
     SubReport_Profile* profile = SystemProfile();
     int32_t* mask = DrawMask();
     sPoint low{}, high{};
@@ -730,7 +741,7 @@ void DrawEndView(Page& page, const VehicleSelection* vehicle) {
       ExpandDwgPathIntoDwgDrawing(path, 1, 1, page.target);
     }
   }
-  DropPath(&path);
+  if (scaled) DropPath(&scaled);
 }
 
 void AppendNote(std::u16string& notes, const std::u16string& sentence, const char16_t* gap = u"  ") {

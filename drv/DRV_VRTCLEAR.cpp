@@ -89,7 +89,7 @@ struct OutlineCapture {
   cCorridorData* Corridor;
   int32_t TestId;
   int32_t SubId;
-  double Nearby;  // no second symbol this near one
+  double Nearby;  // no second symbol this near one, or nearer
 };
 
 // The crossings of two polylines, segment by segment (arcs by their chords).
@@ -105,7 +105,7 @@ void Crossings(const sPLine* a, const sPLine* b, std::vector<sPoint>* out) {
 void MarkCrossing(const OutlineCapture& capture, const sPoint& at) {
   LinkedList* symbols = &capture.Path->HostData.WarningSymbols;
   for (auto* s = static_cast<WarningSymbol*>(symbols->Head); s; s = static_cast<WarningSymbol*>(s->Header.Next))
-    if (s->Type == 0 && Distance2D(&s->Location, &at) < capture.Nearby) return;
+    if (s->Type == 0 && Distance2D(&s->Location, &at) <= capture.Nearby) return;
   AddWarningSymbol(symbols, 0, static_cast<int16_t>(capture.TestId), static_cast<int16_t>(capture.SubId), 0, nullptr,
                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &at, nullptr, &capture.Path->HostData,
                    nullptr);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "AirportStands.h"
 #include "JunctionBuilder.h"
@@ -31,6 +32,7 @@ struct LaneAnswer {
   int32_t Arm = 1;
   int32_t Lane = 0;
   double Position = 3.0;
+  int32_t Direction = 0;  // 0: found by the entry-side search, 1: by the other
   int32_t Asked = 0;
 };
 LaneAnswer& Lane() {
@@ -41,7 +43,7 @@ int32_t FakeFindPosition(CorvaldCadEntity*, const sPoint*, double, int32_t direc
                          double* distance, sPoint* point, double* heading, sPLine*) {
   LaneAnswer& a = Lane();
   ++a.Asked;
-  if (!a.Found || direction != 0) return -1;
+  if (!a.Found || direction != a.Direction) return -1;
   *arm = a.Arm;
   *lane = a.Lane;
   *distance = a.Position;
@@ -163,6 +165,61 @@ TEST_F(ClickDriveTest, AStartClickedInAParkingBayStandsInTheBay) {
   DropParkingRow(&row);
 }
 
+TEST_F(ClickDriveTest, AClickHalfwayAcrossABayTakesTheSecondWayIn) {
+  // The bay of the test above, 3 m wide and 5 m deep, clicked in its very
+  // middle: as near its open end as its far end (square bay), as near its
+  // first side as its second (parallel bay). Only a click nearer the first
+  // end or side takes the first way in; here the vehicle enters by the far
+  // end (facing in, heading north) or along the second side (heading east).
+  SetSnap(1, false);
+  StoreSlot<slot::GetBaySidePoints>(Settings, FakeBaySidePoints);
+  StoreSlot<slot::GetBayBoxPoints>(Settings, FakeBayBoxPoints);
+  ParkingRowDetails* row = nullptr;
+  ASSERT_EQ(CreateParkingRow(0, settings_, &row), 1);
+  ParkingBayDetails* bay = CreateParkingBayDetails(row);
+  ASSERT_NE(bay, nullptr);
+  bay->SideLines[0].Angle = kHalfPi;
+  bay->SideLines[1].Angle = kHalfPi;
+  ParkingLayoutStandardValidAngle parallel{};
+  parallel.Angle = 0;
+  ParkingSideDetails side{};
+  side.Angle = &parallel;
+  const SpineVehicle* vehicle = path_->SpineVehicle;
+  const double e = SpineUnitsOf(vehicle)[0].OverallMinX;
+  const double length = vehicle->OverallLength;
+  const double width = vehicle->OverallWidth;
+  ASSERT_GT(length, 3.0);  // longer than the bay is wide
+  const double depth = 0.1 + std::max(std::fabs(e), 0.76);
+  const struct {
+    const char* name;
+    ParkingSideDetails* side;
+    double heading, x, y;
+  } cases[] = {
+      // Square: the box point at the depth, then the vehicle's length on
+      // (plus twice its front overhang, e being 0 or less).
+      {"square bay", nullptr, kHalfPi, 1.5, 10 + depth + length + 2 * e},
+      // Parallel: from the second side's first point (3, 10) 0.2 m plus half
+      // the width along the bay, then back against the heading by |e| plus
+      // half of (3 m less the 0.2 m side clearance, the vehicle being longer
+      // than the bay is wide).
+      {"parallel bay", &side, 0.0, 3 - std::fabs(e) - 1.4, 10 + 0.2 + width / 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bay->Side = c.side;
+    const sPoint click{1.5, 12.5, 0};
+    int32_t snapped = 0;
+    ASSERT_EQ(CommonInitalPathLocationHandler(path_, &click, &snapped), 1);
+    EXPECT_EQ(snapped, 1);
+    const UnitLocation& lead = UnitLocationsOf(FirstPoint(path_))[0];
+    EXPECT_NEAR(modAngle(lead.Angle + kPi - c.heading), 0, 1e-9);
+    EXPECT_NEAR(lead.Point.x, c.x, 1e-6);
+    EXPECT_NEAR(lead.Point.y, c.y, 1e-6);
+  }
+  bay->Side = nullptr;
+  DropParkingRow(&row);
+}
+
 TEST_F(ClickDriveTest, ARearSteeredLeadUnitNeverSnapsToALane) {
   SetSnap(1, false);
   SpineUnitOf(path_, 0)->RearSteered = 1;
@@ -195,6 +252,120 @@ TEST_F(ClickDriveTest, ADriveClickSnapsOnlyAwayFromThePathsEnd) {
   EXPECT_NE(last->ControllingObjectData.ID, 0);
   EXPECT_EQ(LinkArm(last->ControllingObjectData), 1);
   EXPECT_NEAR(UnitLocationsOf(LastPoint(path_))[0].Point.x, 25, 0.05);
+}
+
+// The routes the junction was asked for while a drive click went through it:
+// entry arm, entry lane, exit arm, exit lane. No route is given, so the click
+// goes on to the path-end handling.
+std::vector<std::vector<int32_t>>& RoutesAsked() {
+  static std::vector<std::vector<int32_t>> asked;
+  return asked;
+}
+int32_t RefuseRoute(JunctionPathData* request) {
+  RoutesAsked().push_back({request->EntryArm, request->EntryLane, request->ExitArm, request->ExitLane});
+  return -1;
+}
+
+TEST_F(ClickDriveTest, AClickOnTheSameJunctionDrivesThroughItOnlyWhereItsRulesSay) {
+  // The path's last section ends linked to the roundabout (old arm o, old
+  // lane 1, entry-side flag E, place 3); the click finds a lane of the same
+  // roundabout (new arm g, lane 2, found on the entry side or not, place 3
+  // or 5). From the circulatory carriageway: a route from arm g in to arm g
+  // out (the entry arm -g given as g). From an arm's exit side to the
+  // circulatory carriageway: arm o in and out. Between arms: a drive unless
+  // the old flag equals the new one F for two different arms, F being the
+  // new flag after an entry-side start, 1 from an exit side to another arm,
+  // and on the same arm from its exit side the new flag, raised to 1 when
+  // the new place lies beyond the old one.
+  SetSnap(1, false);
+  SlotFn* cell = SlotCell(Settings, slot::JunctionCalculateVehiclePath);
+  ASSERT_NE(cell, nullptr);
+  const SlotFn saved = *cell;
+  StoreSlot<slot::JunctionCalculateVehiclePath>(Settings, RefuseRoute);
+  const struct {
+    const char* name;
+    int32_t o, E, g, direction;
+    double position;
+    std::vector<std::vector<int32_t>> routes;
+  } cases[] = {
+      {"circulatory to an arm", -1, 0, 2, 0, 3, {{2, 2, 2, 2}}},
+      {"circulatory to no arm", -1, 0, 0, 0, 3, {}},
+      {"an exit side to the circulatory carriageway", 2, 0, -1, 0, 3, {{2, 1, 2, 2}}},
+      {"an entry side to the circulatory carriageway", 2, 1, -1, 0, 3, {}},
+      {"an exit side to another arm", 1, 0, 2, 0, 3, {{1, 1, 2, 2}}},
+      {"an entry side to another arm's entry side", 1, 1, 2, 0, 3, {}},
+      {"an entry side to another arm's exit side", 1, 1, 2, 1, 3, {{1, 1, 2, 2}}},
+      {"along one arm's exit side, not beyond", 1, 0, 1, 1, 3, {{1, 1, 1, 2}}},
+      {"along one arm's exit side, beyond", 1, 0, 1, 1, 5, {{1, 1, 1, 2}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(PathCommand(path, '`', 0, 0, 10, 0, 0, nullptr), 1);
+    ControlEntity* link =
+        LinkCorvaldCadEntities(junction_.get(), reinterpret_cast<CorvaldCadEntity*>(path), 0);
+    ASSERT_NE(link, nullptr);
+    SetJunctionLink(&LastSection(path)->ControllingObjectData, link->ID, c.E ? kLinkEntrySide : 0, c.o, 1, 3.0,
+                    junction_->Location);
+    Lane() = LaneAnswer{};
+    Lane().Point = sPoint{25, 2, 0};
+    Lane().Arm = c.g;
+    Lane().Lane = 2;
+    Lane().Position = c.position;
+    Lane().Direction = c.direction;
+    RoutesAsked().clear();
+    int32_t state = 0, next = 0, end = 0, snapped = -1;
+    const sPoint click{25, 2, 0};
+    const int32_t result = CommonClickDriveHandler(path, &click, &state, &next, &end, &snapped);
+    EXPECT_EQ(RoutesAsked(), c.routes);
+    // A refused route leaves the click to the path's end, which it misses.
+    if (!c.routes.empty()) {
+      EXPECT_EQ(result, 1);
+      EXPECT_EQ(snapped, 0);
+    }
+  }
+  *cell = saved;
+}
+
+TEST_F(ClickDriveTest, OnAPathNotYetDrivenAClickBetweenTheUnitsEndsPicksTheNearerEnd) {
+  // A path of one point: a click between the lead unit's two locations
+  // picks the nearer of them when it lies within the unit's length over
+  // the square root of 1.8; while the path is dragged a drag request of kind
+  // 1 is posted there as well.
+  Lane().Found = false;
+  ASSERT_EQ(Count(path_->Points), 1);
+  const UnitLocation* l = UnitLocationsOf(FirstPoint(path_));
+  const double length = Distance2D(&l[0].Point, &l[1].Point);
+  ASSERT_GT(length, 1.0);
+  const struct {
+    const char* name;
+    double share;  // of the way from location 0 to location 1
+    bool dragging;
+    int32_t result, end;
+  } cases[] = {
+      {"a tenth of the way", 0.1, false, 5, 0},
+      {"nine tenths of the way", 0.9, false, 5, 1},
+      {"nine tenths of the way, dragged", 0.9, true, 5, 1},
+      {"before the front", -0.1, false, 1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    path_->HostData.IsDragging = c.dragging ? 1 : 0;
+    const sPoint click{l[0].Point.x + c.share * (l[1].Point.x - l[0].Point.x),
+                       l[0].Point.y + c.share * (l[1].Point.y - l[0].Point.y), 0};
+    int32_t state = 0, next = 0, end = 7, snapped = -1;
+    EXPECT_EQ(CommonClickDriveHandler(path_, &click, &state, &next, &end, &snapped), c.result);
+    EXPECT_EQ(end, c.end);
+    EXPECT_EQ(snapped, 0);
+    EXPECT_EQ(path_->DragRequest.Pending, c.dragging ? 1 : 0);
+    if (c.dragging) {
+      EXPECT_EQ(path_->DragRequest.Kind, 1);
+      EXPECT_NEAR(path_->DragRequest.Point.x, l[c.end].Point.x, 1e-9);
+      EXPECT_NEAR(path_->DragRequest.Point.y, l[c.end].Point.y, 1e-9);
+    }
+  }
+  path_->HostData.IsDragging = 0;
 }
 
 TEST_F(ClickDriveTest, AClickOnTheLeadUnitDropsTheLastSection) {

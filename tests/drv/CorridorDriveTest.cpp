@@ -182,14 +182,18 @@ TEST_F(CorridorDriveTest, AnOutlineCrossingALineLeavesOneSymbolPerPlace) {
     EXPECT_NEAR(s->Location.x, 30, 1e-9);
     EXPECT_NEAR(std::fabs(s->Location.y), 1.25, 1e-9);
   }
-  // A third crossing 0.4 m from the first adds none; one 0.6 m away does.
+  // A third crossing 0.4 m from the first adds none, nor one just 0.5 m
+  // away; one 0.6 m away does.
   sPLine near = Polyline({{30.4, 5, 0}, {30.4, 0, 0}});
   EXPECT_EQ(MarkOutlineCrossings(path, &outline, 5, 3, &near, nullptr), 1);
+  EXPECT_EQ(Symbols(path).size(), 2u);
+  sPLine halfMetre = Polyline({{30.5, 5, 0}, {30.5, 0, 0}});
+  EXPECT_EQ(MarkOutlineCrossings(path, &outline, 5, 3, &halfMetre, nullptr), 1);
   EXPECT_EQ(Symbols(path).size(), 2u);
   sPLine farther = Polyline({{30.6, 5, 0}, {30.6, 0, 0}});
   EXPECT_EQ(MarkOutlineCrossings(path, &outline, 5, 3, &farther, nullptr), 1);
   EXPECT_EQ(Symbols(path).size(), 3u);
-  for (sPLine* line : {&outline, &across, &near, &farther}) line->Drop();
+  for (sPLine* line : {&outline, &across, &near, &halfMetre, &farther}) line->Drop();
 }
 
 TEST_F(CorridorDriveTest, WithoutALineTheCorridorsEdgesAreCrossed) {

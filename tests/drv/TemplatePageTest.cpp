@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -109,6 +110,9 @@ class TemplatePageTest : public PathTest {
     return sPoint{1e300, 1e300, 0};
   }
   void NewPage() {
+    // A new page's path may take the place of the last one's: the clock
+    // moves on, so no outline drawn for the last page counts for the new.
+    services_.counter += 1000000000;
     DropDwgDrawing(&drawing_page_);
     drawing_page_ = NewDwgDrawing(1);
     view_ = static_cast<DwgEntityView*>(drawing_page_->Views.Head);
@@ -195,6 +199,20 @@ TEST_F(TemplatePageTest, TheEuStandardDrawsOneFullTurnWithItsCirclesAndApproach)
   EXPECT_NEAR(radii[0], 5.3, 1e-9);
   EXPECT_NEAR(radii[1], 12.5, 1e-9);
   EXPECT_EQ(Distance(circles[0]->Center, circles[1]->Center), 0);
+  // Each circle's radius dimension: a line from the centre as long as the
+  // radius at the lead unit's start angle (0) - (a - 90) degrees, a being 80
+  // for the inner circle and 100 for the outer: 10 and -10 degrees.
+  for (const auto& [radius, degrees] : {std::pair{5.3, 10.0}, std::pair{12.5, -10.0}}) {
+    SCOPED_TRACE(radius);
+    int32_t found = 0;
+    for (const DwgEntityLine* l : Entities<DwgEntityLine>(kStructIdDwgEntityLine)) {
+      if (Distance(l->StartPt, circles[0]->Center) > 1e-9 || std::fabs(Distance(l->StartPt, l->EndPt) - radius) > 1e-9)
+        continue;
+      const double angle = std::atan2(l->EndPt.y - l->StartPt.y, l->EndPt.x - l->StartPt.x) * 180 / 3.14159265358979323846;
+      found += std::fabs(angle - degrees) < 1e-9 ? 1 : 0;
+    }
+    EXPECT_EQ(found, 1);
+  }
   EXPECT_EQ(ReportSettings(), before);
   EXPECT_EQ(sCharString(view_->PlotSettings.TitleLine1), u"Tractor and semi-trailer");
 
@@ -255,6 +273,191 @@ TEST_F(TemplatePageTest, AKickOutIsDimensionedAndReportedOnlyBeyondTheVehicleWid
     for (const std::u16string& t : Texts()) dimensioned |= t.rfind(u"Max Kickout ", 0) == 0;
     EXPECT_EQ(noted, c.kicksOut) << c.name << ": " << testing::PrintToString(Notes());
     EXPECT_EQ(dimensioned, c.kicksOut) << c.name;
+  }
+}
+
+TEST_F(TemplatePageTest, TheKickOutLeaderStartsOutwardFromTheKickOutPoint) {
+  // The truck with the long rear overhang kicks out. With the orientation
+  // clear the lead unit starts at angle 0 (the truck facing west), so its
+  // outer side is -y turning right (TurnDirection 0) and +y turning left.
+  // The leader leaves the kick-out point K 0.33 m further out, then runs
+  // 0.66 m along the start direction (+x) to its end; the text stands 0.1 m
+  // beyond that end, moved down by half its height of 0.2 m.
+  Library own;
+  RigidTruckDimensions dims;
+  dims.BodyFront = -500000;
+  dims.BodyLength = 11000000;
+  dims.BodyWidth = 2500000;
+  const auto vehicle = AddRigidTruck(own, dims).Vehicle;
+  for (int32_t direction : {0, 1}) {
+    SCOPED_TRACE(direction);
+    NewPage();
+    options_.Orientation = 0;
+    options_.TurnDirection = direction;
+    VehicleSelection selection{own, vehicle->General.ID};
+    ASSERT_EQ(CreateTemplateForVehicle(&options_, view_, block_, &selection, &counter_, 1, 10, 0), 1);
+    const DwgEntityText* label = nullptr;
+    for (DwgEntityText* t : Entities<DwgEntityText>(kStructIdDwgEntityText))
+      if (sCharString(t->Text).rfind(u"Max Kickout ", 0) == 0) label = t;
+    ASSERT_NE(label, nullptr);
+    const sPoint end{label->InsertPoint.x - 0.1, label->InsertPoint.y + 0.1, 0};
+    const auto endingAt = [&](const sPoint& p) -> const DwgEntityLine* {
+      for (DwgEntityLine* l : Entities<DwgEntityLine>(kStructIdDwgEntityLine))
+        if (Distance(l->EndPt, p) < 1e-9) return l;
+      return nullptr;
+    };
+    const DwgEntityLine* along = endingAt(end);
+    ASSERT_NE(along, nullptr);
+    EXPECT_NEAR(along->EndPt.x - along->StartPt.x, 0.66, 1e-9);
+    EXPECT_NEAR(along->EndPt.y - along->StartPt.y, 0, 1e-9);
+    const DwgEntityLine* out = endingAt(along->StartPt);
+    ASSERT_NE(out, nullptr);
+    const sPoint& K = out->StartPt;
+    EXPECT_GT(std::fabs(K.y), 1.25);  // K lies beyond the truck's side
+    EXPECT_NEAR(out->EndPt.x - K.x, 0, 1e-9);
+    EXPECT_NEAR(out->EndPt.y - K.y, direction == 0 ? -0.33 : 0.33, 1e-9);
+  }
+}
+
+TEST_F(TemplatePageTest, ARadiusLabelStandsOneTextLineFurtherOutThanItsValue) {
+  // Each labelled radius dimension writes its value ("...Min Radius") 0.2 t
+  // to the reading left of its line and the label 1.2 t further the same
+  // way: the label's insertion point is the value's moved 1.2 t at the
+  // text's angle + 90 degrees.
+  const auto vehicle = AddTractorSemiTrailer(library_).Vehicle;
+  for (int32_t direction : {0, 1}) {
+    SCOPED_TRACE(direction);
+    NewPage();
+    options_.AngleMask = 1 << 2;  // 90 degrees
+    options_.DisplayFlags = kTemplateWheelPaths | kTemplateBodyOutline;
+    options_.TurnDirection = direction;
+    ASSERT_EQ(Page(vehicle), 1);
+    const std::vector<DwgEntityText*> texts = Entities<DwgEntityText>(kStructIdDwgEntityText);
+    bool outerWheel = false;
+    for (size_t i = 1; i < texts.size(); ++i) {
+      const std::u16string label = sCharString(texts[i]->Text);
+      if (label != u"(Outer Wheel)" && label != u"(Inner Wheel)" && label != u"(Outer Body)") continue;
+      const DwgEntityText* value = texts[i - 1];
+      ASSERT_TRUE(sCharString(value->Text).ends_with(u"Min Radius")) << testing::PrintToString(label);
+      const double t = value->Height;
+      // The page's text height: the semi-trailer's width of 2.55 m is not
+      // above half its length, so a sixth of the width.
+      EXPECT_NEAR(t, 2.55 / 6, 1e-9);
+      const double a = value->Angle;
+      EXPECT_NEAR(texts[i]->InsertPoint.x - value->InsertPoint.x, -1.2 * t * std::sin(a), 1e-9);
+      EXPECT_NEAR(texts[i]->InsertPoint.y - value->InsertPoint.y, 1.2 * t * std::cos(a), 1e-9);
+      outerWheel |= label == u"(Outer Wheel)";
+    }
+    EXPECT_TRUE(outerWheel);
+  }
+}
+
+TEST_F(TemplatePageTest, AnEndViewAtFullScaleIsDrawnFromThePagesOwnPath) {
+  // The end view shows the vehicle's wheels as circles. At a scale of 0.5
+  // they are drawn from a path made at that scale, half their size; at 1,
+  // and with no scale given (0), from the page's own path at full size.
+  const auto vehicle = AddRigidTruck(library_).Vehicle;
+  const auto wheelRadii = [&](double scale, int32_t flags) {
+    NewPage();
+    options_.AngleMask = 1;
+    options_.DisplayFlags = flags;
+    options_.EndViewScale = scale;
+    EXPECT_EQ(Page(vehicle), 1);
+    std::vector<double> radii;
+    for (auto* c : Entities<DwgEntityCircle>(kStructIdDwgEntityCircle)) radii.push_back(c->Radius);
+    std::sort(radii.begin(), radii.end());
+    return radii;
+  };
+  EXPECT_TRUE(wheelRadii(1, kTemplateWheelPaths).empty());  // no end view asked for
+  const std::vector<double> half = wheelRadii(0.5, kTemplateWheelPaths | kTemplateEndView);
+  ASSERT_FALSE(half.empty());
+  for (double scale : {1.0, 0.0}) {
+    SCOPED_TRACE(scale);
+    const std::vector<double> full = wheelRadii(scale, kTemplateWheelPaths | kTemplateEndView);
+    ASSERT_EQ(full.size(), half.size());
+    for (size_t i = 0; i < full.size(); ++i) EXPECT_NEAR(full[i], 2 * half[i], 1e-9) << i;
+  }
+}
+
+TEST_F(TemplatePageTest, AKickOutIsWeighedAgainstTheStandardsAllowanceAndTheKerb) {
+  // Under the RDW standard a truck under 17 m long has an allowable kick out
+  // of 0.8 m, which also places the kerb 0.8 m from the vehicle. A kick out
+  // k up to 0.8 m is within the allowance; above it, it exceeds it and, the
+  // kerb lying nearer than k, the vehicle crosses the kerb.
+  struct Case {
+    const char* name;
+    int32_t overhang;  // body length behind its front, 0.5 m before the front axle
+    bool exceeds;
+  };
+  for (const Case& c : {Case{"a moderate rear overhang", 9000000, false}, Case{"a long rear overhang", 11000000, true}}) {
+    SCOPED_TRACE(c.name);
+    NewPage();
+    Library own;
+    RigidTruckDimensions dims;
+    dims.BodyFront = -500000;
+    dims.BodyLength = c.overhang;
+    dims.BodyWidth = 2500000;
+    const auto vehicle = AddRigidTruck(own, dims).Vehicle;
+    options_.TemplateStandard = kTemplateRdw;
+    VehicleSelection selection{own, vehicle->General.ID};
+    ASSERT_EQ(CreateTemplateForVehicle(&options_, view_, block_, &selection, &counter_, 1, 10, 0), 1);
+    const std::u16string notes = Notes();
+    EXPECT_NE(notes.find(u"  Curb is located 0.80m from the vehicle."), std::u16string::npos);
+    const std::u16string lead = u"  Maximum kick out distance is ";
+    const size_t at = notes.find(lead);
+    ASSERT_NE(at, std::u16string::npos) << testing::PrintToString(notes);
+    std::string digits;
+    for (size_t i = at + lead.size(); i < notes.size() && (std::isdigit(notes[i]) || notes[i] == u'.'); ++i)
+      digits.push_back(static_cast<char>(notes[i]));
+    const double k = std::stod(digits);
+    EXPECT_EQ(k > 0.8, c.exceeds) << k;
+    const std::u16string rest = notes.substr(at + lead.size() + digits.size());
+    EXPECT_EQ(rest, c.exceeds ? u"m which exceeds the allowable value of 0.8m.  Warning the vehicle crosses the curb."
+                              : u"m which is within the allowable value of 0.8m.");
+  }
+}
+
+TEST_F(TemplatePageTest, TheKerbRunsOnTheOuterSideFromAMetreBeforeToAMetreBehindTheBody) {
+  // The truck's front axle stands at the origin, its lead unit at angle 0;
+  // its body is 2.5 m wide and 11 m long from 0.5 m before the axle. The
+  // kerb lies half the width plus 0.3 m to the outer side (-y turning right,
+  // +y turning left) and starts 0.5 + 1 m before the axle: a line of
+  // 2 m + 11 m along +x, with a tick at every third of a metre below that
+  // length (39 of them), each 1/6 m further out and 1/6 m along.
+  Library own;
+  RigidTruckDimensions dims;
+  dims.BodyFront = -500000;
+  dims.BodyLength = 11000000;
+  dims.BodyWidth = 2500000;
+  const auto vehicle = AddRigidTruck(own, dims).Vehicle;
+  for (int32_t direction : {0, 1}) {
+    SCOPED_TRACE(direction);
+    NewPage();
+    options_.AngleMask = 1;
+    options_.DisplayFlags = kTemplateKerb;
+    options_.KerbDistance = 0.3;
+    options_.TurnDirection = direction;
+    VehicleSelection selection{own, vehicle->General.ID};
+    ASSERT_EQ(CreateTemplateForVehicle(&options_, view_, block_, &selection, &counter_, 1, 10, 0), 1);
+    const double out = direction == 0 ? -1 : 1;  // the outer side's sign of y
+    const double y = out * 1.55;
+    int32_t kerbs = 0, ticks = 0;
+    for (const DwgEntityLine* l : Entities<DwgEntityLine>(kStructIdDwgEntityLine)) {
+      if (std::fabs(l->StartPt.y - y) > 1e-9) continue;
+      if (std::fabs(l->EndPt.y - y) < 1e-9) {
+        EXPECT_NEAR(l->StartPt.x, -1.5, 1e-9);
+        EXPECT_NEAR(l->EndPt.x, 11.5, 1e-9);
+        ++kerbs;
+      } else {
+        EXPECT_NEAR(l->EndPt.y - l->StartPt.y, out / 6, 1e-9);
+        EXPECT_NEAR(l->EndPt.x - l->StartPt.x, 1.0 / 6, 1e-9);
+        const double d = (l->StartPt.x + 1.5) * 3;  // thirds of a metre from the kerb's start
+        EXPECT_NEAR(d, std::round(d), 1e-6);
+        ++ticks;
+      }
+    }
+    EXPECT_EQ(kerbs, 1);
+    EXPECT_EQ(ticks, 39);
   }
 }
 
