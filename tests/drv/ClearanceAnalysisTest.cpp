@@ -183,11 +183,21 @@ TEST_F(ClearanceAnalysisTest, WithoutABodyTheRunIsReportedAborted) {
 // which is read into a text of 200 characters: a longer abbreviation from
 // the message table is cut to the 199 characters that fit.
 TEST_F(ClearanceAnalysisTest, TheGapIsPrintedInFeetWithTheAbbreviationCutToFit) {
-  const std::u16string abbreviation(300, u'x');
-  const CoreStringRow rows[] = {{10053, abbreviation.c_str()}};  // the abbreviation of feet
-  SetLanguageMessageRows(4, rows, 1);
-  const int32_t language = ::Settings->ActiveSystemSettings.UserUILanguageID;
-  ::Settings->ActiveSystemSettings.UserUILanguageID = 4;
+  static const std::u16string abbreviation(300, u'x');
+  static const CoreStringRow rows[] = {{10053, abbreviation.c_str()}};  // the abbreviation of feet
+  // The message rows and the language are process-wide: both go back
+  // however the case ends.
+  struct Language {
+    int32_t Before = ::Settings->ActiveSystemSettings.UserUILanguageID;
+    Language() {
+      SetLanguageMessageRows(4, rows, 1);
+      ::Settings->ActiveSystemSettings.UserUILanguageID = 4;
+    }
+    ~Language() {
+      ::Settings->ActiveSystemSettings.UserUILanguageID = Before;
+      SetLanguageMessageRows(4, nullptr, 0);
+    }
+  } language;
   TerrainFake terrain;
   PathHeader* path = BoxPath();
   ASSERT_NE(path, nullptr);
@@ -195,8 +205,6 @@ TEST_F(ClearanceAnalysisTest, TheGapIsPrintedInFeetWithTheAbbreviationCutToFit) 
   ASSERT_NE(path->HostData.DrawingUnits, nullptr);
   testing_support::CommandLineCapture().clear();
   EXPECT_EQ(CheckPathClearance(path, 0), 1);
-  ::Settings->ActiveSystemSettings.UserUILanguageID = language;
-  SetLanguageMessageRows(4, nullptr, 0);
   // 0.25 m is 0.8202 ft: two decimals.
   const std::u16string expected =
       u"Minimum gap found between the body and the ground was 0.82" + std::u16string(199, u'x');
