@@ -615,7 +615,8 @@ std::u16string LengthText(const PathHeader* path, double value) {
   const ScalingUnitDetails* unit = path->HostData.DrawingUnits;
   const double factor = unit && unit->Factor != 0 ? unit->Factor : 1.0;
   char16_t abbreviation[kAbbreviationChars] = u"";
-  if (unit) GetUnitAbbreviation(unit, abbreviation, static_cast<int32_t>(sizeof abbreviation));
+  // The abbreviation's capacity is counted in characters.
+  if (unit) GetUnitAbbreviation(unit, abbreviation, kAbbreviationChars);
   abbreviation[kAbbreviationChars - 1] = 0;
   char16_t text[kTextChars];
   FormatDoubleUnits(value / PathScale(path) / factor, abbreviation, 0, 2, true, text);

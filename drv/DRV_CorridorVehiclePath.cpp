@@ -19,10 +19,13 @@
 namespace {
 
 constexpr int32_t kJoinedPen = 2;
-// The end point moves this far (micrometres) beyond the baseline when its
-// lane cannot be joined to the start's.
+// The end point moves this far (micrometres, times the scale) beyond the
+// baseline when its lane cannot be joined to the start's; a request without
+// a header has no scale and steps the plain distance below.
 constexpr double kEndPointShift = 100000;
-// Joined path lines drop vertices closer than this (micrometres).
+constexpr double kEndPointShiftUnscaled = 0.1;
+// Joined path lines drop vertices closer than this (micrometres, times the
+// scale); a request without a header has no scale and keeps every vertex.
 constexpr double kJoinTidy = 250000;
 
 double ScaleOf(const VehiclePathData* request) {
@@ -359,7 +362,7 @@ bool BuildCompositeEnvelope(cCorridorData* corridor, const VehiclePathData* requ
   cDrivePathData& joined = corridor->JoinedPath();
   if (!start.IsSet() || !end.IsSet()) return false;
   joined.Reset();
-  const double tolerance = kJoinTidy * ScaleOf(request);
+  const double tolerance = request && request->Header ? kJoinTidy * ScaleOf(request) : 0.0;
   double gap = 1;
   if (corridor->RoadWidth > 0) gap = std::min(gap, corridor->RoadWidth);
   if (corridor->VehicleWidth > 0) gap = std::min(gap, corridor->VehicleWidth);
@@ -446,7 +449,7 @@ int32_t CreateVehiclePath(cCorridorData* corridor, int32_t mode, const sPoint* p
       if (!FindNearestBaseline(corridor, &at, 0, &q, nullptr)) return -1;
       const double d = Distance2D(&q, &at);
       if (!(d > 0)) return -1;
-      const double shift = kEndPointShift * scale;
+      const double shift = request->Header ? kEndPointShift * scale : kEndPointShiftUnscaled;
       at = sPoint{q.x + (q.x - at.x) / d * shift, q.y + (q.y - at.y) / d * shift, at.z};
     }
     if (!chosen) return -1;

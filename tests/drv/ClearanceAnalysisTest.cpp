@@ -12,6 +12,7 @@
 #include "PathTestSupport.h"
 #include "TerrainFake.h"
 #include "clay/CLAY_Messages.h"
+#include "clay/CLAY_Units.h"
 #include "db/DB_PathFiling.h"
 #include "drv/DRV_Clearance.h"
 #include "drv/DRV_PathExtents.h"
@@ -176,6 +177,41 @@ TEST_F(ClearanceAnalysisTest, WithoutABodyTheRunIsReportedAborted) {
   ASSERT_NE(path->ClearanceData, nullptr);
   EXPECT_EQ(path->ClearanceData->Changed, 1);
   EXPECT_EQ(PathClearanceDataIsValid(path), -1);
+}
+
+// The gap is printed in the drawing's unit with that unit's abbreviation,
+// which is read into a text of 200 characters: a longer abbreviation from
+// the message table is cut to the 199 characters that fit.
+TEST_F(ClearanceAnalysisTest, TheGapIsPrintedInFeetWithTheAbbreviationCutToFit) {
+  static const std::u16string abbreviation(300, u'x');
+  static const CoreStringRow rows[] = {{10053, abbreviation.c_str()}};  // the abbreviation of feet
+  // The message rows and the language are process-wide: both go back
+  // however the case ends.
+  struct Language {
+    int32_t Before = ::Settings->ActiveSystemSettings.UserUILanguageID;
+    Language() {
+      SetLanguageMessageRows(4, rows, 1);
+      ::Settings->ActiveSystemSettings.UserUILanguageID = 4;
+    }
+    ~Language() {
+      ::Settings->ActiveSystemSettings.UserUILanguageID = Before;
+      SetLanguageMessageRows(4, nullptr, 0);
+    }
+  } language;
+  TerrainFake terrain;
+  PathHeader* path = BoxPath();
+  ASSERT_NE(path, nullptr);
+  path->HostData.DrawingUnits = FindDefaultUnit(kUnitLength, kImperial);
+  ASSERT_NE(path->HostData.DrawingUnits, nullptr);
+  testing_support::CommandLineCapture().clear();
+  EXPECT_EQ(CheckPathClearance(path, 0), 1);
+  // 0.25 m is 0.8202 ft: two decimals.
+  const std::u16string expected =
+      u"Minimum gap found between the body and the ground was 0.82" + std::u16string(199, u'x');
+  const size_t at = Printed().find(expected);
+  ASSERT_NE(at, std::u16string::npos);
+  EXPECT_NE(Printed()[at + expected.size()], u'x');
+  Drop(path);
 }
 
 TEST_F(ClearanceAnalysisTest, ARidgeAboveTheUndersideGroundsTheVehicle) {

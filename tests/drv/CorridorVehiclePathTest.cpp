@@ -117,6 +117,49 @@ TEST_F(CorridorVehiclePathTest, AnEndThatCannotBeJoinedIsMovedOnceThenRefused) {
   EXPECT_TRUE(centre_.IsEmpty());
 }
 
+// A request without a header has no scale: the end point steps the plain
+// 0.1 beyond the nearest line, not 100,000.
+TEST_F(CorridorVehiclePathTest, WithoutAHeaderTheEndPointStepsOneTenth) {
+  CorridorBuilder build(&corridor_);
+  build.AddStraightRoad(0, 100, {}, 7, 1);
+  cBaseLine* other = build.AddAlignment(Straight(-50, 0, 100), -1, 2);
+  build.AddLine(other, kCodeOffsideEdge, Straight(-50, 0, 100));
+  build.AddLine(other, kCodeNearsideEdge, Straight(-57, 0, 100));
+  ASSERT_EQ(Drive(0, 10, -5), 1);
+  centre_.Drop();
+  request_.Header = nullptr;
+  EXPECT_EQ(Drive(1, 50, -55), -1);
+  EXPECT_NEAR(corridor_.EndPath().Point.x, 50, 1e-9);
+  EXPECT_NEAR(corridor_.EndPath().Point.y, -57.1, 1e-9);
+}
+
+// Without a header the joined lines are not tidied: the start lane's line,
+// the crossing and the turning lane's line all stay.
+TEST_F(CorridorVehiclePathTest, WithoutAHeaderTheJoinedLinesKeepEveryVertex) {
+  CorridorBuilder build(&corridor_);
+  build.AddStraightRoad(0, 100, {}, 7, 1);
+  const double r = 1 / std::sqrt(2.0);
+  const Points edge = {{50, 0, 0}, {150, -100, 0}};
+  cBaseLine* turn = build.AddAlignment(edge, -1, 2);
+  build.AddLine(turn, kCodeOffsideEdge, edge);
+  build.AddLine(turn, kCodeNearsideEdge, OffsetLeft(edge, -7));
+  ASSERT_EQ(Drive(0, 10, -5), 1);
+  const sPoint endPoint{50 + 100 * r - 5 * r, -100 * r - 5 * r, 0};
+  ASSERT_TRUE(GeneratePath(&corridor_, &corridor_.EndPath(), &endPoint, &request_));
+  VehiclePathData bare;
+  ASSERT_TRUE(BuildCompositeEnvelope(&corridor_, &bare));
+  const Points offside = PointsOf(corridor_.JoinedPath().OffsidePath.Line());
+  ASSERT_EQ(offside.size(), 3u);
+  // The start lane's offside line at -3.5 from x 0 to where the turning
+  // lane's (3.5 right of its edge) meets it, then to that line's end.
+  EXPECT_NEAR(offside[0].x, 0, 1e-9);
+  EXPECT_NEAR(offside[0].y, -3.5, 1e-9);
+  EXPECT_NEAR(offside[1].x, 50 - 3.5 * r + (3.5 - 3.5 * r), 1e-6);
+  EXPECT_NEAR(offside[1].y, -3.5, 1e-6);
+  EXPECT_NEAR(offside[2].x, 150 - 3.5 * r, 1e-6);
+  EXPECT_NEAR(offside[2].y, -100 - 3.5 * r, 1e-6);
+}
+
 TEST_F(CorridorVehiclePathTest, RefusedRequests) {
   CorridorBuilder build(&corridor_);
   build.AddStraightRoad(0, 100, {}, 7);
