@@ -1,5 +1,6 @@
 // The one-line summary of a path that the host shows on its status line:
 // speed, smallest centre-line radius, length and the errors at its end.
+#include <iterator>
 #include <string>
 
 #include "clay/CLAY_Utilities.h"
@@ -31,7 +32,8 @@ std::u16string Message(int32_t id, const std::u16string& insert = {}) {
 
 std::u16string Value(double value, const ScalingUnitDetails* unit) {
   char16_t abbreviation[64] = u"";
-  if (unit) GetUnitAbbreviation(unit, abbreviation, sizeof abbreviation);
+  // The capacity counts characters, not bytes.
+  if (unit) GetUnitAbbreviation(unit, abbreviation, static_cast<int32_t>(std::size(abbreviation)));
   char16_t text[kTextChars];
   FormatDoubleUnits(value, abbreviation, 0, 2, false, text);
   return text;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PathTestSupport.h"
+#include "clay/CLAY_Messages.h"
 #include "clay/CLAY_Utilities.h"
 
 using namespace library_builder;
@@ -77,6 +78,23 @@ TEST_F(PathStatusTest, ReverseSpeedAndRadius) {
   FormatDouble(5.0 / std::sin(lock), 0, 2, false, radius);
   EXPECT_EQ(Text(), u"Rev: 2.50km/h Min Centre Radius: " + std::u16string(radius) + u"m Length: 7.50m");
   EXPECT_EQ(SetPathStatusText(path_, 0), 0);
+}
+
+// A unit's abbreviation comes from the message table, which a language's
+// rows may fill with any text: the speed's is read into its 64 characters
+// and cut to the 63 that fit.
+TEST_F(PathStatusTest, ALongUnitAbbreviationIsCutToItsText) {
+  const std::u16string abbreviation(300, u'x');
+  const CoreStringRow rows[] = {{10063, abbreviation.c_str()}, {10066, abbreviation.c_str()}};
+  SetLanguageMessageRows(4, rows, 2);
+  const int32_t language = ::Settings->ActiveSystemSettings.UserUILanguageID;
+  ::Settings->ActiveSystemSettings.UserUILanguageID = 4;
+  SetPathStatusText(path_, 1);
+  ::Settings->ActiveSystemSettings.UserUILanguageID = language;
+  SetLanguageMessageRows(4, nullptr, 0);
+  std::u16string expected = Values();
+  expected.replace(expected.find(u"km/h"), 4, std::u16string(63, u'x'));
+  EXPECT_EQ(Text(), expected);
 }
 
 TEST_F(PathStatusTest, ErrorsOfTheLastPoint) {
