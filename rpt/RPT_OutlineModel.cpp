@@ -68,13 +68,18 @@ sPoint Stretched(const ShapeOutlines* model, double x, double y) {
   return sPoint{StretchOutlineX(model, x), StretchOutlineY(model, y), 0.0};
 }
 
-// Line feeds, control characters and blanks around a label line go.
+// The control characters at both ends of a label line go first (a carriage
+// return before the line feed among them), then the blanks around what is
+// left; anything inside stays.
+constexpr char16_t kFirstKeptCode = 20;
+
 std::u16string StrippedLine(std::u16string_view line) {
-  auto strip = [](char16_t c) { return c <= u' '; };
   size_t first = 0;
   size_t last = line.size();
-  while (first < last && strip(line[first])) ++first;
-  while (last > first && strip(line[last - 1])) --last;
+  while (first < last && line[first] < kFirstKeptCode) ++first;
+  while (last > first && line[last - 1] < kFirstKeptCode) --last;
+  while (first < last && line[first] == u' ') ++first;
+  while (last > first && line[last - 1] == u' ') --last;
   return std::u16string(line.substr(first, last - first));
 }
 

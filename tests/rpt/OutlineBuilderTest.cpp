@@ -199,6 +199,33 @@ TEST_F(OutlineBuilderTest, TowLinesRunFromTheEndAxlesTwiceTheLongestReach) {
   }
 }
 
+TEST_F(OutlineBuilderTest, TheRearTowLineStandsAtTheLastRearAxleOfAxleGroupsAndTurnsWithAGroupOfKind29) {
+  PathHeader* path = TractorTrailerPath();
+  SpineUnit& last = *SpineUnitOf(path, 1);
+  const double s = Scale(path);
+  // The trailer's one axle 9 m behind its kingpin; its group put at 8 m.
+  ASSERT_EQ(last.TotalAxlesFront, 0);
+  ASSERT_EQ(last.TotalAxlesRear, 1);
+  ASSERT_NEAR(last.RearAxles[1].Offset.x, 9e6 * s, 1e-9);
+  last.RearAxlePivotOffset = 8e6 * s;
+  struct Case {
+    int32_t kind;
+    int32_t attach;
+    double x;
+  };
+  const Case cases[] = {{-29, 0 + 1, 9e6 * s}, {-30, -1, 9e6 * s}, {-23, -1, 9e6 * s},
+                        {-21, -1, 9e6 * s},   {-22, -1, 8e6 * s}, {-33, -1, 8e6 * s}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    last.AxleTypeRear = c.kind;
+    const std::vector<ShapePolyLine*> lines = Polylines(Build(path, k::kTowLines));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1]->UnitIndex, 1);
+    EXPECT_EQ(lines[1]->Attach, c.attach);
+    EXPECT_NEAR(Cartesian(lines[1]->Location).x, c.x, 1e-9);
+  }
+}
+
 TEST_F(OutlineBuilderTest, TheIdentityLabelIsCircledUpToTwoCharacters) {
   PathHeader* path = RigidTruckPath();
   path->HostData.ID = 5;

@@ -243,6 +243,30 @@ TEST_F(OutlineModelTest, ALabelOfThreeLinesIsThreeLabelsCentredOnItsY) {
   EXPECT_NEAR(model_->MaxY, 13.0 + 1.1, 1e-12);
 }
 
+TEST_F(OutlineModelTest, ALabelLineLosesItsControlCharactersAndThenItsSurroundingSpaces) {
+  // Codes below 20 go from both ends first, then the blanks around what is
+  // left; a code of 20 or more (0x15 here), or a tab behind a blank, stays.
+  struct Case {
+    const char16_t* text;
+    std::u16string first;
+    std::u16string second;
+  };
+  const Case cases[] = {
+      {u"\x15 A \x02\n \tB", u"\x15 A", u"\tB"},
+      {u"\x01\x13 Front \r\nRear\x1f", u"Front", u"Rear\x1f"},
+  };
+  for (const Case& c : cases) {
+    ShapeOutlines* model = NewShapeOutlines(1, 0);
+    ASSERT_EQ(AddShapeLabel(model, 0, 0, nullptr, kAttachFixed, 0, 0.0, 0.0, 0.0, 0.0, 1.0, 0, c.text), 1);
+    const auto labels = ElementsOf<ShapeLabel>(model, kStructIdShapeLabel);
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(std::u16string(labels[0]->Text), c.first);
+    EXPECT_EQ(std::u16string(labels[1]->Text), c.second);
+    EXPECT_EQ(std::u16string(labels[0]->FlippedText), c.second);
+    ReleaseShapeOutline(&model);
+  }
+}
+
 TEST_F(OutlineModelTest, ASingleLineLabelIsCutToItsBoxAndCentredWhenAsked) {
   const std::u16string longText(300, u'x');
   ASSERT_EQ(AddShapeLabel(model_, 0, 0, nullptr, kAttachHeading, 1, 0.0, 0.0, 0.0, 0.0, -1.0, 0, longText.c_str()),

@@ -1,6 +1,7 @@
 // The warning tables of a driving path.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "db/DB_WarningSymbols.h"
@@ -41,6 +42,43 @@ TEST(PathWarningTablesTest, TheTypesAreTheBuiltInRowsInOrder) {
   int32_t builtIn = 0;
   EXPECT_EQ(types, BuiltInWarningSymbolTypeMap(&builtIn));
   EXPECT_EQ(builtIn, count);
+}
+
+TEST(PathWarningTablesTest, EveryTypeRowCarriesItsMessagesAndFormats) {
+  // Formats: 'e' empty texts, 'n' none.
+  struct Row {
+    int16_t Type;
+    int32_t Short;
+    int32_t Detail;
+    char Formats;
+  };
+  const Row rows[] = {
+      {0, 0, 0, 'e'},   {1, 0, 0, 'e'},   {2, 0, 0, 'n'},           {3, 0, 0, 'e'},   {10, 11339, 11339, 'n'},
+      {11, 0, 0, 'e'},  {20, 0, 0, 'e'},  {21, 0, 0, 'e'},          {30, 11144, 11145, 'n'}, {31, 0, 0, 'e'},
+      {32, 0, 0, 'e'},  {33, 11146, 11147, 'n'}, {40, 0, 0, 'e'},   {50, 0, 0, 'e'},
+  };
+  int32_t count = 0;
+  const WarningSymbolTypeMap* types = GetPathWarningTypeMap(&count);
+  ASSERT_EQ(count, 15);
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const Row& row = rows[i];
+    const WarningSymbolTypeMap& got = types[i];
+    SCOPED_TRACE(row.Type);
+    EXPECT_EQ(got.Type, row.Type);
+    EXPECT_EQ(got.ShortTextMessage, row.Short);
+    EXPECT_EQ(got.DetailMessage, row.Detail);
+    EXPECT_EQ(got.StyleOverride, 0);
+    if (row.Formats == 'n') {
+      EXPECT_EQ(got.ShortTextFormat, nullptr);
+      EXPECT_EQ(got.DetailFormat, nullptr);
+    } else {
+      ASSERT_NE(got.ShortTextFormat, nullptr);
+      ASSERT_NE(got.DetailFormat, nullptr);
+      EXPECT_EQ(got.ShortTextFormat[0], u'\0');
+      EXPECT_EQ(got.DetailFormat[0], u'\0');
+    }
+  }
+  EXPECT_LT(types[14].Type, 0) << "the end row";
 }
 
 }  // namespace
