@@ -46,7 +46,7 @@ constexpr int32_t kMsgAborted = 10663;
 constexpr int32_t kMsgInitialising = 10664;
 
 // Debug switches of DebugGroundClearanceFlags.
-constexpr int32_t kDebugKeepProfiles = 0x2;  // section profiles kept, lines left untrimmed
+constexpr int32_t kDebugKeepProfiles = 0x2;  // every face cut kept as a section profile of its line
 constexpr int32_t kDebugTestRotation = 0x4;  // a fixed test rotation of every body
 constexpr int32_t kDebugStatistics = 0x8;    // statistics and timings printed
 
@@ -504,13 +504,14 @@ void TrimLine(PathClearanceGroundLine* line, double m) {
 }
 
 // Orients a body at a unit location: tilt, slope and heading where the host
-// places in 3D, the heading alone otherwise.
+// places in 3D; otherwise the heading alone, or the fixed test rotation when
+// it is asked for (a host placing in 3D always takes the unit's own lean).
 void BodyMatrix(sMatrix* m, const UnitLocation& at, int32_t debug) {
   MatrixInit(m);
-  if (debug & kDebugTestRotation) {
-    MatrixCompoundXYZRotationsDeg(m, 10, 5, at.Angle * kRadiansToDegrees);
-  } else if (Settings && (Settings->HostFlags & 1)) {
+  if (Settings && (Settings->HostFlags & 1)) {
     MatrixCompoundXYZRotations(m, at.Tilt, at.Slope, at.Angle);
+  } else if (debug & kDebugTestRotation) {
+    MatrixCompoundXYZRotationsDeg(m, 10, 5, at.Angle * kRadiansToDegrees);
   } else {
     MatrixCompoundXYZRotations(m, 0, 0, at.Angle);
   }
@@ -596,8 +597,7 @@ int32_t RunWorker(PathHeader* path, ClearanceProgressFn progress, void* user, Pr
 
   const double m = 1000000.0 * scale;
   for (auto* line = lines; line; line = Next(line))
-    if (!(line->Flags & kLineUntrimmed) && !(debug & kDebugKeepProfiles) &&
-        line->StartVehicleFaceStation < line->EndVehicleFaceStation)
+    if (!(line->Flags & kLineUntrimmed) && line->StartVehicleFaceStation < line->EndVehicleFaceStation)
       TrimLine(line, m);
 
   data->Changed = 0;

@@ -124,10 +124,13 @@ bool LessInOrder(const ProfileSegment& a, const ProfileSegment& b, int32_t mode)
   return a.End.x < b.End.x;
 }
 
-void SortData(Segments& segments, int32_t mode, size_t from = 0) {
+// Sorts in the order of `order`; the time goes to the record of the
+// analyser's own mode, whichever order it asks for.
+void SortData(Segments& segments, int32_t mode, size_t from = 0, int32_t order = 0) {
   Timed timed(mode, kSort);
+  if (!order) order = mode;
   std::sort(segments.begin() + static_cast<std::ptrdiff_t>(from), segments.end(),
-            [mode](const ProfileSegment& a, const ProfileSegment& b) { return LessInOrder(a, b, mode); });
+            [order](const ProfileSegment& a, const ProfileSegment& b) { return LessInOrder(a, b, order); });
 }
 
 bool CheckPoints(Segments& segments, int32_t mode) {
@@ -192,7 +195,7 @@ void AddFacePlates(Segments& segments, int32_t mode) {
 // Splits crossing cuts at their crossing, so that the builders meet only
 // cuts that touch at their ends.
 void ResolveCrossedLines(Segments& segments, int32_t mode) {
-  SortData(segments, ProfileAnalyser::kMinimum);
+  SortData(segments, mode, 0, ProfileAnalyser::kMinimum);
   Timed timed(mode, kCrossed);
   int32_t added = 0;
   // Every split shortens two cuts and adds at most two; the bound keeps a

@@ -532,6 +532,64 @@ TEST_F(ClearanceAnalysisTest, DebugFlagsAreReadBitByBit) {
   ::Settings->DebugGroundClearanceFlags = 0;
 }
 
+// Keeping every face cut as a section profile does not stop the trimming:
+// the lines close in to a metre beyond the 2.5 m box about the path point,
+// and the kept cuts move with them, from side to side of the box.
+TEST_F(ClearanceAnalysisTest, KeptFaceCutsAreTrimmedWithTheirLines) {
+  TerrainFake terrain;
+  PathHeader* path = BoxPath();
+  ASSERT_NE(path, nullptr);
+  ::Settings->DebugGroundClearanceFlags = 0x2;
+  ASSERT_EQ(CheckPathClearance(path, 0), 1);
+  ::Settings->DebugGroundClearanceFlags = 0;
+  int32_t checked = 0;
+  for (const PathClearanceGroundLine* line : Lines(path)) {
+    if (!(line->StartVehicleFaceStation < line->EndVehicleFaceStation)) continue;
+    EXPECT_NEAR(line->PathLineStation, 2.25, 1e-6);
+    EXPECT_NEAR(line->Length, 4.5, 1e-6);
+    EXPECT_NEAR(line->StartVehicleFaceStation, 1.0, 1e-6);
+    EXPECT_NEAR(line->EndVehicleFaceStation, 3.5, 1e-6);
+    ASSERT_NE(line->SectionProfiles.Head, nullptr);
+    for (void* p = line->SectionProfiles.Head; p; p = HeaderOf(p)->Next) {
+      const sPLine& section = static_cast<const PathClearanceVehicleProfile*>(p)->Section;
+      ASSERT_NE(section.FirstVertex, nullptr);
+      EXPECT_NEAR(section.FirstVertex->x, 1.0, 1e-6);
+      EXPECT_NEAR(section.LastVertex->x, 3.5, 1e-6);
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+// Where the host places in 3D every body takes its unit's own tilt and
+// slope, level here, even when the fixed test rotation is asked for: the
+// underside stays 0.5 m above the level ground all across every line.
+TEST_F(ClearanceAnalysisTest, AHostPlacingIn3DIgnoresTheTestRotation) {
+  TerrainFake terrain;
+  BoxVehicleDimensions dims;
+  dims.GroundClearance = 500000;
+  PathHeader* path = BoxPath(dims);
+  ASSERT_NE(path, nullptr);
+  const int32_t hostFlags = ::Settings->HostFlags;
+  ::Settings->HostFlags |= 1;
+  ::Settings->DebugGroundClearanceFlags = 0x4;
+  testing_support::CommandLineCapture().clear();
+  const int32_t status = CheckPathClearance(path, 0);
+  ::Settings->HostFlags = hostFlags;
+  ::Settings->DebugGroundClearanceFlags = 0;
+  ASSERT_EQ(status, 1);
+  EXPECT_NE(Printed().find(u"Minimum gap found between the body and the ground was 0.5m"), std::u16string::npos);
+  int32_t crossed = 0;
+  for (const PathClearanceGroundLine* line : Lines(path)) {
+    if (!line->VehicleBottomProfile.FirstVertex) continue;
+    for (const sPLineVertex* v = line->VehicleBottomProfile.FirstVertex; v; v = v->Next)
+      EXPECT_NEAR(v->y, 0.5, 1e-6) << v->x;
+    EXPECT_NEAR(line->MinDistMaxDepth, 0.5, 1e-6);
+    ++crossed;
+  }
+  EXPECT_GT(crossed, 0);
+}
+
 TEST_F(ClearanceAnalysisTest, StatisticsLinesShowAShareOfANonZeroReference) {
   PrintClearanceStatisticsLine("Faces", "faces", 200, 50);
   PrintClearanceStatisticsLine("Bodies", "", 0, 3);

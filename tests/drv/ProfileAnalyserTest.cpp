@@ -144,4 +144,52 @@ TEST_F(ProfileAnalyserTimingTest, TimingReportFollowsAProfileCall) {
   EXPECT_EQ(printed.size(), length);
 }
 
+// The figures of one breakdown line of a timing report: its hits and what
+// follows them (" extra N" or nothing).
+struct Breakdown {
+  int32_t hits = -1;
+  std::u16string extra;
+};
+Breakdown BreakdownOf(const std::u16string& text, const std::u16string& entry) {
+  std::u16string head = u"   " + entry;
+  head.resize(3 + 22, u' ');
+  head += u" : ";
+  Breakdown out;
+  const size_t at = text.find(head);
+  if (at == std::u16string::npos) return out;
+  const size_t secs = text.find(u" secs  ", at);
+  const size_t hits = text.find(u" hits ", secs);
+  if (secs == std::u16string::npos || hits == std::u16string::npos) return out;
+  out.hits = std::stoi(std::string(text.begin() + static_cast<std::ptrdiff_t>(secs + 7),
+                                   text.begin() + static_cast<std::ptrdiff_t>(hits)));
+  const size_t next = text.find(u"   ", hits + 7);
+  out.extra = text.substr(hits + 6, (next == std::u16string::npos ? text.size() : next) - hits - 6);
+  return out;
+}
+
+// A top profile that first resolves crossed cuts sorts them twice (once in
+// the underside's order before the crossings, once in its own): both sorts
+// are its own, and the underside's record stays untouched.
+TEST_F(ProfileAnalyserTimingTest, ATopProfileTimesAllItsSortsInItsOwnRecord) {
+  std::u16string& printed = testing_support::CommandLineCapture();
+  ProfileAnalyser::ResetTiming();
+  int32_t status = 0;
+  Envelope(ProfileAnalyser::kMaximum, {{{0, 0, 0}, {10, 2, 0}, 1}, {{0, 2, 0}, {10, 0, 0}, 2}}, &status,
+           kProfileResolveCrossed | kProfileCheckPoints | kProfileSort | kProfileWalkBuild);
+  ASSERT_EQ(status, 1);
+  printed.clear();
+  ProfileAnalyser::TimingReport(ProfileAnalyser::kMinimum, true);
+  EXPECT_EQ(printed, u"");
+  ProfileAnalyser::TimingReport(ProfileAnalyser::kMaximum, true);
+  const std::u16string text = printed;
+  ASSERT_NE(text.find(u"Profile Analyser Timing (Max Profile)"), std::string::npos);
+  EXPECT_EQ(BreakdownOf(text, u"SortData").hits, 2);
+  EXPECT_EQ(BreakdownOf(text, u"SortData").extra, u" ");
+  // The crossing at (5, 1): only the first cut ends higher, so one piece
+  // goes on from it.
+  EXPECT_EQ(BreakdownOf(text, u"ResolveCrossedLines").hits, 1);
+  EXPECT_EQ(BreakdownOf(text, u"ResolveCrossedLines").extra, u" extra 1");
+  EXPECT_EQ(BreakdownOf(text, u"CheckPoints").hits, 1);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "PathTestSupport.h"
@@ -117,6 +118,31 @@ TEST_F(UnitBodiesTest, SlicesNoPlanOutlineReachesAreDropped) {
   const auto front = Faces(*body, 2);
   ASSERT_EQ(front.size(), 1u);
   EXPECT_NEAR(front[0]->FaceDefinition[0].x, 4, 8.0 / 511);
+  ReleaseBody(body);
+}
+
+// A slice whose plan extent differs from both neighbours ends one run and
+// stands alone before the next: faces join it to each neighbour, but no
+// face runs from the slice to itself (it would have no length and no area).
+TEST_F(UnitBodiesTest, ASliceStandingAloneGetsNoFaceOfNoLength) {
+  BodySlices slices(0, 31, 1);  // 32 slices, one unit apart
+  AddRectangle(slices, 0, 31, -1, 1, true);
+  AddRectangle(slices, 0, 31, 0, 2, false);
+  slices.AddSegment({10, -1, 0}, {10, 1.5, 0}, true);  // slice 10 reaches wider
+  auto* body = AllocateRecord<PathClearanceUnitBody>(kStructIdPathClearanceUnitBody, "test", __LINE__);
+  int32_t counter = 0;
+  BuildBodyFaces(slices, body, &counter);
+  EXPECT_EQ(Faces(*body).size(), 22u);
+  EXPECT_EQ(counter, 22);
+  const std::vector<std::pair<double, double>> runs = {{0, 9}, {9, 10}, {10, 11}, {11, 30}, {30, 31}};
+  for (int16_t kind = 3; kind <= 6; ++kind) {
+    SCOPED_TRACE(kind);
+    std::vector<std::pair<double, double>> got;
+    for (const auto* f : Faces(*body, kind)) got.emplace_back(f->FaceDefinition[0].x, f->FaceDefinition[3].x);
+    EXPECT_EQ(got, runs);
+  }
+  ASSERT_EQ(Faces(*body, 2).size(), 1u);
+  EXPECT_EQ(Faces(*body, 2)[0]->FaceDefinition[0].x, 31);
   ReleaseBody(body);
 }
 
