@@ -370,6 +370,98 @@ TEST_F(DrawBridgeTest, DraggingKeepsOneVertexEveryFivePixels) {
   EXPECT_EQ(entity_->CoreRecord->HostData.InJig, 0);
 }
 
+TEST_F(DrawBridgeTest, ExactCurvesReachTheHostThroughThreePointsOfTheirOwn) {
+  entity_->drawer = [](DoFuncData* c) {
+    c->SegmentStartPoint = {0, 0, 1};
+    c->SegmentMidPoint = {1, 1, 1};
+    c->SegmentEndPoint = {2, 0, 1};
+    c->SegmentSide1 = {0, -1, 1};
+    c->SegmentSide2 = {2, -1, 1};
+    Emit(c, kPrimitiveArcSegment);       // the arc, then its sides as a four-point line
+    EmitCircle(c, {1, 2, 3}, 2);         // east, north and west of the centre
+    EmitArc(c, {0, 0, 5}, 2, 0, 1);      // its start, middle and end points
+  };
+  GiRecording recording;
+  Draw(recording);
+  struct Expected {
+    GiKind kind;
+    std::vector<KvGePoint3d> points;
+  };
+  const Expected expected[] = {
+      {GiKind::kCircularArc, {{0, 0, 1}, {1, 1, 1}, {2, 0, 1}}},
+      {GiKind::kPolyline, {{0, 0, 1}, {0, -1, 1}, {2, -1, 1}, {2, 0, 1}}},
+      {GiKind::kCircle, {{3, 2, 3}, {1, 4, 3}, {-1, 2, 3}}},
+      {GiKind::kCircularArc, {{2, 0, 5}, {2 * std::cos(0.5), 2 * std::sin(0.5), 5}, {2 * std::cos(1.0), 2 * std::sin(1.0), 5}}},
+  };
+  ASSERT_EQ(recording.primitives().size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const kovex::GiPrimitive& p = recording.primitives()[i];
+    EXPECT_EQ(p.kind, expected[i].kind) << i;
+    ASSERT_EQ(p.count, expected[i].points.size()) << i;
+    for (uint32_t k = 0; k < p.count; ++k) {
+      const KvGePoint3d& at = recording.points()[p.first + k];
+      EXPECT_NEAR(at.x, expected[i].points[k].x, 1e-12) << i << " " << k;
+      EXPECT_NEAR(at.y, expected[i].points[k].y, 1e-12) << i << " " << k;
+      EXPECT_EQ(at.z, expected[i].points[k].z) << i << " " << k;
+    }
+  }
+}
+
+TEST_F(DrawBridgeTest, ProxyGraphicsPlotsAndPostScriptLeaveOutPathLines) {
+  settings_->PlotConstructionLines = 0;
+  entity_->drawer = [this](DoFuncData* c) {
+    c->Settings = settings_;
+    c->PathItems = 1;
+    EmitCircle(c, {0, 0, 0}, 1);  // a path line
+    c->PathItems = 0;
+    EmitCircle(c, {0, 0, 0}, 2);
+  };
+  struct Row {
+    const char* what;
+    kovex::GiOptions options;
+    size_t primitives;
+  };
+  const Row rows[] = {
+      {"display", {}, 2},
+      {"proxy graphics", {.regenType = kKvGiSaveWorldDrawForProxy}, 1},
+      {"plot", {.plotGeneration = true}, 1},
+      {"PostScript", {.postScript = true}, 1},
+  };
+  for (const Row& row : rows) {
+    GiRecording recording(row.options);
+    Draw(recording);
+    EXPECT_EQ(recording.primitives().size(), row.primitives) << row.what;
+  }
+  // Proxy graphics are drawn by the world draw, which then answers true.
+  GiRecording proxy({.regenType = kKvGiSaveWorldDrawForProxy});
+  EXPECT_TRUE(entity_->worldDraw(&proxy.worldDraw()));
+  ASSERT_EQ(proxy.primitives().size(), 1u);
+  EXPECT_EQ(proxy.traitsOf(proxy.primitives()[0]).marker, 1);
+}
+
+TEST_F(DrawBridgeTest, OnlyLongPolylinesOfTheDraggedObjectAreThinned) {
+  struct Row {
+    int32_t vertices;
+    bool object;
+    uint32_t drawn;
+  };
+  // Vertices 0.001 apart, all within five pixels (0.05) of the first: a
+  // thinned polyline keeps its first and last vertex only.
+  const Row rows[] = {{16, true, 16}, {17, true, 2}, {17, false, 17}};
+  for (const Row& row : rows) {
+    std::vector<sPoint> vertices;
+    for (int32_t i = 0; i < row.vertices; ++i) vertices.push_back({i * 0.001, 0, 0});
+    entity_->drawer = [&](DoFuncData* c) {
+      if (!row.object) c->Object = nullptr;
+      EmitPolyline(c, vertices);
+    };
+    GiRecording dragged({.dragging = true, .pixelsPerUnit = 100});
+    Draw(dragged);
+    ASSERT_EQ(dragged.primitives().size(), 1u);
+    EXPECT_EQ(dragged.primitives()[0].count, row.drawn) << row.vertices << " " << row.object;
+  }
+}
+
 TEST_F(DrawBridgeTest, APolylineEndingOnItsStartIsDrawnClosedWithoutTheRepeat) {
   struct Row {
     std::vector<sPoint> points;
@@ -503,6 +595,36 @@ TEST_F(DrawBridgeTest, ObjectsOnATerrainFollowIt) {
   Draw(row);
   EXPECT_EQ(groundCalls, 0);
   EXPECT_EQ(row.primitives()[0].kind, GiKind::kCircularArc);
+}
+
+TEST_F(DrawBridgeTest, AnArcOnATerrainHas64SegmentsATurnRoundedDown) {
+  StoreSlot<slot::GetGroundElevationAtPoint>(Settings, Ground);
+  SyntheticEntity* junction = NewEntityOnRecord(kStructIdJunctionRoundabout);
+  junction->CoreRecord->HostData.SurfaceFlags = 1;
+  junction->drawer = [](DoFuncData* c) {
+    EmitArc(c, {0, 0, 5}, 2, 0, 1);   // 64 / 2 pi = 10.19 segments a radian: 10
+    EmitArc(c, {0, 0, 5}, 2, 3, -3);  // over the wrap: 2 pi - 6 = 0.2832, 2.88 segments: 2
+  };
+  GiRecording recording;
+  Draw(recording, junction);
+  struct Expected {
+    double start, step;
+    uint32_t count;
+  };
+  const Expected expected[] = {{0, 0.1, 11}, {3, std::numbers::pi - 3, 3}};
+  ASSERT_EQ(recording.primitives().size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    const kovex::GiPrimitive& arc = recording.primitives()[i];
+    EXPECT_EQ(arc.kind, GiKind::kPolyline) << i;
+    ASSERT_EQ(arc.count, expected[i].count) << i;
+    for (uint32_t k = 0; k < arc.count; ++k) {
+      const double angle = expected[i].start + k * expected[i].step;
+      const KvGePoint3d& at = recording.points()[arc.first + k];
+      EXPECT_NEAR(at.x, 2 * std::cos(angle), 1e-12) << i << " " << k;
+      EXPECT_NEAR(at.y, 2 * std::sin(angle), 1e-12) << i << " " << k;
+      EXPECT_EQ(at.z, 10) << i << " " << k;  // the ground under a depth of 0
+    }
+  }
 }
 
 TEST_F(DrawBridgeTest, ADrapedObjectLiesOnTheDrawingsSurface) {
