@@ -15,6 +15,7 @@
 #include "host/krx/KRX_LineDrives.h"
 #include "host/krx/KRX_ObjectOps.h"
 #include "host/krx/KRX_PositionJig.h"
+#include "host/landrix/net/LANDRIX_Surfaces.h"
 #include "kovex/kved.h"
 #include "platform/dialogs.h"
 
@@ -153,6 +154,16 @@ int32_t ParkDrive(PathHeader** path, VehicleSelection* vehicle) {
   return PositionVehicleCommand(path, vehicle, 1112);
 }
 
+// A surface known by name only: its id, when the drawing has a surface of
+// that name; an id already known is kept.
+void ResolveNamedSurface(DrawingSettings* settings, const sChar* name, CADObjectIdentifier* id) {
+  if (id->Present) return;
+  const char16_t* text = sCharPtr(name);
+  if (!text || !text[0]) return;
+  CADObjectIdentifier found{};
+  if (GetNamedSurfaceObjectId(settings, text, &found) == 1) *id = found;
+}
+
 void RedrawWithStatus(PathHeader* path) {
   if (path) {
     RedrawPath(path);
@@ -165,7 +176,12 @@ void RedrawWithStatus(PathHeader* path) {
 
 int32_t PreDriveScaleCheck() {
   DrawingSettings* settings = CurrentDrawingSettingsPtr();
-  if (!settings || !settings->AutoCheckScale || settings->Objects.Head) return 1;
+  if (!settings) return 1;
+  // The drive takes its levels from the terrain surfaces the settings name;
+  // a name not yet tied to its surface is looked up now.
+  ResolveNamedSurface(settings, settings->SurfaceName, &settings->SurfaceCADObjectID);
+  ResolveNamedSurface(settings, settings->EGSurfaceName, &settings->EGSurfaceCADObjectID);
+  if (!settings->AutoCheckScale || settings->Objects.Head) return 1;
   return CheckDrawingScale(nullptr, settings, kStructIdPath);
 }
 

@@ -225,9 +225,15 @@ int32_t swpaPathPositionJig::acquire(PathHeader** path, VehicleSelection* vehicl
               taken = CopyStartFrom(other, Mode == 1308 ? FirstPoint(other) : LastPoint(other));
           }
         }
-        if (!taken) DisplayCADResourceIDText(kNotAnotherPathText);
-        Mode = taken ? 0 : RememberedMode;
-        continue;
+        if (!taken) {
+          DisplayCADResourceIDText(kNotAnotherPathText);
+          Mode = RememberedMode;
+          continue;
+        }
+        // A start copied from another path is a placement: the options follow.
+        Mode = 0;
+        goToOptions = true;
+        break;
       }
       case 1310: {
         PathHeader* other = nullptr;

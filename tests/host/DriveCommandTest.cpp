@@ -156,6 +156,20 @@ TEST_F(DriveCommandTest, DrivesTheVehicleCannotTakeAreRefusedBeforeThePathIsOpen
   path->SpineVehicle->SpineVehicleCapability = 0;
 }
 
+TEST_F(DriveCommandTest, AVerticalClearancePathRefusesADriveInTheLoopWhichThenEnds) {
+  PathHeader* path = AddVehiclePath(u"Car");
+  ASSERT_NE(path, nullptr);
+  SlotDouble box(slot::DisplayMsgBox, BoxDouble);
+  SlotDouble pick(slot::UserSelectObjectToFollow, TwoPointPick);
+  SlotDouble follow(slot::FollowPointList, FollowDouble);
+  path->VerticalClearance = 1;
+  // The refusal keeps the status at 1; given by the caller, the step is the
+  // only one.
+  EXPECT_EQ(DriveCommand(1105, path), 1);
+  EXPECT_EQ(Calls(), std::vector<std::string>{"Box 10593 16 none"});
+  path->VerticalClearance = 0;
+}
+
 TEST_F(DriveCommandTest, DecliningTheDefaultVehicleLeavesItOutOfTheSelection) {
   std::u16string(u"Car").copy(Settings->ActiveSystemSettings.DefaultVehicleName, 3);
   Settings->ActiveSystemSettings.DefaultVehicleName[3] = 0;

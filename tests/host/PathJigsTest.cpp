@@ -144,6 +144,24 @@ TEST_F(PathJigsTest, EnterWhileAdjustingAUnitGoesBackToDriving) {
   EXPECT_EQ(CountInTranscript(u"[ShowTutorPage] 1100"), 2) << Transcript();
 }
 
+// A click that leaves the path's last point in an error.
+int32_t ClickEndingInError(PathHeader* path, const sPoint*, int32_t*, int32_t*, int32_t* end, int32_t*) {
+  *end = -1;
+  if (PathPoint* last = LastPoint(path)) last->StatusFlags |= kPointSectionTooLong;
+  return 5;
+}
+
+TEST_F(PathJigsTest, AClickThatLeavesThePathInAnErrorIsTheCommandsFailureWhileTheDriveGoesOn) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  SlotDouble click(slot::CommonClickDriveHandler, ClickEndingInError);
+  Answer({u"30,0", u""});
+  // The drive step itself ends normally, so the drive loop offers its menu;
+  // the host is told of the error the click left.
+  EXPECT_EQ(DriveCommand(1100, path), 1);
+  EXPECT_EQ(CountInTranscript(u": Error - Section too long\n"), 1) << Transcript();
+}
+
 TEST_F(PathJigsTest, OrthoIsOffWhileDraggingAndBackAfterACancel) {
   PathHeader* path = AddDrivenPath(u"Car", {});
   ASSERT_NE(path, nullptr);
@@ -482,6 +500,41 @@ TEST_F(PathJigsTest, MoveDrawsItsFirstRubberBandFromTheLeadUnitAndMovesByThePoin
   const sPoint moved = UnitLocationsOf(FirstPoint(path))[0].Point;
   EXPECT_NEAR(moved.x, lead.x + 10, 1e-9);
   EXPECT_NEAR(moved.y, lead.y + 5, 1e-9);
+}
+
+TEST_F(PathJigsTest, AfterAGripMoveTheEditPicksAGripAgainUntilEnter) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  // The grip at the path's end, moved; Enter at the next pick ends the
+  // command given as one step.
+  Answer({u"20,0", u"25,0", u""});
+  EXPECT_EQ(EditPathCommand(4041, path), 1);
+  EXPECT_EQ(CountInTranscript(u"[ShowTutorPage] 4041"), 2) << Transcript();
+  EXPECT_EQ(CountInTranscript(u"[ShowTutorPage] 4042"), 1) << Transcript();
+}
+
+// The placement's options dialog: recorded, accepting the vehicle.
+int32_t AcceptingPositionOption(WindowHandle, int32_t driveMode, PathHeader* path, PathHeader** newPath, int32_t* mode) {
+  Calls().push_back("PositionOption " + std::to_string(driveMode) + (path ? " path" : " none"));
+  if (newPath) *newPath = nullptr;
+  *mode = 1;
+  return 1;
+}
+
+TEST_F(PathJigsTest, AStartCopiedFromAnotherPathLeadsToThePlacementOptions) {
+  ASSERT_NE(AddDrivenPath(u"Car", {{20, 0, 0}}), nullptr);
+  SlotDouble option(slot::GetCommandPathPositionOption, AcceptingPositionOption);
+  // The other path is picked halfway along; the options dialog then accepts
+  // the vehicle placed at its start.
+  KvEdValue pickBox;
+  kvedGetVar(u"PICKBOX", pickBox);
+  ASSERT_EQ(kvedSetVar(u"PICKBOX", KvEdValue{int16_t{40}}), kKvNormal);
+  Answer({u"Car", u"StartOfPath", u"10,0"});
+  EXPECT_EQ(DriveCommand(1100, nullptr), 1) << Transcript();
+  kvedSetVar(u"PICKBOX", pickBox);
+  EXPECT_EQ(CountInTranscript(u"That is not another path."), 0) << Transcript();
+  EXPECT_EQ(Calls(), std::vector<std::string>{"PositionOption 1100 path"});
+  EXPECT_EQ(CountPaths(), 2);
 }
 
 TEST_F(PathJigsTest, DeletingFromTheMenuEndsWithNoPathSelected) {

@@ -9,6 +9,7 @@
 #include "Paths.h"
 #include "RoadDesignFixture.h"
 #include "TestSupport.h"
+#include "VehicleSelection.h"
 #include "host/landrix/net/LANDRIX_HostAccess.h"
 #include "host/landrix/net/LANDRIX_Surfaces.h"
 #include "kovex/kvdbents.h"
@@ -226,6 +227,34 @@ TEST_F(RoadDesignSurfaceTest, PickingASurfaceAsksAgainUntilOneIsPicked) {
   kovex::ClearTranscript();
   EXPECT_EQ(PickSurface(settings_, nullptr), 1);
   EXPECT_EQ(kovex::Transcript().find(u"Select a surface"), std::u16string::npos);
+}
+
+TEST_F(RoadDesignSurfaceTest, ADriveTiesTheSurfacesTheSettingsNameToThemUnlessAlreadyTied) {
+  AddSquareSurface(u"Design");
+  settings_->AutoCheckScale = 0;
+  ASSERT_EQ(CopyTosChar(__FILE__, __LINE__, &settings_->SurfaceName, u"Ground"), 1);
+  ASSERT_EQ(CopyTosChar(__FILE__, __LINE__, &settings_->EGSurfaceName, u"Design"), 1);
+  settings_->SurfaceCADObjectID = CADObjectIdentifier{};
+  // The existing ground is already tied to the first surface: it stays so.
+  SetIdentifier(&settings_->EGSurfaceCADObjectID, surfaceId_, kRoadDesignSurfaceKind);
+  VehicleSelection vehicle{};
+  Answer({u"Car"});
+  ASSERT_EQ(SelectVehicle(&vehicle), 1);
+  // With no answer left the placement of the new vehicle is given up.
+  DriveVehicle(1100, &vehicle);
+  EXPECT_EQ(IdOfIdentifier(&settings_->SurfaceCADObjectID), surfaceId_);
+  EXPECT_EQ(settings_->SurfaceCADObjectID.ObjectType, kRoadDesignSurfaceKind);
+  EXPECT_EQ(IdOfIdentifier(&settings_->EGSurfaceCADObjectID), surfaceId_);
+
+  // A name no surface of the drawing carries leaves the surface untied.
+  ASSERT_EQ(CopyTosChar(__FILE__, __LINE__, &settings_->SurfaceName, u"Nowhere"), 1);
+  settings_->SurfaceCADObjectID = CADObjectIdentifier{};
+  DriveVehicle(1100, &vehicle);
+  EXPECT_EQ(settings_->SurfaceCADObjectID.Present, 0);
+
+  CopyTosChar(__FILE__, __LINE__, &settings_->SurfaceName, nullptr);
+  CopyTosChar(__FILE__, __LINE__, &settings_->EGSurfaceName, nullptr);
+  settings_->EGSurfaceCADObjectID = CADObjectIdentifier{};
 }
 
 }  // namespace
