@@ -8,11 +8,11 @@ KvGeMatrix3d Identity() { return KvGeMatrix3d{}; }
 
 void SetPlacement(KvDbBlockReference* reference, const KvGeMatrix3d& matrix) {
   if (!reference) return;
-  // The reference's scale factors stay as they were, whatever the matrix
-  // holds.
+  // The whole transform places the reference, turned out of the plan as well
+  // as in it; the reference's scale factors stay as they were, whatever the
+  // matrix holds.
   const KvGeVector3d scale = reference->scaleFactors();
-  reference->setPosition({matrix.entry[0][3], matrix.entry[1][3], matrix.entry[2][3]});
-  reference->setRotation(std::atan2(matrix.entry[1][0], matrix.entry[0][0]));
+  if (reference->setBlockTransform(matrix) != Kv::eOk) return;
   reference->setScaleFactors(scale);
 }
 

@@ -638,7 +638,7 @@ KvEdJig::DragStatus swpaCorvaldGeneralJig::sampler() {
       if (!same) Sampled = {point.x, point.y, 0};
       if (same || !redrawNeeded) status = kNoChange;
     }
-  } else {
+  } else if (Mode == 2 || Mode == 3) {
     double angle = 0;
     status = HasBasePoint ? acquireAngle(angle, BasePoint) : acquireAngle(angle);
     if (status == kNormal) {
@@ -731,12 +731,11 @@ int32_t StartSwpaCorvaldGeneralJig(void* data, ObjectUpdaterFn updater, KvDbEnti
     result = 1;
   } else if (status == KvEdJig::kCancel) {
     result = 0;
-  } else if (status >= KvEdJig::kKW1) {
-    if (option) {
-      *option = status;
-      result = 1;
-    }
+  } else if (status >= KvEdJig::kKW1 && option) {
+    *option = status;
+    result = 1;
   } else {
+    // No change, other input, or a keyword no option of the caller claims.
     PrintUnexpectedDragResult(status, false);
   }
   // 4.

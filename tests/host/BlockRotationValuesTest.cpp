@@ -57,4 +57,55 @@ TEST(BlockRotationValues, QuarterTurnsInEachOrder) {
   }
 }
 
+// A reference placed by one of the matrices stands where the whole matrix
+// puts it, turned out of the plan too, with its own scale factors kept.
+// Images worked by hand: a quarter turn about x sends the block's y axis up
+// (0, 0, 1) and its z axis to (0, -1, 0); Z.X.Y on quarter turns sends y to
+// (0, 0, 1) and z to (0, 1, 0); Z.Y.X sends y to (0, 1, 0) and x to
+// (0, 0, -1); each image is scaled by the reference's factor on that axis.
+TEST(BlockRotationValues, AReferenceTakesTheWholeMatrix) {
+  const struct {
+    const char* Name;
+    void (*Apply)(KvDbBlockReference*);
+    KvGeVector3d Scale;
+    KvGePoint3d Origin, X, Y, Z;  // images of the block's origin and unit axes
+    KvGeVector3d Normal;
+  } cases[] = {
+      {"x quarter", [](KvDbBlockReference* r) { ApplyBlockTransformXRotation(r, kPi / 2); }, {2, 3, 4},
+       {0, 0, 0}, {2, 0, 0}, {0, 0, 3}, {0, -4, 0}, {0, -1, 0}},
+      {"Z.X.Y quarters",
+       [](KvDbBlockReference* r) {
+         ApplyBlockTransformXRotationYRotationZRotationAndTranslation(r, kPi / 2, kPi / 2, kPi / 2, {5, -2, 1});
+       },
+       {1, 1, 1}, {5, -2, 1}, {4, -2, 1}, {5, -2, 2}, {5, -1, 1}, {0, 1, 0}},
+      {"Z.Y.X quarters",
+       [](KvDbBlockReference* r) {
+         ApplyBlockTransformXRotationYRotationZRotationAndTranslationXYZ(r, kPi / 2, kPi / 2, kPi / 2, {5, -2, 1});
+       },
+       {1, 1, 1}, {5, -2, 1}, {5, -2, 0}, {5, -1, 1}, {6, -2, 1}, {1, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    KvDbBlockReference reference;
+    reference.setScaleFactors(c.Scale);
+    c.Apply(&reference);
+    EXPECT_EQ(reference.scaleFactors().x, c.Scale.x);
+    EXPECT_EQ(reference.scaleFactors().y, c.Scale.y);
+    EXPECT_EQ(reference.scaleFactors().z, c.Scale.z);
+    EXPECT_NEAR(reference.normal().x, c.Normal.x, 1e-12);
+    EXPECT_NEAR(reference.normal().y, c.Normal.y, 1e-12);
+    EXPECT_NEAR(reference.normal().z, c.Normal.z, 1e-12);
+    const KvGeMatrix3d placed = reference.blockTransform();
+    const struct {
+      KvGePoint3d From, To;
+    } images[] = {{{0, 0, 0}, c.Origin}, {{1, 0, 0}, c.X}, {{0, 1, 0}, c.Y}, {{0, 0, 1}, c.Z}};
+    for (const auto& image : images) {
+      const KvGePoint3d got = placed.apply(image.From);
+      EXPECT_NEAR(got.x, image.To.x, 1e-12) << image.From.x << "," << image.From.y << "," << image.From.z;
+      EXPECT_NEAR(got.y, image.To.y, 1e-12) << image.From.x << "," << image.From.y << "," << image.From.z;
+      EXPECT_NEAR(got.z, image.To.z, 1e-12) << image.From.x << "," << image.From.y << "," << image.From.z;
+    }
+  }
+}
+
 }  // namespace

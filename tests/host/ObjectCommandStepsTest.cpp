@@ -561,12 +561,13 @@ TEST_F(GeneralJigTest, ItsResultsByTheAnswerGiven) {
     bool TakesOption;
     int32_t Result, Accepted, Option;
     bool RecordLast;  // the last updater call was on the object itself
+    bool SaysUnclaimed;  // the command line names the keyword nobody takes
   } cases[] = {
-      {"click", {u":move 1,2", u"3,4"}, false, 1, 1, -1, true},
-      {"Enter", {u":move 1,2", u""}, false, 1, 0, -1, false},
-      {"Escape", {u":move 1,2", u"^C"}, false, 0, 0, -1, false},
-      {"keyword with an option", {u":move 1,2", u"Right"}, true, 1, 0, 2, false},
-      {"keyword without an option", {u":move 1,2", u"Right"}, false, -1, 0, -1, false},
+      {"click", {u":move 1,2", u"3,4"}, false, 1, 1, -1, true, false},
+      {"Enter", {u":move 1,2", u""}, false, 1, 0, -1, false, false},
+      {"Escape", {u":move 1,2", u"^C"}, false, 0, 0, -1, false, false},
+      {"keyword with an option", {u":move 1,2", u"Right"}, true, 1, 0, 2, false, false},
+      {"keyword without an option", {u":move 1,2", u"Right"}, false, -1, 0, -1, false, true},
   };
   KvEdValue ortho;
   ASSERT_EQ(kvedGetVar(u"ORTHOMODE", ortho), kKvNormal);
@@ -574,6 +575,7 @@ TEST_F(GeneralJigTest, ItsResultsByTheAnswerGiven) {
   for (const auto& c : cases) {
     UpdaterCalls().clear();
     kovex::ScriptLines().clear();
+    kovex::ClearTranscript();
     Answer(c.Answers);
     int32_t accepted = -1, option = -1;
     sPoint selected{-1, -1, -1};
@@ -582,6 +584,8 @@ TEST_F(GeneralJigTest, ItsResultsByTheAnswerGiven) {
         << c.Name;
     EXPECT_EQ(accepted, c.Accepted) << c.Name;
     EXPECT_EQ(option, c.TakesOption ? c.Option : -1) << c.Name;
+    EXPECT_EQ(kovex::Transcript().find(u"The drag status is 2\n") != std::u16string::npos, c.SaysUnclaimed)
+        << c.Name;
     ASSERT_FALSE(UpdaterCalls().empty()) << c.Name;
     // Every sample reaches the updater as a point, on the display copy
     // while the drag runs (ortho off); an accepted point reaches the object
@@ -650,6 +654,21 @@ TEST_F(GeneralJigTest, AnglesAndHeadingsReachTheUpdaterAsValues) {
     EXPECT_NEAR(last.Value, c.Want, 1e-12) << c.Name;
   }
   kvedSetVar(u"ANGBASE", base);
+}
+
+// A sampler mode that is neither a point, an angle nor a heading samples
+// nothing: the drag ends at once as cancelled and the updater is never
+// called.
+TEST_F(GeneralJigTest, AModeWithoutASamplerEndsAsCancelled) {
+  for (const int32_t mode : {0, 4}) {
+    UpdaterCalls().clear();
+    kovex::ScriptLines().clear();
+    Answer({u"30", u"3,4"});
+    int32_t accepted = -1;
+    EXPECT_EQ(Drag(mode, u"Where to: ", nullptr, nullptr, &accepted, nullptr), 0) << mode;
+    EXPECT_EQ(accepted, 0) << mode;
+    EXPECT_TRUE(UpdaterCalls().empty()) << mode;
+  }
 }
 
 }  // namespace

@@ -478,6 +478,58 @@ TEST_F(ParkingCommandsTest, AVertexAtAnEndFollowsTheNearerEnd) {
   }
 }
 
+// A new row given up after its first point goes; one of two points with
+// interlocked bays (mode 2) ends without asking for its sides; an unforced
+// one asks, and a click 3 m left of the row line (beyond half of the 4.8 m
+// bays) gives bays on side 0 only.
+TEST_F(ParkingCommandsTest, ANewRowEndsByItsPointsAndItsInterlock) {
+  const auto standingRows = [] {
+    int32_t n = 0;
+    for (void* item = CurrentDrawingSettingsPtr()->Objects.Head; item; item = static_cast<StructHeader*>(item)->Next) {
+      auto* object = static_cast<CorvaldCadEntity*>(item);
+      n += object->Header.StructID == kStructIdParkingRowDetails && IsCorvaldCadEntityErased(object, 0) == 0 &&
+           !HostObjectIdOf(object).isNull();
+    }
+    return n;
+  };
+  const struct {
+    const char* Name;
+    int32_t Interlock;
+    std::vector<std::u16string> Answers;
+    int32_t RowsAdded;
+    size_t SidesAsked;
+  } cases[] = {
+      {"Enter after one point", 0, {u"0,100", u""}, 0, 0},
+      {"two points, interlocked", 2, {u"0,100", u"50,100", u""}, 1, 0},
+      {"two points, free", 0, {u"0,100", u"50,100", u"", u"25,103"}, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ParkingRowDetails* a = RowA();
+    ASSERT_NE(a, nullptr);
+    ParkingRowDetails* row = nullptr;
+    ASSERT_EQ(CreateParkingRowInDrawing(a->Standard, 0, &row), 1);
+    row->BayInterlockMode = c.Interlock;
+    row->BothSidesForced = 0;
+    const int32_t before = standingRows();
+    kovex::ClearTranscript();
+    Answer(c.Answers);
+    EXPECT_EQ(_impStartInteractiveParkingRowCommandInHost(CurrentDrawingSettingsPtr(), row, 7003, nullptr), 1);
+    EXPECT_EQ(standingRows(), before + c.RowsAdded);
+    const std::u16string& said = kovex::Transcript();
+    size_t asked = 0;
+    for (size_t at = said.find(u"Pick the side for the bays"); at != std::u16string::npos;
+         at = said.find(u"Pick the side for the bays", at + 1))
+      ++asked;
+    EXPECT_EQ(asked, c.SidesAsked);
+    if (c.SidesAsked) {
+      EXPECT_EQ(Vertices(row).size(), 2u);
+      EXPECT_EQ(row->Sides[0].Enabled, 1);
+      EXPECT_EQ(row->Sides[1].Enabled, 0);
+    }
+  }
+}
+
 // In a drawing without rows every command that needs a row says so and
 // does nothing.
 TEST_F(ObjectCommandsTest, ParkingCommandsWithoutRowsSaySo) {

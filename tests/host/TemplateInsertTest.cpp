@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,72 @@ TEST_F(TemplateInsertTest, ThePageBecomesAHostBlockReferencedAtTheChosenPoint) {
   EXPECT_EQ(reference->position(), (KvGePoint3d{100, 50, 0}));
   EXPECT_EQ(reference->blockTableRecord(), blockId);
   reference->close();
+}
+
+// The arc, the point, the polyline (bulges and closure) and a text with
+// its height, turn and width factor each become their host counterpart.
+TEST_F(TemplateInsertTest, TheOtherEntitiesBecomeTheirHostCounterparts) {
+  DwgEntityDrawing* drawing = NewDwgDrawing(1);
+  DwgEntityBlock* block = NewDwgBlock(drawing);
+  DwgEntityArc* arc = NewDwgArc(block);
+  arc->Center = {1, 2, 0};
+  arc->Radius = 3;
+  arc->StartAngle = 0.5;
+  arc->EndAngle = 2.5;
+  DwgEntityPoint* point = NewDwgPoint(block);
+  point->Center = {4, 5, 0};
+  DwgEntityPLine* pline = NewDwgPLine(block);
+  pline->PLine.Add(0.0, 0.0, 0.0, 0.0);
+  pline->PLine.Add(10.0, 0.0, 0.0, 1.0);
+  pline->PLine.Add(10.0, 10.0, 0.0, 0.0);
+  pline->PLine.Closed = 1;
+  DwgEntityText* text = NewDwgText(block);
+  CopyTosChar(__FILE__, __LINE__, &text->Text, u"Bus 12");
+  text->InsertPoint = {6, 7, 0};
+  text->Height = 2.5;
+  text->Angle = 0.25;
+  text->WidthFactor = 0.8;
+
+  std::unique_ptr<KvDbEntity> host(HostEntityOf(arc));
+  const auto* hostArc = KvDbArc::cast(host.get());
+  ASSERT_NE(hostArc, nullptr);
+  EXPECT_EQ(hostArc->center(), (KvGePoint3d{1, 2, 0}));
+  EXPECT_EQ(hostArc->radius(), 3);
+  EXPECT_EQ(hostArc->startAngle(), 0.5);
+  EXPECT_EQ(hostArc->endAngle(), 2.5);
+
+  host.reset(HostEntityOf(point));
+  const auto* hostPoint = KvDbPoint::cast(host.get());
+  ASSERT_NE(hostPoint, nullptr);
+  EXPECT_EQ(hostPoint->position(), (KvGePoint3d{4, 5, 0}));
+
+  host.reset(HostEntityOf(pline));
+  auto* polyline = KvDbPolyline::cast(host.get());
+  ASSERT_NE(polyline, nullptr);
+  ASSERT_EQ(polyline->numVerts(), 3u);
+  EXPECT_TRUE(polyline->isClosed());
+  const double bulges[] = {0.0, 1.0, 0.0};
+  const KvGePoint2d corners[] = {{0, 0}, {10, 0}, {10, 10}};
+  for (uint32_t i = 0; i < 3; ++i) {
+    KvGePoint2d p;
+    double bulge = -9;
+    ASSERT_EQ(polyline->getPointAt(i, p), Kv::eOk);
+    ASSERT_EQ(polyline->getBulgeAt(i, bulge), Kv::eOk);
+    EXPECT_EQ(p.x, corners[i].x) << i;
+    EXPECT_EQ(p.y, corners[i].y) << i;
+    EXPECT_EQ(bulge, bulges[i]) << i;
+  }
+
+  host.reset(HostEntityOf(text));
+  const auto* hostText = KvDbText::cast(host.get());
+  ASSERT_NE(hostText, nullptr);
+  EXPECT_EQ(hostText->textString(), u"Bus 12");
+  EXPECT_EQ(hostText->position(), (KvGePoint3d{6, 7, 0}));
+  EXPECT_EQ(hostText->height(), 2.5);
+  EXPECT_EQ(hostText->rotation(), 0.25);
+  EXPECT_EQ(hostText->widthFactor(), 0.8);
+  host.reset();
+  DropDwgDrawing(&drawing);
 }
 
 TEST_F(TemplateInsertTest, ColoursTakeAnExactPenElseATrueColour) {
