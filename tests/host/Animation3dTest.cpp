@@ -370,6 +370,7 @@ TEST_F(Animation3dTest, LongUnitsCarryThePathsLabelOnTheirSides) {
     double Metres;
     const char16_t* Label;
     int32_t Texts;
+    double Height = 0.6;  // metres
   } cases[] = {
       {"9 m trailer", u"Articulated 21 m", -9, 9, u"BRINDEL", 2},
       {"9 m tram unit", u"Articulated 21 m", -18, 9, u"BRINDEL", 2},
@@ -377,6 +378,9 @@ TEST_F(Animation3dTest, LongUnitsCarryThePathsLabelOnTheirSides) {
       {"another kind", u"Articulated 21 m", -7, 9, u"BRINDEL", 0},
       {"no label", u"Articulated 21 m", -9, 9, u"", 0},
       {"one unit only", u"Rigid truck", -9, 9, u"BRINDEL", 0},
+      // 30 characters 0.6 x 0.7 wide make 12.6 m, more than the unit's 9 m:
+      // the height shrinks by 9 / (12.6 + 1).
+      {"wider than the unit", u"Articulated 21 m", -9, 9, u"BRINDEL BRINDEL BRINDEL BRINDE", 2, 0.6 * 9 / 13.6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -399,7 +403,7 @@ TEST_F(Animation3dTest, LongUnitsCarryThePathsLabelOnTheirSides) {
       KvDbText* label = KvDbText::cast(entity);
       if (!label) return;
       EXPECT_EQ(label->textString(), c.Label);
-      EXPECT_NEAR(label->height(), 0.6 * metre, 1e-9);
+      EXPECT_NEAR(label->height(), c.Height * metre, 1e-9);
       EXPECT_NEAR(label->widthFactor(), 0.7, 1e-12);
       const double side = label->position().y - (unit.BodyMinY + unit.BodyMaxY) / 2;
       sides.push_back(side);

@@ -383,6 +383,40 @@ TEST_F(AnimationViewTest, ReversingWithTheMirrorOptionLooksThroughAMirror) {
   EXPECT_NEAR(mirror.ViewWidth, 9.285714, 1e-6);
 }
 
+// Which mirror a straight reverse looks through: with no turn the right
+// one, unless the passenger flag is set, which it is when the driver sits
+// on the left (eye offset not negative) and the passenger's mirror is the
+// default, or neither. The mirror stands beside the driver's eye, 1 m ahead
+// of the unit's location, half of (2.5 + 0.5) out to its side, 2 m up, and
+// looks back west turned 0.2 towards the vehicle at a point 10 m away; the
+// view's direction is reversed, from the mirror towards that point.
+TEST_F(AnimationViewTest, AStraightReverseLooksThroughTheMirrorOnTheDriversOtherSide) {
+  const struct {
+    const char* Name;
+    double EyeSide;
+    int32_t Options;
+    double Side;  // +1 the left mirror, -1 the right
+  } cases[] = {
+      {"driver on the left, driver's mirror", 0.5, 0, -1},
+      {"driver on the left, passenger's mirror", 0.5, kCameraDefaultMirrorIsPassengerMirror, 1},
+      {"driver on the right, driver's mirror", -0.5, 0, 1},
+      {"driver on the right, passenger's mirror", -0.5, kCameraDefaultMirrorIsPassengerMirror, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    StraightPath path(3, c.EyeSide, true);
+    AnimationCamera camera{};
+    camera.CameraMode = kCameraDriversEye;
+    camera.TargetKind = 2;
+    camera.Options = kCameraMirrorViewWhenReversing | c.Options;
+    ASSERT_EQ(SetCameraView(path.get(), path.Point(0), 0, 0, &camera), 1);
+    const AnimationView view = HostView();
+    // What the mirror shows: 10 m from it along the reversed direction.
+    ExpectNear(view.Target, {1 - 10 * std::cos(0.2), (1.5 - 10 * std::sin(0.2)) * c.Side, 2});
+    ExpectNear(view.ViewDir, {-10 * std::cos(0.2), -10 * std::sin(0.2) * c.Side, 0});
+  }
+}
+
 TEST_F(AnimationViewTest, AFixedCameraLooksAtTheVehicleOrItsStoredTarget) {
   StraightPath path(3, 0.5);
   AnimationCamera camera{};

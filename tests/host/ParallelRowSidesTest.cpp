@@ -275,4 +275,105 @@ TEST_F(ParallelRowSidesTest, ARowStopsWhereAnOffsetSegmentTurnsMoreThan45Degrees
   }
 }
 
+// Point by point, an inner point between two straight segments goes to the
+// mitre of the two offset lines, and each end lies square to its segment
+// (no source row). The line (0,0)-(10,0)-(10,10) turns left at (10,0):
+// offset 2 to the left (inside the turn) the mitre is (8,2) and the end
+// (8,10); 2 to the right (outside) it is (12,-2) and the end (12,10).
+TEST_F(ParallelRowSidesTest, AnInnerCornerGoesToTheMitreOfTheOffsetLines) {
+  ParkingRowDetails* row = NewRow();
+  ASSERT_NE(row, nullptr);
+  FollowLine line({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+  ParkingRowCommandData data{};
+  data.FollowPoints = line.list;
+  struct Case {
+    const char* Name;
+    double Offset;
+    std::vector<sPoint> Expected;
+  };
+  const Case cases[] = {
+      {"inside the turn", 2, {{0, 2, 0}, {8, 2, 0}, {8, 10, 0}}},
+      {"outside the turn", -2, {{0, -2, 0}, {12, -2, 0}, {12, 10, 0}}},
+  };
+  std::vector<std::vector<sPoint>> got;
+  std::vector<int32_t> results;
+  row->BayInterlockMode = 2;
+  for (const Case& c : cases) {
+    results.push_back(CalcOffsetRowPoints(&data, row, nullptr, c.Offset));
+    got.push_back(Vertices(row));
+  }
+  line.list = data.FollowPoints;
+  // Placed point by point, the bays keep their interlocking.
+  EXPECT_EQ(row->BayInterlockMode, 2);
+  for (size_t i = 0; i < got.size(); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(results[i], 1) << c.Name;
+    ASSERT_EQ(got[i].size(), c.Expected.size()) << c.Name;
+    for (size_t k = 0; k < got[i].size(); ++k) {
+      EXPECT_NEAR(got[i][k].x, c.Expected[k].x, 1e-9) << c.Name << ", vertex " << k;
+      EXPECT_NEAR(got[i][k].y, c.Expected[k].y, 1e-9) << c.Name << ", vertex " << k;
+    }
+  }
+}
+
+// The ends of a curved line lie square to the arc's tangent. The half
+// circle from (0,0) to (20,0) with bulge 1 runs anticlockwise round (10,0)
+// through (10,-10): it leaves (0,0) heading -y and reaches (20,0) heading
+// +y, so 3 to the left of it is towards the centre: (3,0) and (17,0); 3 to
+// the right is away from it: (-3,0) and (23,0).
+TEST_F(ParallelRowSidesTest, TheEndsOfAnArcLieSquareToItsTangent) {
+  LinkedList list{};
+  AppendFollowPoint(&list, {0, 0, 0}, 1.0);
+  AppendFollowPoint(&list, {20, 0, 0}, 0.0);
+  const struct {
+    double Offset;
+    double StartX, EndX;
+  } cases[] = {{3, 3, 17}, {-3, -3, 23}};
+  for (const auto& c : cases) {
+    sPoint start{}, end{};
+    EXPECT_EQ(OffsetFromFollowPoint(nullptr, nullptr, static_cast<FollowPts*>(list.Head), c.Offset, &start), 1);
+    EXPECT_EQ(OffsetFromFollowPoint(nullptr, nullptr, static_cast<FollowPts*>(list.Tail), c.Offset, &end), 1);
+    EXPECT_NEAR(start.x, c.StartX, 1e-9) << c.Offset;
+    EXPECT_NEAR(start.y, 0, 1e-9) << c.Offset;
+    EXPECT_NEAR(end.x, c.EndX, 1e-9) << c.Offset;
+    EXPECT_NEAR(end.y, 0, 1e-9) << c.Offset;
+  }
+  ReleaseFollowPoints(&list);
+}
+
+// Following the cursor beside that half circle (no source row), the offset
+// is the cursor's distance from the arc, positive on its left (towards the
+// centre): the cursor 3 inside at (10,-7) puts the row on radius 7, from
+// (3,0) to (17,0); 3 outside at (10,-13) on radius 13, from (-3,0) to (23,0).
+TEST_F(ParallelRowSidesTest, TheCursorsSideOfAnArcSignsTheOffset) {
+  ParkingRowDetails* row = NewRow();
+  ASSERT_NE(row, nullptr);
+  const struct {
+    const char* Name;
+    sPoint Cursor;
+    double FirstX, LastX;
+  } cases[] = {
+      {"inside", {10, -7, 0}, 3, 17},
+      {"outside", {10, -13, 0}, -3, 23},
+  };
+  for (const auto& c : cases) {
+    ParkingRowCommandData data{};
+    AppendFollowPoint(&data.FollowPoints, {0, 0, 0}, 1.0);
+    AppendFollowPoint(&data.FollowPoints, {20, 0, 0}, 0.0);
+    row->BayInterlockMode = 2;
+    const int32_t result = OffsetRowFromCursor(&data, row, c.Cursor, 0, 0.0);
+    ReleaseFollowPoints(&data.FollowPoints);
+    EXPECT_EQ(result, 1) << c.Name;
+    // A curved line is offset as a polyline, which takes the bays out of
+    // interlocking.
+    EXPECT_EQ(row->BayInterlockMode, 0) << c.Name;
+    const std::vector<sPoint> points = Vertices(row);
+    ASSERT_GE(points.size(), 2u) << c.Name;
+    EXPECT_NEAR(points.front().x, c.FirstX, 1e-6) << c.Name;
+    EXPECT_NEAR(points.front().y, 0, 1e-6) << c.Name;
+    EXPECT_NEAR(points.back().x, c.LastX, 1e-6) << c.Name;
+    EXPECT_NEAR(points.back().y, 0, 1e-6) << c.Name;
+  }
+}
+
 }  // namespace
