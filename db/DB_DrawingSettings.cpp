@@ -789,8 +789,10 @@ void SettingsReader::ReadJsonPools() {
     const int32_t standards = ItemCount(Reader, "Standards");
     for (int32_t i = 0; i < standards && Good(); ++i) {
       EnterStreamArrayItem(Reader, standardsKey, i);
-      int32_t kind = 0;
-      ReadLongFromStream(Reader, u"StandardKind", &kind);
+      // The array is the roundabout standards' key; an item tells another
+      // kind by "StandardKind" beside its record.
+      int32_t kind = kStructIdJunctionStandardRoundabout;
+      if (HasMember(Reader, "StandardKind")) ReadLongFromStream(Reader, u"StandardKind", &kind);
       if (Good()) ReadJunctionStandard(kind);
       LeaveStreamArrayItem(Reader, standardsKey, i);
     }

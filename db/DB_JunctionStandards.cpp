@@ -2040,8 +2040,10 @@ int32_t ReadJunctionStandardDetailsFromStream(ReadStreamDetails* reader, const c
     const int32_t standards = JsonCount(reader, standardsKey);
     for (int32_t i = 0; i < standards && reader->Status == 1; ++i) {
       EnterStreamArrayItem(reader, standardsKey, i);
-      int32_t kind = 0;
-      ReadLongFromStream(reader, u"StandardKind", &kind);
+      // The array is the roundabout standards' key; an item tells another
+      // kind by "StandardKind" beside its record.
+      int32_t kind = kStructIdJunctionStandardRoundabout;
+      if (JsonCount(reader, u"StandardKind") > 0) ReadLongFromStream(reader, u"StandardKind", &kind);
       if (reader->Status == 1 && !IsJunctionStandardKind(kind)) Fail(reader);
       if (reader->Status == 1) readStandard(kind);
       LeaveStreamArrayItem(reader, standardsKey, i);

@@ -22,12 +22,14 @@
 #include "db/DB_SettingsRecords.h"
 #include "DrawingSettings.h"
 #include "EngineFixture.h"
+#include "JunctionStandards.h"
 #include "LibraryBuilder.h"
 #include "LineDetails.h"
 #include "Parking.h"
 #include "Paths.h"
 #include "tests/db/StreamTestSupport.h"
 #include "TestSupport.h"
+#include "Slots.h"
 #include "Status.h"
 
 using stream_test::BufferWriter;
@@ -475,6 +477,34 @@ TEST_F(DrawingSettingsFilingTest, JsonLayoutOfTheListsAndPools) {
   EXPECT_EQ(settings->find("AnimationPaths"), nullptr);
   // The legacy report has no key of its own: JSON never holds one.
   EXPECT_EQ(std::u16string(GetStructIDJsonKey(501)), u"");
+}
+
+TEST_F(DrawingSettingsFilingTest, JsonPoolStandardsWithoutAKindReadAsRoundaboutStandards) {
+  JunctionStandard* standard = CallService<slot::NewJunctionStandard>(
+      source_->JunctionStandardPool, kStructIdJunctionStandardRoundabout, nullptr, source_,
+      static_cast<const JunctionStandard*>(nullptr));
+  ASSERT_NE(standard, nullptr);
+  Text(&standard->Name, u"Compact 28");
+  standard->Island.CentreIslandDiameter = {0x2, 0, 0, 28000000};
+  JsonWriter out(kUnitSystemMetricKmh, 0);
+  ASSERT_EQ(WriteDrawingSettingsToStream(&out.writer, u"DrawingSettings", source_, 0), 1);
+  // The pool as a document without this writer's kind member holds it.
+  std::string text = out.Text();
+  for (size_t at = text.find("\"StandardKind\""); at != std::string::npos; at = text.find("\"StandardKind\"")) {
+    const size_t comma = text.find(',', at);
+    ASSERT_NE(comma, std::string::npos);
+    text.erase(at, comma + 1 - at);
+  }
+  JsonReader in(JsonReader::Parse(text), 0);
+  ASSERT_EQ(ReadDrawingSettingsFromStream(&in.reader, u"DrawingSettings", target_, 0), 1);
+  const JunctionStandard* read = nullptr;
+  for (void* item = target_->JunctionStandardPool->Items.Head; item; item = HeaderOf(item)->Next)
+    if (sCharString(static_cast<const JunctionStandard*>(item)->Name) == u"Compact 28")
+      read = static_cast<const JunctionStandard*>(item);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Header.StructID, kStructIdJunctionStandardRoundabout);
+  EXPECT_EQ(read->Type, 20);
+  EXPECT_EQ(read->Island.CentreIslandDiameter.DefaultValue, 28000000);
 }
 
 TEST_F(DrawingSettingsFilingTest, JsonStyleWithoutAttributesReadsAsOneWithNone) {

@@ -337,6 +337,36 @@ TEST_F(JunctionStandardFilingTest, AJsonFileHoldsTheSameRecordsWithoutMarkersOrT
   DropJunctionStandardFile(&file);
 }
 
+TEST_F(JunctionStandardFilingTest, AJsonFileWithoutStandardKindsReadsItsStandardsAsRoundaboutStandards) {
+  LibraryStandardFile* file = NewJunctionStandardFile(nullptr, u"Plain");
+  JunctionStandard* s = NewJunctionStandard(file, kStructIdJunctionStandardRoundabout, nullptr, nullptr, nullptr);
+  SetText(&s->Name, u"Compact 28");
+  s->Island.CentreIslandDiameter = {0x2, 0, 0, 28000000};
+  JsonWriter out;
+  ASSERT_EQ(WriteJunctionStandardDetailsToStream(&out.writer, u"RoundaboutStandards", file), 1);
+  // The standards' array as a document without this writer's kind member
+  // holds it.
+  std::string text = out.Text();
+  for (size_t at = text.find("\"StandardKind\""); at != std::string::npos; at = text.find("\"StandardKind\"")) {
+    const size_t comma = text.find(',', at);
+    ASSERT_NE(comma, std::string::npos);
+    text.erase(at, comma + 1 - at);
+  }
+  const orv::Dom document = JsonReader::Parse(text);
+  JsonReader in(document);
+  EnterStreamObject(&in.reader, u"RoundaboutStandards");
+  LibraryStandardFile* back = NewJunctionStandardFile(nullptr, u"");
+  EXPECT_EQ(ReadJunctionStandardDetailsFromStream(&in.reader, u"StandardDetails", 0, back), 1);
+  ASSERT_EQ(CountLListElements(&back->Items), 1);
+  const auto* read = static_cast<const JunctionStandard*>(back->Items.Head);
+  EXPECT_EQ(read->Header.StructID, kStructIdJunctionStandardRoundabout);
+  EXPECT_EQ(read->Type, 20);
+  EXPECT_EQ(Text(read->Name), u"Compact 28");
+  EXPECT_EQ(read->Island.CentreIslandDiameter.DefaultValue, 28000000);
+  DropJunctionStandardFile(&back);
+  DropJunctionStandardFile(&file);
+}
+
 TEST_F(JunctionStandardFilingTest, TheDataVersionDecidesWhetherABodyIsRead) {
   LibraryStandardFile* file = FullFile();
   const std::vector<uint8_t> body = Binary(file);
