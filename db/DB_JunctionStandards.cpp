@@ -1998,8 +1998,8 @@ int32_t ReadJunctionStandardDetailsFromStream(ReadStreamDetails* reader, const c
     file->DataUnits = units;
   }
   if (reader->Status != 1) return reader->Status;
-  // An empty body is no standard file: the caller drops the file.
-  if (StreamVersion(reader) == 0) return Fail(reader);
+  // An empty body holds nothing: the file is left as it was made.
+  if (StreamVersion(reader) == 0) return reader->Status;
   // The body replaces everything the file held, the default users too.
   CallService<slot::ReleaseJunctionStandardFileData>(file);
   if (CheckLibraryDataVersion(reader) != 1) return FinishRead(reader, file, u"Junction Standard", start);
@@ -2087,7 +2087,7 @@ int32_t ReadLibraryStandardDetailsFromStream(ReadStreamDetails* reader, LibraryS
   debugPrintf(u"Starting ReadLibraryStandardDetailsFromStream");
   const auto start = std::chrono::steady_clock::now();
   if (ReadLongFromStream(reader, u"DataVersion", &reader->DataVersion) != 1) return reader->Status;
-  if (StreamVersion(reader) == 0) return Fail(reader);
+  if (StreamVersion(reader) == 0) return reader->Status;
   if (CheckLibraryDataVersion(reader) != 1) return FinishRead(reader, file, u"Library Standard", start);
   StreamIn io(reader);
   ReadVersionDataFromStream(reader, u"VersionData", &file->Version);

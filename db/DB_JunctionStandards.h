@@ -30,9 +30,9 @@ constexpr int32_t kJunctionStandardMaxTableRows = 65536;
 int32_t WriteJunctionStandardDetailsToStream(WriteStreamDetails* writer, const char16_t* key,
                                              LibraryStandardFile* file);
 // Reads a body into a file just made: the body replaces everything the file
-// held. Version 0 reads nothing and gives -1; a newer version prints message
-// 10242 and gives -16, a beta layout (10 or below 300) prints 10243 and gives
-// -1, both with the file left empty. A wrong trailer logs "Data is
+// held. Version 0 reads nothing and leaves the file and the status as they
+// were; a newer version prints message 10242 and gives -16, a beta layout (10
+// or below 300) prints 10243 and gives -1, both with the file left empty. A wrong trailer logs "Data is
 // truncated" and gives -1 without validating the file.
 int32_t ReadJunctionStandardDetailsFromStream(ReadStreamDetails* reader, const char16_t* key, int32_t option,
                                               LibraryStandardFile* file);

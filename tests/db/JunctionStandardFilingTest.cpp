@@ -381,7 +381,7 @@ TEST_F(JunctionStandardFilingTest, TheDataVersionDecidesWhetherABodyIsRead) {
       {"newer", 190011, -16, "newer version", 0},
       {"beta layout", 250, -1, "beta release", 0},
       {"beta build of this version", -190010, 1, nullptr, 3},
-      {"no version", 0, -1, nullptr, 2},
+      {"no version", 0, 1, nullptr, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
