@@ -232,9 +232,11 @@ void Pair(F& io, const char16_t* key, DesignStandard_DistanceICRRatio& p) {
   Close(io);
 }
 
+// A value that older data completes with a default: that default alone is
+// set, whatever the older data filed beside it.
 void SetDefault(DesignStandardsValue& v, int32_t value) {
   v.DefaultValue = value;
-  v.ValueBits |= kValueDefaultSet;
+  v.ValueBits = kValueDefaultSet;
 }
 
 int32_t Held(int64_t v) { return JunctionStandardTruncated(static_cast<double>(v)); }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -553,7 +554,8 @@ class LegacyStandardTest : public JunctionStandardFilingTest {
   // A roundabout standard whose lanes (two of 4 m) do not fill its filed
   // inscribed diameter of 52 m, with markings of types 100 and 111, an arm
   // without flare or kerb offset, read back from a file of the version.
-  JunctionStandard* ReadAt(int32_t version, LibraryStandardFile** back, const char16_t* guid = u"{fixed}") {
+  JunctionStandard* ReadAt(int32_t version, LibraryStandardFile** back, const char16_t* guid = u"{fixed}",
+                           const std::function<void(JunctionStandard*)>& edit = nullptr) {
     LibraryStandardFile* file = NewJunctionStandardFile(nullptr, u"Old");
     JunctionStandard* s = NewJunctionStandard(file, kStructIdJunctionStandardRoundabout, nullptr, nullptr, nullptr);
     SetText(&s->GUID, guid);
@@ -576,6 +578,7 @@ class LegacyStandardTest : public JunctionStandardFilingTest {
       marking->LateralOffset = {0x2, 0, 0, 150000};
       AddToLList(marking, &s->JunctionLinageStandard.Entries);
     }
+    if (edit) edit(s);
     BufferWriter out;
     out.writer.DataVersion = version < 0 ? -version : version;
     EXPECT_EQ(WriteJunctionStandardDetailsToStream(&out.writer, u"RoundaboutStandards", file), 1);
@@ -679,6 +682,25 @@ TEST_F(LegacyStandardTest, TheFlatArmFormIsCompletedWithTheOlderDefaults) {
   // The ratios follow the distances: 20 m of the 50 m circle that the lanes
   // make.
   EXPECT_EQ(arm.ConstructionTriangleLength.Ratio.DefaultValue, 400);
+  DropJunctionStandardFile(&back);
+}
+
+// Older data filed a minimum and a maximum beside values that it completes:
+// the completed value has its default alone.
+TEST_F(LegacyStandardTest, AValueThatOlderDataCompletesHasItsDefaultAlone) {
+  const DesignStandardsValue filed = {0x2 | 0x4 | 0x8, 1000000, 30000000, 12000000};
+  LibraryStandardFile* back = nullptr;
+  JunctionStandard* s = ReadAt(160025, &back, u"{fixed}", [&](JunctionStandard* source) {
+    source->SlipLanes[0].InnerLaneWidth = filed;
+    source->SlipLaneElevations.EntryTranstionDistance = filed;
+  });
+  ASSERT_NE(s, nullptr);
+  // The inner lane takes the width of the outermost circulatory lane (the
+  // second of 4 m); the transition distance 10 m.
+  EXPECT_EQ(s->SlipLanes[0].InnerLaneWidth.ValueBits, 0x2);
+  EXPECT_EQ(s->SlipLanes[0].InnerLaneWidth.DefaultValue, 4000000);
+  EXPECT_EQ(s->SlipLaneElevations.EntryTranstionDistance.ValueBits, 0x2);
+  EXPECT_EQ(s->SlipLaneElevations.EntryTranstionDistance.DefaultValue, 10000000);
   DropJunctionStandardFile(&back);
 }
 
