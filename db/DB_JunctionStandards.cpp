@@ -1027,9 +1027,10 @@ void ReadSignage(StreamIn& io, JunctionStandard& s) {
       OpenItem(io, u"SignageStandards", k);
       SignFields(io, *sign);
       CloseItem(io, u"SignageStandards", k);
-      // A sign marked so is not kept.
+      // A sign marked so is not kept; its ID stays taken all the same, so
+      // that no later item of the standard is given it.
+      if (io.Good()) RaiseHighest(s, sign->ID);
       if (io.Good() && !(sign->Flags & kSignageStandardNotKept)) {
-        RaiseHighest(s, sign->ID);
         AddToLList(sign, &location->Signs);
       } else {
         FreeSign(sign);

@@ -85,13 +85,15 @@ TEST_F(StandardListsReadTest, TheLargestIDOfTheSignsMarkingsAndSightLinesReadIsK
   struct Case {
     const char* name;
     int32_t location, sign, marking, sightLine;
+    int32_t signFlags;
     int32_t highest;
   };
   const Case cases[] = {
-      {"a sign location", 90, 40, 50, 60, 90},
-      {"a sign", 10, 91, 50, 60, 91},
-      {"a marking", 10, 40, 92, 60, 92},
-      {"a sight line", 10, 40, 50, 93, 93},
+      {"a sign location", 90, 40, 50, 60, 0, 90},
+      {"a sign", 10, 91, 50, 60, 0, 91},
+      {"a marking", 10, 40, 92, 60, 0, 92},
+      {"a sight line", 10, 40, 50, 93, 0, 93},
+      {"a sign that is not kept", 10, 94, 50, 60, 0x100000, 94},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,6 +106,7 @@ TEST_F(StandardListsReadTest, TheLargestIDOfTheSignsMarkingsAndSightLinesReadIsK
     CopyTosChar(kFile, __LINE__, &location->Name, u"Approach");
     auto* sign = AllocateRecord<DesignStandard_Signage>(kStructIdDesignStandardSignage, kFile, __LINE__);
     sign->ID = c.sign;
+    sign->Flags = c.signFlags;
     CopyTosChar(kFile, __LINE__, &sign->Name, u"Give way");
     AddToLList(sign, &location->Signs);
     AddToLList(location, &s->JunctionSignageStandard.Locations);
