@@ -1153,7 +1153,8 @@ void WriteTable(StandardsOut& io, TableData& t) {
   double* cells = TableCells(&t);
   for (int32_t e = 0; e < entries && io.Good(); ++e) {
     OpenItem(io, u"Data", e);
-    io.Double(u"DwgDistance", cells[e]);
+    // A cell is filed as a distance: a scaled stream scales it.
+    io.Distance(u"DwgDistance", cells[e]);
     CloseItem(io, u"Data", e);
   }
   Close(io);
@@ -1214,7 +1215,7 @@ TableData* ReadTable(StreamIn& io) {
   for (int32_t e = 0; e < entries && io.Good(); ++e) {
     double value = 0;
     OpenItem(io, u"Data", e);
-    io.Double(u"DwgDistance", value);
+    io.Distance(u"DwgDistance", value);
     CloseItem(io, u"Data", e);
     if (io.Good()) cells.push_back(value);
   }

@@ -81,6 +81,34 @@ TEST_F(StandardListsReadTest, ATableTakesTheLinearInterpolationWhenFiledWithoutO
   }
 }
 
+// A stream that scales its distances (an export in the drawing's master
+// units) scales a table's cells with them.
+TEST_F(StandardListsReadTest, ATablesCellsAreFiledAsDistances) {
+  LibraryStandardFile* file = NewJunctionStandardFile(nullptr, u"Tables");
+  JunctionStandard* s = NewJunctionStandard(file, kStructIdJunctionStandardRoundabout, nullptr, nullptr, nullptr);
+  ASSERT_NE(s, nullptr);
+  TableData* table = NewTableData(1, 2, 1);
+  ASSERT_NE(table, nullptr);
+  TableCells(table)[0] = 30;
+  TableCells(table)[1] = 35.5;
+  AddToLList(table, &s->TableDataList);
+  BufferWriter out;
+  out.writer.DistanceScale = 2;
+  ASSERT_EQ(WriteJunctionStandardDetailsToStream(&out.writer, u"RoundaboutStandards", file), 1);
+  // Read without scaling: the cells as filed, twice their values.
+  LibraryStandardFile* back = NewJunctionStandardFile(nullptr, u"");
+  ByteReader in(out.Finish(), 0);
+  ASSERT_EQ(ReadJunctionStandardDetailsFromStream(&in.reader, u"StandardDetails", 0, back), 1);
+  const auto* read = static_cast<const JunctionStandard*>(back->Items.Head);
+  ASSERT_NE(read, nullptr);
+  auto* t = static_cast<TableData*>(read->TableDataList.Head);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(TableCells(t)[0], 60.0);
+  EXPECT_EQ(TableCells(t)[1], 71.0);
+  DropJunctionStandardFile(&back);
+  DropJunctionStandardFile(&file);
+}
+
 TEST_F(StandardListsReadTest, TheLargestIDOfTheSignsMarkingsAndSightLinesReadIsKept) {
   struct Case {
     const char* name;
