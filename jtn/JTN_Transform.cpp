@@ -152,6 +152,16 @@ int32_t TransformJunctionArm(Junction* junction, JunctionArm* arm, const sMatrix
     Pt(m, record.MinRadiusPoint);
     Pt(m, record.MinRadiusCentre);
   }
+  // The points the capacity step measured and the radii of the display's
+  // paths are drawn (the ICD/2 dimension) or filed, so they move with the
+  // rest; so does where each crown line meets the outside edge.
+  for (JunctionArmPathRadius& path : arm->HUDValues.Paths) {
+    Pt(m, path.Centre);
+    Pt(m, path.Point);
+    Pt(m, path.DisplayCentre);
+  }
+  Pt(m, arm->InscribedDiameterPoint);
+  for (sPoint& point : arm->SurfaceConstruction.CrownEtwPoint) Pt(m, point);
   TransformHeadUpDisplay(&arm->HeadUpDisplay, m);
   return 1;
 }

@@ -14,11 +14,14 @@
 #include "EngineFixture.h"
 #include "PathBuilder.h"
 #include "RoundaboutSteps.h"
+#include "CorvaldDimension.h"
 #include "Visibility.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "dwg/DWG_Drawing.h"
+#include "jtn/JTN_AnalysisDims.h"
 #include "jtn/JTN_Calculate.h"
+#include "jtn/JTN_CapacityValues.h"
 #include "jtn/JTN_Transform.h"
 
 namespace {
@@ -84,6 +87,11 @@ std::vector<Probe> Probes() {
       {"arm display", [](Junction& j) { return &FirstArm(j)->HeadUpDisplay.Location; }},
       {"conflict path",
        [](Junction& j) { return First(static_cast<DwgEntityPLine*>(j.VehicleConflictPathList.Head)->PLine); }},
+      {"inscribed diameter point", [](Junction& j) { return &FirstArm(j)->InscribedDiameterPoint; }},
+      {"display path centre", [](Junction& j) { return &FirstArm(j)->HUDValues.Paths[1].Centre; }},
+      {"display path point", [](Junction& j) { return &FirstArm(j)->HUDValues.Paths[1].Point; }},
+      {"display path label centre", [](Junction& j) { return &FirstArm(j)->HUDValues.Paths[1].DisplayCentre; }},
+      {"crown at the outside edge", [](Junction& j) { return &FirstArm(j)->SurfaceConstruction.CrownEtwPoint[0]; }},
   };
 }
 
@@ -175,7 +183,9 @@ class JunctionTransformTest : public testing_support::DrawingTest {
     if (sPLine::IsEmpty(&arm->Entry.Crossing.InnerLine))
       testing_support::AddLine(&arm->Entry.Crossing.InnerLine, m_ / 1e6, 30, 2, 30, 8);
     for (sPoint* point : {&arm->Entry.IntersectPoints.PointF1, &arm->Entry.IntersectPoints.YieldRoadCentreIntersect,
-                          &arm->DeviationPoint})
+                          &arm->DeviationPoint, &arm->InscribedDiameterPoint, &arm->HUDValues.Paths[1].Centre,
+                          &arm->HUDValues.Paths[1].Point, &arm->HUDValues.Paths[1].DisplayCentre,
+                          &arm->SurfaceConstruction.CrownEtwPoint[0]})
       if (point->x == 0 && point->y == 0) *point = sPoint{27 * m_, 3 * m_, 0};
     if (sPLine::IsEmpty(&arm->Entry.CalculatedLines.YieldLine))
       testing_support::AddLine(&arm->Entry.CalculatedLines.YieldLine, m_ / 1e6, 27, 1, 27, 7);
@@ -210,6 +220,29 @@ TEST_F(JunctionTransformTest, AMoveShiftsEveryPointByTheVectorAndKeepsEveryAngle
   const std::vector<AngleProbe> angleProbes = Angles();
   for (size_t i = 0; i < angleProbes.size(); ++i)
     EXPECT_NEAR(Wrapped(angleProbes[i].at(*j) - angles[i]), 0, 1e-9) << angleProbes[i].name;
+}
+
+TEST_F(JunctionTransformTest, AfterAMoveTheInscribedRadiusDimensionStillRunsFromTheCentreToTheKerb) {
+  Junction* j = MakeRoundabout(kJunctionKindRoundabout, true);
+  JunctionArm* arm = j->ArmTable[0].Arm;
+  ASSERT_NE(arm, nullptr);
+  const double diameter = CalculateArmInscribedDiameter(j, arm);
+  ASSERT_GT(diameter, 0);
+  const sPoint from{0, 0, 0}, to{12 * m_, -5 * m_, 0};
+  ASSERT_EQ(MoveJunction(j, &from, &to), 1);
+  CorvaldDimension dimensions[20] = {};
+  const int32_t n = BuildArmGeometryDimensions(j, arm, dimensions, 20);
+  // The one dimension that starts at the centre is ICD/2: a move changes no
+  // length, so it still measures half the diameter.
+  int32_t found = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const CorvaldDimension& d = dimensions[i];
+    if (std::hypot(d.StartPoint.x - j->Location.x, d.StartPoint.y - j->Location.y) > 1e-6 * m_) continue;
+    ++found;
+    EXPECT_NEAR(std::hypot(d.EndPoint.x - d.StartPoint.x, d.EndPoint.y - d.StartPoint.y), diameter / 2, 1e-6 * m_);
+  }
+  EXPECT_EQ(found, 1);
+  ClearDimensionArray(dimensions, 20);
 }
 
 TEST_F(JunctionTransformTest, ARotationAboutTheCentreTurnsEachAngleOnce) {
