@@ -155,8 +155,14 @@ bool JunctionPointIsInsideSide(const Junction* junction, const JunctionArm* arm,
                                             nullptr) ||
       !vertex)
     return false;
+  // The tangent where the vertex's section starts, so that the tangent and
+  // the vector to the point both start at the vertex; the last vertex has no
+  // section of its own and takes the one that ends there.
   sPoint tangent{};
-  if (!PolylineSegmentTangent(vertex, &tangent)) return false;
+  const bool tangentFound = vertex->Next ? PolylineSegmentTangent(vertex, vertex->Next, true, &tangent)
+                                         : vertex->Previous &&
+                                               PolylineSegmentTangent(vertex->Previous, vertex, true, &tangent);
+  if (!tangentFound) return false;
   const double z = tangent.x * (point->y - vertex->y) - tangent.y * (point->x - vertex->x);
   return RightHandTraffic(junction) ? z < 0 : z >= 0;
 }

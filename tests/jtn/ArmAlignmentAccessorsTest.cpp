@@ -150,6 +150,37 @@ TEST_F(ArmAlignmentAccessorsTest, TheInsideSideIsTheEntrySideOfTheDrivingConvent
   EXPECT_FALSE(JunctionPointIsInsideSide(junction_, arms_[1], &p));  // no alignment
 }
 
+// On an arc the side is read against the tangent where the section starts,
+// the point at which the vector to the point starts too. A's adjusted
+// alignment becomes a quarter circle turning left, from (0, 0) heading east
+// to (10, 10) m heading north round (0, 10) m: the start tangent is east.
+TEST_F(ArmAlignmentAccessorsTest, OnAnArcTheSideIsTakenFromTheTangentWhereTheSectionStarts) {
+  DropsPLineVertexList(&a_->AdjustedAlignment);
+  a_->AdjustedAlignment.Add(0.0, 0.0, 0.0, std::tan(std::atan(1.0) / 2));  // a quarter turn
+  a_->AdjustedAlignment.Add(10 * kMetre, 10 * kMetre);
+  struct Case {
+    const char* name;
+    double x, y;  // metres
+    bool insideRightHand;
+  };
+  const Case cases[] = {
+      // North of the start, left of the eastward tangent: (1, 0.5) x east = +0.5.
+      {"left of the arc near its start", 1, 0.5, false},
+      // South of the start: (1, -0.5) x east = -0.5.
+      {"right of the arc near its start", 1, -0.5, true},
+      // (9.5, 9) seen from the start, x east = +9: left, as it lies inside the bend.
+      {"inside the bend near its end", 9.5, 9, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const sPoint p{c.x * kMetre, c.y * kMetre, 0};
+    junction_->HostData.DrivingConvention = 1;
+    EXPECT_EQ(JunctionPointIsInsideSide(junction_, a_, &p), c.insideRightHand);
+    junction_->HostData.DrivingConvention = 2;
+    EXPECT_EQ(JunctionPointIsInsideSide(junction_, a_, &p), !c.insideRightHand);
+  }
+}
+
 TEST_F(ArmAlignmentAccessorsTest, APointByTheLanesLiesOnTheOuterLineOrBetweenTheTwoLines) {
   a_->Entry.CalculatedLines.OuterDefinitionLine.Add(60 * kMetre, -7 * kMetre);
   a_->Entry.CalculatedLines.OuterDefinitionLine.Add(20 * kMetre, -7 * kMetre);
