@@ -433,7 +433,10 @@ bool BuildCrossingLines(JunctionArmCrossing* crossing, const sPLine* a, const sP
     else if (c && c->LastVertex)
       p = c->LastVertex->Point;
   }
-  if (angle) *angle = angleOverride ? *angleOverride : direction;
+  // A direction given (an exit crossing turned to run on from its entry's)
+  // is the one the crossing is built at.
+  if (angleOverride) direction = *angleOverride;
+  if (angle) *angle = direction;
   const double scale = crossing->LengthScale != 0.0 ? crossing->LengthScale : 1.0;
   const double length = 1000000000.0 * scale;  // long enough to cross any carriageway
   const double across = direction - sideSign * crossing->Angle;

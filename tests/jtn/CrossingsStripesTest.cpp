@@ -242,6 +242,47 @@ TEST_F(CrossingsStripesTest, AnExitCrossingFollowingTheEntryKeepsItsOwnRecord) {
   EXPECT_NEAR(back(&arm->Exit, 1), 9 * m_, 1e-3 * m_);
 }
 
+// An exit crossing flagged to turn is built at its entry crossing's
+// direction turned by half a turn, not square to its own inner line, and
+// its angle is set to 0.
+TEST_F(CrossingsStripesTest, AnExitCrossingTurnedByHalfATurnRunsAgainstTheEntryCrossing) {
+  JunctionArm* arm = Calculated();
+  arm->Entry.Crossing.Type = arm->Exit.Crossing.Type = 1;
+  arm->Entry.Crossing.Offset = arm->Exit.Crossing.Offset = 6 * m_;
+  arm->Entry.Crossing.Width = arm->Exit.Crossing.Width = 3 * m_;
+  arm->Entry.Crossing.Angle = 0;
+  arm->Exit.Crossing.Angle = 0.3;
+  arm->Exit.Crossing.Flags = kCrossingReversed;
+  // The exit's lines turned 5 degrees about its yield point, so that they
+  // no longer run parallel to the entry's.
+  const sPoint pivot = arm->Exit.IntersectPoints.PointA;
+  const double turn = 5 * kPi / 180;
+  for (sPLine* line : {&arm->Exit.CalculatedLines.InnerDefinitionLine, &arm->Exit.CalculatedLines.OuterDefinitionLine})
+    for (sPLineVertex* v = line->FirstVertex; v; v = v->Next) {
+      const double x = v->x - pivot.x, y = v->y - pivot.y;
+      v->x = pivot.x + x * std::cos(turn) - y * std::sin(turn);
+      v->y = pivot.y + x * std::sin(turn) + y * std::cos(turn);
+    }
+  ASSERT_TRUE(CalculateArmCrossings(junction_.get(), arm, false));
+  const sPLine& entry = arm->Entry.Crossing.InnerLine;
+  const sPLine& exit = arm->Exit.Crossing.InnerLine;
+  ASSERT_TRUE(sPLine::IsALine(&entry));
+  ASSERT_TRUE(sPLine::IsALine(&exit));
+  EXPECT_EQ(arm->Exit.Crossing.Angle, 0);
+  // The entry crossing runs at its own direction (its angle is 0); the exit
+  // crossing at that direction plus 180 degrees.
+  const double entryDirection = CalcAngle(&entry.FirstVertex->Point, &entry.LastVertex->Point);
+  const double exitDirection = CalcAngle(&exit.FirstVertex->Point, &exit.LastVertex->Point);
+  EXPECT_NEAR(std::remainder(exitDirection - (entryDirection + kPi), 2 * kPi), 0, 1e-9);
+  // Unflagged, it stands square to its own inner line instead: 5 degrees
+  // round from there.
+  arm->Exit.Crossing.Flags = 0;
+  ASSERT_TRUE(CalculateArmCrossings(junction_.get(), arm, false));
+  ASSERT_TRUE(sPLine::IsALine(&exit));
+  const double ownDirection = CalcAngle(&exit.FirstVertex->Point, &exit.LastVertex->Point);
+  EXPECT_NEAR(std::fabs(std::remainder(ownDirection - (entryDirection + kPi), 2 * kPi)), turn, 1e-6);
+}
+
 TEST_F(CrossingsStripesTest, ACrossingThatCannotBeBuiltIsReported) {
   const struct {
     const char* name;
