@@ -747,15 +747,19 @@ sPLineVertex* RangeStart(const sPLine* inner, sPLineVertex* yieldVertex, double 
   if (!(distance > 0.0) || !yieldVertex) return inner->FirstVertex;
   double length = 0.0;
   sPLineVertex* v = yieldVertex;
+  bool moved = false;
   while (v->Previous) {
     const double next = length + Distance2D(&v->Previous->Point, &v->Point);
     if (!(next < distance)) break;
     length = next;
     v = v->Previous;
-    if (stepped) *stepped = true;
+    moved = true;
   }
-  if (stepped && !*stepped) return inner->FirstVertex;
-  return v;
+  if (stepped) *stepped = moved;
+  // A distance shorter than the first step back starts at the first vertex
+  // as no distance does: never at the yield vertex itself, which would leave
+  // the offset a single vertex to run through.
+  return moved ? v : inner->FirstVertex;
 }
 
 // A boundary is built in the item it is handed out in, rather than built
