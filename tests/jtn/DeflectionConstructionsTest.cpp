@@ -124,6 +124,20 @@ TEST(DeflectionConstructions, TheSidewaysLimitIsMeasuredFromTheLineThroughTheMee
 // its side; the limit handed in only ever comes down. The end point lies on
 // the circle (c, a), its signed distance from the line through t and c (left
 // of the direction into the centre positive) the deflection that was used.
+// A line without a direction cannot take the centre's projection: nothing is
+// constructed, also where the point would lie on the line.
+TEST(DeflectionConstructions, ALineWithoutADirectionConstructsNoArc) {
+  const sPoint p0{30, 0, 0}, none{0, 0, 0}, c{0, 0, 0};
+  sPoint g{}, t{};
+  double rho = -1, q = -1;
+  bool line = false;
+  EXPECT_FALSE(ConstructArcTangentToLineAndCircle(&p0, &none, &c, 20, 20, 0.001, &g, &rho, &t, &q, &line));
+  sPoint centre{}, d{}, direction{};
+  double radius = 0, limit = 20;
+  EXPECT_FALSE(ConstructArmDeflectionArcs(&p0, &none, &c, 20, 20, 2, 0.001, &centre, &radius, &d, &direction, &limit,
+                                          &line));
+}
+
 TEST(DeflectionConstructions, TheDeflectionIsCutToTheSidewaysLimitOnItsSide) {
   const sPoint p0{-100, 10, 0}, u{1, 0, 0}, c{0, 0, 0};
   const double q = 57424.0 / 3103;  // the worked example above
