@@ -253,14 +253,15 @@ int32_t FindTightestArcOnPolyline(const sPLine* line, double* radius, sPoint* mi
     return true;
   };
   // The vertices tried: from the first while the far point lies on the
-  // line, up to the end vertex or the last whose far point passes it.
+  // line, up to the end vertex or the first that lies less than a span
+  // before it (whose far point runs on past it).
   const size_t n = vertices.size();
   size_t tried = 0;
   for (size_t at = 0; at < n; ++at) {
     if (remaining[at] < span) break;  // the far point cannot be found
     tried = at + 1;
     const sPLineVertex* v = vertices[at];
-    if (v == end || !v->Next || remaining[at + 1] - endLength < span) break;
+    if (v == end || !v->Next || remaining[at] - endLength < span) break;
   }
   bool found = false;
   double best = 0.0;
