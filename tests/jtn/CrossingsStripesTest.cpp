@@ -112,6 +112,37 @@ TEST_F(CrossingsStripesTest, UniformStripesStepBackFromTheOuterOffset) {
   EXPECT_EQ(JunctionArmStripeSet::UsedStripes(&set), 4);
 }
 
+// With the arm's crossings on, a stripe is disabled where it reaches into the
+// entry crossing: not wholly on the roundabout's side of its inner line, yet
+// partly on the roundabout's side of its outer line. The crossing's inner
+// line stands 6.5 m back from the yield point and its outer line 3 m further
+// out, at 9.5 m; of the stripes at 10, 8, 6 and 4 m only the one at 8 m
+// (stripe 1) reaches into it.
+TEST_F(CrossingsStripesTest, StripesReachingIntoTheEntryCrossingAreDisabled) {
+  JunctionArm* arm = Calculated();
+  arm->Flags |= 0x8;
+  arm->Entry.Crossing.Type = 1;
+  arm->Entry.Crossing.Offset = 6.5 * m_;
+  arm->Entry.Crossing.Width = 3 * m_;
+  ASSERT_TRUE(CalculateArmCrossings(junction_.get(), arm, false));
+  ASSERT_TRUE(sPLine::IsALine(&arm->Entry.Crossing.OuterLine));
+  EXPECT_NEAR(BackFromYield(arm, arm->Entry.Crossing.OuterLine.FirstVertex->Point), 9.5 * m_, 1e-3 * m_);
+  JunctionArmStripeSet& set = arm->SpeedStriping;
+  set.Flags = kStripesUniform;
+  set.OuterOffset = 10 * m_;
+  set.OuterSpacing = 2 * m_;
+  set.InnerSpacing = 1 * m_;
+  set.InnerOffset = 3 * m_;
+  ASSERT_TRUE(CalculateArmStripes(junction_.get(), arm, &set, nullptr));
+  ASSERT_EQ(JunctionArmStripeSet::UsedStripes(&set), 4);
+  EXPECT_EQ(set.StripeDisabledMap0, 0x2);
+  EXPECT_EQ(set.StripeDisabledMap1, 0);
+  // Without the arm's crossings no stripe is disabled.
+  arm->Flags &= ~0x8;
+  ASSERT_TRUE(CalculateArmStripes(junction_.get(), arm, &set, nullptr));
+  EXPECT_EQ(set.StripeDisabledMap0, 0);
+}
+
 // Stripes 12 m to 2 m back from the yield point, 0.5 m apart at the yield
 // point and 2 m at the far end: S = 10 - 0.5 - 2 = 7.5 m, and of the counts
 // 3 to 14 the progression n x 0.5 + n (n - 1) / 2 x 1.5 / (n - 1) = 1.25 n
