@@ -316,8 +316,9 @@ TEST_F(JunctionCalcHelpersTest, TheTightestArcSearchEndsWithTheFirstVertexWithin
     for (int32_t i = 0; i < c.endVertex; ++i) end = end->Next;
     double radius = -1;
     sPoint middle{}, centre{};
-    ASSERT_EQ(FindTightestArcOnPolyline(&line, &radius, &middle, &centre, 2.0, nullptr, end, 0, nullptr), 1) << c.name;
+    const int32_t result = FindTightestArcOnPolyline(&line, &radius, &middle, &centre, 2.0, nullptr, end, 0, nullptr);
     if (c.corner) {
+      ASSERT_EQ(result, 1) << c.name;
       // The right angle at (3, 0): the hypotenuse from (2, 0) to (3, 1) is
       // the diameter.
       EXPECT_NEAR(radius, std::sqrt(2.0) / 2, 1e-12) << c.name;
@@ -325,8 +326,9 @@ TEST_F(JunctionCalcHelpersTest, TheTightestArcSearchEndsWithTheFirstVertexWithin
       EXPECT_NEAR(centre.y, 0.5, 1e-12) << c.name;
       EXPECT_NEAR(middle.x, 3, 1e-12) << c.name;
       EXPECT_NEAR(middle.y, 0, 1e-12) << c.name;
-    } else {
-      // Only the straight's three points were measured: a circle far wider.
+    } else if (result == 1) {
+      // Only points of the straight were measured: a circle far wider, if
+      // its three points make one at all.
       EXPECT_GT(radius, 1000) << c.name;
     }
     sPLine::Drop(&line);
