@@ -253,14 +253,15 @@ int32_t FindTightestArcOnPolyline(const sPLine* line, double* radius, sPoint* mi
     return true;
   };
   // The vertices tried: from the first while the far point lies on the
-  // line, up to the end vertex or the last whose far point passes it.
+  // line, up to the end vertex or the first that lies less than a span
+  // before it (whose far point runs on past it).
   const size_t n = vertices.size();
   size_t tried = 0;
   for (size_t at = 0; at < n; ++at) {
     if (remaining[at] < span) break;  // the far point cannot be found
     tried = at + 1;
     const sPLineVertex* v = vertices[at];
-    if (v == end || !v->Next || remaining[at + 1] - endLength < span) break;
+    if (v == end || !v->Next || remaining[at] - endLength < span) break;
   }
   bool found = false;
   double best = 0.0;
@@ -433,7 +434,10 @@ bool BuildCrossingLines(JunctionArmCrossing* crossing, const sPLine* a, const sP
     else if (c && c->LastVertex)
       p = c->LastVertex->Point;
   }
-  if (angle) *angle = angleOverride ? *angleOverride : direction;
+  // A direction given (an exit crossing turned to run on from its entry's)
+  // is the one the crossing is built at.
+  if (angleOverride) direction = *angleOverride;
+  if (angle) *angle = direction;
   const double scale = crossing->LengthScale != 0.0 ? crossing->LengthScale : 1.0;
   const double length = 1000000000.0 * scale;  // long enough to cross any carriageway
   const double across = direction - sideSign * crossing->Angle;
@@ -744,15 +748,19 @@ sPLineVertex* RangeStart(const sPLine* inner, sPLineVertex* yieldVertex, double 
   if (!(distance > 0.0) || !yieldVertex) return inner->FirstVertex;
   double length = 0.0;
   sPLineVertex* v = yieldVertex;
+  bool moved = false;
   while (v->Previous) {
     const double next = length + Distance2D(&v->Previous->Point, &v->Point);
     if (!(next < distance)) break;
     length = next;
     v = v->Previous;
-    if (stepped) *stepped = true;
+    moved = true;
   }
-  if (stepped && !*stepped) return inner->FirstVertex;
-  return v;
+  if (stepped) *stepped = moved;
+  // A distance shorter than the first step back starts at the first vertex
+  // as no distance does: never at the yield vertex itself, which would leave
+  // the offset a single vertex to run through.
+  return moved ? v : inner->FirstVertex;
 }
 
 // A boundary is built in the item it is handed out in, rather than built

@@ -129,7 +129,8 @@ DwgEntityPLine* BuildFastestPathOuterBoundary(Junction* junction, JunctionArm* e
 // The crossing's inner and outer lines across the carriageway between the
 // kerb a and the line b (c a fallback for either), placed Offset back from
 // a's end; see the notes with the definition. angleOverride (optional)
-// replaces the angle reported.
+// replaces the direction found on the line: the crossing is built at it, and
+// it is the angle reported.
 bool BuildCrossingLines(JunctionArmCrossing* crossing, const sPLine* a, const sPLine* b, const sPLine* c,
                         int32_t sideSign, double* angle, const double* angleOverride);
 // The exit crossing that continues the entry crossing across the splitter

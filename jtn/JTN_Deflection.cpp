@@ -50,6 +50,8 @@ bool DeflectionPointFromOffset(double a, const sPoint* d, const sPoint* p, doubl
 bool ConstructArcTangentToLineAndCircle(const sPoint* p0, const sPoint* u, const sPoint* c, double x, double a,
                                         double tolerance, sPoint* g, double* rho, sPoint* t, double* q, bool* onLine) {
   if (!p0 || !u || !c) return false;
+  // A line without a direction has no foot to project the centre onto.
+  if (!(Length2(*u) > 0)) return false;
   sPoint G{}, T{}, w{};
   double r = 0;
   const sPoint P0{p0->x, p0->y, 0};

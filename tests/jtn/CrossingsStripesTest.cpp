@@ -112,6 +112,37 @@ TEST_F(CrossingsStripesTest, UniformStripesStepBackFromTheOuterOffset) {
   EXPECT_EQ(JunctionArmStripeSet::UsedStripes(&set), 4);
 }
 
+// With the arm's crossings on, a stripe is disabled where it reaches into the
+// entry crossing: not wholly on the roundabout's side of its inner line, yet
+// partly on the roundabout's side of its outer line. The crossing's inner
+// line stands 6.5 m back from the yield point and its outer line 3 m further
+// out, at 9.5 m; of the stripes at 10, 8, 6 and 4 m only the one at 8 m
+// (stripe 1) reaches into it.
+TEST_F(CrossingsStripesTest, StripesReachingIntoTheEntryCrossingAreDisabled) {
+  JunctionArm* arm = Calculated();
+  arm->Flags |= 0x8;
+  arm->Entry.Crossing.Type = 1;
+  arm->Entry.Crossing.Offset = 6.5 * m_;
+  arm->Entry.Crossing.Width = 3 * m_;
+  ASSERT_TRUE(CalculateArmCrossings(junction_.get(), arm, false));
+  ASSERT_TRUE(sPLine::IsALine(&arm->Entry.Crossing.OuterLine));
+  EXPECT_NEAR(BackFromYield(arm, arm->Entry.Crossing.OuterLine.FirstVertex->Point), 9.5 * m_, 1e-3 * m_);
+  JunctionArmStripeSet& set = arm->SpeedStriping;
+  set.Flags = kStripesUniform;
+  set.OuterOffset = 10 * m_;
+  set.OuterSpacing = 2 * m_;
+  set.InnerSpacing = 1 * m_;
+  set.InnerOffset = 3 * m_;
+  ASSERT_TRUE(CalculateArmStripes(junction_.get(), arm, &set, nullptr));
+  ASSERT_EQ(JunctionArmStripeSet::UsedStripes(&set), 4);
+  EXPECT_EQ(set.StripeDisabledMap0, 0x2);
+  EXPECT_EQ(set.StripeDisabledMap1, 0);
+  // Without the arm's crossings no stripe is disabled.
+  arm->Flags &= ~0x8;
+  ASSERT_TRUE(CalculateArmStripes(junction_.get(), arm, &set, nullptr));
+  EXPECT_EQ(set.StripeDisabledMap0, 0);
+}
+
 // Stripes 12 m to 2 m back from the yield point, 0.5 m apart at the yield
 // point and 2 m at the far end: S = 10 - 0.5 - 2 = 7.5 m, and of the counts
 // 3 to 14 the progression n x 0.5 + n (n - 1) / 2 x 1.5 / (n - 1) = 1.25 n
@@ -240,6 +271,47 @@ TEST_F(CrossingsStripesTest, AnExitCrossingFollowingTheEntryKeepsItsOwnRecord) {
   arm->Entry.Crossing.Offset = 9 * m_;
   ASSERT_TRUE(CalculateArmCrossings(junction_.get(), arm, false));
   EXPECT_NEAR(back(&arm->Exit, 1), 9 * m_, 1e-3 * m_);
+}
+
+// An exit crossing flagged to turn is built at its entry crossing's
+// direction turned by half a turn, not square to its own inner line, and
+// its angle is set to 0.
+TEST_F(CrossingsStripesTest, AnExitCrossingTurnedByHalfATurnRunsAgainstTheEntryCrossing) {
+  JunctionArm* arm = Calculated();
+  arm->Entry.Crossing.Type = arm->Exit.Crossing.Type = 1;
+  arm->Entry.Crossing.Offset = arm->Exit.Crossing.Offset = 6 * m_;
+  arm->Entry.Crossing.Width = arm->Exit.Crossing.Width = 3 * m_;
+  arm->Entry.Crossing.Angle = 0;
+  arm->Exit.Crossing.Angle = 0.3;
+  arm->Exit.Crossing.Flags = kCrossingReversed;
+  // The exit's lines turned 5 degrees about its yield point, so that they
+  // no longer run parallel to the entry's.
+  const sPoint pivot = arm->Exit.IntersectPoints.PointA;
+  const double turn = 5 * kPi / 180;
+  for (sPLine* line : {&arm->Exit.CalculatedLines.InnerDefinitionLine, &arm->Exit.CalculatedLines.OuterDefinitionLine})
+    for (sPLineVertex* v = line->FirstVertex; v; v = v->Next) {
+      const double x = v->x - pivot.x, y = v->y - pivot.y;
+      v->x = pivot.x + x * std::cos(turn) - y * std::sin(turn);
+      v->y = pivot.y + x * std::sin(turn) + y * std::cos(turn);
+    }
+  ASSERT_TRUE(CalculateArmCrossings(junction_.get(), arm, false));
+  const sPLine& entry = arm->Entry.Crossing.InnerLine;
+  const sPLine& exit = arm->Exit.Crossing.InnerLine;
+  ASSERT_TRUE(sPLine::IsALine(&entry));
+  ASSERT_TRUE(sPLine::IsALine(&exit));
+  EXPECT_EQ(arm->Exit.Crossing.Angle, 0);
+  // The entry crossing runs at its own direction (its angle is 0); the exit
+  // crossing at that direction plus 180 degrees.
+  const double entryDirection = CalcAngle(&entry.FirstVertex->Point, &entry.LastVertex->Point);
+  const double exitDirection = CalcAngle(&exit.FirstVertex->Point, &exit.LastVertex->Point);
+  EXPECT_NEAR(std::remainder(exitDirection - (entryDirection + kPi), 2 * kPi), 0, 1e-9);
+  // Unflagged, it stands square to its own inner line instead: 5 degrees
+  // round from there.
+  arm->Exit.Crossing.Flags = 0;
+  ASSERT_TRUE(CalculateArmCrossings(junction_.get(), arm, false));
+  ASSERT_TRUE(sPLine::IsALine(&exit));
+  const double ownDirection = CalcAngle(&exit.FirstVertex->Point, &exit.LastVertex->Point);
+  EXPECT_NEAR(std::fabs(std::remainder(ownDirection - (entryDirection + kPi), 2 * kPi)), turn, 1e-6);
 }
 
 TEST_F(CrossingsStripesTest, ACrossingThatCannotBeBuiltIsReported) {

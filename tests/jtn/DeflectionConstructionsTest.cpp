@@ -124,6 +124,20 @@ TEST(DeflectionConstructions, TheSidewaysLimitIsMeasuredFromTheLineThroughTheMee
 // its side; the limit handed in only ever comes down. The end point lies on
 // the circle (c, a), its signed distance from the line through t and c (left
 // of the direction into the centre positive) the deflection that was used.
+// A line without a direction cannot take the centre's projection: nothing is
+// constructed, also where the point would lie on the line.
+TEST(DeflectionConstructions, ALineWithoutADirectionConstructsNoArc) {
+  const sPoint p0{30, 0, 0}, none{0, 0, 0}, c{0, 0, 0};
+  sPoint g{}, t{};
+  double rho = -1, q = -1;
+  bool line = false;
+  EXPECT_FALSE(ConstructArcTangentToLineAndCircle(&p0, &none, &c, 20, 20, 0.001, &g, &rho, &t, &q, &line));
+  sPoint centre{}, d{}, direction{};
+  double radius = 0, limit = 20;
+  EXPECT_FALSE(ConstructArmDeflectionArcs(&p0, &none, &c, 20, 20, 2, 0.001, &centre, &radius, &d, &direction, &limit,
+                                          &line));
+}
+
 TEST(DeflectionConstructions, TheDeflectionIsCutToTheSidewaysLimitOnItsSide) {
   const sPoint p0{-100, 10, 0}, u{1, 0, 0}, c{0, 0, 0};
   const double q = 57424.0 / 3103;  // the worked example above
@@ -208,6 +222,35 @@ TEST_F(ArmDeflectionTest, AnEntryArcWhoseControlPointsStayOutsideTakesTheNearest
   }
   EXPECT_NEAR(radius, nearest, 1e-3);
   EXPECT_NEAR(std::remainder(angle - std::atan2(best.y, best.x), 2 * std::numbers::pi), 0, 1e-9);
+}
+
+// The main arc from the deviation point Z = (100, 3) m, heading west, onto
+// a transition circle of 10 m: P = (30, 5) m, w = (-1, 0), a deflection of
+// +5 m in right-hand traffic, so s = -1 and O = P - 10 (0, -1) = (30, 15).
+// F, O's foot on the line through Z across the heading, is (100, 15); v =
+// 12. Z and P lie on the same side of the line from the centre along w, the
+// centre and O on different sides of the heading line y = 3: I = -1, u2 =
+// 144 + 4900 - 100 = 4944 and r = 4944 / (2 (-12 + 10)) = -1236 m. The
+// centre Z + I r (0, 1) = (100, 1239) lies 1226 = 1236 - 10 m from O: the
+// arc touches the transition circle from inside, at C + 1236 (O - C) / 1226.
+TEST_F(ArmDeflectionTest, TheMainArcLeavesTheDeviationPointAndTouchesTheTransitionCircle) {
+  auto junction = FourArmRoundabout(drawing_->Settings(), false);
+  ASSERT_TRUE(junction);
+  JunctionArm* arm = ArmAt(junction.get(), 0);
+  arm->TransitionArcRadius = 10 * kMetre;
+  arm->Deflection = 5 * kMetre;
+  arm->DeviationPoint = sPoint{100 * kMetre, 3 * kMetre, 0};
+  const sPoint w{-1, 0, 0}, p{30 * kMetre, 5 * kMetre, 0}, z = arm->DeviationPoint, d{-1, 0, 0};
+  sPoint o{}, centre{}, touch{};
+  double radius = 0;
+  ASSERT_TRUE(ConstructDeflectionCircle(junction.get(), arm, 10 * kMetre, &w, &p, &o, &z, &d, &centre, &touch, &radius));
+  EXPECT_NEAR(o.x, 30 * kMetre, 1e-6);
+  EXPECT_NEAR(o.y, 15 * kMetre, 1e-6);
+  EXPECT_NEAR(radius, -1236 * kMetre, 1e-3);
+  EXPECT_NEAR(centre.x, 100 * kMetre, 1e-3);
+  EXPECT_NEAR(centre.y, 1239 * kMetre, 1e-3);
+  EXPECT_NEAR(touch.x, (100 - 1236.0 / 1226 * 70) * kMetre, 1);
+  EXPECT_NEAR(touch.y, (1239 - 1236.0 / 1226 * 1224) * kMetre, 1);
 }
 
 struct Recomputed {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DrawingTest.h"
@@ -14,6 +15,7 @@
 #include "RoundaboutSteps.h"
 #include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_FastestPaths.h"
+#include "jtn/JTN_InnerDefinitionLine.h"
 #include "lib_geom.h"
 
 namespace {
@@ -271,6 +273,47 @@ TEST_F(FastestPathsTest, BoundariesBuiltWithKeptPiecesAreTheBoundariesBuiltAlone
         same(outer, outerKept, name + " outer");
         for (DwgEntityPLine* line : {inner, innerKept, outer, outerKept}) drop(line);
       }
+}
+
+// A start (or end) distance shorter than the inner line's last step back from
+// the yield vertex runs the offset piece from the line's first vertex, as no
+// distance at all does: the entry boundary is the one built without one.
+TEST_F(FastestPathsTest, ADistanceShorterThanTheStepBackFromTheYieldVertexRunsTheBoundaryFromTheFirstVertex) {
+  OwnedJunction junction = Make({0, 120, 240});
+  auto standard = roundabout_steps::AttachBlankStandard(junction.get());
+  ASSERT_EQ(RunStepsToYieldLines(junction.get()), 3);
+  JunctionArm* entry = junction->ArmTable[0].Arm;
+  JunctionArm* exit = junction->ArmTable[1].Arm;
+  const double mm = CorvaldCadEntity::_1mm(junction.get());
+  for (auto [arm, side] : {std::pair{entry, &entry->Entry}, std::pair{exit, &exit->Exit}}) {
+    const sPLineVertex* yield = GetInnerDefinitionLineVertexAtPoint(junction.get(), arm, side);
+    ASSERT_NE(yield, nullptr);
+    ASSERT_NE(yield->Previous, nullptr);
+    ASSERT_GT(Distance2D(&yield->Previous->Point, &yield->Point), mm);
+  }
+  const double chord = 5.0 * GetArmScaledLength(junction.get(), entry);
+  auto points = [](const DwgEntityPLine* line) {
+    std::vector<double> xy;
+    for (const sPLineVertex* v = line->PLine.FirstVertex; v; v = v->Next) {
+      xy.push_back(v->x);
+      xy.push_back(v->y);
+    }
+    return xy;
+  };
+  auto drop = [](DwgEntityPLine* line) {
+    if (!line) return;
+    sPLine::Drop(&line->PLine);
+    ReleaseMemory(line, "FastestPathsTest", __LINE__);
+  };
+  junction->FastestLine.StartDistanceFromIntersect = junction->FastestLine.EndDistanceFromIntersect = 0;
+  DwgEntityPLine* whole = BuildFastestPathInnerBoundary(junction.get(), entry, exit, chord);
+  ASSERT_NE(whole, nullptr);
+  junction->FastestLine.StartDistanceFromIntersect = junction->FastestLine.EndDistanceFromIntersect = mm;
+  DwgEntityPLine* shortDistance = BuildFastestPathInnerBoundary(junction.get(), entry, exit, chord);
+  ASSERT_NE(shortDistance, nullptr);
+  EXPECT_EQ(points(shortDistance), points(whole));
+  drop(whole);
+  drop(shortDistance);
 }
 
 TEST_F(FastestPathsTest, TheBestRecordIsTheFastestThenTheWidest) {

@@ -293,6 +293,48 @@ TEST_F(JunctionCalcHelpersTest, TheTightestArcWithinACentreLimitIsTheSmallestCir
   }
 }
 
+// The search goes on past a vertex while it is not the end vertex and lies
+// at least a span before it: the first vertex less than a span before the
+// end vertex is measured too, its far point beyond the end vertex.
+TEST_F(JunctionCalcHelpersTest, TheTightestArcSearchEndsWithTheFirstVertexWithinASpanOfTheEndVertex) {
+  // Straight east 3 m, then north 3 m; a span of 2.
+  const sPoint points[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {3, 1, 0}, {3, 2, 0}, {3, 3, 0}};
+  const struct {
+    const char* name;
+    int32_t endVertex;
+    bool corner;  // the circle of (2, 0), (3, 0) and (3, 1) is measured
+  } cases[] = {
+      // (1, 0) lies 2 before (3, 0): the search goes on to (2, 0).
+      {"ending at the corner", 3, true},
+      // (1, 0) lies 1 before (2, 0): the search ends with it.
+      {"ending before the corner", 2, false},
+  };
+  for (const auto& c : cases) {
+    sPLine line;
+    for (const sPoint& p : points) line.Add(p.x, p.y);
+    const sPLineVertex* end = line.FirstVertex;
+    for (int32_t i = 0; i < c.endVertex; ++i) end = end->Next;
+    double radius = -1;
+    sPoint middle{}, centre{};
+    const int32_t result = FindTightestArcOnPolyline(&line, &radius, &middle, &centre, 2.0, nullptr, end, 0, nullptr);
+    if (c.corner) {
+      ASSERT_EQ(result, 1) << c.name;
+      // The right angle at (3, 0): the hypotenuse from (2, 0) to (3, 1) is
+      // the diameter.
+      EXPECT_NEAR(radius, std::sqrt(2.0) / 2, 1e-12) << c.name;
+      EXPECT_NEAR(centre.x, 2.5, 1e-12) << c.name;
+      EXPECT_NEAR(centre.y, 0.5, 1e-12) << c.name;
+      EXPECT_NEAR(middle.x, 3, 1e-12) << c.name;
+      EXPECT_NEAR(middle.y, 0, 1e-12) << c.name;
+    } else if (result == 1) {
+      // Only points of the straight were measured: a circle far wider, if
+      // its three points make one at all.
+      EXPECT_GT(radius, 1000) << c.name;
+    }
+    sPLine::Drop(&line);
+  }
+}
+
 TEST_F(JunctionCalcHelpersTest, NoTightestArcLeavesTheOutputsAlone) {
   const struct {
     const char* name;
