@@ -32,6 +32,8 @@ namespace {
 // Every dimension here is 0.8 m high.
 constexpr double kTextHeightMetres = 0.8;
 constexpr int32_t kArmSkipped = 0x1 | 0x2 | kArmNoEntry;
+// The arms the entry-angle dimension passes over to reach the next one.
+constexpr int32_t kPhiNextArmMask = 0x1 | 0x2 | kArmNoEntry | 0x1000;
 constexpr int32_t kInscribedDiameterCurrent = 0x100000;
 constexpr int32_t kEntryRadiusCurrent = 0x80000;
 constexpr int32_t kArmRadiusLabels = 0x800;
@@ -199,7 +201,8 @@ int32_t BuildArmGeometryDimensions(Junction* junction, JunctionArm* arm, Corvald
   int32_t arms = 0;
   while (arms < kJunctionMaxArms && junction->ArmTable[arms].Arm) ++arms;
   if (arms > 1 && arm->ConflictMethodUsed == 2) {
-    JunctionArm* other = FindNextExitArm(junction, arm, 0);
+    // The next arm round, whichever way traffic reaches it.
+    JunctionArm* other = GetNextArm(junction, arm, kPhiNextArmMask);
     if (other && other != arm) {
       const double a1 = CalcAngle(&arm->IntersectPoint, &junction->Location);
       const double a2 = CalcAngle(&other->IntersectPoint, &junction->Location);

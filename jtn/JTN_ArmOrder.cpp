@@ -455,11 +455,12 @@ JunctionArm* FindNextExitArm(const Junction* junction, const JunctionArm* arm, i
     reached = junction->ArmTable[slot].Arm;
   }
   if (!reached || (reached->Flags & kArmNoExitPassOver)) return nullptr;
+  // Traffic cannot cut across the island from this entry to that exit.
   const JunctionRoundabout* r = AsRoundabout(junction);
   if (r) {
     sPoint hits[2];
     bool onLine[2];
-    if (IntersectLineAndCircle(&arm->Entry.IntersectPoints.PointA, &arm->Exit.IntersectPoints.PointA,
+    if (IntersectLineAndCircle(&arm->Entry.IntersectPoints.PointA, &reached->Exit.IntersectPoints.PointA,
                                &junction->Location, r->CentreIslandDiameter / 2.0, hits, onLine) > 0)
       return nullptr;
   }

@@ -310,6 +310,22 @@ void SurfaceYieldLines(Junction* junction, int32_t n, EntryLinesReuse* reuse) {
   }
 }
 
+// The diagnostic position test: where the first table arm's entry lies
+// between its PointH1 and PointG1, found as a vehicle position would be, its
+// construction kept in the next diagnostic slot.
+void PositionTest(Junction* junction) {
+  const JunctionArm* arm = junction->ArmTable[0].Arm;
+  if (!arm) return;
+  const sPoint& h = arm->Entry.IntersectPoints.PointH1;
+  const sPoint& g = arm->Entry.IntersectPoints.PointG1;
+  const sPoint middle{(h.x + g.x) / 2.0, (h.y + g.y) / 2.0, 0.0};
+  int32_t armIndex = 0, lane = 0;
+  double along = 0.0, heading = 0.0;
+  sPoint onLane{};
+  FindPositionInJunction(junction, &middle, 0.0, 0, &armIndex, &lane, &along, &onLane, &heading,
+                         NextDiagnosticLine(junction));
+}
+
 }  // namespace
 
 void DropVehicleConflictList(LinkedList* list) { DropJunctionPolylineList(list); }
@@ -407,7 +423,7 @@ int32_t CalculateRoundabout(CorvaldCadEntity* record, int32_t f) {
       if (!plainWarned && (junction->RecalculationState & kStateArmLinesAsBuilt))
         junction->RecalculationState |= kStatePlainKerbsAsBuilt;
       if (!(f & kSkipHudAndR1) && (junction->HUD.Flags & kHudJunctionTable)) UpdateJunctionHud(junction, nullptr);
-      (void)kDiagnosticPositionTest;  // the position test has no form of its own yet
+      if (junction->DiagnosticSwitches & kDiagnosticPositionTest) PositionTest(junction);
       junction->RecalculationState |= kStateArmGeometry;
     }
   }

@@ -4,6 +4,7 @@
 // are equally near.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -111,6 +112,39 @@ TEST_F(ArmSectorsGapAndNearestTest, TheNearestArmOnATieIsTheEarlierSlot) {
   EXPECT_EQ(FindNearestArm(junction.get(), &tie, 2, false), second);
   junction->ArmTable[0].Arm = first;
   junction->ArmTable[1].Arm = second;
+}
+
+// The next exit arm is none when the straight way from the entry's PointA to
+// that exit's PointA, as an infinite line, meets the island (radius 15 m).
+// The points lie on a 27 m circle, the entry 10 degrees anticlockwise of its
+// arm, the exit 10 degrees clockwise: a chord spanning s degrees passes
+// 27 cos(s / 2) from the centre.
+TEST_F(ArmSectorsGapAndNearestTest, TheNextExitIsNoneWhereTheWayToItCrossesTheIsland) {
+  const struct {
+    double second;  // degrees of the next arm; the first stands at 0
+    bool found;
+  } cases[] = {
+      {90, true},    // spans 70 degrees: 22.12 m from the centre
+      {120, true},   // 100 degrees: 17.36 m
+      {150, false},  // 130 degrees: 11.41 m
+      {180, false},  // 160 degrees: 4.69 m
+  };
+  for (const auto& c : cases) {
+    OwnedJunction junction = Make({0, c.second});
+    ASSERT_TRUE(junction);
+    const double m = CorvaldCadEntity::_1m(junction.get());
+    auto onEdge = [&](double degrees) {
+      return sPoint{27 * m * std::cos(degrees * kDegree), 27 * m * std::sin(degrees * kDegree), 0};
+    };
+    JunctionArm* first = junction->ArmTable[0].Arm;
+    JunctionArm* next = junction->ArmTable[1].Arm;
+    for (JunctionArm* arm : {first, next}) {
+      const double at = arm == first ? 0 : c.second;
+      arm->Entry.IntersectPoints.PointA = onEdge(at + 10);
+      arm->Exit.IntersectPoints.PointA = onEdge(at - 10);
+    }
+    EXPECT_EQ(FindNextExitArm(junction.get(), first, 2), c.found ? next : nullptr) << c.second;
+  }
 }
 
 }  // namespace

@@ -285,6 +285,19 @@ TEST_F(RecalculateJunctionTest, AnEntryThatCannotMeetTheBodyEndsTheCalculation) 
   EXPECT_EQ(CountJunctionCalls("CreateJunctionExceptionList"), 1);
 }
 
+// The diagnostic position test looks for the vehicle position between the
+// first arm's entry PointH1 and PointG1 and keeps its construction in one
+// diagnostic slot; without its switch no slot is used.
+TEST_F(RecalculateJunctionTest, ThePositionTestKeepsItsConstructionInADiagnosticSlot) {
+  for (const int32_t switches : {0, 0x400}) {
+    Junction* junction = Make({0, 120, 240});
+    junction->DiagnosticSwitches = switches;
+    ASSERT_EQ(RecalculateJunction(junction, 0), 1) << switches;
+    EXPECT_EQ(junction->DiagnosticLineCount, switches ? 1 : 0) << switches;
+    EXPECT_EQ(sPLine::IsALine(&junction->DiagnosticLines[0]), switches != 0) << switches;
+  }
+}
+
 TEST_F(RecalculateJunctionTest, AnIntersectionGetsNoGeometryButMarksItsDrawing) {
   junction_ = JunctionBuilder(drawing_->Settings(), kJunctionKindIntersection).Arms({0, 90}).Build();
   junction_->HostData.DrawingSettings = drawing_->Settings();
