@@ -667,27 +667,14 @@ int32_t CalculateSlipLaneOuterDefinitionCurveFromStations(Junction* junction, Ju
     if (Project(L, G.FirstVertex->Point, &onL)) u = Distance2D(&onL, &G.FirstVertex->Point);
     if (h.T != 0.0 && h.F > h.T + h.gap + 100.0 * mm)
       AddWarning(h, h.entry ? kTestSlipLaneFlareEntry : kTestSlipLaneFlareExit, FE);
-    sPLine Lc;
-    for (const sPLineVertex* v = L->FirstVertex; v; v = v->Next) sPLine::Add(&Lc, v->x, v->y, v->z, v->Bulge);
-    TrimPolylineAtPoint(&Lc, &GL, true, true);
-    const double toGL = Length(&Lc);
-    sPLine::Drop(&Lc);
-    // The flare's rows: a straight offset needs only its ends.
+    // The flare's rows: a straight offset needs only its ends. The flare
+    // leaves the diverted lanes' offset at GL and has its full width at FE
+    // exactly: a vertex of L's copy stands at each.
     std::vector<sPlineVariableOffsetPoint> rows;
     sPLine base;
     for (const sPLineVertex* v = L->FirstVertex; v; v = v->Next) sPLine::Add(&base, v->x, v->y, v->z, v->Bulge);
-    sPLineVertex* atGL = nullptr;
-    sPLineVertex* atFE = nullptr;
-    const sPLineNearestIndex onBase(&base);
-    // Both found, the vertices further on can change neither: the walk
-    // ends there rather than projecting the rest of the line.
-    for (sPLineVertex* v = base.FirstVertex; v && !(atGL && atFE); v = v->Next) {
-      double along = 0.0;
-      sPoint p{};
-      Project(onBase, v->Point, &p, &along);
-      if (!atGL && along >= toGL - mm) atGL = v;
-      if (!atFE && along >= toGL + h.F - mm) atFE = v;
-    }
+    sPLineVertex* atGL = InsertsPLineVertexAtProjectedPoint(&base, &GL, mm, nullptr, false);
+    sPLineVertex* atFE = InsertsPLineVertexAtProjectedPoint(&base, &FE, mm, atGL, false);
     rows.push_back({base.FirstVertex, k * h.sign, 0.0, false});
     if (atGL && atGL != base.FirstVertex) rows.push_back({atGL, k * h.sign, h.outerFlareRadius, false});
     if (atFE && atFE != rows.back().vertex) rows.push_back({atFE, u * h.sign, h.innerFlareRadius, false});

@@ -369,6 +369,43 @@ TEST_F(SlipLanesTest, TheMiddleArcStartIsRebuiltFromTheStoredLines) {
   }
 }
 
+// One road lane of 3.5 m diverted into the slip lane (no new lane): the
+// entry half's L runs west along y = 4.5 m, GL stands where the flare
+// leaves the road 60.2 m from the roundel, at x = 87.2, between two of L's
+// vertices. The flare line keeps k = 3.5 m up to GL and widens linearly
+// over F = (4 + 0.5 + 0.5) x 1 = 5 m to u at FE (x = 82.2), then keeps u:
+// u is the offset curve's start, W = 4 m out square to the taper (1 in
+// 10) from D = 1 m, u = 1 + 4 / sqrt(1.01) = 4.980149 m. So U lies at
+// y = 8 at GL, 8 + 0.2 x 1.480149 / 5 = 8.059206 0.2 m on, and
+// y = 9.480149 from FE on.
+TEST_F(SlipLanesTest, TheFlareLeavesTheDivertedLaneAtGLAndHasItsFullWidthAtFE) {
+  JunctionArm* owner = Make({0, 120, 240});
+  Junction* j = junction_.get();
+  JunctionArmSlipLane& s = owner->SlipLane;
+  s.Entry.EntryNewLaneNumber = 0;
+  s.Entry.EntryDistanceFromRoundel = 60.2 * m_;
+  ASSERT_EQ(owner->Entry.RoadLanes, 2);
+  ASSERT_NEAR(owner->Entry.RoadLaneWidth / m_, 3.5, 1e-9);
+  ASSERT_EQ(CalculateSlipLaneInnerDefinitionCurve(j, owner, kSlipLaneEntrySide), 1);
+  ASSERT_EQ(CalculateSlipLaneOuterDefinitionCurve(j, owner, kSlipLaneEntrySide), 1);
+  const JunctionArmCalculatedLines& e = owner->Entry.CalculatedLines;
+  EXPECT_NEAR(e.SLPointGL.x / m_, 87.2, 1e-6);
+  EXPECT_NEAR(e.SLPointFE.x / m_, 82.2, 1e-6);
+  // U's y (metres) where it crosses x (metres).
+  const auto uAt = [&](double x) {
+    const sPLine& U = e.SlipLaneOuterDefinitionLine;
+    for (const sPLineVertex* v = U.FirstVertex; v && v->Next; v = v->Next) {
+      const double x0 = v->x / m_, x1 = v->Next->x / m_;
+      if ((x0 - x) * (x1 - x) <= 0 && x0 != x1) return (v->y + (v->Next->y - v->y) * (x - x0) / (x1 - x0)) / m_;
+    }
+    return 1e300;
+  };
+  const struct {
+    double x, y;
+  } cases[] = {{87.4, 8}, {87.2, 8}, {87.0, 8.059206}, {82.2, 9.480149}, {81.9, 9.480149}};
+  for (const auto& c : cases) EXPECT_NEAR(uAt(c.x), c.y, 1e-5) << c.x;
+}
+
 TEST_F(SlipLanesTest, ALongFlareWarnsButTheCurveIsBuilt) {
   JunctionArm* owner = Make({0, 120, 240});
   Junction* j = junction_.get();
