@@ -450,8 +450,15 @@ int32_t CompoundCurve(const Half& h, const Stations& s, const sPoint& A, const s
   auto isAhead = [&out](const sPoint& p) {
     return Dot(Minus(p, out.LastVertex->Point), UnitVector(GetPolylineEndDirection(&out, false))) > 0.0;
   };
+  // Where P2 lies beyond the end of L, seen along L's end direction, the
+  // middle arc would begin past the corner: the tangent runs straight to AC
+  // instead.
+  const sPoint& cornerEnd = h.L()->LastVertex->Point;
+  const bool pastCorner =
+      Dot(Minus(P2, cornerEnd), UnitVector(GetPolylineEndDirection(h.L(), false))) > 0.0;
+  const sPoint& tangentEnd = pastCorner ? AC : P2;
   const sPoint end = out.LastVertex->Point;
-  if (Distance2D(&end, &P2) > step && isAhead(P2)) AppendLineSamples(end, P2, step, &out);
+  if (Distance2D(&end, &tangentEnd) > step && isAhead(tangentEnd)) AppendLineSamples(end, tangentEnd, step, &out);
   if (Distance2D(&out.LastVertex->Point, &AC) > step && isAhead(AC))
     AppendArcVertices(&out.LastVertex->Point, &AC, &M, step, &out, 0.0, false, 1, false, 0.0);
   const double ahead = Dot(Minus(AC, out.LastVertex->Point), UnitVector(GetPolylineEndDirection(&out, false)));

@@ -172,6 +172,41 @@ TEST_F(SlipLanesTest, OnSquareArmsASlipLaneFitsOrIsRefusedButNeverFolds) {
   }
 }
 
+// Square arms, the slip lane leaving 35 m from the roundel: L ends at the
+// corner A (19.092, 19.092) coming round the roundel in the direction
+// (-0.703, 0.711), and the common tangent of the join arc and the middle
+// arc touches the middle circle at P2 (17.522, 22.351), 3.4 m beyond A in
+// that direction. The tangent then runs straight to AC, A + 1 m along the
+// 45 degree bisector, (19.799, 19.799): the curve's last metres are one
+// straight ending in AC, without a turn at AC.
+TEST_F(SlipLanesTest, WhereTheMiddleArcWouldBeginPastTheCornerTheTangentRunsStraightToAC) {
+  JunctionArm* owner = Make({0, 90, 180, 270});
+  Junction* j = junction_.get();
+  JunctionArmSlipLane& s = owner->SlipLane;
+  s.Entry.EntryDistanceFromRoundel = s.Exit.ExitDistanceFromRoundel = 35 * m_;
+  ASSERT_EQ(CalculateSlipLaneInnerDefinitionCurve(j, owner, kSlipLaneEntrySide), 1);
+  const JunctionArmCalculatedLines& e = owner->Entry.CalculatedLines;
+  ASSERT_NEAR(e.SLPointA.x / m_, 19.092, 1e-3);
+  ASSERT_NEAR(e.SLPointA.y / m_, 19.092, 1e-3);
+  const sPLine& inner = e.SlipLaneInnerDefinitionLine;
+  ASSERT_TRUE(inner.LastVertex);
+  EXPECT_NEAR(inner.LastVertex->x / m_, 19.799, 1e-3);
+  EXPECT_NEAR(inner.LastVertex->y / m_, 19.799, 1e-3);
+  // The last eight segments run in one direction, up to AC.
+  const sPLineVertex* v = inner.LastVertex;
+  const double dx = v->x - v->Previous->x, dy = v->y - v->Previous->y;
+  const double last = std::hypot(dx, dy);
+  ASSERT_GT(last, 0);
+  for (int32_t i = 0; i < 8; ++i, v = v->Previous) {
+    ASSERT_TRUE(v->Previous) << i;
+    const double sx = v->x - v->Previous->x, sy = v->y - v->Previous->y;
+    const double length = std::hypot(sx, sy);
+    ASSERT_GT(length, 0) << i;
+    EXPECT_NEAR((sx * dy - sy * dx) / (length * last), 0, 1e-6) << i;
+    EXPECT_GT(sx * dx + sy * dy, 0) << i;
+  }
+}
+
 TEST_F(SlipLanesTest, ArmsTooFarApartGetNoInnerCurve) {
   JunctionArm* owner = Make({0, 170});
   Junction* j = junction_.get();
