@@ -253,16 +253,19 @@ bool CurveTransitionEndPoint(const Half& h, const Transitions& t, sPoint* point)
   return true;
 }
 
-// The flare's start on the half (the grip of kind 952): with lanes of the
-// road diverted into the slip lane, where the line across L at GL meets U
+// The flare's start on the half (the grip of kind 952): where the road
+// gives up lanes to the slip lane, where the line across L at GL meets U
 // (U's start when it does not); else GL, unless GL lies within 250 mm of
 // L's start, where the point 250 mm across L from its start keeps the grip
-// clear of the line's end.
+// clear of the line's end. The lanes given up are the road's approach (or
+// departure) lanes less those that go on to the roundabout: one always
+// does, so a road of one lane gives up none.
 bool FlareStartPoint(const Half& h, sPoint* point) {
   const JunctionArmCalculatedLines& c = h.Lines();
   const double mm = Mm(h.junction);
-  const int32_t diverted = h.entry ? JunctionArm::NumberOfEntryDivertedSlipLanes(h.owner)
-                                   : JunctionArm::NumberOfExitDivertedSlipLanes(h.carrier, h.junction);
+  const int32_t diverted =
+      h.entry ? JunctionArm::TotalApproachLanes(h.owner) - JunctionArm::EffectiveTotalApproachLanes(h.owner)
+              : JunctionArm::TotalDepartLanes(h.carrier) - JunctionArm::EffectiveTotalDepartLanes(h.carrier, h.junction);
   sPoint n{};
   double x0 = 0;
   if (diverted > 0 && Normal(h, h.L(), c.SLPointGL, &n)) {

@@ -16,6 +16,8 @@
 #include "dwg/DWG_PolylineEditing.h"
 #include "dwg/DWG_PolylineJoins.h"
 #include "dwg/DWG_PolylineOffsets.h"
+#include "dwg/DWG_PolylineWalk.h"
+#include "dwg/DWG_Vectors.h"
 #include "dwg/DWG_pline.h"
 #include "dwg/DWG_TangentArcs.h"
 #include "jtn/JTN_Accessors.h"
@@ -273,6 +275,22 @@ bool StationsFor(const Half& h, const SlipLaneStations* kept, Stations* s) {
   return FindStations(h, s);
 }
 
+// How far out from the corner A, along the bisector, the inner curves end:
+// the kerb offsets, and the widest the island may grow.
+double CornerOffset(const Half& h) {
+  const JunctionArmSlipLaneCurve& c = h.values->Curve;
+  return c.InnerCurbOffset + h.junction->CurbOffset + (c.hasSlipLaneIsland ? c.MaxIslandWidth : 0.0);
+}
+
+// The centre of the arc of radius r that leaves the half's TE along O,
+// turning towards the point.
+sPoint JoinArcCentre(const Stations& s, double r, const sPoint& towards) {
+  const sPoint along = UnitVector(s.teDirection);
+  sPoint n{-along.y, along.x, 0.0};
+  if (Dot(n, Minus(towards, s.TE)) < 0.0) n = sPoint{along.y, -along.x, 0.0};
+  return Add(s.TE, n, r);
+}
+
 // The corner A between the owner's entry and the exit arm's exit lines, the
 // bisector B through it (outwards) and the end AC of the inner curves.
 bool FindCorner(const Half& h, sPoint* A, sPoint* B, sPoint* AC) {
@@ -299,9 +317,7 @@ bool FindCorner(const Half& h, sPoint* A, sPoint* B, sPoint* AC) {
       sPLine::Drop(&hits);
       if (found) {
         *B = sPoint{b.x * direction, b.y * direction, 0.0};
-        const JunctionArmSlipLaneCurve& c = h.values->Curve;
-        const double out = c.InnerCurbOffset + h.junction->CurbOffset + (c.hasSlipLaneIsland ? c.MaxIslandWidth : 0.0);
-        *AC = Add(*A, *B, out);
+        *AC = Add(*A, *B, CornerOffset(h));
         return true;
       }
     }
@@ -371,10 +387,8 @@ int32_t CompoundCurve(const Half& h, const Stations& s, const sPoint& A, const s
   const sPoint M = Add(AC, B, Rm);
   // The join arc turns towards the middle arc's side of O.
   const sPoint along = UnitVector(s.teDirection);
-  sPoint n{-along.y, along.x, 0.0};
-  if (Dot(n, Minus(M, s.TE)) < 0.0) n = sPoint{along.y, -along.x, 0.0};
   const double R1 = h.radius;
-  const sPoint C1 = Add(s.TE, n, R1);
+  const sPoint C1 = JoinArcCentre(s, R1, M);
   sPoint first[2], second[2];
   if (!(R1 > 0.0) || !(Rm > 0.0) || !TwoCirclesTangentPoints(&C1, R1, &M, Rm, first, second)) return 0;
   const sPoint* near = R1 > Rm ? &s.TE : &A;
@@ -389,10 +403,43 @@ int32_t CompoundCurve(const Half& h, const Stations& s, const sPoint& A, const s
   const double corner = Distance2D(&A, &AC);
   if (corner > mm && Dot(Minus(h.junction->Location, A), Minus(AC, A)) > -Distance2D(&h.junction->Location, &A) * corner * 0.999999)
     AddWarning(h, edgeTest, AC);
+  // Within a metre of the corner the middle arc reaches back over the road's
+  // edge wherever its circle crosses L. (AC lies the corner offset from A
+  // along the unit bisector.)
+  const double offset = CornerOffset(h);
+  if (offset > mm && offset < 1000.0 * mm) {
+    sPLine crossings;
+    if (IntersectsPLineAndCircle(&crossings, h.L(), &M, Rm, nullptr, nullptr) > 0 && crossings.FirstVertex)
+      AddWarning(h, edgeTest, crossings.FirstVertex->Point);
+    sPLine::Drop(&crossings);
+  }
   sPoint tangentMid{};
   CalcMidPt(&P1, &P2, &tangentMid);
   if (!OnDrivingSide(h, tangentMid, 4.0 * h.W)) AddWarning(h, edgeTest, tangentMid);
   if (!OnDrivingSide(h, P2, h.D != 0.0 ? 2.0 * h.D : h.W)) AddWarning(h, edgeTest, P2);
+  // An island wider than the lane can push AC out beyond the straight
+  // course between the two halves' join arcs, the common tangent of the
+  // two nearer the centre: reported on the entry half where AC's foot on
+  // that tangent lies more than a foot inside AC.
+  if (h.entry && h.W < c.MaxIslandWidth) {
+    Half other;
+    Stations os;
+    sPoint t1[2], t2[2];
+    if (OtherHalf(h, &other) && other.radius > 0.0 && FindStations(other, &os)) {
+      const sPoint C2 = JoinArcCentre(os, other.radius, M);
+      if (TwoCirclesTangentPoints(&C1, R1, &C2, other.radius, t1, t2)) {
+        const sPoint* tangent = SelectNearestLine(t1, t2, &h.junction->Location);
+        const sPoint d = tangent ? Minus(tangent[1], tangent[0]) : sPoint{};
+        const double l2 = Dot(d, d);
+        if (l2 > 0.0) {
+          const sPoint foot = Add(tangent[0], d, Dot(Minus(AC, tangent[0]), d) / l2);
+          if (Dot(Minus(foot, AC), Minus(h.junction->Location, AC)) > 0.0 &&
+              Distance2D(&foot, &AC) > JunctionLength1ft(h.junction))
+            AddWarning(h, kTestSlipLaneIslandWidth, foot);
+        }
+      }
+    }
+  }
   // The line.
   if (!BuildLeadIn(h, s, &out)) return 0;
   if (Dot(Minus(P1, s.TE), along) > 0.0 && Distance2D(&P1, &s.TE) > step)
@@ -403,8 +450,15 @@ int32_t CompoundCurve(const Half& h, const Stations& s, const sPoint& A, const s
   auto isAhead = [&out](const sPoint& p) {
     return Dot(Minus(p, out.LastVertex->Point), UnitVector(GetPolylineEndDirection(&out, false))) > 0.0;
   };
+  // Where P2 lies beyond the end of L, seen along L's end direction, the
+  // middle arc would begin past the corner: the tangent runs straight to AC
+  // instead.
+  const sPoint& cornerEnd = h.L()->LastVertex->Point;
+  const bool pastCorner =
+      Dot(Minus(P2, cornerEnd), UnitVector(GetPolylineEndDirection(h.L(), false))) > 0.0;
+  const sPoint& tangentEnd = pastCorner ? AC : P2;
   const sPoint end = out.LastVertex->Point;
-  if (Distance2D(&end, &P2) > step && isAhead(P2)) AppendLineSamples(end, P2, step, &out);
+  if (Distance2D(&end, &tangentEnd) > step && isAhead(tangentEnd)) AppendLineSamples(end, tangentEnd, step, &out);
   if (Distance2D(&out.LastVertex->Point, &AC) > step && isAhead(AC))
     AppendArcVertices(&out.LastVertex->Point, &AC, &M, step, &out, 0.0, false, 1, false, 0.0);
   const double ahead = Dot(Minus(AC, out.LastVertex->Point), UnitVector(GetPolylineEndDirection(&out, false)));
@@ -441,6 +495,21 @@ int32_t SingleArcCurve(const Half& h, const Stations& s, const sPoint& A) {
   JunctionArmSlipLane& values = h.owner->SlipLane;
   values.Curve.MiddleRadius = r;
   const int16_t edgeTest = h.entry ? kTestSlipLaneRoadEdgeEntry : kTestSlipLaneRoadEdgeExit;
+  // The kerb beside the arc's start, the kerb offset out from P1, must lie
+  // on the slip lane's side of L (or on it).
+  const double fromCentre = Distance2D(&centre, &P1);
+  int32_t code = 1;
+  if (fromCentre > 0.0) {
+    const sPoint kerb = Add(P1, Minus(P1, centre), h.junction->CurbOffset / fromCentre);
+    if (FindsPLineSectionNearPoint(h.L(), &kerb, h.D != 0.0 ? 2.0 * h.D : h.W, mm, &code)) {
+      const bool rightHand = h.junction->HostData.DrivingConvention == 1;
+      const bool warns = code == 1   ? false
+                         : code == 2 ? rightHand != h.entry
+                         : code == 0 ? rightHand == h.entry
+                                     : true;
+      if (warns) AddWarning(h, edgeTest, P1);
+    }
+  }
   double dA = Distance2D(&centre, &A);
   sPoint ACp = P2;
   if (dA > 0.0) ACp = Add(centre, Minus(A, centre), r / dA);
@@ -605,27 +674,14 @@ int32_t CalculateSlipLaneOuterDefinitionCurveFromStations(Junction* junction, Ju
     if (Project(L, G.FirstVertex->Point, &onL)) u = Distance2D(&onL, &G.FirstVertex->Point);
     if (h.T != 0.0 && h.F > h.T + h.gap + 100.0 * mm)
       AddWarning(h, h.entry ? kTestSlipLaneFlareEntry : kTestSlipLaneFlareExit, FE);
-    sPLine Lc;
-    for (const sPLineVertex* v = L->FirstVertex; v; v = v->Next) sPLine::Add(&Lc, v->x, v->y, v->z, v->Bulge);
-    TrimPolylineAtPoint(&Lc, &GL, true, true);
-    const double toGL = Length(&Lc);
-    sPLine::Drop(&Lc);
-    // The flare's rows: a straight offset needs only its ends.
+    // The flare's rows: a straight offset needs only its ends. The flare
+    // leaves the diverted lanes' offset at GL and has its full width at FE
+    // exactly: a vertex of L's copy stands at each.
     std::vector<sPlineVariableOffsetPoint> rows;
     sPLine base;
     for (const sPLineVertex* v = L->FirstVertex; v; v = v->Next) sPLine::Add(&base, v->x, v->y, v->z, v->Bulge);
-    sPLineVertex* atGL = nullptr;
-    sPLineVertex* atFE = nullptr;
-    const sPLineNearestIndex onBase(&base);
-    // Both found, the vertices further on can change neither: the walk
-    // ends there rather than projecting the rest of the line.
-    for (sPLineVertex* v = base.FirstVertex; v && !(atGL && atFE); v = v->Next) {
-      double along = 0.0;
-      sPoint p{};
-      Project(onBase, v->Point, &p, &along);
-      if (!atGL && along >= toGL - mm) atGL = v;
-      if (!atFE && along >= toGL + h.F - mm) atFE = v;
-    }
+    sPLineVertex* atGL = InsertsPLineVertexAtProjectedPoint(&base, &GL, mm, nullptr, false);
+    sPLineVertex* atFE = InsertsPLineVertexAtProjectedPoint(&base, &FE, mm, atGL, false);
     rows.push_back({base.FirstVertex, k * h.sign, 0.0, false});
     if (atGL && atGL != base.FirstVertex) rows.push_back({atGL, k * h.sign, h.outerFlareRadius, false});
     if (atFE && atFE != rows.back().vertex) rows.push_back({atFE, u * h.sign, h.innerFlareRadius, false});

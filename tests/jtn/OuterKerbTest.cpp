@@ -516,9 +516,11 @@ TEST_F(OuterKerbTest, TheFlareKerbLeavesTheArmsKerbForTheSlipLanes) {
       EXPECT_NEAR(away(slipOuter, kerb->LastVertex->Point), c.B, 1e-3) << c.name;
       // Nowhere does it come nearer the arm's source line than the arm's
       // own offset: a kerb nearer than the slip lane's stays out until the
-      // slip lane's kerb is as far out.
+      // slip lane's kerb is as far out. (Both kerbs are cut where they
+      // cross within the 20 mm their trim allows: a vertex of the flaring
+      // slip-lane kerb that near the crossing serves as the cut.)
       for (const sPLineVertex* v = kerb->FirstVertex; v; v = v->Next) {
-        EXPECT_GE(away(outer, v->Point), c.l - 1e-3) << c.name;
+        EXPECT_GE(away(outer, v->Point), c.l - 20e-3) << c.name;
         kerbs[mirrored][k].push_back(sPoint{v->x / m, (mirrored ? -v->y : v->y) / m, 0});
       }
     }

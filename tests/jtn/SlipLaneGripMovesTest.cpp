@@ -479,24 +479,30 @@ TEST_F(SlipLaneGripMovesTest, RegionLengthsAreMeasuredAlongO) {
     }
 }
 
-// 952 stands where the line across L at GL meets U when lanes of the road
-// are diverted into the slip lane (U's start when it does not reach
-// across), else at GL, or 250 mm across L from its start when GL lies
+// 952 stands where the line across L at GL meets U when the road gives up
+// lanes to the slip lane: its lanes less those that go on to the
+// roundabout, of which there is always one (U's start when the line does
+// not reach across); else at GL, or 250 mm across L from its start when GL lies
 // within 250 mm of it. 953 stands on U across L from FE.
 TEST_F(SlipLaneGripMovesTest, TheFlareGripsStandOnUOrAtGL) {
   const struct Case {
     const char* name;
     int32_t newLane;  // of the one slip lane: 0 diverts a road lane into it
+    int32_t roadLanes;  // of the half's road: one lane always goes on to the roundabout
     double gl;  // GL's x
     double uStart;  // U's first x
     int32_t kind;
     std::pair<double, double> grip;
   } cases[] = {
-      {"diverted, across GL", 0, 80, 100, 952, {80, 14}},
-      {"diverted, U short of GL", 0, 80, 70, 952, {70, 14}},
-      {"new lane, at GL", 1, 80, 100, 952, {80, 8}},
-      {"new lane, GL near L's start", 1, 99.9, 100, 952, {100, 8.25}},
-      {"flare length", 1, 80, 100, 953, {70, 14}},
+      {"diverted, across GL", 0, 2, 80, 100, 952, {80, 14}},
+      {"diverted, U short of GL", 0, 2, 80, 70, 952, {70, 14}},
+      {"new lane, at GL", 1, 2, 80, 100, 952, {80, 8}},
+      {"new lane, GL near L's start", 1, 2, 99.9, 100, 952, {100, 8.25}},
+      // The road's one lane goes on: 1 lane less the 1 that goes on gives up
+      // none, so the flare starts at GL.
+      {"one road lane, none given up, at GL", 0, 1, 80, 100, 952, {80, 8}},
+      {"one road lane, none given up, GL near L's start", 0, 1, 99.9, 100, 952, {100, 8.25}},
+      {"flare length", 1, 2, 80, 100, 953, {70, 14}},
   };
   for (const HalfCase& half : {kEntryRight, kEntryLeft, kExitRight})
     for (const Case& c : cases) {
@@ -504,6 +510,7 @@ TEST_F(SlipLaneGripMovesTest, TheFlareGripsStandOnUOrAtGL) {
       Make(half);
       JunctionArmSlipLane& s = owner_->SlipLane;
       (entry_ ? s.Entry.EntryNewLaneNumber : s.Exit.ExitNewLaneNumber) = c.newLane;
+      (entry_ ? carrier_->Entry.RoadLanes : carrier_->Exit.RoadLanes) = c.roadLanes;
       Lines().SLPointGL = P(c.gl, 8);
       Draw(&Lines().SlipLaneOuterDefinitionLine, {{c.uStart, 14}, {50, 14}, {30, 33.5}, {0, 33.5}});
       sPoint grip{};

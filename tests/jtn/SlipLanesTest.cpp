@@ -172,6 +172,41 @@ TEST_F(SlipLanesTest, OnSquareArmsASlipLaneFitsOrIsRefusedButNeverFolds) {
   }
 }
 
+// Square arms, the slip lane leaving 35 m from the roundel: L ends at the
+// corner A (19.092, 19.092) coming round the roundel in the direction
+// (-0.703, 0.711), and the common tangent of the join arc and the middle
+// arc touches the middle circle at P2 (17.522, 22.351), 3.4 m beyond A in
+// that direction. The tangent then runs straight to AC, A + 1 m along the
+// 45 degree bisector, (19.799, 19.799): the curve's last metres are one
+// straight ending in AC, without a turn at AC.
+TEST_F(SlipLanesTest, WhereTheMiddleArcWouldBeginPastTheCornerTheTangentRunsStraightToAC) {
+  JunctionArm* owner = Make({0, 90, 180, 270});
+  Junction* j = junction_.get();
+  JunctionArmSlipLane& s = owner->SlipLane;
+  s.Entry.EntryDistanceFromRoundel = s.Exit.ExitDistanceFromRoundel = 35 * m_;
+  ASSERT_EQ(CalculateSlipLaneInnerDefinitionCurve(j, owner, kSlipLaneEntrySide), 1);
+  const JunctionArmCalculatedLines& e = owner->Entry.CalculatedLines;
+  ASSERT_NEAR(e.SLPointA.x / m_, 19.092, 1e-3);
+  ASSERT_NEAR(e.SLPointA.y / m_, 19.092, 1e-3);
+  const sPLine& inner = e.SlipLaneInnerDefinitionLine;
+  ASSERT_TRUE(inner.LastVertex);
+  EXPECT_NEAR(inner.LastVertex->x / m_, 19.799, 1e-3);
+  EXPECT_NEAR(inner.LastVertex->y / m_, 19.799, 1e-3);
+  // The last eight segments run in one direction, up to AC.
+  const sPLineVertex* v = inner.LastVertex;
+  const double dx = v->x - v->Previous->x, dy = v->y - v->Previous->y;
+  const double last = std::hypot(dx, dy);
+  ASSERT_GT(last, 0);
+  for (int32_t i = 0; i < 8; ++i, v = v->Previous) {
+    ASSERT_TRUE(v->Previous) << i;
+    const double sx = v->x - v->Previous->x, sy = v->y - v->Previous->y;
+    const double length = std::hypot(sx, sy);
+    ASSERT_GT(length, 0) << i;
+    EXPECT_NEAR((sx * dy - sy * dx) / (length * last), 0, 1e-6) << i;
+    EXPECT_GT(sx * dx + sy * dy, 0) << i;
+  }
+}
+
 TEST_F(SlipLanesTest, ArmsTooFarApartGetNoInnerCurve) {
   JunctionArm* owner = Make({0, 170});
   Junction* j = junction_.get();
@@ -187,6 +222,121 @@ TEST_F(SlipLanesTest, ArmsTooFarApartGetNoInnerCurve) {
   EXPECT_EQ(owner->Entry.CalculatedLines.SLPointTE.x, 0);
   EXPECT_EQ(owner->Entry.CalculatedLines.SLPointGL.z, 3);
   EXPECT_FALSE(IsSlipLaneUsable(j, owner, kSlipLaneEntrySide));
+}
+
+// The warnings of the test raised at the point (within 1 mm).
+int32_t WarningsAt(const Junction* j, int16_t test, const sPoint& at) {
+  int32_t count = 0;
+  for (const void* item = j->Warnings.Head; item; item = HeaderOf(item)->Next) {
+    const auto* w = static_cast<const WarningSymbol*>(item);
+    if (w->TestID == test && Distance2D(&w->GripLocation, &at) <= 1e-3 * CorvaldCadEntity::_1m(j)) ++count;
+  }
+  return count;
+}
+
+// Arms at 0 and 120 degrees: the corner A lies on the 60 degree bisector
+// B = (0.5, 0.866), 27 m out, and the entry half's L runs along y = 4.5 m
+// before it bends up to A. With a middle arc of 200 m its centre M lies
+// 27 + d + 200 m out along B, d = the corner offset (the inner kerb offset
+// and the 0.5 m kerb offset): for d = 0.8 m at (113.9, 197.2806), whose
+// circle crosses y = 4.5 at x = 113.9 - sqrt(200^2 - 192.7806^2) = 60.649;
+// the exit half's L, mirrored in B, at (-26.4275, 54.7738). A corner 1.2 m
+// from AC is not looked at.
+TEST_F(SlipLanesTest, AMiddleArcCloseToItsCornerIsReportedWhereItsCircleCrossesTheRoadEdge) {
+  const struct {
+    double innerKerbOffset;  // metres
+    int32_t reported;
+  } cases[] = {{0.3, 1}, {0.7, 0}};
+  for (const auto& c : cases) {
+    JunctionArm* owner = Make({0, 120, 240});
+    Junction* j = junction_.get();
+    JunctionArm* exitArm = JunctionArm::GetNextExitArm(owner, j);
+    ASSERT_NE(exitArm, nullptr);
+    owner->SlipLane.Curve.InnerCurbOffset = c.innerKerbOffset * m_;
+    owner->SlipLane.Curve.MiddleRadius = 200 * m_;
+    ASSERT_EQ(CalculateSlipLaneInnerDefinitionCurve(j, owner, kSlipLaneEntrySide), 1) << c.innerKerbOffset;
+    ASSERT_EQ(CalculateSlipLaneInnerDefinitionCurve(j, exitArm, kSlipLaneExitSide), 1) << c.innerKerbOffset;
+    EXPECT_EQ(CountWarnings(j, kTestSlipLaneRoadEdgeEntry), c.reported) << c.innerKerbOffset;
+    EXPECT_EQ(CountWarnings(j, kTestSlipLaneRoadEdgeExit), c.reported) << c.innerKerbOffset;
+    EXPECT_EQ(WarningsAt(j, kTestSlipLaneRoadEdgeEntry, sPoint{60.6493 * m_, 4.5 * m_, 0}), c.reported)
+        << c.innerKerbOffset;
+    EXPECT_EQ(WarningsAt(j, kTestSlipLaneRoadEdgeExit, sPoint{-26.4275 * m_, 54.7738 * m_, 0}), c.reported)
+        << c.innerKerbOffset;
+  }
+}
+
+// The same arms with an island: each half's join arc of 20 m leaves its TE
+// (entry (52, 5.5), exit mirrored in B at (-21.2369, 47.7833)) about its
+// centre 20 m inwards, C1 (52, 25.5) and C2 (-3.9164, 57.7833). Their
+// common tangent nearer the centre runs along C1C2 20 m inside it, through
+// (42, 8.18); AC lies on B, square to it, so its foot on the tangent stays
+// at (14.042, 24.322), 1.084 m out along B from A. With a maximum island
+// width of 6 m AC lies 7 m out from A, 5.9 m beyond the foot: reported on
+// the entry half, at the foot. One of 3 m is no wider than the 4 m lane and
+// is not looked at.
+TEST_F(SlipLanesTest, AnIslandThatPushesACBeyondTheJoinArcsTangentIsReportedOnTheEntryHalf) {
+  const struct {
+    double maxIslandWidth;  // metres
+    int32_t reported;
+  } cases[] = {{6, 1}, {3, 0}};
+  for (const auto& c : cases) {
+    JunctionArm* owner = Make({0, 120, 240});
+    Junction* j = junction_.get();
+    JunctionArm* exitArm = JunctionArm::GetNextExitArm(owner, j);
+    ASSERT_NE(exitArm, nullptr);
+    owner->SlipLane.Curve.hasSlipLaneIsland = 1;
+    owner->SlipLane.Curve.EntryIslandWidth = owner->SlipLane.Curve.ExitIslandWidth = 0;
+    owner->SlipLane.Curve.MaxIslandWidth = c.maxIslandWidth * m_;
+    ASSERT_EQ(CalculateSlipLaneInnerDefinitionCurve(j, owner, kSlipLaneEntrySide), 1) << c.maxIslandWidth;
+    EXPECT_EQ(CountWarnings(j, kTestSlipLaneIslandWidth), c.reported) << c.maxIslandWidth;
+    EXPECT_EQ(WarningsAt(j, kTestSlipLaneIslandWidth, sPoint{14.0418 * m_, 24.3212 * m_, 0}), c.reported)
+        << c.maxIslandWidth;
+    // The exit half raises none of its own.
+    ASSERT_EQ(CalculateSlipLaneInnerDefinitionCurve(j, exitArm, kSlipLaneExitSide), 1) << c.maxIslandWidth;
+    EXPECT_EQ(CountWarnings(j, kTestSlipLaneIslandWidth), c.reported) << c.maxIslandWidth;
+  }
+}
+
+// One arc from the nearer TE: with the exit half's flare 20 m from the
+// roundel and the entry half's 40 m, the exit half's arc starts at its TE
+// and its far end lies along the entry half's O, while seen from the exit
+// half it starts far along its own ray, at P1 (5.8295, 20.2998): the kerb
+// 0.5 m out from P1, radially from the arc's centre (52, 84.918),
+// (5.538, 19.893), lies beyond the end A (13.5, 23.383) of the exit half's
+// L, to the right of its end direction (0.866, -0.5): reported for the exit
+// half at P1, driving on the right. The entry half's arc starts at its TE
+// (52, 5.5), the kerb 0.5 m nearer L than O (y = 5.0 over L's y = 4.5):
+// not reported at P1. Swapping the two distances mirrors both in B.
+TEST_F(SlipLanesTest, ASingleArcWhoseStartLiesBeyondTheRoadEdgeIsReportedAtItsStart) {
+  const struct {
+    double entryFromRoundel, exitFromRoundel;  // metres
+    sPoint entryStart, exitStart;              // P1 of each half, metres
+    int32_t entryReported, exitReported;
+  } cases[] = {
+      {40, 20, {52, 5.5, 0}, {5.8295, 20.2998, 0}, 0, 1},
+      {20, 40, {14.6653, 15.1984, 0}, {-21.2369, 47.7833, 0}, 1, 0},
+  };
+  for (const auto& c : cases) {
+    JunctionArm* owner = Make({0, 120, 240});
+    Junction* j = junction_.get();
+    JunctionArm* exitArm = JunctionArm::GetNextExitArm(owner, j);
+    ASSERT_NE(exitArm, nullptr);
+    JunctionArm::SetSlipLaneMiddleCurveIsArcOnly(owner, true);
+    JunctionArmSlipLane& s = owner->SlipLane;
+    s.Entry.EntryDistanceFromRoundel = c.entryFromRoundel * m_;
+    s.Exit.ExitDistanceFromRoundel = c.exitFromRoundel * m_;
+    s.Entry.EntryDecelerationRegionLength = s.Exit.ExitAccelerationRegionLength = 0;
+    ASSERT_EQ(CalculateSlipLaneInnerDefinitionCurve(j, owner, kSlipLaneEntrySide), 1) << c.entryFromRoundel;
+    ASSERT_EQ(CalculateSlipLaneInnerDefinitionCurve(j, exitArm, kSlipLaneExitSide), 1) << c.entryFromRoundel;
+    const sPoint& entryStart = owner->Entry.CalculatedLines.SLMiddleArcStart;
+    const sPoint& exitStart = exitArm->Exit.CalculatedLines.SLMiddleArcStart;
+    EXPECT_NEAR(entryStart.x / m_, c.entryStart.x, 1e-3) << c.entryFromRoundel;
+    EXPECT_NEAR(entryStart.y / m_, c.entryStart.y, 1e-3) << c.entryFromRoundel;
+    EXPECT_NEAR(exitStart.x / m_, c.exitStart.x, 1e-3) << c.entryFromRoundel;
+    EXPECT_NEAR(exitStart.y / m_, c.exitStart.y, 1e-3) << c.entryFromRoundel;
+    EXPECT_EQ(WarningsAt(j, kTestSlipLaneRoadEdgeEntry, entryStart), c.entryReported) << c.entryFromRoundel;
+    EXPECT_EQ(WarningsAt(j, kTestSlipLaneRoadEdgeExit, exitStart), c.exitReported) << c.entryFromRoundel;
+  }
 }
 
 TEST_F(SlipLanesTest, ASingleArcSetsTheMiddleRadiusAndIslandWidthEveryRun) {
@@ -252,6 +402,43 @@ TEST_F(SlipLanesTest, TheMiddleArcStartIsRebuiltFromTheStoredLines) {
     EXPECT_NEAR(start.x / m_, c.start.x / m_, 1e-6) << c.side;
     EXPECT_NEAR(start.y / m_, c.start.y / m_, 1e-6) << c.side;
   }
+}
+
+// One road lane of 3.5 m diverted into the slip lane (no new lane): the
+// entry half's L runs west along y = 4.5 m, GL stands where the flare
+// leaves the road 60.2 m from the roundel, at x = 87.2, between two of L's
+// vertices. The flare line keeps k = 3.5 m up to GL and widens linearly
+// over F = (4 + 0.5 + 0.5) x 1 = 5 m to u at FE (x = 82.2), then keeps u:
+// u is the offset curve's start, W = 4 m out square to the taper (1 in
+// 10) from D = 1 m, u = 1 + 4 / sqrt(1.01) = 4.980149 m. So U lies at
+// y = 8 at GL, 8 + 0.2 x 1.480149 / 5 = 8.059206 0.2 m on, and
+// y = 9.480149 from FE on.
+TEST_F(SlipLanesTest, TheFlareLeavesTheDivertedLaneAtGLAndHasItsFullWidthAtFE) {
+  JunctionArm* owner = Make({0, 120, 240});
+  Junction* j = junction_.get();
+  JunctionArmSlipLane& s = owner->SlipLane;
+  s.Entry.EntryNewLaneNumber = 0;
+  s.Entry.EntryDistanceFromRoundel = 60.2 * m_;
+  ASSERT_EQ(owner->Entry.RoadLanes, 2);
+  ASSERT_NEAR(owner->Entry.RoadLaneWidth / m_, 3.5, 1e-9);
+  ASSERT_EQ(CalculateSlipLaneInnerDefinitionCurve(j, owner, kSlipLaneEntrySide), 1);
+  ASSERT_EQ(CalculateSlipLaneOuterDefinitionCurve(j, owner, kSlipLaneEntrySide), 1);
+  const JunctionArmCalculatedLines& e = owner->Entry.CalculatedLines;
+  EXPECT_NEAR(e.SLPointGL.x / m_, 87.2, 1e-6);
+  EXPECT_NEAR(e.SLPointFE.x / m_, 82.2, 1e-6);
+  // U's y (metres) where it crosses x (metres).
+  const auto uAt = [&](double x) {
+    const sPLine& U = e.SlipLaneOuterDefinitionLine;
+    for (const sPLineVertex* v = U.FirstVertex; v && v->Next; v = v->Next) {
+      const double x0 = v->x / m_, x1 = v->Next->x / m_;
+      if ((x0 - x) * (x1 - x) <= 0 && x0 != x1) return (v->y + (v->Next->y - v->y) * (x - x0) / (x1 - x0)) / m_;
+    }
+    return 1e300;
+  };
+  const struct {
+    double x, y;
+  } cases[] = {{87.4, 8}, {87.2, 8}, {87.0, 8.059206}, {82.2, 9.480149}, {81.9, 9.480149}};
+  for (const auto& c : cases) EXPECT_NEAR(uAt(c.x), c.y, 1e-5) << c.x;
 }
 
 TEST_F(SlipLanesTest, ALongFlareWarnsButTheCurveIsBuilt) {
