@@ -1932,7 +1932,9 @@ int32_t ReadJunctionDetailsFromStream(ReadStreamDetails* reader, const char16_t*
   }
   if (!s.ok()) {
     EventLog(kSource, __LINE__, u"Data is corrupt", nullptr, nullptr, nullptr);
-  } else if (CallService<slot::PostFilereadValidateJunction>(record) != 1 && j->Type == kJunctionKindRoundabout) {
+  } else if (CallService<slot::PostFilereadValidateJunction>(record) != 1) {
+    // The validation takes roundabouts only: an intersection, read whole,
+    // is logged as failing it.
     EventLog(kSource, __LINE__, u"Data validation failed", nullptr, nullptr, nullptr);
   }
   j->HostData.BeingRead = 0;
