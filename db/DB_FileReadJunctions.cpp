@@ -542,10 +542,18 @@ void HudValues(S& s, JunctionArm& arm) {
     s.Dist(u"y", d.Location.y);
     if constexpr (S::kReading) d.Location.z = 0;
     s.Dist(u"FastestLineRadius", h.FastestLineRadius);
-    // The record always files its six paths: a count of six or less still
-    // has six records behind it (a negative count is damaged data).
-    int32_t n = SlotCount(s, u"Paths", kArmPathRecords);
-    if constexpr (S::kReading) n = std::max(n, kArmPathRecords);
+    // The record always files its six paths: any count of six or less,
+    // also one below zero, has the six records behind it.
+    int32_t n = kArmPathRecords;
+    s.Long(u"Paths", n);
+    if constexpr (S::kReading) {
+      if (n <= kArmPathRecords) {
+        n = kArmPathRecords;
+      } else if (n > kMaxFiledCount) {
+        s.Fail();
+        n = 0;
+      }
+    }
     for (int32_t i = 0; i < n && s.ok(); ++i) {
       if (i < kArmPathRecords) {
         PathRadius(s, h.Paths[i]);

@@ -520,10 +520,9 @@ TEST_F(JunctionStreamTest, CountsBeyondTheSlotsAreReadPastWithoutStoringAnything
 }
 
 // An arm's capacity values always file six paths; the count before them
-// reads six records whenever it is six or less (a negative count is
-// damaged data, see below).
+// reads six records whenever it is six or less, also below zero.
 TEST_F(JunctionStreamTest, APathCountOfSixOrLessStillReadsTheSixPaths) {
-  for (int32_t filed : {6, 4, 0}) {
+  for (int32_t filed : {6, 4, 0, -1, -2147483647 - 1}) {
     SCOPED_TRACE(filed);
     OwnedJunction j = Furnished();
     ASSERT_TRUE(j);
@@ -640,7 +639,7 @@ TEST_F(JunctionStreamTest, HugeCountsStopAtTheFirstFailedRead) {
       {"design vehicles", u"VehicleCount", 1, 1000000000},
       {"sign locations", u"count", 1, 1000000000},
       {"stripes beyond any sane surplus", u"Stripes", 1, 1001},
-      {"negative paths", u"Paths", 1, -1},
+      {"paths beyond any sane surplus", u"Paths", 1, 1001},
   };
   for (const Case& c : cases) {
     OwnedJunction j = Furnished();
