@@ -848,9 +848,12 @@ void Arm(S& s, Junction* j, JunctionArm& a, int32_t* fastestSlotsRead) {
             &a.Entry.OuterStartRadius, &a.Exit.SplitterRoundelRadius, &a.Exit.SplitterStartRadius,
             &a.Exit.OuterRoundelRadius, &a.Exit.OuterStartRadius, &a.ConstructionTriangleWidth,
             &a.ConstructionTriangleLength, &a.ConstructionTriangleStartOffset, &a.ConstructionTriangleICDOffset})
-        ArmDistanceICRRatio::CalculateLinkedValue(r, j, &a);
+        ArmDistanceICRRatio::SetFromDistance(r, j, r->Distance);
     }
-    if (s.Below(190006)) ArmDistanceICRRatio::CalculateLinkedValue(&a.EntryExitRadius, j, &a);
+    // Older data filed the entry-exit radius as a distance alone: its ratio
+    // follows the distance also for an arm that works in ratios, whose
+    // ratio would otherwise replace the filed distance.
+    if (s.Below(190006)) ArmDistanceICRRatio::SetFromDistance(&a.EntryExitRadius, j, a.EntryExitRadius.Distance);
   }
   s.Long(u"CalculationFlags", a.CalculationFlags);
   if constexpr (S::kReading) a.CalculationFlags &= ~kArmCalculationFlagsClearedOnRead;
