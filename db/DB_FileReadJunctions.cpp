@@ -1930,7 +1930,11 @@ int32_t ReadJunctionDetailsFromStream(ReadStreamDetails* reader, const char16_t*
   if (s.ok() && s.From(92300)) ReadSignage(s, j);
   if (s.From(92200)) {
     if (s.ok()) ReadVisibility(s, j);
-    j->HostData.VisibilityOptionFlags = kOptionTreeFlagsAfterRead;
+    // A failed read keeps the word's other bits.
+    if (s.ok())
+      j->HostData.VisibilityOptionFlags = kOptionTreeFlagsAfterRead;
+    else
+      j->HostData.VisibilityOptionFlags |= kOptionTreeFlagsAfterRead;
   }
   if (s.ok() && s.From(103000)) {
     ReadMarkings(s, j);

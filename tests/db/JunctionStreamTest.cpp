@@ -687,6 +687,31 @@ TEST_F(JunctionStreamTest, WrittenValuesAreMaskedAndReadValuesCompleted) {
   EXPECT_DOUBLE_EQ(b->CentreIslandDiameter, 26 * kMetre);
 }
 
+// The option tree's flags word is 8 after a read; a read that fails before
+// it only adds bit 0x8 to what the word holds. Here the record held 0x10,
+// and each of the three arms read set bit 0x2 as it was added.
+TEST_F(JunctionStreamTest, TheOptionTreeFlagsWordIsEightAfterAReadAndGainsBit8AfterAFailedOne) {
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  struct Case {
+    const char* name;
+    int32_t locationStructId;
+    int32_t status;
+    int32_t flags;
+  } cases[] = {
+      {"read", 1702, 1, 0x8},
+      {"a sign location filed as a sign", 1700, -1, 0x10 | 0x2 | 0x8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Inflation inflation{u"structID", 1, c.locationStructId, nullptr};
+    OwnedJunction back = Empty();
+    back->HostData.VisibilityOptionFlags = 0x10;
+    EXPECT_EQ(Read(Inflated(j.get(), inflation), back.get()), c.status);
+    EXPECT_EQ(back->HostData.VisibilityOptionFlags, c.flags);
+  }
+}
+
 // Services that record what the reader asks of the junction geometry.
 struct Recorded {
   int32_t slipLaneCalls = 0;
