@@ -542,10 +542,18 @@ void HudValues(S& s, JunctionArm& arm) {
     s.Dist(u"y", d.Location.y);
     if constexpr (S::kReading) d.Location.z = 0;
     s.Dist(u"FastestLineRadius", h.FastestLineRadius);
-    // The record always files its six paths: a count of six or less still
-    // has six records behind it (a negative count is damaged data).
-    int32_t n = SlotCount(s, u"Paths", kArmPathRecords);
-    if constexpr (S::kReading) n = std::max(n, kArmPathRecords);
+    // The record always files its six paths: any count of six or less,
+    // also one below zero, has the six records behind it.
+    int32_t n = kArmPathRecords;
+    s.Long(u"Paths", n);
+    if constexpr (S::kReading) {
+      if (n <= kArmPathRecords) {
+        n = kArmPathRecords;
+      } else if (n > kMaxFiledCount) {
+        s.Fail();
+        n = 0;
+      }
+    }
     for (int32_t i = 0; i < n && s.ok(); ++i) {
       if (i < kArmPathRecords) {
         PathRadius(s, h.Paths[i]);
@@ -840,9 +848,12 @@ void Arm(S& s, Junction* j, JunctionArm& a, int32_t* fastestSlotsRead) {
             &a.Entry.OuterStartRadius, &a.Exit.SplitterRoundelRadius, &a.Exit.SplitterStartRadius,
             &a.Exit.OuterRoundelRadius, &a.Exit.OuterStartRadius, &a.ConstructionTriangleWidth,
             &a.ConstructionTriangleLength, &a.ConstructionTriangleStartOffset, &a.ConstructionTriangleICDOffset})
-        ArmDistanceICRRatio::CalculateLinkedValue(r, j, &a);
+        ArmDistanceICRRatio::SetFromDistance(r, j, r->Distance);
     }
-    if (s.Below(190006)) ArmDistanceICRRatio::CalculateLinkedValue(&a.EntryExitRadius, j, &a);
+    // Older data filed the entry-exit radius as a distance alone: its ratio
+    // follows the distance also for an arm that works in ratios, whose
+    // ratio would otherwise replace the filed distance.
+    if (s.Below(190006)) ArmDistanceICRRatio::SetFromDistance(&a.EntryExitRadius, j, a.EntryExitRadius.Distance);
   }
   s.Long(u"CalculationFlags", a.CalculationFlags);
   if constexpr (S::kReading) a.CalculationFlags &= ~kArmCalculationFlagsClearedOnRead;
@@ -1919,7 +1930,11 @@ int32_t ReadJunctionDetailsFromStream(ReadStreamDetails* reader, const char16_t*
   if (s.ok() && s.From(92300)) ReadSignage(s, j);
   if (s.From(92200)) {
     if (s.ok()) ReadVisibility(s, j);
-    j->HostData.VisibilityOptionFlags = kOptionTreeFlagsAfterRead;
+    // A failed read keeps the word's other bits.
+    if (s.ok())
+      j->HostData.VisibilityOptionFlags = kOptionTreeFlagsAfterRead;
+    else
+      j->HostData.VisibilityOptionFlags |= kOptionTreeFlagsAfterRead;
   }
   if (s.ok() && s.From(103000)) {
     ReadMarkings(s, j);
@@ -1932,7 +1947,9 @@ int32_t ReadJunctionDetailsFromStream(ReadStreamDetails* reader, const char16_t*
   }
   if (!s.ok()) {
     EventLog(kSource, __LINE__, u"Data is corrupt", nullptr, nullptr, nullptr);
-  } else if (CallService<slot::PostFilereadValidateJunction>(record) != 1 && j->Type == kJunctionKindRoundabout) {
+  } else if (CallService<slot::PostFilereadValidateJunction>(record) != 1) {
+    // The validation takes roundabouts only: an intersection, read whole,
+    // is logged as failing it.
     EventLog(kSource, __LINE__, u"Data validation failed", nullptr, nullptr, nullptr);
   }
   j->HostData.BeingRead = 0;

@@ -261,6 +261,76 @@ TEST_F(ArmLegacyConversionsTest, TaperLengthsOfOlderDataBecomeRatios) {
   }
 }
 
+// Older data filed the entry-exit radius as a distance alone (and before
+// 180209 no construction values and no ratios at all): the ratios are taken
+// from the distances, a ratio being a multiple of the outside edge's 25 m,
+// also for an arm that works in ratios.
+TEST_F(ArmLegacyConversionsTest, RatiosOfOlderDataFollowTheFiledDistances) {
+  struct Case {
+    const char* name;
+    int32_t version;
+  };
+  const Case cases[] = {
+      {"no ratios filed", 180208},
+      {"the entry-exit radius a distance", 180209},
+      {"the last version filing it so", 190005},
+      {"distance and ratio filed", 190006},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OwnedJunction j = Make();
+    ASSERT_TRUE(j);
+    JunctionArm* a = ArmAt(j.get(), 0);
+    a->UseConstructionRatios = 1;
+    a->EntryExitRadius.Distance = 12.5 * m_;
+    a->EntryExitRadius.Ratio = 0.5;
+    OwnedJunction back = ReadAs(j.get(), c.version);
+    ASSERT_TRUE(back);
+    const JunctionArm* b = ArmAt(back.get(), 0);
+    EXPECT_EQ(b->UseConstructionRatios, c.version < 180209 ? 0 : 1);
+    EXPECT_NEAR(b->EntryExitRadius.Distance, 12.5 * m_, 1e-9 * m_);
+    EXPECT_NEAR(b->EntryExitRadius.Ratio, 0.5, 1e-12);
+  }
+  // Before 180209: the splitter construction's defaults and modes, and the
+  // start radii twice their roundel radii (6 m and 8 m filed).
+  OwnedJunction j = Make();
+  ASSERT_TRUE(j);
+  JunctionArm* a = ArmAt(j.get(), 0);
+  a->Entry.SplitterRoundelRadius.Distance = 6 * m_;
+  a->Entry.OuterRoundelRadius.Distance = 8 * m_;
+  a->SplitterTargetMode = 2;
+  a->SplitterCalculationMode = 2;
+  a->OuterETWCalculationMode = 3;
+  a->ExtendStraightSection = 1;
+  a->ConstructionTriangleWidth.Distance = 7 * m_;
+  a->ConstructionTriangleStartOffset.Distance = 3 * m_;
+  OwnedJunction back = ReadAs(j.get(), 180208);
+  ASSERT_TRUE(back);
+  const JunctionArm* b = ArmAt(back.get(), 0);
+  EXPECT_EQ(b->SplitterTargetMode, 1);
+  EXPECT_EQ(b->SplitterCalculationMode, 0);
+  EXPECT_EQ(b->OuterETWCalculationMode, 0);
+  EXPECT_EQ(b->ExtendStraightSection, 0);
+  const struct {
+    const char* name;
+    const ArmDistanceICRRatio* value;
+    double metres, ratio;
+  } pairs[] = {
+      {"splitter roundel", &b->Entry.SplitterRoundelRadius, 6, 0.24},
+      {"splitter start", &b->Entry.SplitterStartRadius, 12, 0.48},
+      {"outer roundel", &b->Entry.OuterRoundelRadius, 8, 0.32},
+      {"outer start", &b->Entry.OuterStartRadius, 16, 0.64},
+      {"triangle width", &b->ConstructionTriangleWidth, 4, 0.16},
+      {"triangle length", &b->ConstructionTriangleLength, 20, 0.8},
+      {"triangle start offset", &b->ConstructionTriangleStartOffset, 0, 0},
+      {"triangle ICD offset", &b->ConstructionTriangleICDOffset, 0, 0},
+  };
+  for (const auto& p : pairs) {
+    EXPECT_NEAR(p.value->Distance, p.metres * m_, 1e-9 * m_) << p.name;
+    EXPECT_NEAR(p.value->Ratio, p.ratio, 1e-12) << p.name;
+  }
+}
+
 TEST_F(ArmLegacyConversionsTest, LaneArrowsOfOlderDataTakeTheirDefaults) {
   OwnedJunction j = Make();
   ASSERT_TRUE(j);

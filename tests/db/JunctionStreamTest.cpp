@@ -274,10 +274,13 @@ TEST_F(JunctionStreamTest, AnIntersectionFilesNoRoundaboutBody) {
   EXPECT_NE(text.find("\"Type\""), std::string::npos);
   EXPECT_EQ(text.find("CirculatoryLanes"), std::string::npos);
   EXPECT_EQ(text.find("\"Arms\""), std::string::npos);
+  // Only a roundabout passes the validation after a read: an intersection
+  // reads whole, and the event log says it failed the validation.
   EventLogCapture log;
   OwnedJunction back = Empty(kJunctionKindIntersection);
   EXPECT_EQ(Read(Binary(j.get()), back.get()), 1);
-  EXPECT_EQ(log.Text().find("Data validation failed"), std::string::npos) << log.Text();
+  EXPECT_NE(log.Text().find("Data validation failed"), std::string::npos) << log.Text();
+  EXPECT_EQ(log.Text().find("Data is corrupt"), std::string::npos) << log.Text();
 }
 
 TEST_F(JunctionStreamTest, AReadRoundaboutIsValidated) {
@@ -517,10 +520,9 @@ TEST_F(JunctionStreamTest, CountsBeyondTheSlotsAreReadPastWithoutStoringAnything
 }
 
 // An arm's capacity values always file six paths; the count before them
-// reads six records whenever it is six or less (a negative count is
-// damaged data, see below).
+// reads six records whenever it is six or less, also below zero.
 TEST_F(JunctionStreamTest, APathCountOfSixOrLessStillReadsTheSixPaths) {
-  for (int32_t filed : {6, 4, 0}) {
+  for (int32_t filed : {6, 4, 0, -1, -2147483647 - 1}) {
     SCOPED_TRACE(filed);
     OwnedJunction j = Furnished();
     ASSERT_TRUE(j);
@@ -637,7 +639,7 @@ TEST_F(JunctionStreamTest, HugeCountsStopAtTheFirstFailedRead) {
       {"design vehicles", u"VehicleCount", 1, 1000000000},
       {"sign locations", u"count", 1, 1000000000},
       {"stripes beyond any sane surplus", u"Stripes", 1, 1001},
-      {"negative paths", u"Paths", 1, -1},
+      {"paths beyond any sane surplus", u"Paths", 1, 1001},
   };
   for (const Case& c : cases) {
     OwnedJunction j = Furnished();
@@ -683,6 +685,31 @@ TEST_F(JunctionStreamTest, WrittenValuesAreMaskedAndReadValuesCompleted) {
   EXPECT_EQ(ArmAt(back.get(), 0)->HeadUpDisplay.HudFlags, 0xC00 | 0x2);
   EXPECT_DOUBLE_EQ(b->ApronWidth, 2 * kMetre);
   EXPECT_DOUBLE_EQ(b->CentreIslandDiameter, 26 * kMetre);
+}
+
+// The option tree's flags word is 8 after a read; a read that fails before
+// it only adds bit 0x8 to what the word holds. Here the record held 0x10,
+// and each of the three arms read set bit 0x2 as it was added.
+TEST_F(JunctionStreamTest, TheOptionTreeFlagsWordIsEightAfterAReadAndGainsBit8AfterAFailedOne) {
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  struct Case {
+    const char* name;
+    int32_t locationStructId;
+    int32_t status;
+    int32_t flags;
+  } cases[] = {
+      {"read", 1702, 1, 0x8},
+      {"a sign location filed as a sign", 1700, -1, 0x10 | 0x2 | 0x8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Inflation inflation{u"structID", 1, c.locationStructId, nullptr};
+    OwnedJunction back = Empty();
+    back->HostData.VisibilityOptionFlags = 0x10;
+    EXPECT_EQ(Read(Inflated(j.get(), inflation), back.get()), c.status);
+    EXPECT_EQ(back->HostData.VisibilityOptionFlags, c.flags);
+  }
 }
 
 // Services that record what the reader asks of the junction geometry.
