@@ -140,6 +140,7 @@ int32_t swpaPathPickJig::acquire(PathHeader* shownPath, int32_t drawFlags, PathH
   if (!ObjectOpens() || !MakeDisplayCopy()) return -1;
   PathHeader* copy = ShownPath();
   if (copy && copy != Path) {
+    copy->Positioning = 1;
     // The copy shows the outlines asked for, else those a drive shows.
     copy->DragReportFlags[0] =
         drawFlags != 0 ? drawFlags : Settings ? Settings->ActiveSystemSettings.DriveShowReportAOutlinesFlags : 0;
@@ -165,6 +166,7 @@ int32_t swpaPathPickJig::acquire(PathHeader* shownPath, int32_t drawFlags, PathH
     Cursor = 0;
     Controls = 138;
     Force = 1;
+    if (copy && copy != Path) copy->Positioning = 1;
     const DragStatus dragged = RunDrag();
     if (dragged == kNormal) {
       if (Mode == 1308 || Mode == 1309 || Mode == 1310 || Mode == 1319 || Mode == 2023 || Mode == 2029) {

@@ -675,4 +675,92 @@ TEST_F(PathJigsTest, TheGroundProfileStepChangesNothingButTheUndoSnapshot) {
   kovex::ScriptLines().clear();
 }
 
+// ---------------------------------------------------------------------------
+// The positioning flag
+
+// The path a drive or placement works on, and its positioning flag as each
+// click, start move or options question found it.
+PathHeader*& WatchedPath() {
+  static PathHeader* path = nullptr;
+  return path;
+}
+std::vector<int32_t>& PositioningSeen() {
+  static std::vector<int32_t> seen;
+  return seen;
+}
+int32_t ClickWatchingPositioning(PathHeader*, const sPoint*, int32_t*, int32_t*, int32_t* end, int32_t*) {
+  *end = -1;
+  PositioningSeen().push_back(WatchedPath()->Positioning);
+  return 5;
+}
+int32_t OptionWatchingPositioning(WindowHandle, int32_t, PathHeader* path, PathHeader** newPath, int32_t* mode) {
+  WatchedPath() = path;
+  PositioningSeen().push_back(path ? path->Positioning : -1);
+  if (newPath) *newPath = nullptr;
+  *mode = 1;
+  return 1;
+}
+
+TEST_F(PathJigsTest, ADrivenPathIsMarkedPositioningOnlyWhileTheDragJigRuns) {
+  PathHeader* path = AddDrivenPath(u"Car", {});
+  ASSERT_NE(path, nullptr);
+  WatchedPath() = path;
+  SlotDouble click(slot::CommonClickDriveHandler, ClickWatchingPositioning);
+  const struct {
+    const char* name;
+    std::vector<std::u16string> answers;
+  } cases[] = {
+      {"finished", {u"30,0", u""}},
+      {"cancelled", {u":move 3,3", u"^C"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PositioningSeen().clear();
+    Answer(c.answers);
+    EXPECT_EQ(DriveCommand(1100, path), 1);
+    ASSERT_FALSE(PositioningSeen().empty());
+    EXPECT_EQ(PositioningSeen(), std::vector<int32_t>(PositioningSeen().size(), 1));
+    EXPECT_EQ(path->Positioning, 0);
+  }
+  WatchedPath() = nullptr;
+}
+
+TEST_F(PathJigsTest, APlacedVehicleIsMarkedPositioningUntilThePlacementEnds) {
+  ASSERT_NE(AddDrivenPath(u"Car", {{20, 0, 0}}), nullptr);
+  SlotDouble option(slot::GetCommandPathPositionOption, OptionWatchingPositioning);
+  PositioningSeen().clear();
+  WatchedPath() = nullptr;
+  KvEdValue pickBox;
+  kvedGetVar(u"PICKBOX", pickBox);
+  ASSERT_EQ(kvedSetVar(u"PICKBOX", KvEdValue{int16_t{40}}), kKvNormal);
+  Answer({u"Car", u"StartOfPath", u"10,0"});
+  EXPECT_EQ(DriveCommand(1100, nullptr), 1) << Transcript();
+  kvedSetVar(u"PICKBOX", pickBox);
+  // Asked while placing: still positioning; accepted: no longer.
+  EXPECT_EQ(PositioningSeen(), std::vector<int32_t>{1});
+  ASSERT_NE(WatchedPath(), nullptr);
+  EXPECT_EQ(WatchedPath()->Positioning, 0);
+  WatchedPath() = nullptr;
+}
+
+TEST_F(PathJigsTest, LeavingThePathEditClearsThePositioningFlag) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  const struct {
+    const char* name;
+    int32_t subCommand;
+    std::vector<std::u16string> answers;
+  } cases[] = {
+      {"after a grip move", 4041, {u"20,0", u"25,0", u""}},
+      {"cancelled at the menu", 0, {u"^C"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    path->Positioning = 1;
+    Answer(c.answers);
+    EditPathCommand(c.subCommand, path);
+    EXPECT_EQ(path->Positioning, 0);
+  }
+}
+
 }  // namespace
