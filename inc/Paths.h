@@ -396,6 +396,9 @@ struct PathHeader {  // struct id 203
   // Set while an interactive command places, drives or edits the path, and
   // on the copy a pick shows at the picked place; not filed.
   uint8_t Positioning;
+  // The point of another path at which a pick last showed this path (its
+  // start was moved there); not filed, not owned.
+  PathPoint* MarkedPathPoint;
 };
 
 // ---------------------------------------------------------------------------

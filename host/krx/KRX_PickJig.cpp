@@ -81,6 +81,8 @@ int32_t _impSelectPathPoint(PathHeader* path, PathHeader* displayPath, const cha
     PickModes modes;
     result = RunPick(displayPath ? displayPath : path, drawFlags, path, point, nullptr);
   }
+  // The pick is over: no point of the path stands marked any longer.
+  path->MarkedPathPoint = nullptr;
   return result;
 }
 
@@ -243,6 +245,7 @@ bool swpaPathPickJig::update() {
     case 1319:
       if (!Picked) break;
       Force = 0;
+      copy->MarkedPathPoint = Picked;
       SetPathStartSettingsFromPathPoint(copy, Picked);
       break;
     case 2023:

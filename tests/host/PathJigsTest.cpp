@@ -676,7 +676,7 @@ TEST_F(PathJigsTest, TheGroundProfileStepChangesNothingButTheUndoSnapshot) {
 }
 
 // ---------------------------------------------------------------------------
-// The positioning flag
+// The positioning flag and the marked path point
 
 // The path a drive or placement works on, and its positioning flag as each
 // click, start move or options question found it.
@@ -761,6 +761,61 @@ TEST_F(PathJigsTest, LeavingThePathEditClearsThePositioningFlag) {
     EditPathCommand(c.subCommand, path);
     EXPECT_EQ(path->Positioning, 0);
   }
+}
+
+// What the pick's copy was when its start was moved to a picked point:
+// its positioning flag and its marked path point.
+struct StartMove {
+  int32_t Positioning;
+  PathPoint* Marked;
+  PathPoint* Picked;
+};
+std::vector<StartMove>& StartMoves() {
+  static std::vector<StartMove> moves;
+  return moves;
+}
+int32_t StartMoveWatched(PathHeader* path, PathPoint* point) {
+  StartMoves().push_back({path->Positioning, path->MarkedPathPoint, point});
+  return 1;
+}
+
+TEST_F(PathJigsTest, APickedPointIsMarkedOnTheShownCopyAndUnmarkedOnThePathAfter) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  SlotDouble move(slot::SetPathStartSettingsFromPathPoint, StartMoveWatched);
+  StartMoves().clear();
+  // A mark left from before: the pick of a path point clears it.
+  path->MarkedPathPoint = FirstPoint(path);
+  PathPoint* picked = nullptr;
+  Answer({u":move 10,0", u"10,0"});
+  ASSERT_EQ(SelectPathPoint(path, nullptr, nullptr, 0, &picked), 1);
+  ASSERT_NE(picked, nullptr);
+  ASSERT_FALSE(StartMoves().empty());
+  for (const StartMove& m : StartMoves()) {
+    EXPECT_EQ(m.Positioning, 1);
+    EXPECT_EQ(m.Marked, m.Picked);
+  }
+  EXPECT_EQ(StartMoves().back().Picked, picked);
+  EXPECT_EQ(path->MarkedPathPoint, nullptr);
+  EXPECT_EQ(path->Positioning, 0);
+  // Cancelled at once: nothing picked, the mark cleared all the same.
+  path->MarkedPathPoint = FirstPoint(path);
+  Answer({u"^C"});
+  EXPECT_EQ(SelectPathPoint(path, nullptr, nullptr, 0, &picked), 0);
+  EXPECT_EQ(path->MarkedPathPoint, nullptr);
+}
+
+TEST_F(PathJigsTest, PlacingAProfileLeavesThePathsMarkedPointAlone) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(SetActiveGraphOrProfileReport(path, kSubReportProfile), 1);
+  PathPoint* mark = LastPoint(path);
+  path->MarkedPathPoint = mark;
+  sPoint placed{};
+  Answer({u":move 5,5", u"7,8"});
+  EXPECT_EQ(SelectProfilePoint(path, nullptr, nullptr, 0, &placed), 1);
+  EXPECT_EQ(path->MarkedPathPoint, mark);
+  path->MarkedPathPoint = nullptr;
 }
 
 }  // namespace
