@@ -399,6 +399,8 @@ struct PathHeader {  // struct id 203
   // The point of another path at which a pick last showed this path (its
   // start was moved there); not filed, not owned.
   PathPoint* MarkedPathPoint;
+  // Set while the path is drawn into a turning template; not filed.
+  uint8_t DrawingTemplate;
 };
 
 // ---------------------------------------------------------------------------
