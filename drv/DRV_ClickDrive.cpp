@@ -103,11 +103,21 @@ struct BayHit {
 };
 
 // The clearances a parking standard keeps beside and at the end of a parked
-// vehicle (micrometres); the standards here keep no values of their own.
+// vehicle (micrometres), for a row without a standard. A standard keeps them
+// as its wheel stop: the stop stands its offset in from the bay's end and is
+// its width deep, so a vehicle backed up to it has its rear axle over the
+// stop's middle.
 constexpr double kBaySideClearance = 200000;
 constexpr double kBayEndClearance = 760000;
 constexpr int32_t kSquareBay = 90000;
 constexpr int32_t kParallelBay = 0;
+
+double BaySideClearance(const ParkingRowDetails* row) {
+  return row->Standard ? row->Standard->WheelStopWidth : kBaySideClearance;
+}
+double BayEndClearance(const ParkingRowDetails* row) {
+  return row->Standard ? row->Standard->WheelStopOffset : kBayEndClearance;
+}
 
 sPoint Ahead(const sPoint& from, double length, double angle) {
   sPoint to;
@@ -122,18 +132,20 @@ std::optional<BayHit> BayAt(PathHeader* path, ParkingRowDetails* row, ParkingBay
     return std::nullopt;
   if (IsPointInParallelogram(&click, &s0a, &s0b, &s1b, &s1a) != 1) return std::nullopt;
   const double scale = CorvaldCadEntity::LengthScale(reinterpret_cast<const CorvaldCadEntity*>(row));
-  const double side = kBaySideClearance * scale;
-  const double end = kBayEndClearance * scale;
+  const double side = BaySideClearance(row) * scale;
+  const double end = BayEndClearance(row) * scale;
   const SpineVehicle* vehicle = path->SpineVehicle;
   const double width = vehicle->OverallWidth;
   const double length = vehicle->OverallLength;
   const double e = SpineUnitsOf(vehicle)[0].OverallMinX;
   const ParkingSideDetails* bays = bay->Side;
   const int32_t angle = bays && bays->Angle ? bays->Angle->Angle : kSquareBay;
-  // The rows keep no fixed entry for a side yet: no entry flags, no side
-  // flag.
-  const int32_t entry = 0;
-  const bool sideFlag = false;
+  // A side whose travel direction is set (1 or 2) fixes the way into its
+  // angled and parallel bays; one left automatic lets the click choose. On
+  // the row's second side the bays' side lines point the other way across
+  // the row, so a vehicle parked along them turns the other way round.
+  const int32_t entry = bays ? bays->DirectionOfTravel : 0;
+  const bool sideFlag = bays && bays->SideDetailsID != 0;
   // Only a click strictly nearer the bay's first end (or first side) takes
   // that way in; one halfway across takes the other.
   const bool nearStart = DistanceToLine2D(&click, &s0a, &s1a) < DistanceToLine2D(&click, &s0b, &s1b);

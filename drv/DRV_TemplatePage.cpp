@@ -376,8 +376,10 @@ void SetTemplateDrawing(Page& page, FieldKeeper& keeper, int32_t scratch) {
   keeper.Keep(&path->Graphics.Flags);
   keeper.Keep(&path->DragReportFlags[0]);
   keeper.Keep(&path->DragReportFlags[1]);
+  keeper.Keep(&path->DrawingTemplate);
   path->Graphics.Flags = 0;
   path->DragReportFlags[0] = path->DragReportFlags[1] = 0;
+  path->DrawingTemplate = 1;
   KeepReportSettings(keeper);
   int32_t* mask = DrawMask();
   if (!mask) return;

@@ -163,6 +163,10 @@ int32_t CapturePathOutlines(PathHeader* path, int32_t testId, int32_t subId, uin
   context.Object = path;
   context.Settings = path->HostData.DrawingSettings;
   context.OutputMask = kOutputAllMask;
+  // Only the outlines are wanted: the path's own reports stay undrawn while
+  // they are captured.
+  const uint8_t savedSuppressed = path->ReportsSuppressed;
+  path->ReportsSuppressed = 1;
 
   // The report draws only its outlines for the capture; every changed
   // setting goes back afterwards, the cached outline stays marked for
@@ -206,6 +210,7 @@ int32_t CapturePathOutlines(PathHeader* path, int32_t testId, int32_t subId, uin
     envelopes->EnvelopeOffset1Attributes.ReportFlags = savedOffset1;
     envelopes->EnvelopeOffset2Attributes.ReportFlags = savedOffset2;
   }
+  path->ReportsSuppressed = savedSuppressed;
   return 1;
 }
 

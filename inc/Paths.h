@@ -393,6 +393,14 @@ struct PathHeader {  // struct id 203
   // The path's change stamp when the model was built: a changed path
   // rebuilds its model at the next frame.
   int64_t AnimationBuildStamp;
+  // Set while an interactive command places, drives or edits the path, and
+  // on the copy a pick shows at the picked place; not filed.
+  uint8_t Positioning;
+  // The point of another path at which a pick last showed this path (its
+  // start was moved there); not filed, not owned.
+  PathPoint* MarkedPathPoint;
+  // Set while the path is drawn into a turning template; not filed.
+  uint8_t DrawingTemplate;
 };
 
 // ---------------------------------------------------------------------------

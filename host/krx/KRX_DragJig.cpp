@@ -128,6 +128,7 @@ void swpaPathDragJig::PickLineBearing() {
 int32_t swpaPathDragJig::acquire(PathHeader* path, int32_t subCommand) {
   Path = path;
   if (!ObjectOpens()) return -1;
+  Path->Positioning = 1;
   HostVariableGuard angleBase(u"ANGBASE"), angleDirection(u"ANGDIR");
   kvedSSSetFirst(nullptr, nullptr);
   HighlightPath(Path, 1);
@@ -275,6 +276,7 @@ int32_t swpaPathDragJig::acquire(PathHeader* path, int32_t subCommand) {
     }
   }
   KillValuePromptDialog();
+  Path->Positioning = 0;
   HighlightPath(Path, 1);
   RedrawPath(Path);
   MakeCurrentSelectionSetEqualCorvaldCadEntity(reinterpret_cast<CorvaldCadEntity*>(Path));

@@ -458,6 +458,7 @@ int32_t swpaPathEditJig::acquire(int32_t subCommand, PathHeader* path) {
   }
 leave:
   if (Path) {
+    Path->Positioning = 0;
     HighlightPath(Path, 1);
     RedrawPath(Path);
     SetPathStatusText(Path, 1);

@@ -81,6 +81,8 @@ int32_t _impSelectPathPoint(PathHeader* path, PathHeader* displayPath, const cha
     PickModes modes;
     result = RunPick(displayPath ? displayPath : path, drawFlags, path, point, nullptr);
   }
+  // The pick is over: no point of the path stands marked any longer.
+  path->MarkedPathPoint = nullptr;
   return result;
 }
 
@@ -140,6 +142,7 @@ int32_t swpaPathPickJig::acquire(PathHeader* shownPath, int32_t drawFlags, PathH
   if (!ObjectOpens() || !MakeDisplayCopy()) return -1;
   PathHeader* copy = ShownPath();
   if (copy && copy != Path) {
+    copy->Positioning = 1;
     // The copy shows the outlines asked for, else those a drive shows.
     copy->DragReportFlags[0] =
         drawFlags != 0 ? drawFlags : Settings ? Settings->ActiveSystemSettings.DriveShowReportAOutlinesFlags : 0;
@@ -165,6 +168,7 @@ int32_t swpaPathPickJig::acquire(PathHeader* shownPath, int32_t drawFlags, PathH
     Cursor = 0;
     Controls = 138;
     Force = 1;
+    if (copy && copy != Path) copy->Positioning = 1;
     const DragStatus dragged = RunDrag();
     if (dragged == kNormal) {
       if (Mode == 1308 || Mode == 1309 || Mode == 1310 || Mode == 1319 || Mode == 2023 || Mode == 2029) {
@@ -241,6 +245,7 @@ bool swpaPathPickJig::update() {
     case 1319:
       if (!Picked) break;
       Force = 0;
+      copy->MarkedPathPoint = Picked;
       SetPathStartSettingsFromPathPoint(copy, Picked);
       break;
     case 2023:

@@ -167,6 +167,7 @@ int32_t swpaPathPositionJig::acquire(PathHeader** path, VehicleSelection* vehicl
   StartUndoBlock();
   if (createPath(vehicle) != 1) return -1;
   UnitNumber = -1;
+  Path->Positioning = 1;
   Mode = 2040;
   OrientationFixed = 0;
   bool firstPlacement = true;
@@ -364,6 +365,7 @@ int32_t swpaPathPositionJig::acquire(PathHeader** path, VehicleSelection* vehicl
   if (Path) {
     Path->HostData.IsDragging = 0;
     Path->HostData.InJig = 0;
+    Path->Positioning = 0;
     Path->DragReportFlags[0] = 0;
   }
   if (!Inserted) {

@@ -220,6 +220,110 @@ TEST_F(ClickDriveTest, AClickHalfwayAcrossABayTakesTheSecondWayIn) {
   DropParkingRow(&row);
 }
 
+// Bay side points and box points from the bay's own side lines: each runs
+// from its point along its angle for its length; the box point lies on the
+// line through the middles of the side lines' starts, at the depth asked
+// along the first side line.
+int32_t SideLineBaySidePoints(ParkingRowDetails*, ParkingBayDetails* bay, int32_t side, double, int32_t, double,
+                              sPoint* start, double, sPoint* end) {
+  const ParkingBaySideLine& line = bay->SideLines[side];
+  *start = line.Point;
+  VectorEnd(&line.Point, line.Length, line.Angle, end);
+  return 1;
+}
+int32_t SideLineBayBoxPoints(ParkingRowDetails*, ParkingBayDetails* bay, double front, sPoint* frontPoint, double,
+                             sPoint* back) {
+  const sPoint& a = bay->SideLines[0].Point;
+  const sPoint& b = bay->SideLines[1].Point;
+  const sPoint middle{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
+  VectorEnd(&middle, front, bay->SideLines[0].Angle, frontPoint);
+  *back = middle;
+  return 1;
+}
+
+TEST_F(ClickDriveTest, ABayTakesItsRowsClearancesAndFixedEntry) {
+  // A bay 3 m wide and 5 m deep on a row running east along y = 10: on the
+  // row's first side its side lines run north from (0,10) and (3,10), on the
+  // second side south from the same points. The row's standard has a wheel
+  // stop 0.6 m deep standing 2 m in from the bay's end: its side and end
+  // clearances; without a standard they are 0.2 m and 0.76 m.
+  SetSnap(1, false);
+  StoreSlot<slot::GetBaySidePoints>(Settings, SideLineBaySidePoints);
+  StoreSlot<slot::GetBayBoxPoints>(Settings, SideLineBayBoxPoints);
+  ParkingRowDetails* row = nullptr;
+  ASSERT_EQ(CreateParkingRow(0, settings_, &row), 1);
+  ParkingBayDetails* bay = CreateParkingBayDetails(row);
+  ASSERT_NE(bay, nullptr);
+  ParkingLayoutStandard standard{};
+  standard.WheelStopWidth = 600000;
+  standard.WheelStopOffset = 2000000;
+  ParkingLayoutStandardValidAngle square{}, parallel{}, angled{};
+  square.Angle = 90000;
+  parallel.Angle = 0;
+  angled.Angle = 45000;
+  const SpineVehicle* vehicle = path_->SpineVehicle;
+  const double e = std::fabs(SpineUnitsOf(vehicle)[0].OverallMinX);
+  const double length = vehicle->OverallLength;
+  const double width = vehicle->OverallWidth;
+  ASSERT_LT(e, 0.76);        // the end clearance, not the overhang, sets the depth
+  ASSERT_GT(length, 3.0);    // longer than the bay is wide: t = 3 m less the side clearance
+  const double north = kHalfPi, south = -kHalfPi, east = 0, west = kPi;
+  const struct {
+    const char* name;
+    bool standard;
+    ParkingLayoutStandardValidAngle* angle;
+    int32_t travel, sideId;
+    double clickX, clickY;
+    double heading, x, y;
+  } cases[] = {
+      // Square, by the open end: at 0.3 + 2 m into the bay, facing out.
+      {"square, own clearances, open end", true, &square, 0, 0, 1.5, 11, south, 1.5, 12.3},
+      // By the far end: 2.3 m in, then the vehicle's length on less twice
+      // its overhang.
+      {"square, own clearances, far end", true, &square, 0, 0, 1.5, 14.5, north, 1.5, 12.3 + length - 2 * e},
+      {"square, default clearances", false, &square, 0, 0, 1.5, 11, south, 1.5, 10.86},
+      // Parallel, nearer the second side: from (3,10) 0.6 m plus half the
+      // width north, then west by |e| plus half of 3 - 0.6.
+      {"parallel, own clearances", true, &parallel, 0, 0, 2.5, 12.5, east, 3 - e - 1.2, 10.6 + width / 2},
+      // A set travel direction wins over the click: 1 enters along the
+      // second side, 2 along the first (from (0,10), east by |e| + 1.4).
+      {"parallel, travel 1", false, &parallel, 1, 0, 0.5, 12.5, east, 3 - e - 1.4, 10.2 + width / 2},
+      {"parallel, travel 2", false, &parallel, 2, 0, 2.5, 12.5, west, e + 1.4, 10.2 + width / 2},
+      // On the second side the headings turn round: along the first side
+      // line facing west, along the second facing east, both inside the bay.
+      {"parallel, second side, first line", false, &parallel, 0, 1, 0.5, 7.5, west, e + 1.4, 9.8 - width / 2},
+      {"parallel, second side, second line", false, &parallel, 0, 1, 2.5, 7.5, east, 3 - e - 1.4, 9.8 - width / 2},
+      // Angled bays: travel 1 enters by the open end and 2 by the far end,
+      // whichever end is clicked; automatic goes by the click.
+      {"angled, travel 1", false, &angled, 1, 0, 1.5, 14.5, south, 1.5, 10.86},
+      {"angled, travel 2", false, &angled, 2, 0, 1.5, 11, north, 1.5, 10.86 + length - 2 * e},
+      {"angled, automatic", false, &angled, 0, 0, 1.5, 14.5, north, 1.5, 10.86 + length - 2 * e},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    row->Standard = c.standard ? &standard : nullptr;
+    ParkingSideDetails& side = row->Sides[c.sideId];
+    side.SideDetailsID = c.sideId;
+    side.Angle = c.angle;
+    side.DirectionOfTravel = c.travel;
+    bay->Side = &side;
+    const double across = c.sideId ? south : north;
+    bay->SideLines[0] = ParkingBaySideLine{5, 0, 0, across, sPoint{0, 10, 0}};
+    bay->SideLines[1] = ParkingBaySideLine{5, 0, 0, across, sPoint{3, 10, 0}};
+    const sPoint click{c.clickX, c.clickY, 0};
+    int32_t snapped = 0;
+    ASSERT_EQ(CommonInitalPathLocationHandler(path_, &click, &snapped), 1);
+    EXPECT_EQ(snapped, 1);
+    const UnitLocation& lead = UnitLocationsOf(FirstPoint(path_))[0];
+    EXPECT_NEAR(modAngle(lead.Angle + kPi - c.heading), 0, 1e-9);
+    EXPECT_NEAR(lead.Point.x, c.x, 1e-6);
+    EXPECT_NEAR(lead.Point.y, c.y, 1e-6);
+  }
+  row->Standard = nullptr;
+  bay->Side = nullptr;
+  DropParkingRow(&row);
+}
+
 TEST_F(ClickDriveTest, ARearSteeredLeadUnitNeverSnapsToALane) {
   SetSnap(1, false);
   SpineUnitOf(path_, 0)->RearSteered = 1;

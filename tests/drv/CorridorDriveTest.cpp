@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CorridorBuilder.h"
+#include "DoFuncData.h"
 #include "PathTestSupport.h"
 #include "Slots.h"
 #include "clay/CLAY_sChar.h"
@@ -194,6 +195,35 @@ TEST_F(CorridorDriveTest, AnOutlineCrossingALineLeavesOneSymbolPerPlace) {
   EXPECT_EQ(MarkOutlineCrossings(path, &outline, 5, 3, &farther, nullptr), 1);
   EXPECT_EQ(Symbols(path).size(), 3u);
   for (sPLine* line : {&outline, &across, &near, &halfMetre, &farther}) line->Drop();
+}
+
+// The path's reports-suppressed flag each time a sub-report drew for a
+// capture; nothing is drawn.
+std::vector<int32_t> gSuppressedWhileDrawn;
+int32_t DrawWatchingSuppression(DoFuncData* context, ShapeOutlineExtents*, int32_t, MainReport*, SubReport_Header*,
+                                SubReport_Header*) {
+  gSuppressedWhileDrawn.push_back(static_cast<PathHeader*>(context->CoreObject)->ReportsSuppressed);
+  return 1;
+}
+
+TEST_F(CorridorDriveTest, ThePathsReportsAreSuppressedOnlyWhileItsOutlinesAreCaptured) {
+  PathHeader* path = Truck();
+  // Driven forwards only: one run of one direction, drawn once.
+  ASSERT_EQ(PathCommand(path, '`', 0, 0, 20, 0, 0, nullptr), 1);
+  sPLine across = Polyline({{30, -10, 0}, {30, 10, 0}});
+  SlotFn* cell = SlotCell(Settings, slot::ProcessSubReport);
+  const SlotFn before = *cell;
+  StoreSlot<slot::ProcessSubReport>(Settings, DrawWatchingSuppression);
+  for (uint8_t was : {uint8_t{0}, uint8_t{1}}) {
+    SCOPED_TRACE(static_cast<int>(was));
+    gSuppressedWhileDrawn.clear();
+    path->ReportsSuppressed = was;
+    EXPECT_EQ(CapturePathOutlines(path, 5, 3, 0, 1, &across, nullptr), 1);
+    EXPECT_EQ(gSuppressedWhileDrawn, std::vector<int32_t>{1});
+    EXPECT_EQ(path->ReportsSuppressed, was);
+  }
+  *cell = before;
+  across.Drop();
 }
 
 TEST_F(CorridorDriveTest, WithoutALineTheCorridorsEdgesAreCrossed) {

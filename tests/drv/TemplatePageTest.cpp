@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DoFuncData.h"
 #include "EngineRun.h"
 #include "PathTestSupport.h"
 #include "Slots.h"
@@ -230,6 +231,36 @@ TEST_F(TemplatePageTest, TheEuStandardDrawsOneFullTurnWithItsCirclesAndApproach)
   EXPECT_NEAR(Distance(withApproach, without), 10, 1e-6);
   // The approach runs forward from the start: against the lead unit's angle 0.
   EXPECT_NEAR(withApproach.x - without.x, -10, 1e-6);
+}
+
+// The path drawings a page makes: whether each path was marked as drawn
+// into a template; each is drawn as it would be without watching.
+SlotFn gProcessReports = nullptr;
+std::vector<int32_t> gTemplateMarks;
+int32_t DrawWatchingTemplateMark(DoFuncData* context) {
+  gTemplateMarks.push_back(static_cast<PathHeader*>(context->CoreObject)->DrawingTemplate);
+  return reinterpret_cast<SlotTraits<slot::ProcessReports>::Fn>(gProcessReports)(context);
+}
+
+TEST_F(TemplatePageTest, ThePathIsMarkedAsATemplateOnlyWhileItsTurnsAreDrawn) {
+  const auto vehicle = AddTractorSemiTrailer(library_).Vehicle;
+  options_.TemplateStandard = kTemplateEu;
+  SlotFn* cell = SlotCell(Settings, slot::ProcessReports);
+  gProcessReports = *cell;
+  gTemplateMarks.clear();
+  StoreSlot<slot::ProcessReports>(Settings, DrawWatchingTemplateMark);
+  const int32_t made = Page(vehicle);
+  *cell = gProcessReports;
+  ASSERT_EQ(made, 1);
+  // The one turn is drawn twice in a row, on the page and again to measure
+  // its outlines, marked both times; no other drawing of a path is, the
+  // vehicle drawn after the turn last of all.
+  SCOPED_TRACE(testing::PrintToString(gTemplateMarks));
+  EXPECT_EQ(std::count(gTemplateMarks.begin(), gTemplateMarks.end(), 1), 2);
+  const auto turn = std::find(gTemplateMarks.begin(), gTemplateMarks.end(), 1);
+  ASSERT_LT(turn + 1, gTemplateMarks.end());
+  EXPECT_EQ(turn[1], 1);
+  EXPECT_EQ(gTemplateMarks.back(), 0);
 }
 
 TEST_F(TemplatePageTest, TheTurnCentreComesFromAFullTurnWhateverAnglesAreDrawn) {

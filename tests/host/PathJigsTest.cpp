@@ -675,4 +675,147 @@ TEST_F(PathJigsTest, TheGroundProfileStepChangesNothingButTheUndoSnapshot) {
   kovex::ScriptLines().clear();
 }
 
+// ---------------------------------------------------------------------------
+// The positioning flag and the marked path point
+
+// The path a drive or placement works on, and its positioning flag as each
+// click, start move or options question found it.
+PathHeader*& WatchedPath() {
+  static PathHeader* path = nullptr;
+  return path;
+}
+std::vector<int32_t>& PositioningSeen() {
+  static std::vector<int32_t> seen;
+  return seen;
+}
+int32_t ClickWatchingPositioning(PathHeader*, const sPoint*, int32_t*, int32_t*, int32_t* end, int32_t*) {
+  *end = -1;
+  PositioningSeen().push_back(WatchedPath()->Positioning);
+  return 5;
+}
+int32_t OptionWatchingPositioning(WindowHandle, int32_t, PathHeader* path, PathHeader** newPath, int32_t* mode) {
+  WatchedPath() = path;
+  PositioningSeen().push_back(path ? path->Positioning : -1);
+  if (newPath) *newPath = nullptr;
+  *mode = 1;
+  return 1;
+}
+
+TEST_F(PathJigsTest, ADrivenPathIsMarkedPositioningOnlyWhileTheDragJigRuns) {
+  PathHeader* path = AddDrivenPath(u"Car", {});
+  ASSERT_NE(path, nullptr);
+  WatchedPath() = path;
+  SlotDouble click(slot::CommonClickDriveHandler, ClickWatchingPositioning);
+  const struct {
+    const char* name;
+    std::vector<std::u16string> answers;
+  } cases[] = {
+      {"finished", {u"30,0", u""}},
+      {"cancelled", {u":move 3,3", u"^C"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PositioningSeen().clear();
+    Answer(c.answers);
+    EXPECT_EQ(DriveCommand(1100, path), 1);
+    ASSERT_FALSE(PositioningSeen().empty());
+    EXPECT_EQ(PositioningSeen(), std::vector<int32_t>(PositioningSeen().size(), 1));
+    EXPECT_EQ(path->Positioning, 0);
+  }
+  WatchedPath() = nullptr;
+}
+
+TEST_F(PathJigsTest, APlacedVehicleIsMarkedPositioningUntilThePlacementEnds) {
+  ASSERT_NE(AddDrivenPath(u"Car", {{20, 0, 0}}), nullptr);
+  SlotDouble option(slot::GetCommandPathPositionOption, OptionWatchingPositioning);
+  PositioningSeen().clear();
+  WatchedPath() = nullptr;
+  KvEdValue pickBox;
+  kvedGetVar(u"PICKBOX", pickBox);
+  ASSERT_EQ(kvedSetVar(u"PICKBOX", KvEdValue{int16_t{40}}), kKvNormal);
+  Answer({u"Car", u"StartOfPath", u"10,0"});
+  EXPECT_EQ(DriveCommand(1100, nullptr), 1) << Transcript();
+  kvedSetVar(u"PICKBOX", pickBox);
+  // Asked while placing: still positioning; accepted: no longer.
+  EXPECT_EQ(PositioningSeen(), std::vector<int32_t>{1});
+  ASSERT_NE(WatchedPath(), nullptr);
+  EXPECT_EQ(WatchedPath()->Positioning, 0);
+  WatchedPath() = nullptr;
+}
+
+TEST_F(PathJigsTest, LeavingThePathEditClearsThePositioningFlag) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  const struct {
+    const char* name;
+    int32_t subCommand;
+    std::vector<std::u16string> answers;
+  } cases[] = {
+      {"after a grip move", 4041, {u"20,0", u"25,0", u""}},
+      {"cancelled at the menu", 0, {u"^C"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    path->Positioning = 1;
+    Answer(c.answers);
+    EditPathCommand(c.subCommand, path);
+    EXPECT_EQ(path->Positioning, 0);
+  }
+}
+
+// What the pick's copy was when its start was moved to a picked point:
+// its positioning flag and its marked path point.
+struct StartMove {
+  int32_t Positioning;
+  PathPoint* Marked;
+  PathPoint* Picked;
+};
+std::vector<StartMove>& StartMoves() {
+  static std::vector<StartMove> moves;
+  return moves;
+}
+int32_t StartMoveWatched(PathHeader* path, PathPoint* point) {
+  StartMoves().push_back({path->Positioning, path->MarkedPathPoint, point});
+  return 1;
+}
+
+TEST_F(PathJigsTest, APickedPointIsMarkedOnTheShownCopyAndUnmarkedOnThePathAfter) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  SlotDouble move(slot::SetPathStartSettingsFromPathPoint, StartMoveWatched);
+  StartMoves().clear();
+  // A mark left from before: the pick of a path point clears it.
+  path->MarkedPathPoint = FirstPoint(path);
+  PathPoint* picked = nullptr;
+  Answer({u":move 10,0", u"10,0"});
+  ASSERT_EQ(SelectPathPoint(path, nullptr, nullptr, 0, &picked), 1);
+  ASSERT_NE(picked, nullptr);
+  ASSERT_FALSE(StartMoves().empty());
+  for (const StartMove& m : StartMoves()) {
+    EXPECT_EQ(m.Positioning, 1);
+    EXPECT_EQ(m.Marked, m.Picked);
+  }
+  EXPECT_EQ(StartMoves().back().Picked, picked);
+  EXPECT_EQ(path->MarkedPathPoint, nullptr);
+  EXPECT_EQ(path->Positioning, 0);
+  // Cancelled at once: nothing picked, the mark cleared all the same.
+  path->MarkedPathPoint = FirstPoint(path);
+  Answer({u"^C"});
+  EXPECT_EQ(SelectPathPoint(path, nullptr, nullptr, 0, &picked), 0);
+  EXPECT_EQ(path->MarkedPathPoint, nullptr);
+}
+
+TEST_F(PathJigsTest, PlacingAProfileLeavesThePathsMarkedPointAlone) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(SetActiveGraphOrProfileReport(path, kSubReportProfile), 1);
+  PathPoint* mark = LastPoint(path);
+  path->MarkedPathPoint = mark;
+  sPoint placed{};
+  Answer({u":move 5,5", u"7,8"});
+  EXPECT_EQ(SelectProfilePoint(path, nullptr, nullptr, 0, &placed), 1);
+  EXPECT_EQ(path->MarkedPathPoint, mark);
+  path->MarkedPathPoint = nullptr;
+}
+
 }  // namespace
