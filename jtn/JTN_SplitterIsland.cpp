@@ -270,6 +270,8 @@ struct IslandContext {
   double s;
   sPoint noseAlignmentPoint{};
   bool noseAlignmentPointFound = false;
+  // The island length the nose was placed at (0 when none applies).
+  double islandLength = 0;
 };
 
 JunctionIslandCorner& Corner(JunctionArmSplitterIsland* island, int32_t index) { return island->Corners[index]; }
@@ -472,8 +474,8 @@ void BuildRoundelEndKerb(IslandContext& c) {
 
 // Shown on request: the corners round the island from the nose, each
 // centre with spokes to its two tangent points, joined centre to centre.
-// The exit-side nose corner has a place of its own only on a two-corner
-// nose.
+// The exit-side nose corner is shown wherever the nose was set out at an
+// island length, also when it narrowed there to a single nose.
 void AppendCornerConstruction(IslandContext& c) {
   if (!(c.junction->DiagnosticSwitches & kDiagnosticIslandCorners)) return;
   sPLine* line = NextDiagnosticLine(c.junction);
@@ -488,7 +490,7 @@ void AppendCornerConstruction(IslandContext& c) {
   corner(Corner(c.island, kIslandNoseCorner));
   corner(Corner(c.island, kIslandEntryCorner));
   corner(Corner(c.island, kIslandExitCorner));
-  if (TwoCornerNose(c.island)) corner(Corner(c.island, kIslandSecondNoseCorner));
+  if (c.islandLength > 0) corner(Corner(c.island, kIslandSecondNoseCorner));
 }
 
 void BuildOutline(IslandContext& c) {
@@ -658,6 +660,7 @@ bool CalculateSplitterIsland(Junction* junction, JunctionArm* arm) {
   if (L > 0 && Distance2D(&arm->BlendPoint, &junction->Location) < R + L) L = 0;
 
   IslandContext c{junction, arm, island, Side(junction)};
+  c.islandLength = L;
   sPLine* edge = &island->ConstructionLines[kIslandRoundelEdgeLine];
   BuildSplitterIslandEdge(junction, arm, edge, 2);
   PlaceSplitterCornerCentre(junction, arm, &entry, EntryLine(arm), c.s, edge, c.s, 0);

@@ -4,6 +4,7 @@
 // of a junction and arm navigation.
 #include "jtn/JTN_Utility.h"
 
+#include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_Deflection.h"
 #include "jtn/JTN_Standards.h"
 
@@ -1135,8 +1136,8 @@ bool EvaluateSpline(const Junction* junction, const JunctionArm* arm, const sPoi
 }  // namespace
 
 double ArmSamplingStep(const Junction* junction, const JunctionArm* arm) {
-  (void)arm;
-  return 300 * CorvaldCadEntity::_1mm(junction);
+  // The arm's own chord, as every other line of the arm is sampled.
+  return GetArmScaledLength(junction, arm);
 }
 
 bool CalculateArmAlignmentIfRoundabout(Junction* junction, JunctionArm* arm, int32_t unused) {

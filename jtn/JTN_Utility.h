@@ -352,7 +352,8 @@ inline constexpr int32_t kArmDeflectionApproach = 0x80;
 inline constexpr int32_t kMessageArmMissesCircle = 10985;    // "Roundabout Arm does not intersect with Inscribed Circle"
 inline constexpr int32_t kMessageArmRadiusTooSmall = 11342;  // "Invalid Arm Alignment (minimum radius too small)"
 
-// The arm's sampling step in drawing units: 300 mm.
+// The arm's sampling step in drawing units: its chord length, 300 mm
+// unless the arm sets one.
 double ArmSamplingStep(const Junction* junction, const JunctionArm* arm);
 
 // For a roundabout, CalculateArmApproachAlignment; false otherwise.

@@ -4,6 +4,7 @@
 // invalid, and that driving on the left mirrors all of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -91,6 +92,36 @@ TEST_F(ApproachAlignmentTest, AStraightApproachIsSampledAtTheArmsStepOntoTheCirc
 
   junction->Type = kJunctionKindIntersection;  // only a roundabout has the circle
   EXPECT_FALSE(CalculateArmAlignmentIfRoundabout(junction.get(), arm, 0));
+}
+
+// An arm that sets its own chord (1 m) has its approach sampled at it: the
+// straight approach from the blend point 100 m out to the circle at 27 m
+// takes 73 steps of 1 m, and a deviation point 5 m along the line is reached
+// over the drawn line's points at 1 m and 2 m ... 4 m (k x 1 m < 5 m - 0.5 m).
+TEST_F(ApproachAlignmentTest, AnArmsOwnChordSamplesItsApproach) {
+  auto junction = Roundabout();
+  JunctionArm* arm = ArmAt(junction.get(), 0);
+  arm->ArcSegmentLength = 1000;
+  ASSERT_TRUE(CalculateArmAlignmentIfRoundabout(junction.get(), arm, 0));
+  ASSERT_NEAR(arm->BlendPoint.x, 100 * kMetre, kMicrometre);
+  EXPECT_EQ(sPLine::Vertexes(&arm->AdjustedAlignment), 74);
+  double shortest = 1e300, longest = 0;
+  for (const sPLineVertex* v = arm->AdjustedAlignment.FirstVertex; v && v->Next; v = v->Next) {
+    shortest = std::min(shortest, Distance2D(&v->Point, &v->Next->Point));
+    longest = std::max(longest, Distance2D(&v->Point, &v->Next->Point));
+  }
+  EXPECT_NEAR(shortest, kMetre, kMicrometre);
+  EXPECT_NEAR(longest, kMetre, kMicrometre);
+
+  arm->DeviationPointOffset = 5 * kMetre;
+  ASSERT_TRUE(RebuildArmAlignmentStart(junction.get(), arm));
+  const double expected[] = {100, 99, 98, 97, 96, 95};
+  ASSERT_EQ(sPLine::Vertexes(&arm->AdjustedAlignment), 6);
+  const sPLineVertex* v = arm->AdjustedAlignment.FirstVertex;
+  for (double x : expected) {
+    EXPECT_NEAR(v->x, x * kMetre, kMicrometre);
+    v = v->Next;
+  }
 }
 
 TEST_F(ApproachAlignmentTest, TheBlendPointSearchWalksBackToTheRing) {

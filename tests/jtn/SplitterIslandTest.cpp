@@ -542,17 +542,21 @@ TEST_F(SplitterIslandTest, TheCrownLineIsLeftEmptyWhileTheJunctionIsDragged) {
 
 // Asked for, one diagnostic line shows each corner's centre with spokes to
 // its two tangent points, round the island from the nose; the exit-side
-// nose corner only on a two-corner nose. Not asked for, no line.
+// nose corner wherever the nose is set out at an island length, also when
+// its corners do not fit the width there and it narrows to one. Not asked
+// for, no line.
 TEST_F(SplitterIslandTest, TheCornerConstructionShowsEachCornerWithItsSpokes) {
   const struct {
     const char* name;
     int32_t switches;
     double islandLength;
+    bool narrowed;
     int32_t corners;
   } cases[] = {
-      {"single nose", kDiagnosticIslandCorners, 0, 3},
-      {"two-corner nose", kDiagnosticIslandCorners, 10, 4},
-      {"not asked for", 0, 10, 0},
+      {"single nose", kDiagnosticIslandCorners, 0, false, 3},
+      {"two-corner nose", kDiagnosticIslandCorners, 10, false, 4},
+      {"nose narrowed to one corner at its length", kDiagnosticIslandCorners, 10, true, 4},
+      {"not asked for", 0, 10, false, 0},
   };
   const int32_t order[] = {kIslandNoseCorner, kIslandEntryCorner, kIslandExitCorner, kIslandSecondNoseCorner};
   for (const auto& c : cases) {
@@ -560,8 +564,16 @@ TEST_F(SplitterIslandTest, TheCornerConstructionShowsEachCornerWithItsSpokes) {
     JunctionArm* arm = FirstArm(junction.get());
     junction->DiagnosticSwitches = c.switches;
     arm->SplitterIsland.IslandLength = c.islandLength * kMetre;
+    if (c.narrowed) {
+      // Nose offsets 1 mm more than half the width across the nose each.
+      const double width = SplitterIslandWidthAtDistance(junction.get(), arm, c.islandLength * kMetre, nullptr,
+                                                         nullptr, nullptr, nullptr);
+      ASSERT_GT(width, 0);
+      Corner(arm, kIslandNoseCorner).OffsetB = Corner(arm, kIslandSecondNoseCorner).OffsetA = width / 2 + kMillimetre;
+    }
     ClearDiagnosticLines(junction.get());
     ASSERT_TRUE(CalculateSplitterIsland(junction.get(), arm)) << c.name;
+    EXPECT_EQ((arm->SplitterIsland.Flags & kIslandSingleNose) != 0, c.corners == 3 || c.narrowed) << c.name;
     EXPECT_EQ(junction->DiagnosticLineCount, c.corners > 0 ? 1 : 0) << c.name;
     if (c.corners == 0) continue;
     const sPLine* line = &junction->DiagnosticLines[0];
