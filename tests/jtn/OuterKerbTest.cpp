@@ -17,6 +17,7 @@
 #include "PathBuilder.h"
 #include "RoundaboutFixture.h"
 #include "RoundaboutSteps.h"
+#include "Styles.h"
 #include "dwg/DWG_PolyLinePointFunctions.h"
 #include "jtn/JTN_Calculate.h"
 #include "jtn/JTN_OuterKerb.h"
@@ -398,6 +399,49 @@ TEST_F(OuterKerbTest, TheTaperLengthDragShowsLengthAndRatio) {
   ASSERT_EQ(ProcessOuterKerbGrip(junction_.get(), east, kGripOuterKerbOffset, &point), 1);
   EXPECT_EQ(junction_->DragDimensions[4].DimensionType, 0);
   EXPECT_FALSE(sPLine::IsALine(&junction_->DragDimensions[4].Polyline));
+}
+
+// The kerb grips' drag dimension (slot 4) shows only while the junction is
+// dragged or its grips edited and its dimensions element (20017) is shown
+// while dragging; otherwise the slot is cleared.
+TEST_F(OuterKerbTest, TheDragDimensionShowsOnlyWhileItsElementIsShownDuringADrag) {
+  struct Case {
+    const char* name;
+    bool dragging, gripEdit, shown;
+    int32_t wantType;  // 0: cleared
+  };
+  const Case cases[] = {
+      {"dragged, element shown", true, false, true, 4},
+      {"grip edit, element shown", false, true, true, 4},
+      {"dragged, element hidden while dragging", true, false, false, 0},
+      {"not dragged, element shown", false, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    JunctionArm* east = Make(false);
+    StyleAttrib* style = GetReportStyleAttrib(nullptr, junction_.get(), 20017);
+    ASSERT_NE(style, nullptr);
+    style->Flags = c.shown ? (style->Flags | 0x4) : (style->Flags & ~0x4);
+    junction_->HostData.IsDragging = c.dragging ? 1 : 0;
+    junction_->HostData.GripEditActive = c.gripEdit ? 1 : 0;
+    east->Entry.CurbOffset = 3 * kMetre;
+    // 12.5 m of taper from x = 80 over 3 - 0.5 m: 1:5.
+    sPoint point{67.5 * kMetre, 8 * kMetre, 0};
+    ASSERT_EQ(ProcessOuterKerbGrip(junction_.get(), east, kGripOuterKerbTaperLength, &point), 1) << c.name;
+    EXPECT_NEAR(east->Entry.CurbTaperLengthRatio, 5, 1e-9) << c.name;
+    const CorvaldDimension& d = junction_->DragDimensions[4];
+    EXPECT_EQ(d.DimensionType, c.wantType) << c.name;
+    if (c.wantType != 0) {
+      EXPECT_NEAR(d.Value, 12.5, 1e-9) << c.name;
+    }
+    // The offset grip's linear dimension follows the same rule: 1 m out
+    // from the line's start (100, 5).
+    sPoint offset{100 * kMetre, 6 * kMetre, 0};
+    ASSERT_EQ(ProcessOuterKerbGrip(junction_.get(), east, kGripOuterKerbOffset, &offset), 1) << c.name;
+    EXPECT_EQ(d.DimensionType, c.wantType == 0 ? 0 : 1) << c.name;
+    if (c.wantType != 0) {
+      EXPECT_NEAR(d.Value, 1, 1e-9) << c.name;
+    }
+  }
 }
 
 TEST_F(OuterKerbTest, RefusedGripsChangeNothing) {
