@@ -595,10 +595,14 @@ int32_t ProcessOuterKerbOffsetGrip(Junction* junction, JunctionArm* arm, sPoint*
   const sPoint toBlend{arm->BlendPoint.x - d0.x, arm->BlendPoint.y - d0.y, 0.0};
   double c = 0.0;
   if (toBlend.x * (D.x - d0.x) + toBlend.y * (D.y - d0.y) < 0.0) {
-    // Away from the arm: the offset, at most 10 m.
-    c = std::min(Distance2D(&D, &d0), CorvaldCadEntity::_10m(junction));
-    const double sign = along < 0.0 ? -1.0 : 1.0;
-    D = sPoint{d0.x + sign * c * g.normal.x, d0.y + sign * c * g.normal.y, 0.0};
+    // Away from the arm: the offset, at most 10 m, where the grip then sits
+    // 10 m out on the kerb's side.
+    c = Distance2D(&D, &d0);
+    const double limit = CorvaldCadEntity::_10m(junction);
+    if (c > limit) {
+      c = limit;
+      D = sPoint{d0.x + c * g.normal.x, d0.y + c * g.normal.y, 0.0};
+    }
   } else {
     D = d0;
   }

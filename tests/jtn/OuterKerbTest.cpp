@@ -444,6 +444,25 @@ TEST_F(OuterKerbTest, TheDragDimensionShowsOnlyWhileItsElementIsShownDuringADrag
   }
 }
 
+// An offset grip dragged more than 10 m from the source line's start, away
+// from the blend point, sets the 10 m limit and sits 10 m out on the kerb's
+// side of the line, whichever way across the line it was dragged.
+TEST_F(OuterKerbTest, AnOffsetDraggedBeyondTenMetresSitsTenMetresOutOnTheKerbsSide) {
+  for (bool mirrored : {false, true}) {
+    JunctionArm* east = Make(mirrored);
+    // The source line at y = 25 (start d0 = (100, 25)), its kerb side +y;
+    // the blend point beyond it at y = 40, so a drag towards the arm's
+    // alignment (to y = 1, 24 m across) moves away from the blend point.
+    StraightLine(&east->Entry.CalculatedLines.OuterDefinitionLine, 100, 30, Y(mirrored, 25));
+    east->BlendPoint = sPoint{100 * kMetre, Y(mirrored, 40) * kMetre, 0};
+    sPoint point{100 * kMetre, Y(mirrored, 1) * kMetre, 0};
+    ASSERT_EQ(ProcessOuterKerbGrip(junction_.get(), east, kGripOuterKerbOffset, &point), 1) << mirrored;
+    EXPECT_NEAR(east->Entry.CurbOffset / kMetre, 10, 1e-9) << mirrored;
+    EXPECT_NEAR(point.x / kMetre, 100, 1e-9) << mirrored;
+    EXPECT_NEAR(point.y / kMetre, Y(mirrored, 35), 1e-9) << mirrored;
+  }
+}
+
 TEST_F(OuterKerbTest, RefusedGripsChangeNothing) {
   JunctionArm* east = Make(false);
   JunctionArm* next = JunctionArm::GetNextExitArm(east, junction_.get());
