@@ -124,6 +124,9 @@ TEST_F(OuterKerbTest, ValuesThatDoNotFitAreClampedOrRewrittenInPlace) {
       // A taper start beyond the 70 m line moves back so the 15 m taper
       // ends at the line's end.
       {"taper start beyond the line", 2, 100, 10, 100, 10, 55, 5.5},
+      // A taper from 60 m along a 70 m line runs past its end: shortened to
+      // the 10 m left less 250 mm, 9.75 m over 1.5 m; its start stays.
+      {"taper end beyond the line", 2, 60, 10, 100, 9.75 / 1.5, 60, 5.5},
       // A taper that cannot fit a 10 m line: it starts at 0 and keeps
       // 250 mm of line at the end: 9.75 m over 1.5 m.
       {"taper longer than the line", 2, 100, 10, 40, 9.75 / 1.5, 0, 5.5},
