@@ -15,7 +15,9 @@
 #include "dwg/DWG_PolylineJoins.h"
 #include "dwg/DWG_PolylineOffsets.h"
 #include "dwg/DWG_SegmentBoxes.h"
+#include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_Accessors.h"
+#include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_CallRecord.h"
 #include "jtn/JTN_DRAW.h"
 #include "jtn/JTN_InnerDefinitionLine.h"
@@ -509,9 +511,15 @@ bool EntrySideOfPoint(const Junction* junction, const JunctionArm* arm, const sP
   return JunctionPointIsInsideSide(junction, arm, point);
 }
 
+// The kerb grips show their value while the junction is dragged (or its
+// grips edited) and its dimensions element is shown while dragging.
+bool ShowsDragDimension(const Junction* junction) {
+  return IsJunctionBeingDragged(junction) && IsDimensionElementShownWhileDragging(junction);
+}
+
 void LinearDimension(Junction* junction, const sPoint& from, const sPoint& to, double value) {
   ClearGripDimensions(junction, kKerbGripDimension);
-  if (!junction->HostData.IsDragging) return;
+  if (!ShowsDragDimension(junction)) return;
   CorvaldDimension& d = junction->DragDimensions[kKerbGripDimension];
   d.DimensionType = 1;
   d.StartPoint = from;
@@ -524,7 +532,7 @@ void LinearDimension(Junction* junction, const sPoint& from, const sPoint& to, d
 void AlongDimension(Junction* junction, const sPLine* source, const sPoint& from, const sPoint& to, double value,
                     double ratio, bool withRatio) {
   ClearGripDimensions(junction, kKerbGripDimension);
-  if (!junction->HostData.IsDragging) return;
+  if (!ShowsDragDimension(junction)) return;
   CorvaldDimension& d = junction->DragDimensions[kKerbGripDimension];
   d.DimensionType = kDimensionAlongLine;
   d.StartPoint = from;
@@ -587,10 +595,14 @@ int32_t ProcessOuterKerbOffsetGrip(Junction* junction, JunctionArm* arm, sPoint*
   const sPoint toBlend{arm->BlendPoint.x - d0.x, arm->BlendPoint.y - d0.y, 0.0};
   double c = 0.0;
   if (toBlend.x * (D.x - d0.x) + toBlend.y * (D.y - d0.y) < 0.0) {
-    // Away from the arm: the offset, at most 10 m.
-    c = std::min(Distance2D(&D, &d0), CorvaldCadEntity::_10m(junction));
-    const double sign = along < 0.0 ? -1.0 : 1.0;
-    D = sPoint{d0.x + sign * c * g.normal.x, d0.y + sign * c * g.normal.y, 0.0};
+    // Away from the arm: the offset, at most 10 m, where the grip then sits
+    // 10 m out on the kerb's side.
+    c = Distance2D(&D, &d0);
+    const double limit = CorvaldCadEntity::_10m(junction);
+    if (c > limit) {
+      c = limit;
+      D = sPoint{d0.x + c * g.normal.x, d0.y + c * g.normal.y, 0.0};
+    }
   } else {
     D = d0;
   }

@@ -1354,8 +1354,10 @@ bool CalculateSplitterIslandCrossing(Junction* junction, JunctionArm* arm) {
   const JunctionArmCrossing& exit = arm->Exit.Crossing;
   const bool entryMissing = !definitionLines || !Complete(entry);
   const bool exitMissing = !definitionLines || !Complete(exit);
+  // Without its entry half the crossing through the island cannot be made
+  // at all: the exit half is reported as well.
   if (entryMissing) AddCrossingWarning(junction, arm, 310, 0);
-  if (exitMissing) AddCrossingWarning(junction, arm, 311, 1);
+  if (exitMissing || entryMissing) AddCrossingWarning(junction, arm, 311, 1);
   if (entryMissing || exitMissing) return false;
 
   const sPoint ei = Head(&entry.InnerLine), eo = Head(&entry.OuterLine);

@@ -17,6 +17,7 @@
 #include "PathBuilder.h"
 #include "RoundaboutFixture.h"
 #include "RoundaboutSteps.h"
+#include "Styles.h"
 #include "dwg/DWG_PolyLinePointFunctions.h"
 #include "jtn/JTN_Calculate.h"
 #include "jtn/JTN_OuterKerb.h"
@@ -123,6 +124,9 @@ TEST_F(OuterKerbTest, ValuesThatDoNotFitAreClampedOrRewrittenInPlace) {
       // A taper start beyond the 70 m line moves back so the 15 m taper
       // ends at the line's end.
       {"taper start beyond the line", 2, 100, 10, 100, 10, 55, 5.5},
+      // A taper from 60 m along a 70 m line runs past its end: shortened to
+      // the 10 m left less 250 mm, 9.75 m over 1.5 m; its start stays.
+      {"taper end beyond the line", 2, 60, 10, 100, 9.75 / 1.5, 60, 5.5},
       // A taper that cannot fit a 10 m line: it starts at 0 and keeps
       // 250 mm of line at the end: 9.75 m over 1.5 m.
       {"taper longer than the line", 2, 100, 10, 40, 9.75 / 1.5, 0, 5.5},
@@ -398,6 +402,68 @@ TEST_F(OuterKerbTest, TheTaperLengthDragShowsLengthAndRatio) {
   ASSERT_EQ(ProcessOuterKerbGrip(junction_.get(), east, kGripOuterKerbOffset, &point), 1);
   EXPECT_EQ(junction_->DragDimensions[4].DimensionType, 0);
   EXPECT_FALSE(sPLine::IsALine(&junction_->DragDimensions[4].Polyline));
+}
+
+// The kerb grips' drag dimension (slot 4) shows only while the junction is
+// dragged or its grips edited and its dimensions element (20017) is shown
+// while dragging; otherwise the slot is cleared.
+TEST_F(OuterKerbTest, TheDragDimensionShowsOnlyWhileItsElementIsShownDuringADrag) {
+  struct Case {
+    const char* name;
+    bool dragging, gripEdit, shown;
+    int32_t wantType;  // 0: cleared
+  };
+  const Case cases[] = {
+      {"dragged, element shown", true, false, true, 4},
+      {"grip edit, element shown", false, true, true, 4},
+      {"dragged, element hidden while dragging", true, false, false, 0},
+      {"not dragged, element shown", false, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    JunctionArm* east = Make(false);
+    StyleAttrib* style = GetReportStyleAttrib(nullptr, junction_.get(), 20017);
+    ASSERT_NE(style, nullptr);
+    style->Flags = c.shown ? (style->Flags | 0x4) : (style->Flags & ~0x4);
+    junction_->HostData.IsDragging = c.dragging ? 1 : 0;
+    junction_->HostData.GripEditActive = c.gripEdit ? 1 : 0;
+    east->Entry.CurbOffset = 3 * kMetre;
+    // 12.5 m of taper from x = 80 over 3 - 0.5 m: 1:5.
+    sPoint point{67.5 * kMetre, 8 * kMetre, 0};
+    ASSERT_EQ(ProcessOuterKerbGrip(junction_.get(), east, kGripOuterKerbTaperLength, &point), 1) << c.name;
+    EXPECT_NEAR(east->Entry.CurbTaperLengthRatio, 5, 1e-9) << c.name;
+    const CorvaldDimension& d = junction_->DragDimensions[4];
+    EXPECT_EQ(d.DimensionType, c.wantType) << c.name;
+    if (c.wantType != 0) {
+      EXPECT_NEAR(d.Value, 12.5, 1e-9) << c.name;
+    }
+    // The offset grip's linear dimension follows the same rule: 1 m out
+    // from the line's start (100, 5).
+    sPoint offset{100 * kMetre, 6 * kMetre, 0};
+    ASSERT_EQ(ProcessOuterKerbGrip(junction_.get(), east, kGripOuterKerbOffset, &offset), 1) << c.name;
+    EXPECT_EQ(d.DimensionType, c.wantType == 0 ? 0 : 1) << c.name;
+    if (c.wantType != 0) {
+      EXPECT_NEAR(d.Value, 1, 1e-9) << c.name;
+    }
+  }
+}
+
+// An offset grip dragged more than 10 m from the source line's start, away
+// from the blend point, sets the 10 m limit and sits 10 m out on the kerb's
+// side of the line, whichever way across the line it was dragged.
+TEST_F(OuterKerbTest, AnOffsetDraggedBeyondTenMetresSitsTenMetresOutOnTheKerbsSide) {
+  for (bool mirrored : {false, true}) {
+    JunctionArm* east = Make(mirrored);
+    // The source line at y = 25 (start d0 = (100, 25)), its kerb side +y;
+    // the blend point beyond it at y = 40, so a drag towards the arm's
+    // alignment (to y = 1, 24 m across) moves away from the blend point.
+    StraightLine(&east->Entry.CalculatedLines.OuterDefinitionLine, 100, 30, Y(mirrored, 25));
+    east->BlendPoint = sPoint{100 * kMetre, Y(mirrored, 40) * kMetre, 0};
+    sPoint point{100 * kMetre, Y(mirrored, 1) * kMetre, 0};
+    ASSERT_EQ(ProcessOuterKerbGrip(junction_.get(), east, kGripOuterKerbOffset, &point), 1) << mirrored;
+    EXPECT_NEAR(east->Entry.CurbOffset / kMetre, 10, 1e-9) << mirrored;
+    EXPECT_NEAR(point.x / kMetre, 100, 1e-9) << mirrored;
+    EXPECT_NEAR(point.y / kMetre, Y(mirrored, 35), 1e-9) << mirrored;
+  }
 }
 
 TEST_F(OuterKerbTest, RefusedGripsChangeNothing) {

@@ -925,9 +925,10 @@ TEST_F(IslandCrossingTest, AnEntryCornerRadiusTooLargeIsReportedOnceAndKept) {
   EXPECT_EQ(CountWarnings(junction.get(), kWarningIslandEntryCornerRadius), 1);
 }
 
-// Without a whole entry crossing only the entry is reported, and the other
-// way round.
-TEST_F(IslandCrossingTest, AMissingCrossingIsReportedForItsOwnSide) {
+// Without a whole exit crossing only the exit is reported (311); without a
+// whole entry crossing the entry is reported (310) and, since nothing can
+// be carried through the island, the exit as well (311).
+TEST_F(IslandCrossingTest, AMissingEntryCrossingReportsBothHalvesAndAMissingExitOnlyItself) {
   for (bool entry : {true, false}) {
     OwnedJunction junction = Make(false);
     JunctionArm* arm = Prepare(junction.get(), 34, 34);
@@ -935,7 +936,7 @@ TEST_F(IslandCrossingTest, AMissingCrossingIsReportedForItsOwnSide) {
     DropsPLineVertexList(entry ? &arm->Entry.Crossing.InnerLine : &arm->Exit.Crossing.InnerLine);
     EXPECT_FALSE(CalculateSplitterIslandCrossing(junction.get(), arm));
     EXPECT_EQ(CountWarnings(junction.get(), 310), entry ? 1 : 0) << entry;
-    EXPECT_EQ(CountWarnings(junction.get(), 311), entry ? 0 : 1) << entry;
+    EXPECT_EQ(CountWarnings(junction.get(), 311), 1) << entry;
     EXPECT_TRUE(sPLine::IsEmpty(&arm->SplitterIsland.Crossing.InnerLine)) << entry;
   }
 }
