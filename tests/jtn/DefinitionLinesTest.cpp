@@ -326,6 +326,34 @@ TEST_F(DefinitionLinesTest, ReadersAnswerOnlyForSidesTheArmHas) {
   EXPECT_NEAR(nose->x, 60 * kMetre, 300 * kMillimetre);
 }
 
+// The stored inner line runs on past PointA: the vertex "at" PointA is the
+// start of the segment that holds it, at or before the point along the
+// line, whichever of that segment's ends lies nearer.
+TEST_F(DefinitionLinesTest, TheVertexAtPointAStartsTheSegmentThatHoldsIt) {
+  for (int32_t splitterMode : {0, 1, 2}) {
+    OwnedJunction junction = Make(false, splitterMode, 0);
+    for (int32_t i = 0; i < 4; ++i) {
+      JunctionArm* arm = ArmAt(junction.get(), i);
+      ASSERT_TRUE(CalculateArm(junction.get(), arm));
+      for (JunctionArmSideValues* side : {&arm->Entry, &arm->Exit}) {
+        SCOPED_TRACE("splitter " + std::to_string(splitterMode) + " arm " + std::to_string(i) +
+                     (side == &arm->Entry ? " entry" : " exit"));
+        const sPoint a = side->IntersectPoints.PointA;
+        const sPLineVertex* v = GetInnerDefinitionLineVertexAtPoint(junction.get(), arm, side);
+        ASSERT_NE(v, nullptr);
+        ASSERT_NE(v->Next, nullptr);
+        const double dx = v->Next->x - v->x, dy = v->Next->y - v->y;
+        const double t = ((a.x - v->x) * dx + (a.y - v->y) * dy) / (dx * dx + dy * dy);
+        // Within the segment, its ends included (PointA can be a vertex,
+        // to the last bit).
+        EXPECT_GE(t, -1e-9);
+        EXPECT_LE(t, 1.0 + 1e-9);
+        EXPECT_NEAR(std::hypot(v->x + t * dx - a.x, v->y + t * dy - a.y), 0, 1);
+      }
+    }
+  }
+}
+
 TEST_F(DefinitionLinesTest, AFlareLaneNeedsRoomForAnotherLaneOnTheRing) {
   // Rings (apron and two lanes) of 12 m and 10 m; three lanes of 3.65 m
   // need 10.95 m.
