@@ -674,19 +674,13 @@ sPLineVertex* SegmentNearest(const JunctionArm* arm, const JunctionArmSideValues
   if (!ArmHasSide(arm, side == &arm->Entry)) return nullptr;
   const sPLine* line = &side->CalculatedLines.InnerDefinitionLine;
   if (!line->FirstVertex) return nullptr;
-  // The vertex nearest the point: the points asked for are vertices of the
-  // line (PointA ends its part up to the carriageway), and a segment search
-  // would answer either segment meeting there.
-  sPLineVertex* best = nullptr;
-  double bestDistance = 0.0;
-  for (sPLineVertex* v = line->FirstVertex; v; v = v->Next) {
-    const double d = Distance2DSQRD(&v->Point, &point);
-    if (!best || d < bestDistance) {
-      best = v;
-      bestDistance = d;
-    }
-  }
-  return best;
+  // The stored line runs on past PointA (its copy was taken before the cut
+  // at the outside edge), so the point usually lies inside a segment: the
+  // answer is that segment's start vertex, the one at or before the point,
+  // never the segment's far end however near it lies.
+  sPLineVertex* segment = nullptr;
+  if (MinDistanceTosPLine(line, &point, nullptr, nullptr, &segment, nullptr, nullptr) != 1) return nullptr;
+  return segment;
 }
 
 }  // namespace

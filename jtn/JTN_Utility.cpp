@@ -796,8 +796,13 @@ bool ExtendPolylineEndWithArc(sPLine* polyline, const sPoint* target, const sPoi
   if (!polyline || !target || !centre || !polyline->LastVertex) return false;
   const sPoint last = polyline->LastVertex->Point;
   if (std::fabs(Distance2DSQRD(centre, &last) - Distance2DSQRD(centre, target)) >= tolerance * tolerance) return false;
-  AppendArcVertices(&last, target, centre, tolerance, polyline, 0, false, 1, false, 0);
-  return true;
+  // The short way round, leaving the last vertex along the circle's tangent
+  // there; points a step (the tolerance) apart, the last vertex not
+  // repeated.
+  const double turn = SignedAngleAtCentre(&last, target, centre) >= 0 ? kPi / 2 : -kPi / 2;
+  const double bearing = CalcAngle(centre, &last) + turn;
+  const sPoint direction{std::cos(bearing), std::sin(bearing), 0};
+  return AddArcPointsTosPLine(centre, &last, target, &direction, tolerance, polyline, tolerance / 2500, true, nullptr);
 }
 
 int32_t VariableOffsetBetweenVertices(sPLine* output, const sPLine* base, sPLineVertex* const* vertices,
@@ -896,8 +901,14 @@ bool CircleTangentToLineAndPolyline(const sPoint* lineStart, const sPoint* lineE
   if (!found) return false;
   sPoint onPolyline{};
   sPLineVertex* segment = nullptr;
-  if (!ProjectPointOntoPolylineOrNearVertexNear(polyline, &c, false, 4 * radius, &onPolyline, &segment) || !segment)
+  // The tangent point lies the radius from the centre, well inside the
+  // window; but the window is searched from the vertices inside it, and a
+  // long straight segment can cross it with both ends outside: the whole
+  // line is searched then, where the nearest foot is that same point.
+  if (!ProjectPointOntoPolylineOrNearVertexNear(polyline, &c, false, 4 * radius, &onPolyline, &segment) &&
+      !ProjectPointOntoPolylineOrNearVertex(polyline, &c, false, &onPolyline, &segment, nullptr, nullptr))
     return false;
+  if (!segment) return false;
   const sPLineVertex* s = segment->Next ? segment : segment->Previous;
   const sPLineVertex* e = segment->Next ? segment->Next : segment;
   if (!s || !e) return false;

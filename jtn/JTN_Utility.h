@@ -291,7 +291,9 @@ sPoint InterpolatePoint(const sPoint* from, const sPoint* to, double fraction);
 int32_t JoinPolylinesAtIntersection(sPLine* first, sPLine* second, double tolerance);
 // When the last vertex and the target are equally far from the centre
 // (squared distances within tolerance^2), appends the short arc to the
-// target sampled at the tolerance; false otherwise.
+// target with points no more than the tolerance apart (the last vertex not
+// repeated, the target last); false otherwise or when the arc cannot be
+// formed.
 bool ExtendPolylineEndWithArc(sPLine* polyline, const sPoint* target, const sPoint* centre, double tolerance);
 // The most entries the listed offsets take.
 inline constexpr int32_t kMaxListedOffsets = 50;

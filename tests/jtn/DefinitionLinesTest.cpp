@@ -195,7 +195,8 @@ TEST_F(DefinitionLinesTest, AnUnknownModeFailsAndKeepsThePreviousLines) {
   ExpectSame(arm->Entry.IntersectPoints.PointA, pointA, 0, "PointA");
 
   // An outer mode out of range fails both sides with warning 23 at their
-  // PointB, each naming its own side.
+  // PointB; its message speaks of the entry, and so does its side text on
+  // either side.
   arm->SplitterCalculationMode = 1;
   arm->OuterETWCalculationMode = 5;
   EXPECT_FALSE(CalculateArmOuterDefinitionLine(junction.get(), arm, &arm->Entry));
@@ -208,7 +209,43 @@ TEST_F(DefinitionLinesTest, AnUnknownModeFailsAndKeepsThePreviousLines) {
   }
   ASSERT_EQ(names.size(), 2u);
   EXPECT_EQ(names[0], u"Entry");
-  EXPECT_EQ(names[1], u"Exit");
+  EXPECT_EQ(names[1], u"Entry");
+}
+
+// A single roundel arc (asked for in mode 0) whose touching point falls at
+// the end of its line does not touch the line: the side fails, with warning
+// 23 (side text "Entry" on either side) and the side marked as not built as
+// asked. Here the stored inner line is cut to its first 5 m, 95-100 m out:
+// the line offset from it never comes near the circle of the roundel
+// centres (27 m + 20 m), so the arc's centre lies towards the roundabout,
+// past the line's inner end, and the touching point is that end.
+TEST_F(DefinitionLinesTest, ASingleArcTouchingAtTheLinesEndFailsTheSideWithWarning23) {
+  for (bool entry : {true, false}) {
+    SCOPED_TRACE(entry ? "entry" : "exit");
+    OwnedJunction junction = Make(false, 1, 0);
+    JunctionArm* arm = ArmAt(junction.get(), 0);
+    ASSERT_TRUE(CalculateArm(junction.get(), arm));
+    JunctionArmSideValues* side = entry ? &arm->Entry : &arm->Exit;
+    EXPECT_EQ(side->IntersectPoints.OuterConstructionFallback, 0);
+    sPLine* inner = &side->CalculatedLines.InnerDefinitionLine;
+    const sPoint p0 = inner->FirstVertex->Point;
+    const sPoint p1 = junction->Location;
+    ASSERT_GT(Distance2D(&p0, &p1), 95 * kMetre);
+    const double k = 5 * kMetre / Distance2D(&p0, &p1);
+    DropsPLineVertexList(inner);
+    inner->Add(p0.x, p0.y);
+    inner->Add(p0.x + (p1.x - p0.x) * k, p0.y + (p1.y - p0.y) * k);
+    DropWarningSymbolList(&junction->Warnings);
+    EXPECT_FALSE(CalculateArmOuterDefinitionLine(junction.get(), arm, side));
+    EXPECT_EQ(side->IntersectPoints.OuterConstructionFallback, 1);
+    std::vector<std::u16string> names;
+    for (void* item = junction->Warnings.Head; item; item = HeaderOf(item)->Next) {
+      const auto* symbol = static_cast<const WarningSymbol*>(item);
+      if (symbol->TestID == kWarningOuterLineFailed) names.push_back(sCharText(symbol->EntitySubName1));
+    }
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0], u"Entry");
+  }
 }
 
 // Constructions that cannot be made as asked fall back, each with its
@@ -324,6 +361,34 @@ TEST_F(DefinitionLinesTest, ReadersAnswerOnlyForSidesTheArmHas) {
   const sPLineVertex* nose = GetInnerDefinitionLineVertexAtPoint2(junction.get(), arm, &arm->Entry);
   ASSERT_NE(nose, nullptr);
   EXPECT_NEAR(nose->x, 60 * kMetre, 300 * kMillimetre);
+}
+
+// The stored inner line runs on past PointA: the vertex "at" PointA is the
+// start of the segment that holds it, at or before the point along the
+// line, whichever of that segment's ends lies nearer.
+TEST_F(DefinitionLinesTest, TheVertexAtPointAStartsTheSegmentThatHoldsIt) {
+  for (int32_t splitterMode : {0, 1, 2}) {
+    OwnedJunction junction = Make(false, splitterMode, 0);
+    for (int32_t i = 0; i < 4; ++i) {
+      JunctionArm* arm = ArmAt(junction.get(), i);
+      ASSERT_TRUE(CalculateArm(junction.get(), arm));
+      for (JunctionArmSideValues* side : {&arm->Entry, &arm->Exit}) {
+        SCOPED_TRACE("splitter " + std::to_string(splitterMode) + " arm " + std::to_string(i) +
+                     (side == &arm->Entry ? " entry" : " exit"));
+        const sPoint a = side->IntersectPoints.PointA;
+        const sPLineVertex* v = GetInnerDefinitionLineVertexAtPoint(junction.get(), arm, side);
+        ASSERT_NE(v, nullptr);
+        ASSERT_NE(v->Next, nullptr);
+        const double dx = v->Next->x - v->x, dy = v->Next->y - v->y;
+        const double t = ((a.x - v->x) * dx + (a.y - v->y) * dy) / (dx * dx + dy * dy);
+        // Within the segment, its ends included (PointA can be a vertex,
+        // to the last bit).
+        EXPECT_GE(t, -1e-9);
+        EXPECT_LE(t, 1.0 + 1e-9);
+        EXPECT_NEAR(std::hypot(v->x + t * dx - a.x, v->y + t * dy - a.y), 0, 1);
+      }
+    }
+  }
 }
 
 TEST_F(DefinitionLinesTest, AFlareLaneNeedsRoomForAnotherLaneOnTheRing) {

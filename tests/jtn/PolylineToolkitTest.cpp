@@ -552,6 +552,59 @@ TEST_F(PolylineToolkitTest, AnOffsetOverAPrependedBaseMatchesOneBuiltInOrder) {
   EXPECT_EQ(got->Points(), expected->Points());
 }
 
+// The arc from the line's last vertex round the centre to a target equally
+// far from it, the short way, with points no more than the tolerance apart:
+// a quarter circle of radius 10 at a step of 4 goes on by 0.4 rad at a time
+// (0.4, 0.8, 1.2) and ends on the target, the last vertex not repeated.
+// A target 12 from the centre (squared distances 100 and 144 differ by 44,
+// not under 16) gets nothing.
+TEST_F(PolylineToolkitTest, ALineEndsOnAnArcWithPointsNoMoreThanTheToleranceApart) {
+  const sPoint centre{0, 0, 0}, target{0, 10, 0}, far{0, 12, 0};
+  Line line{{20, 0}, {10, 0}};
+  ASSERT_TRUE(ExtendPolylineEndWithArc(&line.p, &target, &centre, 4));
+  ExpectPoints(line.p,
+               {{20, 0},
+                {10, 0},
+                {10 * std::cos(0.4), 10 * std::sin(0.4)},
+                {10 * std::cos(0.8), 10 * std::sin(0.8)},
+                {10 * std::cos(1.2), 10 * std::sin(1.2)},
+                {0, 10}},
+               "quarter circle", 1e-9);
+  // Clockwise the short way: the same points mirrored.
+  Line mirrored{{20, 0}, {10, 0}};
+  const sPoint below{0, -10, 0};
+  ASSERT_TRUE(ExtendPolylineEndWithArc(&mirrored.p, &below, &centre, 4));
+  EXPECT_EQ(sPLine::Vertexes(&mirrored.p), 6);
+  EXPECT_NEAR(mirrored.p.LastVertex->Previous->y, -10 * std::sin(1.2), 1e-9);
+
+  Line untouched{{20, 0}, {10, 0}};
+  EXPECT_FALSE(ExtendPolylineEndWithArc(&untouched.p, &far, &centre, 4));
+  EXPECT_EQ(sPLine::Vertexes(&untouched.p), 2);
+}
+
+// The circle of radius 5 touching the x axis on its left (above it) and the
+// line x = 10 run downwards on its left (east of it): centre (15, 5),
+// touching the polyline at (10, 5), whose direction there is -pi/2, and the
+// axis at (15, 0). The polyline is one segment 200 long, both ends far
+// outside the 4r window round the centre.
+TEST_F(PolylineToolkitTest, ACircleTouchesALineAndALongStraightPolyline) {
+  const sPoint a{-100, 0, 0}, b{100, 0, 0}, reference{0, 0, 0};
+  Line polyline{{10, 100}, {10, -100}};
+  sPoint centre{}, onPolyline{}, onLine{};
+  double direction = 0;
+  ASSERT_TRUE(CircleTangentToLineAndPolyline(&a, &b, &polyline.p, true, true, &reference, 5, &centre, &onPolyline,
+                                             &onLine, &direction));
+  EXPECT_NEAR(centre.x, 15, 1e-9);
+  EXPECT_NEAR(centre.y, 5, 1e-9);
+  EXPECT_NEAR(onPolyline.x, 10, 1e-9);
+  EXPECT_NEAR(onPolyline.y, 5, 1e-9);
+  EXPECT_NEAR(onLine.x, 15, 1e-9);
+  EXPECT_NEAR(onLine.y, 0, 1e-9);
+  EXPECT_NEAR(direction, -kPi / 2, 1e-12);
+  EXPECT_FALSE(CircleTangentToLineAndPolyline(&a, &b, &polyline.p, true, true, &reference, 0, &centre, &onPolyline,
+                                              &onLine, &direction));
+}
+
 TEST_F(PolylineToolkitTest, FixedLengthsInDrawingUnits) {
   PathDrawing drawing;
   auto junction = JunctionBuilder(drawing.Settings()).Arms({0}).Build();
