@@ -353,6 +353,7 @@ constexpr int32_t kArmTableDeleted = 0x1;
 // Capacity link state: the arms' values are kept while the junction is
 // dragged.
 constexpr int32_t kLinkValuesWhileDragged = 0x2;
+constexpr int32_t kAllFastestLinesElement = 20046;
 
 // The head-up display tables of a roundabout: its junction table or each
 // arm's, as its settings choose.
@@ -372,6 +373,9 @@ void DrawJunctionHudTables(DoFuncData* context, Junction* junction) {
   const JunctionRoundabout* roundabout = AsRoundabout(junction);
   if (IsJunctionBeingDragged(junction) && !(roundabout && (roundabout->ArcadyLinkState & kLinkValuesWhileDragged)))
     return;
+  // Settings that ask for nothing to show leave the arms' tables as they
+  // were last built: none is drawn.
+  if (!(junction->HUD.Flags & kHudContentBits)) return;
   for (int32_t n = 0; n < kJunctionMaxArms && junction->ArmTable[n].Arm && !context->Abort; ++n) {
     JunctionArm* arm = junction->ArmTable[n].Arm;
     // An arm without entry has no capacity values to show.
@@ -389,7 +393,9 @@ void DrawJunctionAnalysis(DoFuncData* context, Junction* junction) {
   // The capacity geometry follows the finished edit, not every jig sample.
   if (!IsJunctionBeingDragged(junction)) DrawArmGeometryParameters(context, junction);
   if (context->Abort) return;
-  DrawFastestPathRadii(context, junction);
+  // The radii label the fastest lines of every arm, so they show only with
+  // those lines.
+  if (IsJunctionElementVisible(junction, kAllFastestLinesElement)) DrawFastestPathRadii(context, junction);
 }
 
 }  // namespace
