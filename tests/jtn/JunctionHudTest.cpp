@@ -162,6 +162,73 @@ TEST_F(JunctionHudTest, LevelOfServiceLettersHaveTheirColours) {
   }
 }
 
+// An arm table's default place stands off the arm's entry by 1.2 line
+// heights (1.5 m at zoom 100) for every line the settings can fill: with any
+// capacity result asked for, each result the junction has available and a
+// sequence line, whether the capacity link is on or not.
+TEST_F(JunctionHudTest, AnArmTableStandsOffByTheLinesItsSettingsCanFill) {
+  JunctionArm* east = ArmAt(j_, 0);
+  const sPoint entry = east->Entry.IntersectPoints.PointB;
+  j_->HUD.Display.ZoomLevel = 100;
+  struct Case {
+    const char* name;
+    int32_t flags;
+    int32_t flags2;
+    int32_t arcady;
+    double metres;  // 1.2 x lines x 1.5
+  };
+  const Case cases[] = {
+      {"the name alone: 1 line", 0, 0, 0xF01, 1.8},
+      {"RFC and LOS asked, RFC alone available, link off: name, RFC, sequence", kHudSettingRFC | kHudSettingLOS, 0,
+       0x200, 5.4},
+      {"RFC and LOS asked and available, link on: name, RFC, LOS, sequence", kHudSettingRFC | kHudSettingLOS, 0, 0x301,
+       7.2},
+      {"the sequence bit without a capacity result: the name", kHudSettingSequence, 0, 0xF01, 1.8},
+      {"geometry, maximum radius and deflection: 1 + 12 + 3 + 1 + 1", kHudSettingGeometry, 0x50, 0xF01, 32.4},
+  };
+  for (const Case& c : cases) {
+    j_->HUD.Flags = kHudSettingEnabled | kHudSettingArmName | c.flags;
+    j_->HUD.Flags2 = c.flags2;
+    r_->ArcadyFlags = c.arcady;
+    east->HeadUpDisplay.HudFlags = 0;
+    east->HeadUpDisplay.ZoomLevel = 0;
+    ASSERT_EQ(BuildArmHud(j_, east), 1) << c.name;
+    EXPECT_NEAR(Distance2D(&east->HeadUpDisplay.Location, &entry), c.metres * kMetre, 1e-6) << c.name;
+  }
+  j_->HUD.Flags2 = 0;
+}
+
+// Only the capacity results the junction has available are shown; the one
+// junction table keeps an empty cell for the others so that its lines stay
+// level with its labels.
+TEST_F(JunctionHudTest, CapacityResultsNotAvailableAreLeftOutOrLeftBlank) {
+  JunctionArm* east = ArmAt(j_, 0);
+  east->HUDValues.RFC.Value = 0.85;
+  east->HUDValues.LOS.DisplayText[0] = u'B';
+  east->HUDValues.Queue.Value = 3.25;
+  // The link on; RFC and queue available, the level of service not.
+  r_->ArcadyFlags = 0x1 | 0x200 | 0x400;
+  const int32_t asked = kHudSettingEnabled | kHudSettingArmName | kHudSettingRFC | kHudSettingLOS | kHudSettingQueue;
+  j_->HUD.Flags = asked;
+  ASSERT_EQ(BuildArmHud(j_, east), 1);
+  const std::vector<std::u16string> arm = Column(&east->HeadUpDisplay, 0);
+  ASSERT_EQ(arm.size(), 3u);
+  EXPECT_EQ(arm[1], u"RFC: 0.850");
+  EXPECT_EQ(arm[2], u"Queue: 3.25");
+
+  j_->HUD.Flags = asked | kHudSettingJunctionTable;
+  ASSERT_EQ(BuildJunctionHud(j_, nullptr), 1);
+  const std::vector<std::u16string> labels = Column(&j_->HUD.Display, 0);
+  const std::vector<std::u16string> values = Column(&j_->HUD.Display, 1);
+  ASSERT_EQ(labels.size(), 4u);
+  ASSERT_EQ(values.size(), 4u);
+  EXPECT_EQ(labels[2], u"ARCADY LOS");
+  EXPECT_EQ(values[1], u"0.850");
+  EXPECT_EQ(values[2], u"");
+  EXPECT_EQ(labels[3], u"Queue");
+  EXPECT_EQ(values[3], u"3.25");
+}
+
 TEST_F(JunctionHudTest, AValueAtTheMaximumIsNotRedAboveItItIs) {
   DesignStandardsValue limit{};
   limit.ValueBits = kValueMaximumSet;
