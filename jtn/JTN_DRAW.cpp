@@ -350,6 +350,8 @@ int32_t JunctionLayerNameCallback(DoFuncData* context, char16_t* text) {
 namespace {
 
 constexpr int32_t kArmTableDeleted = 0x1;
+// An arm the calculation dropped is drawn by its alignment and name alone.
+constexpr int32_t kArmTableDropped = 0x2;
 // Capacity link state: the arms' values are kept while the junction is
 // dragged.
 constexpr int32_t kLinkValuesWhileDragged = 0x2;
@@ -379,7 +381,7 @@ void DrawJunctionHudTables(DoFuncData* context, Junction* junction) {
   for (int32_t n = 0; n < kJunctionMaxArms && junction->ArmTable[n].Arm && !context->Abort; ++n) {
     JunctionArm* arm = junction->ArmTable[n].Arm;
     // An arm without entry has no capacity values to show.
-    if (arm->Flags & (kArmTableDeleted | kArmNoEntry)) continue;
+    if (arm->Flags & (kArmTableDeleted | kArmTableDropped | kArmNoEntry)) continue;
     if (rebuild) UpdateJunctionHud(junction, arm);
     DrawJunctionHud(context, nullptr, junction, arm);
   }

@@ -857,7 +857,7 @@ TEST_F(CalculatedDrawingTest, TablesAskedToBeRebuiltAreBuiltWhenDrawn) {
 }
 
 // Settings that ask a table for nothing show no arm table, not even one
-// built before they changed.
+// built before they changed; nor does an arm the calculation dropped.
 TEST_F(CalculatedDrawingTest, ArmTablesWithNothingToShowAreNotDrawn) {
   ASSERT_NE(Make(), nullptr);
   Junction* j = junction_.get();
@@ -877,6 +877,16 @@ TEST_F(CalculatedDrawingTest, ArmTablesWithNothingToShowAreNotDrawn) {
     EXPECT_EQ(names, c.names) << c.name;
     EXPECT_EQ(c.names == 0, drawn.Of(20023).empty()) << c.name;
   }
+  // An arm the calculation dropped shows no table: three of the four.
+  j->HUD.Flags = kHudSettingEnabled | kHudSettingArmName;
+  JunctionArm* east = ArmById(calculated_roundabout::kEast);
+  east->Flags |= 0x2;
+  const Recorder drawn = Draw();
+  std::vector<std::u16string> names;
+  for (const Shape* s : drawn.Of(20023, kPrimitiveText))
+    if (s->Text.find(u"Arm ") != std::u16string::npos) names.push_back(s->Text);
+  east->Flags &= ~0x2;
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Arm 2 (North)", u"Arm 3 (West)", u"Arm 4 (South)"}));
 }
 
 // The fastest paths' radius labels of an arm that asks for them: each of its
