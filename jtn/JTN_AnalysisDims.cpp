@@ -260,8 +260,12 @@ int32_t BuildArmGeometryDimensions(Junction* junction, JunctionArm* arm, Corvald
     sPLineVertex* vertex = nullptr;
     double offset = 0, tangent = 0;
     if (GetPointAlongOnsPLine(alignment, alignment->FirstVertex, 0, 0, 0, from, &vertex, &offset, &start, &tangent) == 1)
-      if (CorvaldDimension* d = next(); d && Set(d, 1, 59, start, arm->IntersectPoint, v.G50, u"G50: %.1f%%", height))
+      if (CorvaldDimension* d = next(); d && Set(d, 1, 59, start, arm->IntersectPoint, v.G50, u"G50: %.1f%%", height)) {
+        // Measured along the road: the dimension runs the alignment's way
+        // where the 50 m begin, not straight across a bend.
+        d->Angle = tangent;
         ++n;
+      }
   }
   // Dist to the next exit arm.
   if (JunctionArm* exit = FindNextExitArm(junction, arm, 0); exit && v.Dist > 0)

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -484,6 +485,36 @@ TEST_F(JunctionHudTest, TheTangentEntryAngleStandsOnTheMiddleOfTheCirculatoryCar
     }
     ClearDimensionArray(records, 20);
   }
+}
+
+// The gradient dimension starts 50 m back along the alignment from the
+// intersection point and takes the alignment's direction there, not the
+// bearing across a bend to the intersection point.
+TEST_F(JunctionHudTest, TheGradientDimensionTakesTheAlignmentsDirectionFiftyMetresBack) {
+  JunctionArm* east = ArmAt(j_, 0);
+  east->CalculationFlags |= 0x100000 | 0x80000;
+  east->HUDValues.G50 = 2.5;
+  // 40 m north, then 33 m west to the intersection point (27, 0): 50 m back
+  // lies at (60, -17) on the northward piece.
+  DropsPLineVertexList(&east->AdjustedAlignment);
+  east->AdjustedAlignment.Add(60 * kMetre, -40 * kMetre);
+  east->AdjustedAlignment.Add(60 * kMetre, 0);
+  east->AdjustedAlignment.Add(27 * kMetre, 0);
+  east->IntersectPoint = P(27, 0);
+  CorvaldDimension records[20] = {};
+  const int32_t n = BuildArmGeometryDimensions(j_, east, records, 20);
+  const CorvaldDimension* g50 = nullptr;
+  for (int32_t i = 0; i < n; ++i)
+    if (std::u16string(records[i].Format) == u"G50: %.1f%%") g50 = &records[i];
+  ASSERT_NE(g50, nullptr);
+  EXPECT_EQ(g50->DimensionType, 1);
+  EXPECT_EQ(g50->DimensionFlags, 59);
+  EXPECT_EQ(g50->Value, 2.5);
+  EXPECT_NEAR(g50->StartPoint.x, 60 * kMetre, 1e-6);
+  EXPECT_NEAR(g50->StartPoint.y, -17 * kMetre, 1e-6);
+  EXPECT_NEAR(g50->EndPoint.x, 27 * kMetre, 1e-6);
+  EXPECT_NEAR(g50->Angle, std::numbers::pi / 2, 1e-9);
+  ClearDimensionArray(records, 20);
 }
 
 TEST_F(JunctionHudTest, AStaleInscribedDiameterIsLeftOutWhenItStaysStale) {
