@@ -108,6 +108,12 @@ std::u16string ArcFormat(int32_t j) {
   return Wide(buffer);
 }
 
+// The measuring of a fastest path fits only the arcs it is asked for: a
+// label asks for all five kinds, and the path's turn decides which it has.
+void AskForEveryArc(JunctionArmPathRadius* work) {
+  for (int32_t j = 1; j <= 5 && j < kArmPathRecords; ++j) work[j].Active = 1;
+}
+
 }  // namespace
 
 double JunctionLabelRadius(const Junction* junction) {
@@ -254,8 +260,12 @@ int32_t BuildArmGeometryDimensions(Junction* junction, JunctionArm* arm, Corvald
     sPLineVertex* vertex = nullptr;
     double offset = 0, tangent = 0;
     if (GetPointAlongOnsPLine(alignment, alignment->FirstVertex, 0, 0, 0, from, &vertex, &offset, &start, &tangent) == 1)
-      if (CorvaldDimension* d = next(); d && Set(d, 1, 59, start, arm->IntersectPoint, v.G50, u"G50: %.1f%%", height))
+      if (CorvaldDimension* d = next(); d && Set(d, 1, 59, start, arm->IntersectPoint, v.G50, u"G50: %.1f%%", height)) {
+        // Measured along the road: the dimension runs the alignment's way
+        // where the 50 m begin, not straight across a bend.
+        d->Angle = tangent;
         ++n;
+      }
   }
   // Dist to the next exit arm.
   if (JunctionArm* exit = FindNextExitArm(junction, arm, 0); exit && v.Dist > 0)
@@ -310,6 +320,7 @@ int32_t DrawFastestPathRadii(DoFuncData* context, Junction* junction) {
       const JunctionArmFastestLineMinRadius& record = arm->FastestLines[k];
       if (!sPLine::IsALine(&record.Path)) continue;
       JunctionArmPathRadius work[kArmPathRecords] = {};
+      AskForEveryArc(work);
       if (!CalculateFastestPathArc(junction, arm, &record, record.ExitArm, L, work)) continue;
       CorvaldDimension records[5] = {};
       int32_t n = 0;
@@ -342,6 +353,7 @@ void DrawMinimumRadiusLabels(DoFuncData*, Junction* junction) {
     JunctionArm* owner = nullptr;
     const JunctionArmFastestLineMinRadius* record = GetJunctionFastestPathRecord(junction, &owner);
     JunctionArmPathRadius work[kArmPathRecords] = {};
+    AskForEveryArc(work);
     if (record && owner && sPLine::IsALine(&record->Path) &&
         CalculateFastestPathArc(junction, owner, record, record->ExitArm, L, work))
       for (int32_t j = 1; j <= 5 && j < kArmPathRecords; ++j)

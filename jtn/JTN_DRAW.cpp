@@ -350,9 +350,12 @@ int32_t JunctionLayerNameCallback(DoFuncData* context, char16_t* text) {
 namespace {
 
 constexpr int32_t kArmTableDeleted = 0x1;
+// An arm the calculation dropped is drawn by its alignment and name alone.
+constexpr int32_t kArmTableDropped = 0x2;
 // Capacity link state: the arms' values are kept while the junction is
 // dragged.
 constexpr int32_t kLinkValuesWhileDragged = 0x2;
+constexpr int32_t kAllFastestLinesElement = 20046;
 
 // The head-up display tables of a roundabout: its junction table or each
 // arm's, as its settings choose.
@@ -372,10 +375,13 @@ void DrawJunctionHudTables(DoFuncData* context, Junction* junction) {
   const JunctionRoundabout* roundabout = AsRoundabout(junction);
   if (IsJunctionBeingDragged(junction) && !(roundabout && (roundabout->ArcadyLinkState & kLinkValuesWhileDragged)))
     return;
+  // Settings that ask for nothing to show leave the arms' tables as they
+  // were last built: none is drawn.
+  if (!(junction->HUD.Flags & kHudContentBits)) return;
   for (int32_t n = 0; n < kJunctionMaxArms && junction->ArmTable[n].Arm && !context->Abort; ++n) {
     JunctionArm* arm = junction->ArmTable[n].Arm;
     // An arm without entry has no capacity values to show.
-    if (arm->Flags & (kArmTableDeleted | kArmNoEntry)) continue;
+    if (arm->Flags & (kArmTableDeleted | kArmTableDropped | kArmNoEntry)) continue;
     if (rebuild) UpdateJunctionHud(junction, arm);
     DrawJunctionHud(context, nullptr, junction, arm);
   }
@@ -389,7 +395,9 @@ void DrawJunctionAnalysis(DoFuncData* context, Junction* junction) {
   // The capacity geometry follows the finished edit, not every jig sample.
   if (!IsJunctionBeingDragged(junction)) DrawArmGeometryParameters(context, junction);
   if (context->Abort) return;
-  DrawFastestPathRadii(context, junction);
+  // The radii label the fastest lines of every arm, so they show only with
+  // those lines.
+  if (IsJunctionElementVisible(junction, kAllFastestLinesElement)) DrawFastestPathRadii(context, junction);
 }
 
 }  // namespace

@@ -246,6 +246,19 @@ bool CapacityLinesShown(const Junction* junction) {
   return !IsJunctionBeingDragged(junction) || (r->ArcadyLinkState & 0x2);
 }
 
+// Whether the capacity program gives the junction the result of the line:
+// the junction's capacity flags mark each result available.
+bool CapacityResultAvailable(const Junction* junction, int32_t bit) {
+  const JunctionRoundabout* r = AsRoundabout(junction);
+  if (!r) return false;
+  const int32_t available = bit == kHudSettingLOS     ? 0x100
+                            : bit == kHudSettingRFC   ? 0x200
+                            : bit == kHudSettingQueue ? 0x400
+                            : bit == kHudSettingDelay ? 0x800
+                                                      : 0;
+  return (r->ArcadyFlags & available) != 0;
+}
+
 void FillDiameterLines(Junction* junction, Column& out, int32_t flags, int32_t span, const Units& units) {
   const JunctionRoundabout* r = AsRoundabout(junction);
   if (!r) return;
@@ -279,6 +292,11 @@ void FillCapacityLines(Junction* junction, JunctionArm* arm, Column& out, int32_
                             {kHudSettingDelay, u"Delay", &v.Delay, "%.2f", 43}};
   for (const Result& result : results) {
     if (!(flags & result.bit)) continue;
+    if (!CapacityResultAvailable(junction, result.bit)) {
+      // The junction table keeps its lines level with its label column.
+      if (flags & kHudSettingJunctionTable) out.Put(u"", u"", kHudColourText);
+      continue;
+    }
     const HUDDataValue& value = *result.value;
     std::u16string text = value.DisplayText;
     int32_t colour = value.Colour >= 1 ? value.Colour : result.colour;
@@ -519,10 +537,13 @@ double GetInscribedCircleDiameter(const Junction* junction) {
 
 int32_t CountHudLines(const Junction* junction, int32_t flags, int32_t flags2) {
   int32_t lines = 0;
-  const JunctionRoundabout* r = AsRoundabout(junction);
-  if ((flags & kCapacityBits) && r && (r->ArcadyFlags & kCapacityLinkOn)) {
-    for (int32_t bit : {kHudSettingLOS, kHudSettingRFC, kHudSettingQueue, kHudSettingDelay}) lines += (flags & bit) != 0;
-    lines += (flags & kHudSettingSequence) != 0;
+  // Room for the capacity results, whether or not the link has brought
+  // them yet: the requested ones (those the junction has available, unless
+  // the one table lists them all) and the sequence line.
+  if (flags & kCapacityBits) {
+    for (int32_t bit : {kHudSettingLOS, kHudSettingRFC, kHudSettingQueue, kHudSettingDelay})
+      lines += (flags & bit) && ((flags & kHudSettingJunctionTable) || CapacityResultAvailable(junction, bit));
+    ++lines;
   }
   lines += (flags & kHudSettingJunctionName) != 0;
   lines += (flags & kHudSettingArmName) != 0;

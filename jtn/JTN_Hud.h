@@ -50,7 +50,10 @@ int32_t BuildArmHud(Junction* junction, JunctionArm* arm);
 // 2 (D/2 + apron + inside lane offset + the first lanes (1-4) + kerb
 // offset); 0 for anything but a roundabout.
 double GetInscribedCircleDiameter(const Junction* junction);
-// The number of value lines an arm table of these settings holds.
+// The number of value lines an arm table of these settings holds, the
+// room its default place leaves: with any capacity result asked for, the
+// results the junction has available (all asked for with the one junction
+// table) and a sequence line, whether the link is on or not.
 int32_t CountHudLines(const Junction* junction, int32_t flags, int32_t flags2);
 
 // The colour of a value against a standard's limits: 18 within a maximum,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -23,6 +24,9 @@
 #include "clay/CLAY_Styles.h"
 #include "clay/CLAY_sChar.h"
 #include "jtn/JTN_ADJUST.h"
+#include "jtn/JTN_AnalysisDims.h"
+#include "jtn/JTN_ArmOrder.h"
+#include "jtn/JTN_FastestPaths.h"
 #include "jtn/JTN_DRAW.h"
 #include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_DrawRoundabout.h"
@@ -850,6 +854,99 @@ TEST_F(CalculatedDrawingTest, TablesAskedToBeRebuiltAreBuiltWhenDrawn) {
     for (const Shape* s : drawn.Of(20023, kPrimitiveText)) names += s->Text.find(u"Arm ") != std::u16string::npos;
     EXPECT_EQ(names, c.names);
   }
+}
+
+// Settings that ask a table for nothing show no arm table, not even one
+// built before they changed; nor does an arm the calculation dropped.
+TEST_F(CalculatedDrawingTest, ArmTablesWithNothingToShowAreNotDrawn) {
+  ASSERT_NE(Make(), nullptr);
+  Junction* j = junction_.get();
+  Show(20023, 0x1);
+  struct Case {
+    const char* name;
+    int32_t flags;
+    size_t names;
+  };
+  for (const Case& c : {Case{"the arm names asked for", kHudSettingEnabled | kHudSettingArmName, 4},
+                        Case{"enabled with nothing to show", kHudSettingEnabled, 0}}) {
+    j->HUD.Flags = c.flags;
+    j->HUD.Display.HudFlags |= kHudTableRebuild;
+    const Recorder drawn = Draw();
+    size_t names = 0;
+    for (const Shape* s : drawn.Of(20023, kPrimitiveText)) names += s->Text.find(u"Arm ") != std::u16string::npos;
+    EXPECT_EQ(names, c.names) << c.name;
+    EXPECT_EQ(c.names == 0, drawn.Of(20023).empty()) << c.name;
+  }
+  // An arm the calculation dropped shows no table: three of the four.
+  j->HUD.Flags = kHudSettingEnabled | kHudSettingArmName;
+  JunctionArm* east = ArmById(calculated_roundabout::kEast);
+  east->Flags |= 0x2;
+  const Recorder drawn = Draw();
+  std::vector<std::u16string> names;
+  for (const Shape* s : drawn.Of(20023, kPrimitiveText))
+    if (s->Text.find(u"Arm ") != std::u16string::npos) names.push_back(s->Text);
+  east->Flags &= ~0x2;
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Arm 2 (North)", u"Arm 3 (West)", u"Arm 4 (South)"}));
+}
+
+// The fastest paths' radius labels of an arm that asks for them: each of its
+// paths to the three other arms labels the arcs its turn has (a quarter
+// turn R1, R3, R5; a half turn R1, R2, R3; three quarters R1, R3, R4), and
+// they go with the element that shows every fastest line: hidden, no label
+// is drawn.
+TEST_F(CalculatedDrawingTest, FastestPathRadiiLabelEachArcOfEveryFastestLine) {
+  // Fastest paths from 20 m before each entry to 20 m after each exit.
+  ASSERT_NE(Make(false, false,
+                 [](Junction* j, double m) {
+                   j->FastestLine.StartDistanceFromIntersect = 20 * m;
+                   j->FastestLine.EndDistanceFromIntersect = 20 * m;
+                   j->FastestLine.RadiusCalculationLength = 10 * m;
+                 }),
+            nullptr);
+  JunctionArm* east = ArmById(calculated_roundabout::kEast);
+  east->Flags2 |= 0x800;
+  Show(20017, 0);
+  auto labels = [&](int16_t allFastestLines) {
+    Show(20046, allFastestLines);
+    const Recorder drawn = Draw();
+    std::map<std::u16string, int32_t> kinds;
+    for (const Shape* s : drawn.Of(20017, kPrimitiveText)) ++kinds[s->Text.substr(0, 3)];
+    return kinds;
+  };
+  const std::map<std::u16string, int32_t> expected = {{u"R1:", 3}, {u"R2:", 1}, {u"R3:", 3}, {u"R4:", 1}, {u"R5:", 1}};
+  EXPECT_EQ(labels(0x1), expected);
+  EXPECT_TRUE(labels(0).empty());
+}
+
+// With the overall radius labels asked for, the overall fastest path labels
+// each arc its turn has as a one-shot drag dimension.
+TEST_F(CalculatedDrawingTest, TheOverallFastestPathLabelsItsArcsAsOneShotDimensions) {
+  ASSERT_NE(Make(false, false,
+                 [](Junction* j, double m) {
+                   j->FastestLine.StartDistanceFromIntersect = 20 * m;
+                   j->FastestLine.EndDistanceFromIntersect = 20 * m;
+                   j->FastestLine.RadiusCalculationLength = 10 * m;
+                 }),
+            nullptr);
+  Junction* j = junction_.get();
+  Show(20012, 0x1);
+  j->Flags = (j->Flags | 0x2000000) & ~0x4000;  // the overall labels, not the minimum ones
+  JunctionArm* owner = nullptr;
+  const JunctionArmFastestLineMinRadius* record = GetJunctionFastestPathRecord(j, &owner);
+  ASSERT_TRUE(record && owner);
+  double sweep = 0;
+  CompareArmAngle(j, owner, j->ArmTable[record->ExitArm].Arm, &sweep);
+  const std::map<int32_t, std::vector<std::u16string>> arcs = {
+      {90, {u"R1: %.2f", u"R3: %.2f", u"R5: %.2f"}},
+      {180, {u"R1: %.2f", u"R2: %.2f", u"R3: %.2f"}},
+      {270, {u"R1: %.2f", u"R3: %.2f", u"R4: %.2f"}}};
+  const auto expected = arcs.find(static_cast<int32_t>(std::lround(sweep * 180 / kPi)));
+  ASSERT_NE(expected, arcs.end());
+  DrawMinimumRadiusLabels(nullptr, j);
+  std::vector<std::u16string> formats;
+  for (const CorvaldDimension& d : j->DragDimensions)
+    if (d.DimensionType == 5 && (d.DimensionFlags & kDimensionOneShot)) formats.emplace_back(d.Format);
+  EXPECT_EQ(formats, expected->second);
 }
 
 TEST_F(CalculatedDrawingTest, ArmConstructionsAreDrawnAndAnalysisFollowsTheDragRules) {

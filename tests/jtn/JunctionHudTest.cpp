@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,73 @@ TEST_F(JunctionHudTest, LevelOfServiceLettersHaveTheirColours) {
     ASSERT_NE(cell, nullptr) << static_cast<char>(c.letter[0]);
     EXPECT_EQ(cell->TextColour, GetRGBColour(c.colour)) << static_cast<char>(c.letter[0]);
   }
+}
+
+// An arm table's default place stands off the arm's entry by 1.2 line
+// heights (1.5 m at zoom 100) for every line the settings can fill: with any
+// capacity result asked for, each result the junction has available and a
+// sequence line, whether the capacity link is on or not.
+TEST_F(JunctionHudTest, AnArmTableStandsOffByTheLinesItsSettingsCanFill) {
+  JunctionArm* east = ArmAt(j_, 0);
+  const sPoint entry = east->Entry.IntersectPoints.PointB;
+  j_->HUD.Display.ZoomLevel = 100;
+  struct Case {
+    const char* name;
+    int32_t flags;
+    int32_t flags2;
+    int32_t arcady;
+    double metres;  // 1.2 x lines x 1.5
+  };
+  const Case cases[] = {
+      {"the name alone: 1 line", 0, 0, 0xF01, 1.8},
+      {"RFC and LOS asked, RFC alone available, link off: name, RFC, sequence", kHudSettingRFC | kHudSettingLOS, 0,
+       0x200, 5.4},
+      {"RFC and LOS asked and available, link on: name, RFC, LOS, sequence", kHudSettingRFC | kHudSettingLOS, 0, 0x301,
+       7.2},
+      {"the sequence bit without a capacity result: the name", kHudSettingSequence, 0, 0xF01, 1.8},
+      {"geometry, maximum radius and deflection: 1 + 12 + 3 + 1 + 1", kHudSettingGeometry, 0x50, 0xF01, 32.4},
+  };
+  for (const Case& c : cases) {
+    j_->HUD.Flags = kHudSettingEnabled | kHudSettingArmName | c.flags;
+    j_->HUD.Flags2 = c.flags2;
+    r_->ArcadyFlags = c.arcady;
+    east->HeadUpDisplay.HudFlags = 0;
+    east->HeadUpDisplay.ZoomLevel = 0;
+    ASSERT_EQ(BuildArmHud(j_, east), 1) << c.name;
+    EXPECT_NEAR(Distance2D(&east->HeadUpDisplay.Location, &entry), c.metres * kMetre, 1e-6) << c.name;
+  }
+  j_->HUD.Flags2 = 0;
+}
+
+// Only the capacity results the junction has available are shown; the one
+// junction table keeps an empty cell for the others so that its lines stay
+// level with its labels.
+TEST_F(JunctionHudTest, CapacityResultsNotAvailableAreLeftOutOrLeftBlank) {
+  JunctionArm* east = ArmAt(j_, 0);
+  east->HUDValues.RFC.Value = 0.85;
+  east->HUDValues.LOS.DisplayText[0] = u'B';
+  east->HUDValues.Queue.Value = 3.25;
+  // The link on; RFC and queue available, the level of service not.
+  r_->ArcadyFlags = 0x1 | 0x200 | 0x400;
+  const int32_t asked = kHudSettingEnabled | kHudSettingArmName | kHudSettingRFC | kHudSettingLOS | kHudSettingQueue;
+  j_->HUD.Flags = asked;
+  ASSERT_EQ(BuildArmHud(j_, east), 1);
+  const std::vector<std::u16string> arm = Column(&east->HeadUpDisplay, 0);
+  ASSERT_EQ(arm.size(), 3u);
+  EXPECT_EQ(arm[1], u"RFC: 0.850");
+  EXPECT_EQ(arm[2], u"Queue: 3.25");
+
+  j_->HUD.Flags = asked | kHudSettingJunctionTable;
+  ASSERT_EQ(BuildJunctionHud(j_, nullptr), 1);
+  const std::vector<std::u16string> labels = Column(&j_->HUD.Display, 0);
+  const std::vector<std::u16string> values = Column(&j_->HUD.Display, 1);
+  ASSERT_EQ(labels.size(), 4u);
+  ASSERT_EQ(values.size(), 4u);
+  EXPECT_EQ(labels[2], u"ARCADY LOS");
+  EXPECT_EQ(values[1], u"0.850");
+  EXPECT_EQ(values[2], u"");
+  EXPECT_EQ(labels[3], u"Queue");
+  EXPECT_EQ(values[3], u"3.25");
 }
 
 TEST_F(JunctionHudTest, AValueAtTheMaximumIsNotRedAboveItItIs) {
@@ -417,6 +485,36 @@ TEST_F(JunctionHudTest, TheTangentEntryAngleStandsOnTheMiddleOfTheCirculatoryCar
     }
     ClearDimensionArray(records, 20);
   }
+}
+
+// The gradient dimension starts 50 m back along the alignment from the
+// intersection point and takes the alignment's direction there, not the
+// bearing across a bend to the intersection point.
+TEST_F(JunctionHudTest, TheGradientDimensionTakesTheAlignmentsDirectionFiftyMetresBack) {
+  JunctionArm* east = ArmAt(j_, 0);
+  east->CalculationFlags |= 0x100000 | 0x80000;
+  east->HUDValues.G50 = 2.5;
+  // 40 m north, then 33 m west to the intersection point (27, 0): 50 m back
+  // lies at (60, -17) on the northward piece.
+  DropsPLineVertexList(&east->AdjustedAlignment);
+  east->AdjustedAlignment.Add(60 * kMetre, -40 * kMetre);
+  east->AdjustedAlignment.Add(60 * kMetre, 0);
+  east->AdjustedAlignment.Add(27 * kMetre, 0);
+  east->IntersectPoint = P(27, 0);
+  CorvaldDimension records[20] = {};
+  const int32_t n = BuildArmGeometryDimensions(j_, east, records, 20);
+  const CorvaldDimension* g50 = nullptr;
+  for (int32_t i = 0; i < n; ++i)
+    if (std::u16string(records[i].Format) == u"G50: %.1f%%") g50 = &records[i];
+  ASSERT_NE(g50, nullptr);
+  EXPECT_EQ(g50->DimensionType, 1);
+  EXPECT_EQ(g50->DimensionFlags, 59);
+  EXPECT_EQ(g50->Value, 2.5);
+  EXPECT_NEAR(g50->StartPoint.x, 60 * kMetre, 1e-6);
+  EXPECT_NEAR(g50->StartPoint.y, -17 * kMetre, 1e-6);
+  EXPECT_NEAR(g50->EndPoint.x, 27 * kMetre, 1e-6);
+  EXPECT_NEAR(g50->Angle, std::numbers::pi / 2, 1e-9);
+  ClearDimensionArray(records, 20);
 }
 
 TEST_F(JunctionHudTest, AStaleInscribedDiameterIsLeftOutWhenItStaysStale) {
