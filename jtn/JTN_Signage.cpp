@@ -1245,9 +1245,11 @@ int32_t ValidateSolution(int32_t type, char16_t* buffer, int32_t capacity, const
       } else if ((at = lower.find(u"uk_2013.dll")) != std::u16string::npos) {
         path = lower.substr(0, at) + u"uk_Kovex_2013.dll";
       } else {
-        path.clear();
+        // No language module to rename: the path is tried (and reported) in
+        // lower case as it stands.
+        path = lower;
       }
-      const bool adjusted = !path.empty() && FileExists(path.c_str()) == 1;
+      const bool adjusted = FileExists(path.c_str()) == 1;
       Show(u" entry found - " + path +
            (adjusted ? u" and ADJUSTED FILE exists" : u" and ADJUSTED FILE does not exist"));
       ok = adjusted;

@@ -1030,6 +1030,31 @@ TEST_F(SignFolderTest, TheSignDesignProgramIsFoundThroughItsRegistryKey) {
   EXPECT_NE(said.find(u" entry found - "), std::u16string::npos);
 }
 
+// An executable that is missing and names no language module is looked
+// for, and reported, under its whole path in lower case.
+TEST_F(SignFolderTest, AMissingProgramIsTriedInLowerCase) {
+  const std::u16string path = Folder("product").u16string() + u"/Tessign.EXE";
+  platform::RegistryKey key = 0;
+  ASSERT_EQ(platform::RegistryOpenKey(platform::RegistryRoot::kLocalMachine, u"Software\\TessaroSoftware\\Tessign",
+                                      true, &key),
+            platform::kRegistrySuccess);
+  platform::RegistrySetString(key, u"EXECUTABLE_Kovex2010_64", path);
+  platform::RegistryCloseKey(key);
+  Settings->HostProductCode = 1;
+  Settings->HostVersionMain = 18;
+  Settings->HiddenTestingMode = 1;
+  testing_support::CommandLineCapture().clear();
+  char16_t buffer[300];
+  EXPECT_EQ(ValidateSolution(1, buffer, 300, nullptr), -1);
+  Settings->HiddenTestingMode = 0;
+  std::u16string lower = path;
+  for (char16_t& ch : lower)
+    if (ch >= u'A' && ch <= u'Z') ch = static_cast<char16_t>(ch + 32);
+  const std::u16string said = testing_support::CommandLineCapture();
+  EXPECT_NE(said.find(u" entry found - " + lower + u" and ADJUSTED FILE does not exist"), std::u16string::npos)
+      << testing_support::U8(said);
+}
+
 // ---------------------------------------------------------------------------
 // Drawing and hand-over to the host
 
