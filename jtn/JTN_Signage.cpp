@@ -1629,9 +1629,13 @@ bool HandOverPosts(Junction* junction, int32_t mode, void* progress, const Junct
   return true;
 }
 
-// A sign's block name is joined into a path by the host: only a plain file
-// name is handed over.
-bool HandsOverBlock(const Signage* n) { return n->BlockName && IsPlainFileName(sCharString(n->BlockName)); }
+// A sign's block name is joined into a path by the host: a name that is not
+// a plain file name is not handed over. A sign without a block name is (the
+// host keeps its place and makes no block for it).
+bool HandsOverBlock(const Signage* n) {
+  const std::u16string name = sCharString(n->BlockName);
+  return name.empty() || IsPlainFileName(name);
+}
 
 // The shown signs of a location in one stage; false at the first refused
 // one.

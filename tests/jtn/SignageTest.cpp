@@ -1293,6 +1293,24 @@ TEST_F(SignageOutputTest, ALocationGoesToTheHostAsContainerPostsSignsAndEnd) {
   EXPECT_LT(Dist(recorder.Records[4].PointAt(kAtPlatePosition), first->CalloutRectangle[0]), 1e-6);
 }
 
+// A plate whose standard names no block still goes to the host, between its
+// post and the container end, with its own key (4000 + 8) and an empty
+// block name; the host keeps its place.
+TEST_F(SignageOutputTest, APlateWithoutABlockNameStillGoesToTheHost) {
+  JunctionSignageLocation* l = Post(7, 1, 0, 0.05);
+  Signage* plate = Plate(l, 8, 2.1, 0.6);
+  ReleaseMemory(plate->BlockName, "SignageTest", __LINE__);
+  plate->BlockName = nullptr;
+  testing_support::ControlRecorder recorder;
+  ASSERT_EQ(OutputJunctionSignage(junction_.get(), 0, nullptr), 1);
+  std::vector<int32_t> kinds;
+  for (const auto& r : recorder.Records) kinds.push_back(r.Kind);
+  EXPECT_EQ(kinds, (std::vector<int32_t>{40, 42, 41, 43}));
+  ASSERT_EQ(recorder.Records.size(), 4u);
+  EXPECT_EQ(recorder.Records[2].UniqueID, 4008);
+  EXPECT_EQ(recorder.Records[2].Name, u"");
+}
+
 TEST_F(SignageOutputTest, ARefusalEndsTheLocationAndIsReported) {
   JunctionSignageLocation* l = Post(7, 3, 1, 0.05);
   Plate(l, 8, 2.1, 0.6);
