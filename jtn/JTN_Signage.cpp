@@ -389,7 +389,6 @@ void DropSignageLocationStandardList(LinkedList* list) {
 int32_t CloneSignageStandard(DesignStandard_JunctionSignage* destination,
                              const DesignStandard_JunctionSignage* source) {
   if (!destination || !source || destination == source) return -1;
-  FreeLocationStandardList(&destination->Locations);
   destination->Flags = source->Flags;
   return CloneSignageLocationStandardList(&destination->Locations, &source->Locations);
 }

@@ -355,6 +355,34 @@ TEST_F(SignageTest, CopiesThatFailPartWayLeaveNothingHalfMade) {
   DropSignageLocationStandardList(&whole.Locations);
 }
 
+// A junction standard's signage copied into one that already holds a
+// location: that location stays first, the copies follow in the source's
+// order with their own signs, and the flags are the source's.
+TEST_F(SignageTest, ACopiedSignageStandardFollowsTheLocationsHeld) {
+  Make();
+  LocationStandard(u"Radial", 2, 10, 20, 1, 0, 1);
+  LocationStandard(u"Entry", 1, 10, 20, 1, 2, 2);
+  standard_->JunctionSignageStandard.Flags = 5;
+  DesignStandard_JunctionSignage destination{};
+  DesignStandard_SignageLocation* held = nullptr;
+  ASSERT_EQ(NewSignageLocationStandard(&held, kStructIdDesignStandardSignageLocation, nullptr, "SignageTest", __LINE__),
+            1);
+  CopyTosChar("SignageTest", __LINE__, &held->Name, u"Held");
+  AddToLList(held, &destination.Locations);
+  ASSERT_EQ(CloneSignageStandard(&destination, &standard_->JunctionSignageStandard), 1);
+  std::vector<std::u16string> names;
+  std::vector<int32_t> signs;
+  for (const void* item = destination.Locations.Head; item; item = HeaderOf(item)->Next) {
+    const auto* location = static_cast<const DesignStandard_SignageLocation*>(item);
+    names.push_back(Text(location->Name));
+    signs.push_back(CountLListElements(&location->Signs));
+  }
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Held", u"Radial", u"Entry"}));
+  EXPECT_EQ(signs, (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(destination.Flags, 5);
+  DropSignageLocationStandardList(&destination.Locations);
+}
+
 // ---------------------------------------------------------------------------
 // Placement
 
