@@ -389,7 +389,6 @@ void DropSignageLocationStandardList(LinkedList* list) {
 int32_t CloneSignageStandard(DesignStandard_JunctionSignage* destination,
                              const DesignStandard_JunctionSignage* source) {
   if (!destination || !source || destination == source) return -1;
-  FreeLocationStandardList(&destination->Locations);
   destination->Flags = source->Flags;
   return CloneSignageLocationStandardList(&destination->Locations, &source->Locations);
 }
@@ -1245,9 +1244,11 @@ int32_t ValidateSolution(int32_t type, char16_t* buffer, int32_t capacity, const
       } else if ((at = lower.find(u"uk_2013.dll")) != std::u16string::npos) {
         path = lower.substr(0, at) + u"uk_Kovex_2013.dll";
       } else {
-        path.clear();
+        // No language module to rename: the path is tried (and reported) in
+        // lower case as it stands.
+        path = lower;
       }
-      const bool adjusted = !path.empty() && FileExists(path.c_str()) == 1;
+      const bool adjusted = FileExists(path.c_str()) == 1;
       Show(u" entry found - " + path +
            (adjusted ? u" and ADJUSTED FILE exists" : u" and ADJUSTED FILE does not exist"));
       ok = adjusted;
@@ -1627,9 +1628,13 @@ bool HandOverPosts(Junction* junction, int32_t mode, void* progress, const Junct
   return true;
 }
 
-// A sign's block name is joined into a path by the host: only a plain file
-// name is handed over.
-bool HandsOverBlock(const Signage* n) { return n->BlockName && IsPlainFileName(sCharString(n->BlockName)); }
+// A sign's block name is joined into a path by the host: a name that is not
+// a plain file name is not handed over. A sign without a block name is (the
+// host keeps its place and makes no block for it).
+bool HandsOverBlock(const Signage* n) {
+  const std::u16string name = sCharString(n->BlockName);
+  return name.empty() || IsPlainFileName(name);
+}
 
 // The shown signs of a location in one stage; false at the first refused
 // one.

@@ -28,10 +28,10 @@
 // - NewSignageStandard (1428) and NewSignageLocationStandard (1429): as the
 //   junction records; a location copy owns deep copies of its signs, and a
 //   copy that cannot be completed is freed (-1, nothing handed out).
-// - CloneSignageStandard (1427: destination, source): frees the destination's
-//   locations, then copies the source's flags and locations; 1, or -1 for a
-//   missing or the same record or no memory (the destination's list is then
-//   empty).
+// - CloneSignageStandard (1427: destination, source): copies the source's
+//   flags and appends copies of its locations to the destination's; 1, or -1
+//   for a missing or the same record or no memory (the destination's list is
+//   then empty).
 // - CloneSignageStandardList (1430), CloneSignageLocationStandardList (1433):
 //   append copies of every record of the source list; on a failure the whole
 //   destination list is freed and emptied (-1).

@@ -355,6 +355,34 @@ TEST_F(SignageTest, CopiesThatFailPartWayLeaveNothingHalfMade) {
   DropSignageLocationStandardList(&whole.Locations);
 }
 
+// A junction standard's signage copied into one that already holds a
+// location: that location stays first, the copies follow in the source's
+// order with their own signs, and the flags are the source's.
+TEST_F(SignageTest, ACopiedSignageStandardFollowsTheLocationsHeld) {
+  Make();
+  LocationStandard(u"Radial", 2, 10, 20, 1, 0, 1);
+  LocationStandard(u"Entry", 1, 10, 20, 1, 2, 2);
+  standard_->JunctionSignageStandard.Flags = 5;
+  DesignStandard_JunctionSignage destination{};
+  DesignStandard_SignageLocation* held = nullptr;
+  ASSERT_EQ(NewSignageLocationStandard(&held, kStructIdDesignStandardSignageLocation, nullptr, "SignageTest", __LINE__),
+            1);
+  CopyTosChar("SignageTest", __LINE__, &held->Name, u"Held");
+  AddToLList(held, &destination.Locations);
+  ASSERT_EQ(CloneSignageStandard(&destination, &standard_->JunctionSignageStandard), 1);
+  std::vector<std::u16string> names;
+  std::vector<int32_t> signs;
+  for (const void* item = destination.Locations.Head; item; item = HeaderOf(item)->Next) {
+    const auto* location = static_cast<const DesignStandard_SignageLocation*>(item);
+    names.push_back(Text(location->Name));
+    signs.push_back(CountLListElements(&location->Signs));
+  }
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Held", u"Radial", u"Entry"}));
+  EXPECT_EQ(signs, (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(destination.Flags, 5);
+  DropSignageLocationStandardList(&destination.Locations);
+}
+
 // ---------------------------------------------------------------------------
 // Placement
 
@@ -1030,6 +1058,31 @@ TEST_F(SignFolderTest, TheSignDesignProgramIsFoundThroughItsRegistryKey) {
   EXPECT_NE(said.find(u" entry found - "), std::u16string::npos);
 }
 
+// An executable that is missing and names no language module is looked
+// for, and reported, under its whole path in lower case.
+TEST_F(SignFolderTest, AMissingProgramIsTriedInLowerCase) {
+  const std::u16string path = Folder("product").u16string() + u"/Tessign.EXE";
+  platform::RegistryKey key = 0;
+  ASSERT_EQ(platform::RegistryOpenKey(platform::RegistryRoot::kLocalMachine, u"Software\\TessaroSoftware\\Tessign",
+                                      true, &key),
+            platform::kRegistrySuccess);
+  platform::RegistrySetString(key, u"EXECUTABLE_Kovex2010_64", path);
+  platform::RegistryCloseKey(key);
+  Settings->HostProductCode = 1;
+  Settings->HostVersionMain = 18;
+  Settings->HiddenTestingMode = 1;
+  testing_support::CommandLineCapture().clear();
+  char16_t buffer[300];
+  EXPECT_EQ(ValidateSolution(1, buffer, 300, nullptr), -1);
+  Settings->HiddenTestingMode = 0;
+  std::u16string lower = path;
+  for (char16_t& ch : lower)
+    if (ch >= u'A' && ch <= u'Z') ch = static_cast<char16_t>(ch + 32);
+  const std::u16string said = testing_support::CommandLineCapture();
+  EXPECT_NE(said.find(u" entry found - " + lower + u" and ADJUSTED FILE does not exist"), std::u16string::npos)
+      << testing_support::U8(said);
+}
+
 // ---------------------------------------------------------------------------
 // Drawing and hand-over to the host
 
@@ -1266,6 +1319,24 @@ TEST_F(SignageOutputTest, ALocationGoesToTheHostAsContainerPostsSignsAndEnd) {
   EXPECT_EQ(staged, (std::vector<std::pair<int32_t, int32_t>>{{40, 10}, {41, 10}, {43, 10}, {40, 20}, {41, 20}, {43, 20}}));
   const auto* first = static_cast<const Signage*>(l->Signs.Head);
   EXPECT_LT(Dist(recorder.Records[4].PointAt(kAtPlatePosition), first->CalloutRectangle[0]), 1e-6);
+}
+
+// A plate whose standard names no block still goes to the host, between its
+// post and the container end, with its own key (4000 + 8) and an empty
+// block name; the host keeps its place.
+TEST_F(SignageOutputTest, APlateWithoutABlockNameStillGoesToTheHost) {
+  JunctionSignageLocation* l = Post(7, 1, 0, 0.05);
+  Signage* plate = Plate(l, 8, 2.1, 0.6);
+  ReleaseMemory(plate->BlockName, "SignageTest", __LINE__);
+  plate->BlockName = nullptr;
+  testing_support::ControlRecorder recorder;
+  ASSERT_EQ(OutputJunctionSignage(junction_.get(), 0, nullptr), 1);
+  std::vector<int32_t> kinds;
+  for (const auto& r : recorder.Records) kinds.push_back(r.Kind);
+  EXPECT_EQ(kinds, (std::vector<int32_t>{40, 42, 41, 43}));
+  ASSERT_EQ(recorder.Records.size(), 4u);
+  EXPECT_EQ(recorder.Records[2].UniqueID, 4008);
+  EXPECT_EQ(recorder.Records[2].Name, u"");
 }
 
 TEST_F(SignageOutputTest, ARefusalEndsTheLocationAndIsReported) {
