@@ -237,10 +237,13 @@ int32_t FindPositionInJunction(CorvaldCadEntity* junction, const sPoint* point, 
     double d1 = 0, d2 = 0;
     MinDistanceTosPLine(&l1, &p, &l, &d1, nullptr, nullptr, nullptr);
     MinDistanceTosPLine(&l2, &p, &m, &d2, nullptr, nullptr, nullptr);
-    sPoint c{};
-    int32_t onSegment = 0;
-    NearestPointOnLine(&l, &m, 1, &p, &c, &onSegment);
+    // The foot of P on l-m: a point on either line (its foot an end of the
+    // segment) lies in the lane beside that line.
     const double width = Distance2D(&l, &m);
+    const double along =
+        width > 0 ? ((p.x - l.x) * (m.x - l.x) + (p.y - l.y) * (m.y - l.y)) / (width * width) : -1.0;
+    const bool onSegment = along >= 0.0 && along <= 1.0;
+    const sPoint c{l.x + along * (m.x - l.x), l.y + along * (m.y - l.y), 0};
     if (onSegment && width > 0 && !(d1 + d2 > 1.1 * width)) {
       const int32_t entryLanes = exitSide ? JunctionArm::EffectiveTotalExitLanes(arm, r, false)
                                           : JunctionArm::EffectiveTotalEntryLanes(arm, false);
