@@ -217,6 +217,26 @@ TEST_F(LanePositionsTest, VehiclePointsLieOnTheLaneCentreFromTheGiveWayLine) {
   EXPECT_EQ(FindVehiclePointInJunction(junction_.get(), kEast, 0, 0, 0, 0, nullptr, nullptr), -1);
 }
 
+// Lane 0 of the east entry bends north (left on the right, right on the
+// left) as its inner line curves round towards the island from 30 m out:
+// at the give-way line its centre line heads in and to that side, and the
+// two sides mirror each other.
+TEST_F(LanePositionsTest, AVehiclePointAtTheGiveWayLineHeadsAlongItsLane) {
+  double headings[2] = {0, 0};
+  for (bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored ? "on the left" : "on the right");
+    ASSERT_TRUE(Make(mirrored));
+    const double s = mirrored ? -1 : 1;
+    sPoint d{};
+    double heading = 0;
+    ASSERT_EQ(FindVehiclePointInJunction(junction_.get(), kEast, 0, 0, 0, 0, &d, &heading), 1);
+    EXPECT_LT(std::cos(heading), -0.9);
+    EXPECT_GT(s * std::sin(heading), 0.1);
+    headings[mirrored] = heading;
+  }
+  EXPECT_NEAR(headings[1], -headings[0], 1e-9);
+}
+
 TEST_F(LanePositionsTest, LaneCentreLinesCountFromTheOuterLine) {
   ASSERT_TRUE(Make());
   JunctionArm* east = ArmById(kEast);
