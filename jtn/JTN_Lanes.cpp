@@ -237,10 +237,13 @@ int32_t FindPositionInJunction(CorvaldCadEntity* junction, const sPoint* point, 
     double d1 = 0, d2 = 0;
     MinDistanceTosPLine(&l1, &p, &l, &d1, nullptr, nullptr, nullptr);
     MinDistanceTosPLine(&l2, &p, &m, &d2, nullptr, nullptr, nullptr);
-    sPoint c{};
-    int32_t onSegment = 0;
-    NearestPointOnLine(&l, &m, 1, &p, &c, &onSegment);
+    // The foot of P on l-m: a point on either line (its foot an end of the
+    // segment) lies in the lane beside that line.
     const double width = Distance2D(&l, &m);
+    const double along =
+        width > 0 ? ((p.x - l.x) * (m.x - l.x) + (p.y - l.y) * (m.y - l.y)) / (width * width) : -1.0;
+    const bool onSegment = along >= 0.0 && along <= 1.0;
+    const sPoint c{l.x + along * (m.x - l.x), l.y + along * (m.y - l.y), 0};
     if (onSegment && width > 0 && !(d1 + d2 > 1.1 * width)) {
       const int32_t entryLanes = exitSide ? JunctionArm::EffectiveTotalExitLanes(arm, r, false)
                                           : JunctionArm::EffectiveTotalEntryLanes(arm, false);
@@ -326,20 +329,11 @@ int32_t FindVehiclePointInJunction(CorvaldCadEntity* junction, int32_t armId, in
   if (lane < 0 || lane >= count || lane >= kArmLanes) return -1;
 
   sPLine edge1, edge2, centre;
+  // The edges run on past PointA-PointB: the centre line is cut there
+  // below, where it crosses that line, so that its direction there is the
+  // lane's own. Edges cut first (at the give-way line, which starts on the
+  // inner line) pair their ends unevenly and turn the last piece aside.
   BuildArmSideLaneEdges(j, arm, !exitSide, lane, count, 0.0, &edge1, &edge2);
-  // The lane ends where it meets the circulatory carriageway, as the
-  // vehicle paths cut it.
-  for (sPLine* edge : {&edge1, &edge2}) {
-    if (!exitSide) {
-      TrimPolylineAtLine(edge, &side->CalculatedLines.YieldLine, 1, 1, nullptr);
-    } else {
-      const sPoint& a = points.PointA;
-      const sPoint& b = points.PointB;
-      const sPoint cutA{a.x + 1.5 * (a.x - b.x), a.y + 1.5 * (a.y - b.y), a.z};
-      const sPoint cutB{b.x + 1.5 * (b.x - a.x), b.y + 1.5 * (b.y - a.y), b.z};
-      TrimPolylineAtLineIntersection(edge, &cutA, &cutB, true, false);
-    }
-  }
   int32_t result = -1;
   if (sPLine::IsALine(&edge1) && edge2.FirstVertex) {
     sPLineVertex* u = edge2.FirstVertex;

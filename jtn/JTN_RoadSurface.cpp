@@ -340,10 +340,12 @@ bool GroundAt(Junction* junction, const sPoint& point, double* level) {
   return true;
 }
 
+// The direction of the first lowest ground sample round the circle of the
+// outside edge plus the kerb offset (for a junction without a roundel, the
+// circle of the kerb offset).
 double LowestGroundDirection(Junction* junction, bool* found) {
   if (found) *found = false;
-  const JunctionRoundabout* r = AsRoundabout(junction);
-  if (!r) return 0.0;
+  if (!junction) return 0.0;
   const double radius = JunctionRoundabout::OutsideETWRadius(junction) + junction->CurbOffset;
   double lowest = 0.0, direction = 0.0;
   bool any = false;
@@ -454,6 +456,10 @@ double CalcElevationOnRoundelPoint(CorvaldCadEntity* object, const sPoint* point
 }
 
 double RoundaboutLowestGroundDirection(Junction* junction, bool* found) {
+  if (!AsRoundabout(junction)) {
+    if (found) *found = false;
+    return 0.0;
+  }
   return LowestGroundDirection(junction, found);
 }
 

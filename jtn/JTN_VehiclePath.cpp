@@ -1599,7 +1599,9 @@ bool BuildMarkedSecondEdge(CirculatingPathContext* c) {
     Link(c, edge, &start, startDirection, &t, TravelDirection(j, &t), &c->LinkRatio);
     JunctionArm* stop = GetPreviousArm(j, c->ExitArm, c->ArmMask);
     JunctionArm* arm = GetNextArm(j, c->EntryArm, c->ArmMask);
-    const bool outermost = m >= lanes - 1;
+    // Only the outermost lane keeps just inside the outside edge; a lane
+    // counted beyond it runs on the outside radius itself (r).
+    const bool outermost = m == lanes - 1;
     for (int32_t steps = 0; arm && arm != stop && arm != c->EntryArm && steps < kJunctionMaxArms; ++steps) {
       const sPoint from = edge->LastVertex->Point;
       if (outermost) {

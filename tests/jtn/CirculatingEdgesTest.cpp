@@ -260,7 +260,10 @@ TEST_F(CirculatingEdgesTest, WhereTheOuterLinesEndTogetherTheEdgesAimAtTheMarkin
 // then to the west entry's PointA; in the outermost lane at 0.994 x 27 m
 // abreast the north entry's PointA. Found on the marking, it links straight
 // on to the north entry's PointA. With both lanes the last, it steps on by
-// 30 degree arcs until the end lies within 60 degrees.
+// 30 degree arcs until the end lies within 60 degrees. An entry lane
+// counted beyond the circulatory lanes (lane 3, m = 2 of lanes 0 and 1) is
+// not the outermost: its circle of lane min(m + 1, 2) is the outside edge,
+// 27 m, abreast the north exit's and entry's PointA.
 TEST_F(CirculatingEdgesTest, ToTheLastExitLaneTheSecondEdgeGoesRoundArmByArm) {
   ASSERT_TRUE(Make());
   const JunctionArm* north = ArmById(kNorth);
@@ -272,6 +275,8 @@ TEST_F(CirculatingEdgesTest, ToTheLastExitLaneTheSecondEdgeGoesRoundArmByArm) {
   const sPoint westEntry = west->Entry.IntersectPoints.PointA;
   const sPoint onFromWest = OnCircle(22 * m_, Polar(westEntry) + kPi / 6);
   const sPoint northEntryPointA = north->Entry.IntersectPoints.PointA;
+  const sPoint northExitOutside = OnCircle(27 * m_, Polar(north->Exit.IntersectPoints.PointA));
+  const sPoint northEntryOutside = OnCircle(27 * m_, Polar(north->Entry.IntersectPoints.PointA));
   struct Case {
     const char* name;
     int32_t entryLane;
@@ -283,6 +288,8 @@ TEST_F(CirculatingEdgesTest, ToTheLastExitLaneTheSecondEdgeGoesRoundArmByArm) {
       {"the outermost lane", 2, false, false, {northEntryOutermost, westEntry}, {northExit, northEntry}},
       {"found on the marking", 0, false, true, {northEntryPointA}, {northExit, westEntry}},
       {"both lanes the last", 1, true, false, {northExit, northEntry, westEntry, onFromWest}, {westExit}},
+      {"beyond the circulatory lanes", 3, false, false, {northExitOutside, northEntryOutside, westEntry},
+       {northEntryOutermost}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

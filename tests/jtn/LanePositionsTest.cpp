@@ -137,6 +137,53 @@ TEST_F(LanePositionsTest, APointOffTheWayAcrossBetweenTheLinesIsNotPlaced) {
   }
 }
 
+// The east entry's lines laid by hand along y = 1 m (inner) and y = 5 m
+// (outer), 30 to 60 m out: two lanes of w = 2 m. A point on either line has
+// its foot at an end of the segment l-m and lies in the lane beside that
+// line: on the inner line |mc| = 4 = 2 w, lane 0, centre w / 2 = 1 m off
+// the inner line (y 2); on the outer line |mc| = 0, lane 1, centre 1 m off
+// the outer line (y 4). A tolerance x = 0.5 m moves both lines out by x
+// (y 0.5 and 5.5, w = 2.5 m): a point 0.3 m beyond the outer line lies
+// 0.2 m from the moved line, in lane 1 centred 1.25 m inside it (y 4.25);
+// one 0.2 m beyond the inner line lies in lane 0 centred at y 1.75. Without
+// the tolerance it is not placed. The same mirrored on the left.
+TEST_F(LanePositionsTest, PointsOnOrJustBeyondAnArmsLinesLieInTheLaneBeside) {
+  for (bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored ? "on the left" : "on the right");
+    ASSERT_TRUE(Make(mirrored));
+    const double s = mirrored ? -1 : 1;
+    JunctionArm* east = ArmById(kEast);
+    sPLine& inner = east->Entry.CalculatedLines.InnerDefinitionLine;
+    sPLine& outer = east->Entry.CalculatedLines.OuterDefinitionLine;
+    DropsPLineVertexList(&inner);
+    sPLine::Add(&inner, 60 * m_, s * 1 * m_, 0);
+    sPLine::Add(&inner, 30 * m_, s * 1 * m_, 0);
+    DropsPLineVertexList(&outer);
+    sPLine::Add(&outer, 60 * m_, s * 5 * m_, 0);
+    sPLine::Add(&outer, 30 * m_, s * 5 * m_, 0);
+    struct Case {
+      const char* Name;
+      double Y, Tolerance;  // metres
+      int32_t Result, Lane;
+      double CentreY;
+    };
+    for (const Case& c : {Case{"on the inner line", 1, 0, 1, 0, 2}, Case{"on the outer line", 5, 0, 1, 1, 4},
+                          Case{"beyond the outer line", 5.3, 0, -1, 0, 0},
+                          Case{"beyond the outer line, tolerance", 5.3, 0.5, 1, 1, 4.25},
+                          Case{"beyond the inner line, tolerance", 0.8, 0.5, 1, 0, 1.75}}) {
+      SCOPED_TRACE(c.Name);
+      const Found f = Find(50, s * c.Y, c.Tolerance);
+      ASSERT_EQ(f.Result, c.Result);
+      if (c.Result != 1) continue;
+      EXPECT_EQ(f.Arm, east->ArmIndex);
+      EXPECT_EQ(f.Lane, c.Lane);
+      EXPECT_NEAR(f.Point.x, 50 * m_, 1e-6 * m_);
+      EXPECT_NEAR(f.Point.y, s * c.CentreY * m_, 1e-6 * m_);
+      EXPECT_NEAR(std::cos(f.Heading), -1, 1e-9);  // in along the arm
+    }
+  }
+}
+
 TEST_F(LanePositionsTest, AJunctionOutsideItsRoundelPlacesNothing) {
   ASSERT_TRUE(Make());
   ArmById(kWest)->Entry.IntersectPoints.PointB.y += 200 * m_;
@@ -168,6 +215,26 @@ TEST_F(LanePositionsTest, VehiclePointsLieOnTheLaneCentreFromTheGiveWayLine) {
   for (int32_t lane : {-1, 2, 16, 1000})
     EXPECT_EQ(FindVehiclePointInJunction(junction_.get(), kEast, lane, 0, 0, 0, &p, nullptr), -1) << lane;
   EXPECT_EQ(FindVehiclePointInJunction(junction_.get(), kEast, 0, 0, 0, 0, nullptr, nullptr), -1);
+}
+
+// Lane 0 of the east entry bends north (left on the right, right on the
+// left) as its inner line curves round towards the island from 30 m out:
+// at the give-way line its centre line heads in and to that side, and the
+// two sides mirror each other.
+TEST_F(LanePositionsTest, AVehiclePointAtTheGiveWayLineHeadsAlongItsLane) {
+  double headings[2] = {0, 0};
+  for (bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored ? "on the left" : "on the right");
+    ASSERT_TRUE(Make(mirrored));
+    const double s = mirrored ? -1 : 1;
+    sPoint d{};
+    double heading = 0;
+    ASSERT_EQ(FindVehiclePointInJunction(junction_.get(), kEast, 0, 0, 0, 0, &d, &heading), 1);
+    EXPECT_LT(std::cos(heading), -0.9);
+    EXPECT_GT(s * std::sin(heading), 0.1);
+    headings[mirrored] = heading;
+  }
+  EXPECT_NEAR(headings[1], -headings[0], 1e-9);
 }
 
 TEST_F(LanePositionsTest, LaneCentreLinesCountFromTheOuterLine) {

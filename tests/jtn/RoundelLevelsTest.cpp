@@ -188,6 +188,26 @@ TEST_F(GroundLevelsTest, ThePlaneGivesTheCentreTheLowDirectionAndEachArmsLevelAn
   EXPECT_NEAR(std::fabs(junction_->Surface.CrossSlopeDirection), 0, 1e-12);
 }
 
+// On the plane z = 50 m + 0.01 x the lowest ground round any circle about
+// the centre lies due west (pi). A junction that is no roundabout has none
+// by the roundabout's own rule (0), and its own lowest ground all the same.
+TEST_F(GroundLevelsTest, TheLowestGroundOfAJunctionThatIsNoRoundabout) {
+  path_testing::TerrainFake terrain(Plane());
+  Junction* j = junction_.get();
+  EXPECT_NEAR(RoundaboutLowestGroundDirection(j), kPi, 1e-12);
+  EXPECT_NEAR(JunctionLowestGroundDirection(j), kPi, 1e-12);
+  const int32_t kept = HeaderOf(j)->StructID;
+  HeaderOf(j)->StructID = kStructIdJunctionIntersection;
+  j->Type = kJunctionKindIntersection;
+  bool found = true;
+  EXPECT_EQ(RoundaboutLowestGroundDirection(j, &found), 0);
+  EXPECT_FALSE(found);
+  EXPECT_NEAR(JunctionLowestGroundDirection(j, &found), kPi, 1e-12);
+  EXPECT_TRUE(found);
+  HeaderOf(j)->StructID = kept;
+  j->Type = kJunctionKindRoundabout;
+}
+
 TEST_F(GroundLevelsTest, FlagsKeepTheGivenValues) {
   path_testing::TerrainFake terrain(Plane());
   junction_->Surface.LevelFlags |= kSurfaceKeepCentreLevel | kSurfaceKeepCrossSlopeDirection;
