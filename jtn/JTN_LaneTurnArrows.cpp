@@ -20,6 +20,7 @@
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_Accessors.h"
 #include "jtn/JTN_CalcHelpers.h"
+#include "jtn/JTN_DRAW.h"
 #include "jtn/JTN_InnerDefinitionLine.h"
 #include "jtn/JTN_Transform.h"
 #include "jtn/JTN_Utility.h"
@@ -69,6 +70,21 @@ struct OwnedLine {
   OwnedLine(const OwnedLine&) = delete;
   OwnedLine& operator=(const OwnedLine&) = delete;
 };
+
+// The arrow grips show their new value in drag dimension 4 while the
+// junction is dragged and its dimensions are shown while dragging; a move
+// replaces the dimension of the move before, and a move outside a drag
+// leaves none.
+constexpr int32_t kArrowGripDimension = 4;
+constexpr int32_t kArrowDimensionFlags = 0x33;
+constexpr int32_t kDimensionStraight = 1;
+constexpr int32_t kDimensionAlongLine = 4;
+
+void ArrowGripDimension(Junction* junction, const sPoint& from, const sPoint& to, const sPLine* along, double value) {
+  ClearGripDimensions(junction, kArrowGripDimension);
+  SetDimension(&junction->DragDimensions[kArrowGripDimension], along ? kDimensionAlongLine : kDimensionStraight,
+               kArrowDimensionFlags, &from, &to, nullptr, &value, nullptr, along, nullptr);
+}
 
 // The line's end nearer the junction centre is its last vertex.
 bool EndsAtJunction(const Junction* junction, const sPLine* line) {
@@ -249,6 +265,8 @@ int32_t ProcessTurnArrowGrip(Junction* junction, int32_t armSlot, int32_t kind, 
   if (!junction || !point || armSlot < 0 || armSlot >= kJunctionMaxArms) return -1;
   JunctionArm* arm = junction->ArmTable[armSlot].Arm;
   if (!arm) return -1;
+  // The dimension of an earlier move goes whatever this move does.
+  ClearGripDimensions(junction, kArrowGripDimension);
   sPoint outline[5];
   if (!GetTurnArrowOutline(junction, arm, 0, outline)) return -1;
   JunctionArmLaneTurnArrows& t = arm->LaneTurnArrows;
@@ -262,7 +280,7 @@ int32_t ProcessTurnArrowGrip(Junction* junction, int32_t armSlot, int32_t kind, 
         const sPoint a{(outline[4].x + outline[3].x) / 2, (outline[4].y + outline[3].y) / 2, 0};
         const double along = CalcAngle(&outline[3], &outline[1]);
         const sPoint b{a.x + t.Length * std::cos(along), a.y + t.Length * std::sin(along), 0};
-        SetGripDimensionLinear(junction, 4, &a, &b, t.Length, nullptr, 0, nullptr);
+        ArrowGripDimension(junction, a, b, nullptr, t.Length);
       }
       return 1;
     }
@@ -276,7 +294,7 @@ int32_t ProcessTurnArrowGrip(Junction* junction, int32_t armSlot, int32_t kind, 
         const double across = left ? CalcAngle(&outline[2], &outline[1]) : CalcAngle(&outline[1], &outline[2]);
         const double change = (t.Width - old) / 2;
         const sPoint b{a.x + change * std::cos(across), a.y + change * std::sin(across), 0};
-        SetGripDimensionLinear(junction, 4, &a, &b, t.Width, nullptr, 0, nullptr);
+        ArrowGripDimension(junction, a, b, nullptr, t.Width);
       }
       return 1;
     }
@@ -294,8 +312,7 @@ int32_t ProcessTurnArrowGrip(Junction* junction, int32_t armSlot, int32_t kind, 
         OwnedLine inner;
         if (GetInnerDefinitionLine(junction, arm, kEntrySide, &inner.line) == 1 &&
             TrimsPLineBetweenPoints(&inner.line, &pointA, &projected, CorvaldCadEntity::_1mm(junction)))
-          SetGripDimensionAngular(junction, 4, &pointA, &projected, &inner.line, t.OffsetFromIntersect, nullptr, 0,
-                                  nullptr);
+          ArrowGripDimension(junction, pointA, projected, &inner.line, t.OffsetFromIntersect);
       }
       return 1;
     }

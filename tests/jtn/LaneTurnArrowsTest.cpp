@@ -290,6 +290,49 @@ TEST_F(LaneTurnArrowsTest, GripsResizeAndMoveTheArrows) {
   EXPECT_EQ(ProcessTurnArrowGrip(junction_.get(), 5, kGripTurnArrowLength, &front), -1);
 }
 
+// While the junction is dragged an arrow grip shows its new value in drag
+// dimension 4, each move replacing the last; a move outside a drag leaves
+// no dimension. Lane 0's arrow has its front at d 30 m, w 2 to 3.5 m.
+TEST_F(LaneTurnArrowsTest, AnArrowGripShowsOneDimensionInSlotFourOnlyWhileDragged) {
+  Make();
+  auto Shown = [this] {
+    int32_t n = 0;
+    for (const CorvaldDimension& d : junction_->DragDimensions) n += d.DimensionType != 0;
+    return n;
+  };
+  junction_->HostData.IsDragging = 1;
+  struct Case {
+    const char* name;
+    int32_t kind;
+    double d, w;  // the dragged point
+    int32_t type;
+    double fromD, fromW, toD, toW, value;  // the dimension, metres
+  };
+  const Case cases[] = {
+      // The length: from the middle of the front edge backwards over 8 m.
+      {"length to 8 m", kGripTurnArrowLength, 38, 2.75, 1, 30, 2.75, 38, 2.75, 8},
+      {"length to 7 m", kGripTurnArrowLength, 37, 2.75, 1, 30, 2.75, 37, 2.75, 7},
+      // The position: along the inner line from PointA (28, 1) to the new
+      // front station, 7 m out.
+      {"position to 7 m", kGripTurnArrowPosition, 35, 4, 4, 28, 1, 35, 1, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const sPoint p = At(c.d, c.w);
+    ASSERT_EQ(ProcessTurnArrowGrip(junction_.get(), 0, c.kind, &p), 1);
+    EXPECT_EQ(Shown(), 1);
+    const CorvaldDimension& d = junction_->DragDimensions[4];
+    EXPECT_EQ(d.DimensionType, c.type);
+    EXPECT_LT(Dist(d.StartPoint, At(c.fromD, c.fromW)), 1e-6 * kMetre);
+    EXPECT_LT(Dist(d.EndPoint, At(c.toD, c.toW)), 1e-6 * kMetre);
+    EXPECT_NEAR(d.Value, c.value * kMetre, 1e-6);
+  }
+  junction_->HostData.IsDragging = 0;
+  const sPoint p = At(36, 2.75);
+  ASSERT_EQ(ProcessTurnArrowGrip(junction_.get(), 0, kGripTurnArrowLength, &p), 1);
+  EXPECT_EQ(Shown(), 0);
+}
+
 TEST_F(LaneTurnArrowsTest, AnArmWithArrowsOnShowsThreeGripsOnLaneZerosArrow) {
   for (bool mirrored : {false, true}) {
     SCOPED_TRACE(mirrored ? "mirrored" : "right-hand");
