@@ -824,6 +824,54 @@ TEST_F(LinageTest, TheFullSpiralTurnsWithTheTrafficAndKeepsAHiddenCopy) {
   }
 }
 
+// A spiral leaves its arc at E on the outer lane boundary (22 m, due south
+// of the centre for arm 0) on the junction's quintic Bezier link to the lane
+// line's end Q (30, -4.5): control points E, E + a uE, E + e r uE,
+// Q - e r uQ, Q - a uQ, Q with a = 300 mm, e = |EQ| = 34.731 m, evaluated at
+// floor(e / a) = 115 points. Its first point after E, at v = 1/114, lies
+// 5v(1-v)^4 a uE + 10v^2(1-v)^3 e r uE + 10v^3(1-v)^2 (Q - e r uQ - E) on:
+// for the full spiral (r 0.5, uE about 9.6 degrees below east where the
+// widening arc ends) 12.70 + 13.01 mm along uE and 0.14 mm towards
+// (12.63, 17.5), 25.78 mm; for the exit tails (r 0.55, uE about east off a
+// circular arc) 12.70 + 14.32 mm and 0.14 mm towards (10.90, 17.5),
+// 27.09 mm. The full spiral ends on Q once: its last step is the mirror of
+// the first, 25.72 mm along -uQ and 0.16 mm towards E + e r uE - Q
+// (-12.88, -20.40), 25.80 mm.
+TEST_F(LinageTest, SpiralsLeaveTheirArcOnTheJunctionsBezierLink) {
+  struct Case {
+    int32_t subType;
+    double firstStep;  // millimetres
+    bool endsOnTheLaneLine;
+  };
+  for (const Case& c : {Case{107, 25.78, true}, Case{105, 27.09, false}}) {
+    for (bool mirrored : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.subType << (mirrored ? " mirrored" : ""));
+      Junction* junction = Make(mirrored);
+      junction->Linage.Flags &= ~kLinageSimplify;  // every vertex as made
+      Entry(204, c.subType);
+      ASSERT_EQ(CalculateLinage(junction), 1);
+      const LinagePolyline* spiral = nullptr;
+      for (const LinagePolyline* piece : Pieces(LineOf(junction, 204, c.subType, Arm(0))))
+        if (piece->Flags == kLinagePieceSpiralTail) spiral = piece;
+      ASSERT_NE(spiral, nullptr);
+      const std::vector<sPoint> points = Points(spiral->PLine);
+      const sPoint e = At(0, 0, -22);
+      size_t at = 0;
+      for (size_t i = 0; i < points.size(); ++i)
+        if (Dist(points[i], e) < Dist(points[at], e)) at = i;
+      ASSERT_LT(Dist(points[at], e), 1);
+      ASSERT_LT(at + 1, points.size());
+      EXPECT_NEAR(Dist(points[at], points[at + 1]), c.firstStep * kMm, 0.15 * kMm);
+      if (c.endsOnTheLaneLine) {
+        ASSERT_GE(points.size(), 2u);
+        EXPECT_LT(Dist(points.back(), At(0, 30, -4.5)), 1);
+        EXPECT_NEAR(Dist(points[points.size() - 2], points.back()), 25.80 * kMm, 0.15 * kMm);
+      }
+      DropLinageStandardList(&standard_->JunctionLinageStandard.Entries);
+    }
+  }
+}
+
 TEST_F(LinageTest, AnExitWithThreeTwoSidedLanesStartsItsSpiralAQuarterTurnOnFromTheArm) {
   // Three exit lanes marked on both sides: the spiral follows lane line
   // h = 3 - 2 = 1 and starts on the island's edge of the lanes (17 m) a
