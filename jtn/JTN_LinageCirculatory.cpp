@@ -543,15 +543,13 @@ void BuildLinageEntryPathHatches(Junction* junction) {
           cut.Kept = d;
           cut.U = v->Point;
           cut.Tail = static_cast<int32_t>(t);
+          tails[t].Taken = d;
+          tails[t].Owner = static_cast<int32_t>(arms.size());
         }
       }
       DropsPLineVertexList(&found);
     }
     DropsPLineVertexList(&line);
-    if (cut.Tail >= 0) {
-      tails[static_cast<size_t>(cut.Tail)].Taken = cut.Kept;
-      tails[static_cast<size_t>(cut.Tail)].Owner = static_cast<int32_t>(arms.size());
-    }
     arms.push_back(cut);
   }
   const double chord = JunctionLength300mm(junction), s = Sign(junction);

@@ -924,6 +924,45 @@ TEST_F(LinageTest, EverySpiralTailCrossedByAnEntryGetsItsHatchedEntryPathTheFirs
   EXPECT_EQ(lines, 4);
 }
 
+// Two hand-laid tails and the entry paths of arms 0 and 1 (from PointA
+// (28, 1) and (-1, 28) to their tangent points (9.825, 13.874) and
+// (-13.874, 9.825) on the apron circle, 17 m). Arm 0's path crosses the
+// first tail 0.3 of its way along, at (22.548, 4.862), 532.0 m2 from the
+// centre squared, and the second 0.6 along, at (17.095, 8.724), 368.4 m2
+// (both beyond the 17.5 m floor, 306.25 m2): arm 0 keeps the second, and
+// both tails count as taken at those squares. Arm 1's path crosses the first tail at t 0.25, (-4.219, 23.456),
+// 568.0 m2, not below the 532.0 already taken: the first tail stays without
+// a hatch and only the second gets its transition point and hatched piece.
+TEST_F(LinageTest, ATailOnceTakenByANearerCrossingIsNotTakenFartherOut) {
+  Junction* junction = Make();
+  struct Tail {
+    JunctionArm* arm;
+    sPoint from, to;  // metres
+  };
+  const Tail tails[] = {{Arm(0), Pt(25.2241, 3.0028), Pt(-6.8951, 25.3157)},
+                        {Arm(2), Pt(16.517, 7.908), Pt(17.673, 9.540)}};
+  std::vector<Linage*> lines;
+  for (const Tail& t : tails) {
+    Linage* line = FindOrCreateArmLinage(junction, t.arm, Entry(204, 107, 0, 0, kLinageEntryPathHatch), true,
+                                         "LinageTest", __LINE__);
+    LinagePolyline* tail = AddLinagePolyline(line);
+    tail->Flags = kLinagePieceSpiralTail;
+    SetLine(&tail->PLine, {Pt(t.from.x * kMetre, t.from.y * kMetre), Pt(t.to.x * kMetre, t.to.y * kMetre)});
+    lines.push_back(line);
+  }
+  BuildLinageEntryPathHatches(junction);
+  auto hatches = [](const Linage* line) {
+    int32_t n = 0;
+    for (const LinagePolyline* piece : Pieces(line)) n += (piece->Flags & kLinagePieceHatched) ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(lines[0]->TransitionPointSet, 0);
+  EXPECT_EQ(hatches(lines[0]), 0);
+  EXPECT_EQ(lines[1]->TransitionPointSet, 1);
+  EXPECT_LT(Dist(lines[1]->TransitionPoint, Pt(17.095 * kMetre, 8.724 * kMetre)), 0.001 * kMetre);
+  EXPECT_EQ(hatches(lines[1]), 1);
+}
+
 TEST_F(LinageTest, TheEntryPathIsCutFromASpiralTailAndHandedToItsOwnKind) {
   // A tail crossing the path of the arm before (arm 3, to the south): it
   // enters at its yield point and touches the apron circle (17 m).
