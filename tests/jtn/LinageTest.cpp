@@ -345,6 +345,26 @@ TEST_F(LinageTest, TidyingAStandardFreesTheDeletedEntries) {
   EXPECT_EQ(TidyUpLinageStandard(nullptr, "LinageTest", __LINE__), -1);
 }
 
+TEST_F(LinageTest, CloningAMarkingStandardTakesItsFlagsAndAppendsItsEntries) {
+  Make();
+  Entry(201, 0);
+  Entry(202, 0);
+  standard_->JunctionLinageStandard.Flags = 0x5;
+  DesignStandard_JunctionLinage destination{};
+  DesignStandard_Linage* held = nullptr;
+  ASSERT_EQ(NewLinageStandard(&held, nullptr, "LinageTest", __LINE__), 1);
+  held->Type = 100;
+  AddToLList(held, &destination.Entries);
+  ASSERT_EQ(CloneLinageStandard(&destination, &standard_->JunctionLinageStandard), 1);
+  EXPECT_EQ(destination.Flags, 0x5);
+  std::vector<int32_t> types;
+  for (const void* item = destination.Entries.Head; item; item = HeaderOf(item)->Next)
+    types.push_back(static_cast<const DesignStandard_Linage*>(item)->Type);
+  EXPECT_EQ(types, (std::vector<int32_t>{100, 201, 202}));
+  DropLinageStandardList(&destination.Entries);
+  EXPECT_EQ(CloneLinageStandard(nullptr, &standard_->JunctionLinageStandard), -1);
+}
+
 TEST_F(LinageTest, DroppingAnArmDropsItsMarkingLines) {
   Junction* junction = Make();
   Entry(100, 0);
