@@ -175,7 +175,6 @@ int32_t DropLinageStandardList(LinkedList* entries, const char*, int32_t) {
 
 int32_t CloneLinageStandard(DesignStandard_JunctionLinage* destination, const DesignStandard_JunctionLinage* source) {
   if (!destination || !source || destination == source) return -1;
-  DropLinageStandardList(&destination->Entries);
   destination->Flags = source->Flags;
   for (const void* item = source->Entries.Head; item; item = HeaderOf(item)->Next) {
     DesignStandard_Linage* copy = nullptr;

@@ -28,8 +28,8 @@ void DropLinage(Linage* line);
 // - NewLinageStandard (address, source or null, file, line): a new entry
 //   (1810), with a source a copy owning its texts; 1, or -1 without an
 //   address or memory.
-// - CloneLinageStandard (destination, source): frees the destination's
-//   entries, then copies the source's flags and entries; 1 or -1 (the
+// - CloneLinageStandard (destination, source): copies the source's flags
+//   and appends copies of its entries to the destination's; 1 or -1 (the
 //   destination's list is then empty).
 // - DropLinageStandardList: frees every entry and empties the list.
 // - RelinkLinageStandards (junction): points each marking line at its arm

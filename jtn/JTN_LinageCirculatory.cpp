@@ -16,6 +16,7 @@
 #include "jtn/JTN_LinageCirculatory.h"
 #include "jtn/JTN_LinageGenerate.h"
 #include "jtn/JTN_Utility.h"
+#include "jtn/JTN_VehiclePath.h"
 #include "lib_geom.h"
 
 namespace {
@@ -45,25 +46,6 @@ LinagePolyline* AddCircle(Linage* line, const sPoint& centre, double radius) {
 JunctionArm* NextArm(Junction* junction, JunctionArm* arm) { return GetNextArm(junction, arm, kSkippedArms); }
 JunctionArm* PreviousArm(const Junction* junction, const JunctionArm* arm) {
   return GetPreviousArm(junction, arm, kSkippedArms);
-}
-
-// A cubic from `from`, leaving along fromAngle, to `to`, arriving along
-// toAngle; its handles are `ratio` of the chord. The points after the
-// first, every `step` along the chord, are appended.
-void AppendSpline(sPLine* polyline, const sPoint& from, double fromAngle, const sPoint& to, double toAngle,
-                  double step, double ratio) {
-  const double chord = Distance(from, to);
-  if (!(chord > 0) || !(step > 0)) return;
-  const double h = ratio * chord;
-  const sPoint p1{from.x + h * std::cos(fromAngle), from.y + h * std::sin(fromAngle), from.z};
-  const sPoint p2{to.x - h * std::cos(toAngle), to.y - h * std::sin(toAngle), to.z};
-  const int32_t n = std::clamp(static_cast<int32_t>(chord / step), 2, kJunctionMaxSamples);
-  for (int32_t i = 1; i <= n; ++i) {
-    const double t = static_cast<double>(i) / n, u = 1 - t;
-    const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
-    sPLine::Add(polyline, a * from.x + b * p1.x + c * p2.x + d * to.x, a * from.y + b * p1.y + c * p2.y + d * to.y,
-                a * from.z + b * p1.z + c * p2.z + d * to.z);
-  }
 }
 
 void DropLastVertex(sPLine* polyline) {
@@ -290,7 +272,9 @@ LinageOutcome SpiralExitTails(Junction* junction, JunctionArm* arm, Linage* line
     AppendArcAroundCentre(item, &start, &end, &junction->Location, -s, chord);
     DropLastVertex(&item->PLine);
     const double leaving = GetPolylineEndDirection(&item->PLine, false);
-    AppendSpline(&item->PLine, end, leaving, last, t, chord, 0.55);
+    const double ratio = 0.55;
+    FitSplineThroughPoints(&item->PLine, CorvaldCadEntity::LengthScale(junction), chord, &end, leaving, &last, t, &ratio,
+                           nullptr, nullptr);
     DropLastVertex(&item->PLine);
     if (!sPLine::IsALine(&item->PLine)) {
       DropLinagePolyline(item);
@@ -342,7 +326,13 @@ LinageOutcome SpiralFull(Junction* junction, JunctionArm* arm, Linage* line) {
   if (!item) return LinageOutcome::Kept;
   AppendArcAroundCentre(item, &start, &end, &junction->Location, -s, chord);
   DropLastVertex(&item->PLine);
-  AppendSpline(&item->PLine, end, GetPolylineEndDirection(&item->PLine, false), p, b, chord, 0.5);
+  const double ratio = 0.5;
+  FitSplineThroughPoints(&item->PLine, CorvaldCadEntity::LengthScale(junction), chord, &end,
+                         GetPolylineEndDirection(&item->PLine, false), &p, b, &ratio, nullptr, nullptr);
+  // The link ends on P; P is added only where no link could be made (E and P
+  // closer than a step), for a repeated last vertex would leave the spiral
+  // without an end direction.
+  if (!item->PLine.LastVertex || Distance(item->PLine.LastVertex->Point, p) > 0) sPLine::Add(&item->PLine, &p);
   if (!sPLine::IsALine(&item->PLine)) {
     DropLinagePolyline(item);
     return LinageOutcome::Kept;
@@ -553,15 +543,13 @@ void BuildLinageEntryPathHatches(Junction* junction) {
           cut.Kept = d;
           cut.U = v->Point;
           cut.Tail = static_cast<int32_t>(t);
+          tails[t].Taken = d;
+          tails[t].Owner = static_cast<int32_t>(arms.size());
         }
       }
       DropsPLineVertexList(&found);
     }
     DropsPLineVertexList(&line);
-    if (cut.Tail >= 0) {
-      tails[static_cast<size_t>(cut.Tail)].Taken = cut.Kept;
-      tails[static_cast<size_t>(cut.Tail)].Owner = static_cast<int32_t>(arms.size());
-    }
     arms.push_back(cut);
   }
   const double chord = JunctionLength300mm(junction), s = Sign(junction);

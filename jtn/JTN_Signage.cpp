@@ -2260,7 +2260,6 @@ int32_t CheckJunctionSignage(Junction* junction, DesignCheckContext* context) {
           if ((upper->Rotation == lower->Rotation || SignPlatesCross(lower, upper)) &&
               lower->MountHeight + lower->Height > upper->MountHeight) {
             Warn(junction, kTestPlateOverlap, sCharString(upper->ExtendedName), nullptr, l->Location);
-            break;
           }
         }
       }

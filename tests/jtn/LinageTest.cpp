@@ -345,6 +345,26 @@ TEST_F(LinageTest, TidyingAStandardFreesTheDeletedEntries) {
   EXPECT_EQ(TidyUpLinageStandard(nullptr, "LinageTest", __LINE__), -1);
 }
 
+TEST_F(LinageTest, CloningAMarkingStandardTakesItsFlagsAndAppendsItsEntries) {
+  Make();
+  Entry(201, 0);
+  Entry(202, 0);
+  standard_->JunctionLinageStandard.Flags = 0x5;
+  DesignStandard_JunctionLinage destination{};
+  DesignStandard_Linage* held = nullptr;
+  ASSERT_EQ(NewLinageStandard(&held, nullptr, "LinageTest", __LINE__), 1);
+  held->Type = 100;
+  AddToLList(held, &destination.Entries);
+  ASSERT_EQ(CloneLinageStandard(&destination, &standard_->JunctionLinageStandard), 1);
+  EXPECT_EQ(destination.Flags, 0x5);
+  std::vector<int32_t> types;
+  for (const void* item = destination.Entries.Head; item; item = HeaderOf(item)->Next)
+    types.push_back(static_cast<const DesignStandard_Linage*>(item)->Type);
+  EXPECT_EQ(types, (std::vector<int32_t>{100, 201, 202}));
+  DropLinageStandardList(&destination.Entries);
+  EXPECT_EQ(CloneLinageStandard(nullptr, &standard_->JunctionLinageStandard), -1);
+}
+
 TEST_F(LinageTest, DroppingAnArmDropsItsMarkingLines) {
   Junction* junction = Make();
   Entry(100, 0);
@@ -824,6 +844,54 @@ TEST_F(LinageTest, TheFullSpiralTurnsWithTheTrafficAndKeepsAHiddenCopy) {
   }
 }
 
+// A spiral leaves its arc at E on the outer lane boundary (22 m, due south
+// of the centre for arm 0) on the junction's quintic Bezier link to the lane
+// line's end Q (30, -4.5): control points E, E + a uE, E + e r uE,
+// Q - e r uQ, Q - a uQ, Q with a = 300 mm, e = |EQ| = 34.731 m, evaluated at
+// floor(e / a) = 115 points. Its first point after E, at v = 1/114, lies
+// 5v(1-v)^4 a uE + 10v^2(1-v)^3 e r uE + 10v^3(1-v)^2 (Q - e r uQ - E) on:
+// for the full spiral (r 0.5, uE about 9.6 degrees below east where the
+// widening arc ends) 12.70 + 13.01 mm along uE and 0.14 mm towards
+// (12.63, 17.5), 25.78 mm; for the exit tails (r 0.55, uE about east off a
+// circular arc) 12.70 + 14.32 mm and 0.14 mm towards (10.90, 17.5),
+// 27.09 mm. The full spiral ends on Q once: its last step is the mirror of
+// the first, 25.72 mm along -uQ and 0.16 mm towards E + e r uE - Q
+// (-12.88, -20.40), 25.80 mm.
+TEST_F(LinageTest, SpiralsLeaveTheirArcOnTheJunctionsBezierLink) {
+  struct Case {
+    int32_t subType;
+    double firstStep;  // millimetres
+    bool endsOnTheLaneLine;
+  };
+  for (const Case& c : {Case{107, 25.78, true}, Case{105, 27.09, false}}) {
+    for (bool mirrored : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.subType << (mirrored ? " mirrored" : ""));
+      Junction* junction = Make(mirrored);
+      junction->Linage.Flags &= ~kLinageSimplify;  // every vertex as made
+      Entry(204, c.subType);
+      ASSERT_EQ(CalculateLinage(junction), 1);
+      const LinagePolyline* spiral = nullptr;
+      for (const LinagePolyline* piece : Pieces(LineOf(junction, 204, c.subType, Arm(0))))
+        if (piece->Flags == kLinagePieceSpiralTail) spiral = piece;
+      ASSERT_NE(spiral, nullptr);
+      const std::vector<sPoint> points = Points(spiral->PLine);
+      const sPoint e = At(0, 0, -22);
+      size_t at = 0;
+      for (size_t i = 0; i < points.size(); ++i)
+        if (Dist(points[i], e) < Dist(points[at], e)) at = i;
+      ASSERT_LT(Dist(points[at], e), 1);
+      ASSERT_LT(at + 1, points.size());
+      EXPECT_NEAR(Dist(points[at], points[at + 1]), c.firstStep * kMm, 0.15 * kMm);
+      if (c.endsOnTheLaneLine) {
+        ASSERT_GE(points.size(), 2u);
+        EXPECT_LT(Dist(points.back(), At(0, 30, -4.5)), 1);
+        EXPECT_NEAR(Dist(points[points.size() - 2], points.back()), 25.80 * kMm, 0.15 * kMm);
+      }
+      DropLinageStandardList(&standard_->JunctionLinageStandard.Entries);
+    }
+  }
+}
+
 TEST_F(LinageTest, AnExitWithThreeTwoSidedLanesStartsItsSpiralAQuarterTurnOnFromTheArm) {
   // Three exit lanes marked on both sides: the spiral follows lane line
   // h = 3 - 2 = 1 and starts on the island's edge of the lanes (17 m) a
@@ -874,6 +942,45 @@ TEST_F(LinageTest, EverySpiralTailCrossedByAnEntryGetsItsHatchedEntryPathTheFirs
     EXPECT_EQ(hatched, 1);
   }
   EXPECT_EQ(lines, 4);
+}
+
+// Two hand-laid tails and the entry paths of arms 0 and 1 (from PointA
+// (28, 1) and (-1, 28) to their tangent points (9.825, 13.874) and
+// (-13.874, 9.825) on the apron circle, 17 m). Arm 0's path crosses the
+// first tail 0.3 of its way along, at (22.548, 4.862), 532.0 m2 from the
+// centre squared, and the second 0.6 along, at (17.095, 8.724), 368.4 m2
+// (both beyond the 17.5 m floor, 306.25 m2): arm 0 keeps the second, and
+// both tails count as taken at those squares. Arm 1's path crosses the first tail at t 0.25, (-4.219, 23.456),
+// 568.0 m2, not below the 532.0 already taken: the first tail stays without
+// a hatch and only the second gets its transition point and hatched piece.
+TEST_F(LinageTest, ATailOnceTakenByANearerCrossingIsNotTakenFartherOut) {
+  Junction* junction = Make();
+  struct Tail {
+    JunctionArm* arm;
+    sPoint from, to;  // metres
+  };
+  const Tail tails[] = {{Arm(0), Pt(25.2241, 3.0028), Pt(-6.8951, 25.3157)},
+                        {Arm(2), Pt(16.517, 7.908), Pt(17.673, 9.540)}};
+  std::vector<Linage*> lines;
+  for (const Tail& t : tails) {
+    Linage* line = FindOrCreateArmLinage(junction, t.arm, Entry(204, 107, 0, 0, kLinageEntryPathHatch), true,
+                                         "LinageTest", __LINE__);
+    LinagePolyline* tail = AddLinagePolyline(line);
+    tail->Flags = kLinagePieceSpiralTail;
+    SetLine(&tail->PLine, {Pt(t.from.x * kMetre, t.from.y * kMetre), Pt(t.to.x * kMetre, t.to.y * kMetre)});
+    lines.push_back(line);
+  }
+  BuildLinageEntryPathHatches(junction);
+  auto hatches = [](const Linage* line) {
+    int32_t n = 0;
+    for (const LinagePolyline* piece : Pieces(line)) n += (piece->Flags & kLinagePieceHatched) ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(lines[0]->TransitionPointSet, 0);
+  EXPECT_EQ(hatches(lines[0]), 0);
+  EXPECT_EQ(lines[1]->TransitionPointSet, 1);
+  EXPECT_LT(Dist(lines[1]->TransitionPoint, Pt(17.095 * kMetre, 8.724 * kMetre)), 0.001 * kMetre);
+  EXPECT_EQ(hatches(lines[1]), 1);
 }
 
 TEST_F(LinageTest, TheEntryPathIsCutFromASpiralTailAndHandedToItsOwnKind) {

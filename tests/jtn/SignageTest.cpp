@@ -1677,6 +1677,23 @@ TEST_F(SignageCheckTest, PlatesOnOnePostOverlapOnlyWhenTheyShareSpace) {
   }
 }
 
+// Three plates facing one way, from the top: 2.5-3.0 m, 2.2-2.8 m and
+// 2.0-2.6 m. Each pair in which the lower plate reaches above the higher
+// one's foot is a finding for the higher: the top plate with both below it
+// (2.8 and 2.6 above 2.5), the middle one with the lowest (2.6 above 2.2).
+TEST_F(SignageCheckTest, EveryPairOfOverlappingPlatesIsAFindingForTheHigher) {
+  JunctionSignageLocation* l = Post(1, 1, 0, 0);
+  Plate(l, 2, 2.0, 0.6);
+  CopyTosChar("SignageTest", __LINE__, &Plate(l, 3, 2.2, 0.6)->ExtendedName, u"Middle plate");
+  CopyTosChar("SignageTest", __LINE__, &Plate(l, 4, 2.5, 0.5)->ExtendedName, u"Top plate");
+  EXPECT_EQ(CheckJunctionSignage(junction_.get(), &context_), 1);
+  std::vector<std::u16string> named;
+  for (const void* item = junction_->Warnings.Head; item; item = HeaderOf(item)->Next)
+    if (static_cast<const WarningSymbol*>(item)->TestID == 164)
+      named.push_back(Text(static_cast<const WarningSymbol*>(item)->EntityName));
+  EXPECT_EQ(named, (std::vector<std::u16string>{u"Top plate", u"Top plate", u"Middle plate"}));
+}
+
 TEST_F(SignageCheckTest, AHiddenMandatorySignIsReportedEvenWithSignageOff) {
   DesignStandard_Signage mandatory{};
   mandatory.Flags = 0x8;
