@@ -805,6 +805,60 @@ TEST_F(PathJigsTest, APickedPointIsMarkedOnTheShownCopyAndUnmarkedOnThePathAfter
   EXPECT_EQ(path->MarkedPathPoint, nullptr);
 }
 
+// The copy's first section and first point as each move of its start found
+// them: what the pick before left.
+struct CopyStart {
+  int32_t Direction;
+  bool Attached;  // the first point belongs to the first section
+  bool Detached;  // the first point belongs to no section
+};
+std::vector<CopyStart>& CopyStarts() {
+  static std::vector<CopyStart> starts;
+  return starts;
+}
+int32_t CopyStartWatched(PathHeader* copy, PathPoint*) {
+  const PathSection* first = FirstSection(copy);
+  const PathPoint* start = FirstPoint(copy);
+  CopyStarts().push_back({first ? first->Direction : -1, first && start->Section == first, !start->Section});
+  return 1;
+}
+
+// A car driven forwards to (20, 0) and back to (10, 0): the vehicle shown
+// at a picked point stands as it was driven there, reversing at the end,
+// forwards at (5, 0), and at the start of the path it belongs to no section.
+TEST_F(PathJigsTest, AVehicleShownAtAPickedPointIsDrivenAsThePathWasThere) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  PathSection* back = CreatePathSection(path, nullptr, nullptr);
+  ASSERT_NE(back, nullptr);
+  back->Direction = 1;
+  ASSERT_EQ(PathCommand(path, '`', 0, 0, 10, 0, 0, back), 1);
+  ASSERT_EQ(LastPoint(path)->Section, back);
+  SlotDouble move(slot::SetPathStartSettingsFromPathPoint, CopyStartWatched);
+  CopyStarts().clear();
+  PathPoint* picked = nullptr;
+  // Each move shows what the pick before it left: the nearest point to
+  // (1, 1) (forwards), the end (reversing), the start, the point nearest to
+  // (5, 0) (forwards) and the end again.
+  Answer({u":move 1,1", u"EndOf", u":move 1,2", u"StartOf", u":move 1,3", u"PointOn", u":move 5,0", u"EndOf",
+          u":move 1,4", u""});
+  EXPECT_EQ(SelectPathPoint(path, nullptr, nullptr, 0, &picked), 0);
+  ASSERT_EQ(CopyStarts().size(), 5u);
+  const struct {
+    int32_t Direction;
+    bool Attached, Detached;
+  } left[] = {{0, true, false}, {1, true, false}, {1, false, true}, {0, true, false}};
+  for (size_t i = 0; i < std::size(left); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(CopyStarts()[i + 1].Direction, left[i].Direction);
+    EXPECT_EQ(CopyStarts()[i + 1].Attached, left[i].Attached);
+    EXPECT_EQ(CopyStarts()[i + 1].Detached, left[i].Detached);
+  }
+  // The path itself keeps its start free of sections.
+  EXPECT_EQ(FirstPoint(path)->Section, nullptr);
+  EXPECT_EQ(FirstSection(path)->Direction, 0);
+}
+
 TEST_F(PathJigsTest, PlacingAProfileLeavesThePathsMarkedPointAlone) {
   PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
   ASSERT_NE(path, nullptr);
