@@ -83,11 +83,10 @@ void WriteBack(const PathHeader* path) {
 
 int32_t InteractiveDriveHandlerResetPath(PathHeader* path, int32_t keptSections) {
   if (!path) return 1;
-  int32_t count = 0;
-  for (PathSection* s = FirstSection(path); s; s = NextSection(s)) ++count;
-  // From the end backwards, so that each drop leaves a path that ends with
-  // a driven section.
-  for (; count > keptSections && count > 0; --count) PathDropSection(path, LastSection(path), 0);
+  PathSection* first = FirstSection(path);
+  for (int32_t kept = 0; first && kept < keptSections; ++kept) first = NextSection(first);
+  // The sections kept stay driven: the path ends where the step started.
+  if (first) PathDropSectionToEnd(path, first);
   return 1;
 }
 

@@ -305,6 +305,68 @@ TEST_F(PathJigsTest, TheValuePromptShapesAStepToABearing) {
   LastModel(path)->MaxOverturnAngle = overturnBefore;
 }
 
+// Where the picked point lies beside a car that ends at (20, 0) heading east
+// decides the direction of the step: more than 135 degrees off the heading
+// turns it to reverse, within 45 degrees back to forwards, in between it
+// stays; within sqrt(10) drive-to tolerances of the end nothing is driven.
+// Each step starts where the driven path ends, however often it is redone.
+TEST_F(PathJigsTest, TheDriveHandlerTakesItsDirectionFromWhereThePointLies) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  const int32_t kept = CountSections(path);
+  const double tolerance = LastModel(path)->MaxDriveToErrorInDU;
+  ASSERT_GT(tolerance, 0);
+  const struct {
+    const char* Name;
+    double Degrees, Distance;
+    int32_t In, Out;
+    bool Driven;
+  } cases[] = {
+      {"ahead", 0, 20, 1, 0, true},
+      {"behind", 180, 20, 0, 1, true},
+      {"44 degrees off", 44, 20, 1, 0, true},
+      {"46 degrees off", 46, 20, 1, 1, true},
+      {"134 degrees off", -134, 20, 0, 0, true},
+      {"136 degrees off", -136, 20, 0, 1, true},
+      {"3.1 tolerances from the end", 180, 3.1 * tolerance, 0, 0, false},
+      {"3.2 tolerances from the end", 0, 3.2 * tolerance, 1, 0, true},
+  };
+  KillValuePromptDialog();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    InteractiveDriveHandlerResetPath(path, kept);
+    ASSERT_EQ(CountSections(path), kept);
+    EXPECT_NEAR(UnitLocationsOf(LastPoint(path))[0].Point.x, 20, 1e-9);
+    const double a = c.Degrees * kPi / 180;
+    const sPoint picked{20 + c.Distance * std::cos(a), c.Distance * std::sin(a), 0};
+    int32_t command = 1100, direction = c.In;
+    PathSection* section = nullptr;
+    ASSERT_EQ(InteractiveDriveHandler(path, &command, &direction, &picked, &section), 1);
+    EXPECT_EQ(direction, c.Out);
+    if (c.Driven) {
+      ASSERT_NE(section, nullptr);
+      EXPECT_EQ(section, LastSection(path));
+      EXPECT_EQ(CountSections(path), kept + 1);
+      EXPECT_EQ(section->Direction, c.Out);
+      ASSERT_NE(section->StartPoint, nullptr);
+      EXPECT_NEAR(UnitLocationsOf(section->StartPoint)[0].Point.x, 20, 1e-9);
+    } else {
+      EXPECT_EQ(section, nullptr);
+      EXPECT_EQ(CountSections(path), kept);
+    }
+    // The heading east and the straight last section are written back.
+    double heading = -1, turn = -1;
+    ASSERT_EQ(GetValuePromptValue(301, &heading), 1);
+    ASSERT_EQ(GetValuePromptValue(201, &turn), 1);
+    if (!c.Driven) {
+      EXPECT_NEAR(heading, 90, 1e-9);
+      EXPECT_NEAR(turn, 0, 1e-9);
+    }
+  }
+  InteractiveDriveHandlerResetPath(path, kept);
+  KillValuePromptDialog();
+}
+
 // A path whose target is dragged by its grip is drawn fast when the setting
 // asks for it: the section driven again and the next, not the whole path.
 TEST_F(PathJigsTest, APathDraggedByItsGripIsDrawnFastWhenTheSettingAsks) {
