@@ -367,6 +367,102 @@ TEST_F(PathJigsTest, TheDriveHandlerTakesItsDirectionFromWhereThePointLies) {
   KillValuePromptDialog();
 }
 
+// What the drive handler asked the engine for: the command character of a
+// path command (0 for a step calculated directly) with the section's
+// command, requested bearing, point and flags at that moment.
+struct AskedStep {
+  int32_t Character;
+  int32_t Command;
+  double Bearing;
+  sPoint Point;
+  int32_t StopFlags, DriveFlags;
+};
+std::vector<AskedStep>& AskedSteps() {
+  static std::vector<AskedStep> steps;
+  return steps;
+}
+int32_t PathCommandWatched(PathHeader*, int32_t command, int32_t, double, double x, double y, double,
+                           void* section) {
+  const auto* s = static_cast<const PathSection*>(section);
+  AskedSteps().push_back({command, s ? s->Command : -1, s ? s->RequestedBearing : 0, {x, y, 0}, 0, 0});
+  return 1;
+}
+int32_t StepsWatched(PathHeader*, PathSection* s, int32_t) {
+  AskedSteps().push_back({0, s->Command, s->RequestedBearing, s->RequestedPoint, s->StopFlags, s->RequestedDriveFlags});
+  return 1;
+}
+
+// What the step to a point picked at (40, 10) from a car ending at (20, 0)
+// heading east asks for: the click drive and a typed ToPoint drive to the
+// point; the bearing drive drives to the point and the bearing of its
+// picked line (north); a bearing, steer or relative angle typed (the latest
+// choice of the value prompt) makes a step to that bearing that stops when
+// it passes the point; ToLine hands the drive over to the line pick.
+TEST_F(PathJigsTest, TheDriveHandlerAsksForTheStepTheValuePromptChose) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  const int32_t kept = CountSections(path);
+  const sPoint picked{40, 10, 0};
+  const struct {
+    const char* Name;
+    int32_t Mode;
+    bool LinePicked;  // a line of bearing north picked for the bearing drive
+    std::vector<std::u16string> Typed;
+    int32_t CommandOut;
+    int32_t Character;  // -1 nothing asked
+    int32_t SectionCommand;
+    double Bearing;
+  } cases[] = {
+      {"click drive", 1100, true, {}, 1100, '`', 0, 0},
+      {"bearing drive on a picked line", 1101, true, {}, 1101, 'a', 0, kPi / 2},
+      {"ToPoint in the bearing drive", 1101, true, {u"ToPoint"}, 1101, '`', 0, 0},
+      {"a bearing typed after ToPoint", 1100, false, {u"ToPoint", u"Bearing 0"}, 1100, 0, 3, kPi / 2},
+      {"ToPoint typed after a bearing", 1100, false, {u"Bearing 0", u"ToPoint"}, 1100, '`', 0, 0},
+      {"steer half a turn", 1101, true, {u"Steer 180"}, 1101, 0, 3, kPi},
+      {"relative to the pick", 1100, false, {u"Relative 0"}, 1100, 0, 3, std::atan2(10.0, 20.0)},
+      {"ToLine", 1101, false, {u"ToLine"}, 1115, -1, 0, 0},
+  };
+  SlotDouble command(slot::PathCommand, PathCommandWatched);
+  SlotDouble steps(slot::CalculateSectionSteps, StepsWatched);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    KillValuePromptDialog();
+    std::vector<std::u16string> answers = c.Typed;
+    answers.push_back(u"OK");
+    Answer(answers);
+    ASSERT_EQ(ShowValuePromptDialog(nullptr, c.Mode), 1);
+    Settings->PickedDriveBearingActive = c.LinePicked ? 1 : 0;
+    Settings->PickedDriveBearing = kPi / 2;
+    InteractiveDriveHandlerResetPath(path, kept);
+    AskedSteps().clear();
+    int32_t mode = c.Mode, direction = 0;
+    PathSection* section = nullptr;
+    ASSERT_EQ(InteractiveDriveHandler(path, &mode, &direction, &picked, &section), 1);
+    EXPECT_EQ(mode, c.CommandOut);
+    if (c.Character < 0) {
+      EXPECT_TRUE(AskedSteps().empty());
+      EXPECT_EQ(section, nullptr);
+      continue;
+    }
+    ASSERT_EQ(AskedSteps().size(), 1u);
+    const AskedStep& asked = AskedSteps()[0];
+    EXPECT_EQ(asked.Character, c.Character);
+    EXPECT_EQ(asked.Point.x, 40);
+    EXPECT_EQ(asked.Point.y, 10);
+    if (c.Character == 0) {
+      EXPECT_EQ(asked.Command, c.SectionCommand);
+      EXPECT_EQ(asked.StopFlags, 0x100);
+      EXPECT_EQ(asked.DriveFlags & 16, 16);
+    }
+    if (c.Character != '`') {
+      EXPECT_NEAR(std::remainder(asked.Bearing - c.Bearing, 2 * kPi), 0, 1e-12);
+    }
+  }
+  Settings->PickedDriveBearingActive = 0;
+  InteractiveDriveHandlerResetPath(path, kept);
+  KillValuePromptDialog();
+}
+
 // A path whose target is dragged by its grip is drawn fast when the setting
 // asks for it: the section driven again and the next, not the whole path.
 TEST_F(PathJigsTest, APathDraggedByItsGripIsDrawnFastWhenTheSettingAsks) {
