@@ -363,6 +363,17 @@ TEST_F(PathJigsTest, TheDriveHandlerTakesItsDirectionFromWhereThePointLies) {
       EXPECT_NEAR(turn, 0, 1e-9);
     }
   }
+  // A fresh section without a command at the end is the one the step drives.
+  InteractiveDriveHandlerResetPath(path, kept);
+  PathSection* fresh = CreatePathSection(path, nullptr, nullptr);
+  ASSERT_NE(fresh, nullptr);
+  const sPoint ahead{40, 0, 0};
+  int32_t command = 1100, direction = 1;
+  PathSection* section = nullptr;
+  ASSERT_EQ(InteractiveDriveHandler(path, &command, &direction, &ahead, &section), 1);
+  EXPECT_EQ(section, fresh);
+  EXPECT_EQ(CountSections(path), kept + 1);
+  EXPECT_EQ(fresh->Direction, 0);
   InteractiveDriveHandlerResetPath(path, kept);
   KillValuePromptDialog();
 }
