@@ -83,11 +83,10 @@ void WriteBack(const PathHeader* path) {
 
 int32_t InteractiveDriveHandlerResetPath(PathHeader* path, int32_t keptSections) {
   if (!path) return 1;
-  int32_t count = 0;
-  for (PathSection* s = FirstSection(path); s; s = NextSection(s)) ++count;
-  // From the end backwards, so that each drop leaves a path that ends with
-  // a driven section.
-  for (; count > keptSections && count > 0; --count) PathDropSection(path, LastSection(path), 0);
+  PathSection* first = FirstSection(path);
+  for (int32_t kept = 0; first && kept < keptSections; ++kept) first = NextSection(first);
+  // The sections kept stay driven: the path ends where the step started.
+  if (first) PathDropSectionToEnd(path, first);
   return 1;
 }
 
@@ -131,6 +130,7 @@ int32_t InteractiveDriveHandler(PathHeader* path, int32_t* command, int32_t* dir
 
   const int32_t mode = command ? *command : kDriveToPointCommand;
   double value = 0;
+  // A bearing typed into the value prompt shapes a step to that bearing.
   bool bearingGiven = false;
   double bearing = 0;
   if (PromptOn(kPromptSteerOn) && PromptValue(kPromptSteer, &value)) {
@@ -142,17 +142,24 @@ int32_t InteractiveDriveHandler(PathHeader* path, int32_t* command, int32_t* dir
   } else if (PromptOn(kPromptRelativeOn) && PromptValue(kPromptRelative, &value)) {
     bearing = std::atan2(dy, dx) + value / kDegrees;
     bearingGiven = true;
-  } else if (mode == 1101 && Settings && Settings->PickedDriveBearingActive) {
-    bearing = Settings->PickedDriveBearing;
-    bearingGiven = true;
-  } else if (mode == 1101 && Settings && Settings->PresetDriveBearingActive) {
-    bearing = FromNorthClockwise(Settings->PresetDriveBearing);
-    bearingGiven = true;
   }
-  const bool toPoint = !PromptValue(kPromptCommand, &asked) || static_cast<int32_t>(asked) == kDriveToPointCommand;
-  if (!bearingGiven && (toPoint || mode == kDriveToPointCommand)) {
+  // Without one, the bearing drive arrives at the picked point on the
+  // bearing of its picked line or the bearing it was started with.
+  bool arrivalGiven = false;
+  double arrival = 0;
+  if (mode == 1101 && Settings && Settings->PickedDriveBearingActive) {
+    arrival = Settings->PickedDriveBearing;
+    arrivalGiven = true;
+  } else if (mode == 1101 && Settings && Settings->PresetDriveBearingActive) {
+    arrival = FromNorthClockwise(Settings->PresetDriveBearing);
+    arrivalGiven = true;
+  }
+  const bool toPoint = mode == kDriveToPointCommand ||
+                       (PromptValue(kPromptCommand, &asked) && static_cast<int32_t>(asked) == kDriveToPointCommand);
+  if (!bearingGiven && (toPoint || !arrivalGiven)) {
     PathCommand(path, '`', 0, 0, picked->x, picked->y, 0, current);
   } else if (!bearingGiven) {
+    current->RequestedBearing = Normal(arrival);
     PathCommand(path, 'a', 0, 0, picked->x, picked->y, 0, current);
   } else {
     current->Command = kCommandBearing;

@@ -146,8 +146,10 @@ int32_t swpaPathPickJig::acquire(PathHeader* shownPath, int32_t drawFlags, PathH
     // The copy shows the outlines asked for, else those a drive shows.
     copy->DragReportFlags[0] =
         drawFlags != 0 ? drawFlags : Settings ? Settings->ActiveSystemSettings.DriveShowReportAOutlinesFlags : 0;
-    // The copy shows the vehicle at one position: its start.
+    // The copy shows the vehicle at one position: its start, with one
+    // section not driven yet that carries the direction of the point picked.
     if (FirstSection(copy)) PathDropSectionToEnd(copy, FirstSection(copy));
+    CreatePathSection(copy, nullptr, nullptr);
   }
   const SubReport_Header* active = shownPath->ActiveSubReport;
   Mode = active && active->Header.StructID == kSubReportProfile          ? 2023
@@ -247,6 +249,18 @@ bool swpaPathPickJig::update() {
       Force = 0;
       copy->MarkedPathPoint = Picked;
       SetPathStartSettingsFromPathPoint(copy, Picked);
+      // The vehicle stands at the point as it was driven there: a point of a
+      // reversing section shows a reversing vehicle. The path itself is never
+      // changed here.
+      if (PathPoint* start = FirstPoint(copy); start && copy != Path) {
+        PathSection* first = FirstSection(copy);
+        if (Picked->Section && first) {
+          first->Direction = Picked->Section->Direction;
+          start->Section = first;
+        } else {
+          start->Section = nullptr;
+        }
+      }
       break;
     case 2023:
     case 2029: {

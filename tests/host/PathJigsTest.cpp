@@ -305,6 +305,175 @@ TEST_F(PathJigsTest, TheValuePromptShapesAStepToABearing) {
   LastModel(path)->MaxOverturnAngle = overturnBefore;
 }
 
+// Where the picked point lies beside a car that ends at (20, 0) heading east
+// decides the direction of the step: more than 135 degrees off the heading
+// turns it to reverse, within 45 degrees back to forwards, in between it
+// stays; within sqrt(10) drive-to tolerances of the end nothing is driven.
+// Each step starts where the driven path ends, however often it is redone.
+TEST_F(PathJigsTest, TheDriveHandlerTakesItsDirectionFromWhereThePointLies) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  const int32_t kept = CountSections(path);
+  const double tolerance = LastModel(path)->MaxDriveToErrorInDU;
+  ASSERT_GT(tolerance, 0);
+  const struct {
+    const char* Name;
+    double Degrees, Distance;
+    int32_t In, Out;
+    bool Driven;
+  } cases[] = {
+      {"ahead", 0, 20, 1, 0, true},
+      {"behind", 180, 20, 0, 1, true},
+      {"44 degrees off", 44, 20, 1, 0, true},
+      {"46 degrees off", 46, 20, 1, 1, true},
+      {"134 degrees off", -134, 20, 0, 0, true},
+      {"136 degrees off", -136, 20, 0, 1, true},
+      {"3.1 tolerances from the end", 180, 3.1 * tolerance, 0, 0, false},
+      {"3.2 tolerances from the end", 0, 3.2 * tolerance, 1, 0, true},
+  };
+  KillValuePromptDialog();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    InteractiveDriveHandlerResetPath(path, kept);
+    ASSERT_EQ(CountSections(path), kept);
+    EXPECT_NEAR(UnitLocationsOf(LastPoint(path))[0].Point.x, 20, 1e-9);
+    const double a = c.Degrees * kPi / 180;
+    const sPoint picked{20 + c.Distance * std::cos(a), c.Distance * std::sin(a), 0};
+    int32_t command = 1100, direction = c.In;
+    PathSection* section = nullptr;
+    ASSERT_EQ(InteractiveDriveHandler(path, &command, &direction, &picked, &section), 1);
+    EXPECT_EQ(direction, c.Out);
+    if (c.Driven) {
+      ASSERT_NE(section, nullptr);
+      EXPECT_EQ(section, LastSection(path));
+      EXPECT_EQ(CountSections(path), kept + 1);
+      EXPECT_EQ(section->Direction, c.Out);
+      ASSERT_NE(section->StartPoint, nullptr);
+      EXPECT_NEAR(UnitLocationsOf(section->StartPoint)[0].Point.x, 20, 1e-9);
+    } else {
+      EXPECT_EQ(section, nullptr);
+      EXPECT_EQ(CountSections(path), kept);
+    }
+    // The heading east and the straight last section are written back.
+    double heading = -1, turn = -1;
+    ASSERT_EQ(GetValuePromptValue(301, &heading), 1);
+    ASSERT_EQ(GetValuePromptValue(201, &turn), 1);
+    if (!c.Driven) {
+      EXPECT_NEAR(heading, 90, 1e-9);
+      EXPECT_NEAR(turn, 0, 1e-9);
+    }
+  }
+  // A fresh section without a command at the end is the one the step drives.
+  InteractiveDriveHandlerResetPath(path, kept);
+  PathSection* fresh = CreatePathSection(path, nullptr, nullptr);
+  ASSERT_NE(fresh, nullptr);
+  const sPoint ahead{40, 0, 0};
+  int32_t command = 1100, direction = 1;
+  PathSection* section = nullptr;
+  ASSERT_EQ(InteractiveDriveHandler(path, &command, &direction, &ahead, &section), 1);
+  EXPECT_EQ(section, fresh);
+  EXPECT_EQ(CountSections(path), kept + 1);
+  EXPECT_EQ(fresh->Direction, 0);
+  InteractiveDriveHandlerResetPath(path, kept);
+  KillValuePromptDialog();
+}
+
+// What the drive handler asked the engine for: the command character of a
+// path command (0 for a step calculated directly) with the section's
+// command, requested bearing, point and flags at that moment.
+struct AskedStep {
+  int32_t Character;
+  int32_t Command;
+  double Bearing;
+  sPoint Point;
+  int32_t StopFlags, DriveFlags;
+};
+std::vector<AskedStep>& AskedSteps() {
+  static std::vector<AskedStep> steps;
+  return steps;
+}
+int32_t PathCommandWatched(PathHeader*, int32_t command, int32_t, double, double x, double y, double,
+                           void* section) {
+  const auto* s = static_cast<const PathSection*>(section);
+  AskedSteps().push_back({command, s ? s->Command : -1, s ? s->RequestedBearing : 0, {x, y, 0}, 0, 0});
+  return 1;
+}
+int32_t StepsWatched(PathHeader*, PathSection* s, int32_t) {
+  AskedSteps().push_back({0, s->Command, s->RequestedBearing, s->RequestedPoint, s->StopFlags, s->RequestedDriveFlags});
+  return 1;
+}
+
+// What the step to a point picked at (40, 10) from a car ending at (20, 0)
+// heading east asks for: the click drive and a typed ToPoint drive to the
+// point; the bearing drive drives to the point and the bearing of its
+// picked line (north); a bearing, steer or relative angle typed (the latest
+// choice of the value prompt) makes a step to that bearing that stops when
+// it passes the point; ToLine hands the drive over to the line pick.
+TEST_F(PathJigsTest, TheDriveHandlerAsksForTheStepTheValuePromptChose) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  const int32_t kept = CountSections(path);
+  const sPoint picked{40, 10, 0};
+  const struct {
+    const char* Name;
+    int32_t Mode;
+    bool LinePicked;  // a line of bearing north picked for the bearing drive
+    std::vector<std::u16string> Typed;
+    int32_t CommandOut;
+    int32_t Character;  // -1 nothing asked
+    int32_t SectionCommand;
+    double Bearing;
+  } cases[] = {
+      {"click drive", 1100, true, {}, 1100, '`', 0, 0},
+      {"bearing drive on a picked line", 1101, true, {}, 1101, 'a', 0, kPi / 2},
+      {"ToPoint in the bearing drive", 1101, true, {u"ToPoint"}, 1101, '`', 0, 0},
+      {"a bearing typed after ToPoint", 1100, false, {u"ToPoint", u"Bearing 0"}, 1100, 0, 3, kPi / 2},
+      {"ToPoint typed after a bearing", 1100, false, {u"Bearing 0", u"ToPoint"}, 1100, '`', 0, 0},
+      {"steer half a turn", 1101, true, {u"Steer 180"}, 1101, 0, 3, kPi},
+      {"relative to the pick", 1100, false, {u"Relative 0"}, 1100, 0, 3, std::atan2(10.0, 20.0)},
+      {"ToLine", 1101, false, {u"ToLine"}, 1115, -1, 0, 0},
+  };
+  SlotDouble command(slot::PathCommand, PathCommandWatched);
+  SlotDouble steps(slot::CalculateSectionSteps, StepsWatched);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    KillValuePromptDialog();
+    std::vector<std::u16string> answers = c.Typed;
+    answers.push_back(u"OK");
+    Answer(answers);
+    ASSERT_EQ(ShowValuePromptDialog(nullptr, c.Mode), 1);
+    Settings->PickedDriveBearingActive = c.LinePicked ? 1 : 0;
+    Settings->PickedDriveBearing = kPi / 2;
+    InteractiveDriveHandlerResetPath(path, kept);
+    AskedSteps().clear();
+    int32_t mode = c.Mode, direction = 0;
+    PathSection* section = nullptr;
+    ASSERT_EQ(InteractiveDriveHandler(path, &mode, &direction, &picked, &section), 1);
+    EXPECT_EQ(mode, c.CommandOut);
+    if (c.Character < 0) {
+      EXPECT_TRUE(AskedSteps().empty());
+      EXPECT_EQ(section, nullptr);
+      continue;
+    }
+    ASSERT_EQ(AskedSteps().size(), 1u);
+    const AskedStep& asked = AskedSteps()[0];
+    EXPECT_EQ(asked.Character, c.Character);
+    EXPECT_EQ(asked.Point.x, 40);
+    EXPECT_EQ(asked.Point.y, 10);
+    if (c.Character == 0) {
+      EXPECT_EQ(asked.Command, c.SectionCommand);
+      EXPECT_EQ(asked.StopFlags, 0x100);
+      EXPECT_EQ(asked.DriveFlags & 16, 16);
+    }
+    if (c.Character != '`') {
+      EXPECT_NEAR(std::remainder(asked.Bearing - c.Bearing, 2 * kPi), 0, 1e-12);
+    }
+  }
+  Settings->PickedDriveBearingActive = 0;
+  InteractiveDriveHandlerResetPath(path, kept);
+  KillValuePromptDialog();
+}
+
 // A path whose target is dragged by its grip is drawn fast when the setting
 // asks for it: the section driven again and the next, not the whole path.
 TEST_F(PathJigsTest, APathDraggedByItsGripIsDrawnFastWhenTheSettingAsks) {
@@ -803,6 +972,60 @@ TEST_F(PathJigsTest, APickedPointIsMarkedOnTheShownCopyAndUnmarkedOnThePathAfter
   Answer({u"^C"});
   EXPECT_EQ(SelectPathPoint(path, nullptr, nullptr, 0, &picked), 0);
   EXPECT_EQ(path->MarkedPathPoint, nullptr);
+}
+
+// The copy's first section and first point as each move of its start found
+// them: what the pick before left.
+struct CopyStart {
+  int32_t Direction;
+  bool Attached;  // the first point belongs to the first section
+  bool Detached;  // the first point belongs to no section
+};
+std::vector<CopyStart>& CopyStarts() {
+  static std::vector<CopyStart> starts;
+  return starts;
+}
+int32_t CopyStartWatched(PathHeader* copy, PathPoint*) {
+  const PathSection* first = FirstSection(copy);
+  const PathPoint* start = FirstPoint(copy);
+  CopyStarts().push_back({first ? first->Direction : -1, first && start->Section == first, !start->Section});
+  return 1;
+}
+
+// A car driven forwards to (20, 0) and back to (10, 0): the vehicle shown
+// at a picked point stands as it was driven there, reversing at the end,
+// forwards at (5, 0), and at the start of the path it belongs to no section.
+TEST_F(PathJigsTest, AVehicleShownAtAPickedPointIsDrivenAsThePathWasThere) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  PathSection* back = CreatePathSection(path, nullptr, nullptr);
+  ASSERT_NE(back, nullptr);
+  back->Direction = 1;
+  ASSERT_EQ(PathCommand(path, '`', 0, 0, 10, 0, 0, back), 1);
+  ASSERT_EQ(LastPoint(path)->Section, back);
+  SlotDouble move(slot::SetPathStartSettingsFromPathPoint, CopyStartWatched);
+  CopyStarts().clear();
+  PathPoint* picked = nullptr;
+  // Each move shows what the pick before it left: the nearest point to
+  // (1, 1) (forwards), the end (reversing), the start, the point nearest to
+  // (5, 0) (forwards) and the end again.
+  Answer({u":move 1,1", u"EndOf", u":move 1,2", u"StartOf", u":move 1,3", u"PointOn", u":move 5,0", u"EndOf",
+          u":move 1,4", u""});
+  EXPECT_EQ(SelectPathPoint(path, nullptr, nullptr, 0, &picked), 0);
+  ASSERT_EQ(CopyStarts().size(), 5u);
+  const struct {
+    int32_t Direction;
+    bool Attached, Detached;
+  } left[] = {{0, true, false}, {1, true, false}, {1, false, true}, {0, true, false}};
+  for (size_t i = 0; i < std::size(left); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(CopyStarts()[i + 1].Direction, left[i].Direction);
+    EXPECT_EQ(CopyStarts()[i + 1].Attached, left[i].Attached);
+    EXPECT_EQ(CopyStarts()[i + 1].Detached, left[i].Detached);
+  }
+  // The path itself keeps its start free of sections.
+  EXPECT_EQ(FirstPoint(path)->Section, nullptr);
+  EXPECT_EQ(FirstSection(path)->Direction, 0);
 }
 
 TEST_F(PathJigsTest, PlacingAProfileLeavesThePathsMarkedPointAlone) {
