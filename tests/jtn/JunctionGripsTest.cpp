@@ -669,6 +669,36 @@ TEST_F(JunctionGripsTest, ACrossingAngleIsHeldAt45Degrees) {
   EXPECT_EQ(Move(140, 0, P(60, 3)), -1) << "an arm without crossings";
 }
 
+// The offset grip reads the dragged point's foot on the inner definition
+// line L (from (100, 1) to (27, 1)) along the crossing's own direction. A
+// crossing turned to 45 degrees (its inner line from (35, 1) to (42, 8))
+// carries (60, 5) down to (56, 1): 44 m from L's start; square to the arm,
+// (60, 5) stands over (60, 1): 40 m.
+TEST_F(JunctionGripsTest, TheCrossingOffsetIsReadAlongTheCrossingsAngle) {
+  JunctionArm* east = ArmAt(j_, 0);
+  east->Flags |= 0x8;
+  JunctionArmCrossing& c = east->Entry.Crossing;
+  c.Type = 1;
+  east->Entry.CalculatedLines.InnerDefinitionLine.Add(100 * kMetre, 1 * kMetre);
+  east->Entry.CalculatedLines.InnerDefinitionLine.Add(27 * kMetre, 1 * kMetre);
+  const struct {
+    const char* Name;
+    sPoint To;  // the inner line's far end
+    double Expected;
+  } cases[] = {
+      {"turned to 45 degrees", P(42, 8), 44},
+      {"square to the arm", P(35, 8), 40},
+  };
+  for (const auto& k : cases) {
+    DropsPLineVertexList(&c.InnerLine);
+    c.InnerLine.Add(35 * kMetre, 1 * kMetre);
+    c.InnerLine.Add(k.To.x, k.To.y);
+    ASSERT_EQ(Move(140, 0, P(60, 5)), 1) << k.Name;
+    EXPECT_NEAR(c.Offset, k.Expected * kMetre, 1e-6) << k.Name;
+  }
+  east->Flags &= ~0x8;
+}
+
 TEST_F(JunctionGripsTest, AnIslandCrossingOffersOffsetAndWidthGripsWhereTheSideHasNoCrossing) {
   JunctionArm* east = ArmAt(j_, 0);
   east->Flags = (east->Flags & ~0x8) | 0x4;
