@@ -230,6 +230,14 @@ void ApplyStandardToRoundabout(JunctionRoundabout* roundabout, JunctionStandard*
   roundabout->Surface.ApronToCrownCrossSlope = ScaledDefault(levels.ApronToCrownCrossSlope, kPercent);
   roundabout->Surface.InterCrownCrossSlope = ScaledDefault(levels.InterCrownCrossSlope, kPercent);
   roundabout->Surface.CrownToICDCrossSlope = ScaledDefault(levels.CrownToICDCrossSlope, kPercent);
+  // The crown lines as the standard draws them: which lines there are, and
+  // where across the circulatory carriageway each runs (a share of its
+  // width, held by the standard as a percentage).
+  roundabout->Surface.Flags = standard->CrownLines.Flags;
+  GetDesignStandardsValueDouble(standard, &standard->CrownLines.PrimaryOffset, kValueDefaultSet,
+                                &roundabout->Surface.Fraction[0], &kPercent);
+  GetDesignStandardsValueDouble(standard, &standard->CrownLines.SecondaryOffset, kValueDefaultSet,
+                                &roundabout->Surface.Fraction[1], &kPercent);
   if (levels.Flags & 0x4)
     roundabout->Surface.LevelFlags |= 0x4;
   else
@@ -313,7 +321,9 @@ int32_t CreateJunction(int32_t number, DrawingSettings* settings, CorvaldCadEnti
     created = NewJunction<JunctionRoundabout>(kStructIdJunctionRoundabout, kind, settings);
   else if (kind == kJunctionKindIntersection)
     created = NewJunction<JunctionIntersection>(kStructIdJunctionIntersection, kind, settings);
-  if (!created) return -1;
+  // Another kind, or no memory: nothing is made, and the caller finds its
+  // pointer still empty.
+  if (!created) return 1;
   SetHostDataDrawingScaleData(created, 0, number, settings, 0.0);
   const std::u16string digits = DecimalText(created->HostData.ID);
   CoreResourceIDTosCharFormat(kSource, __LINE__, &created->HostData.Title, kRoundaboutNameMessage, digits.c_str(),
@@ -729,6 +739,11 @@ int32_t AddJunctionArm(CorvaldCadEntity* junctionRecord, JunctionArm* arm, int32
     sPoint blend = point;
     double angle = 0;
     NearestOnAlignment(&arm->Alignment, point, &blend, &angle);
+    // The user hears where the point went before anything else is said of
+    // it, the refusal below included.
+    if (mode != kAddJunctionArmPlacedByCaller &&
+        (std::fabs(blend.x - picked->x) >= m || std::fabs(blend.y - picked->y) >= m))
+      PrintMessageById(kBlendPointMovedMessage, nullptr, nullptr);
     for (const void* item = junction->Arms.Head; item; item = HeaderOf(item)->Next) {
       const auto* other = static_cast<const JunctionArm*>(item);
       if (other != arm && Distance2D(other->BlendPoint, blend) < kArmBlendSeparationMetres * m) {
@@ -740,9 +755,6 @@ int32_t AddJunctionArm(CorvaldCadEntity* junctionRecord, JunctionArm* arm, int32
     arm->BlendPoint = blend;
     arm->BlendPointAngle = angle;
     arm->Flags |= kArmBlendPointByUser;
-    if (mode != kAddJunctionArmPlacedByCaller &&
-        (std::fabs(blend.x - picked->x) >= m || std::fabs(blend.y - picked->y) >= m))
-      PrintMessageById(kBlendPointMovedMessage, nullptr, nullptr);
   }
 
   if (arm->ArmIndex < 1) arm->ArmIndex = GetMaxArmId(junction, false, nullptr) + 1;
@@ -922,10 +934,11 @@ double JunctionLength100mm(const CorvaldCadEntity* junction) { return 100.0 * Co
 
 namespace {
 
-// The point half way along the polyline; false for a line of no length.
+// The point half way along the polyline; false for a line of no length. A
+// line of one segment, straight or bent, is marked between its ends.
 bool PolylineMidpoint(const sPLine* line, sPoint* point) {
   if (sPLine::IsEmpty(line) || !line->FirstVertex->Next) return false;
-  if (!line->FirstVertex->Next->Next && line->FirstVertex->Bulge == 0) {
+  if (!line->FirstVertex->Next->Next) {
     const sPoint& a = line->FirstVertex->Point;
     const sPoint& b = line->LastVertex->Point;
     *point = sPoint{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};

@@ -10,9 +10,9 @@
 //   of the settings, with its number, scale data and name ("Roundabout %1",
 //   message 10928, with its number); a roundabout gets its default flags and,
 //   with a standard, the standard attached, its island, path and surface
-//   values and its design vehicles. -1 without an address or settings, for
-//   another kind and when memory runs out; 1 and the record kept when the
-//   address already holds one.
+//   values and its design vehicles. -1 without an address or settings; 1
+//   and the record kept when the address already holds one; 1 with the
+//   address left empty for another kind and when memory runs out.
 // - CreateJunctionArm (junction, address of the result, key, name suffix): a
 //   new arm with a GUID, named "Arm %1" (message 10940) with the first
 //   number no arm of the junction bears, alone or before a suffix (letter

@@ -537,9 +537,21 @@ int32_t ProcessArmCrossingGrip(Junction* junction, JunctionArm* arm, int32_t kin
   if (!FootAlong(line, *point, &along, &direction)) return -1;
   const double s = (junction->HostData.DrivingConvention == 2 ? 1.0 : -1.0) * (exitSide ? -1.0 : 1.0);
   switch (kind % 10) {
-    case 0:
+    case 0: {
+      // The crossing's lines meet L at the crossing's angle: the point is
+      // carried onto L along them, not straight across.
+      const sPLine* across = islandForm ? &island.InnerLine : &crossing.InnerLine;
+      if (!sPLine::IsEmpty(across) && across->FirstVertex->Next &&
+          Distance2D(&across->FirstVertex->Point, &across->LastVertex->Point) > 0) {
+        const double angle = CalcAngle(&across->FirstVertex->Point, &across->LastVertex->Point);
+        const double reach = LineLength(line) + Distance2D(point, &line->FirstVertex->Point);
+        const sPoint a = Along(*point, angle, -reach), b = Along(*point, angle, reach);
+        sPoint hit{};
+        if (FirstPolylineLineCrossing(line, &a, &b, &hit)) FootAlong(line, hit, &along, nullptr);
+      }
       crossing.Offset = std::max(0.0, along);
       break;
+    }
     case 1: {
       // Across the crossing from its inner edge; a point short of the edge
       // gives the standard's narrowest crossing.

@@ -687,7 +687,7 @@ constexpr GripRow kGripRows[] = {
     {160, 164, Stripe, 0},
     {170, 174, Stripe, 0},
     {kGripArmEntryTransition, kGripArmExitTransition, Transition, 0},
-    {kGripCrownPrimary, kGripCrownExitFraction, CrownLine, 0},
+    {kGripCrownPrimary, kGripCrownExitFraction, CrownLine, kSuppressesLink},
     {200, 205, IslandFillet, kSuppressesLink},
     {301, 302, Refuge, kSuppressesLink},
     {310, 317, HeadUpDisplay, 0},
@@ -749,16 +749,18 @@ int32_t CreateJunctionGrips(CorvaldCadEntity* record, DwgEntityGripList* list, i
     RefugeGrips(r, arm, n, list);
     StripeGrips(r, arm, n, list);
     if (armTables && JunctionArm::EntryAllowed(arm)) HudGrips(r, arm->HeadUpDisplay, 312, n, list);
+    AddTurnArrowGrips(r, arm, n, list);
     OuterKerbGrips(r, arm, n, list);
     SlipLaneGrips(r, arm, n, list);
-    AddTurnArrowGrips(r, arm, n, list);
     AddArmRoadSurfaceGrips(r, arm, n, list);
   }
+  // After the arms' grips: the junction's table, its crown lines, then the
+  // warnings, signs and sight lines.
+  if ((r->HUD.Flags & kHudJunctionTable) && Visible(r, kHudTableElement)) HudGrips(r, r->HUD.Display, 310, 0, list);
   AddRoadSurfaceGrips(r, list);
+  WarningGrips(r, list);
   AddSignLocationGrips(r, list);
   if (r->Flags2 & kJunctionSightLinesDrawn) DrawVisibilityGrips(r, list);
-  if ((r->HUD.Flags & kHudJunctionTable) && Visible(r, kHudTableElement)) HudGrips(r, r->HUD.Display, 310, 0, list);
-  WarningGrips(r, list);
   return 1;
 }
 
@@ -811,13 +813,13 @@ int32_t ProcessJunctionGripEvent(CorvaldCadEntity* record, DwgEntityGrip* grip, 
 }
 
 int32_t ProcessJunctionVisibilityGrip(CorvaldCadEntity* junction, DwgEntityGrip* grip, const sPoint* point) {
-  // The sight lines keep their own ends: the junction's geometry never
-  // changes here, so the answer is never 1 to the junction's grip dispatch
-  // unless a subject really moved.
+  // The sight lines keep their own ends and a moved subject recalculates
+  // its own sight line: the junction's geometry never changes here, so the
+  // answer is always -1 and the grip dispatch recalculates nothing.
   Junction* j = AsJunction(junction);
   if (!j || !grip) return -1;
-  if (grip->Type == kVisibilitySubjectGrip) return MoveVisibilitySubject(j, grip, point);
-  if (grip->Type == kVisibilityObjectGrip) return IgnoreVisibilityObjectGrip(j, grip, point);
+  if (grip->Type == kVisibilitySubjectGrip) MoveVisibilitySubject(j, grip, point);
+  if (grip->Type == kVisibilityObjectGrip) IgnoreVisibilityObjectGrip(j, grip, point);
   return -1;
 }
 

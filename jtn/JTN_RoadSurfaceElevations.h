@@ -539,6 +539,9 @@ int32_t ProcessCrownLineGripIfRoundabout(CorvaldCadEntity* junction, const DwgEn
 // The side's transition distance (180 entry, 181 exit) from the dragged
 // point's foot on the alignment to its end. 1; -1 for missing input.
 int32_t ProcessArmTransitionGrip(Junction* junction, JunctionArm* arm, int32_t kind, const sPoint* point);
-// The junction's crown grips, and an arm's crown and transition grips.
+// The crown grips, while the crown lines are in use and drawn: the
+// circulatory lines' (400 unless island to island, 401 for a secondary line
+// that is not island to island), then in the Diroraduv mode each table
+// arm's four (402-405); and an arm's transition grips (180, 181).
 void AddRoadSurfaceGrips(Junction* junction, DwgEntityGripList* list);
 void AddArmRoadSurfaceGrips(Junction* junction, JunctionArm* arm, int32_t slot, DwgEntityGripList* list);

@@ -323,20 +323,31 @@ static void AddCrownGrip(DwgEntityGripList* list, Junction* junction, int32_t ki
   }
 }
 
+// The crown-line grips show with the crown lines: lines in use and drawn
+// (their display element shown, or the junction's option that always draws
+// them).
+static bool CrownGripsShown(const Junction* junction) {
+  constexpr int32_t kCrownLinesElement = 20032;
+  constexpr int32_t kCrownLinesAlwaysDrawn = 0x1000000;
+  return CrownLinesEnabled(junction) && (IsJunctionElementVisible(junction, kCrownLinesElement) != nullptr ||
+                                         (junction->Flags & kCrownLinesAlwaysDrawn));
+}
+
 void AddRoadSurfaceGrips(Junction* junction, DwgEntityGripList* list) {
-  if (!junction || !list) return;
+  if (!junction || !list || !CrownGripsShown(junction)) return;
   const int32_t crown = junction->Surface.Flags;
   sPoint point{};
   if (!(crown & kSurfaceCrownIslandToIsland) && GetRoundelPrimaryCrownGripPoint(junction, &point, nullptr))
     AddCrownGrip(list, junction, kGripCrownPrimary, 0, point, 11212);
-  if ((crown & kSurfaceCrownSecondary) && GetRoundelSecondaryCrownGripPoint(junction, &point, nullptr))
+  // Island to island there is one crown line only.
+  if ((crown & (kSurfaceCrownSecondary | kSurfaceCrownIslandToIsland)) == kSurfaceCrownSecondary &&
+      GetRoundelSecondaryCrownGripPoint(junction, &point, nullptr))
     AddCrownGrip(list, junction, kGripCrownSecondary, 0, point, 11213);
-}
-
-void AddArmRoadSurfaceGrips(Junction* junction, JunctionArm* arm, int32_t slot, DwgEntityGripList* list) {
-  if (!junction || !arm || !list) return;
-  sPoint point{};
-  if (DiroraduvCrownMode(junction) && !(arm->Flags & kArmBeingFreed)) {
+  if (!DiroraduvCrownMode(junction)) return;
+  for (int32_t slot = 0; slot < kJunctionMaxArms; ++slot) {
+    const JunctionArm* arm = junction->ArmTable[slot].Arm;
+    if (!arm) break;
+    if (arm->Flags & kArmBeingFreed) continue;
     if (GetEntryCrownStationGripPoint(junction, arm, &point, nullptr))
       AddCrownGrip(list, junction, kGripCrownEntryOffset, slot, point, 11214);
     if (GetExitCrownStationGripPoint(junction, arm, &point, nullptr))
@@ -346,6 +357,11 @@ void AddArmRoadSurfaceGrips(Junction* junction, JunctionArm* arm, int32_t slot, 
     if (GetArmDepartureCrownGripPoint(junction, arm, &point, nullptr))
       AddCrownGrip(list, junction, kGripCrownExitFraction, slot, point, 10807);
   }
+}
+
+void AddArmRoadSurfaceGrips(Junction* junction, JunctionArm* arm, int32_t slot, DwgEntityGripList* list) {
+  if (!junction || !arm || !list) return;
+  sPoint point{};
   constexpr int32_t kTransitionElement = 20044;
   constexpr int32_t kTransitionByDistance = 4;
   if (!IsJunctionElementVisible(junction, kTransitionElement)) return;

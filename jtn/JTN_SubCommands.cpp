@@ -545,6 +545,9 @@ int32_t JunctionProcessSimpleCommand(CorvaldCadEntity* record, int32_t code, con
       if (arm->Flags & flag) return 1;
       arm->Flags |= flag;
       if (code == 5025) {
+        // The island is built afresh: nothing of a former island's own
+        // settings is kept.
+        arm->SplitterIsland.Flags2 = 0;
         arm->CalculationFlags &= ~kCalculateSplitterIsland;
         junction->RecalculationState = (junction->RecalculationState | kRecalculationIslands) & ~kRecalculationArmsOrdered;
       } else {

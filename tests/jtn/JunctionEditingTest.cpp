@@ -164,6 +164,16 @@ TEST_F(JunctionEditingTest, MarkersFillEightSlotsAtPointsOrPolylineMiddles) {
   EXPECT_NEAR(junction->Markers[1].Point.x, 6, 1e-9);
   EXPECT_NEAR(junction->Markers[1].Point.y, 10, 1e-9);
   EXPECT_EQ(AddJunctionMarker(junction, 1, nullptr), -1);
+  // A line of one segment is marked between its ends, also when the
+  // segment is an arc (a half circle from (0, 30) to (10, 30)).
+  sPLine arc;
+  arc.Add(0.0, 30.0, 0.0, 1.0);
+  arc.Add(10.0, 30.0);
+  ASSERT_EQ(AddJunctionMarker(junction, 1, nullptr, &arc), 1);
+  EXPECT_NEAR(junction->Markers[2].Point.x, 5, 1e-9);
+  EXPECT_NEAR(junction->Markers[2].Point.y, 30, 1e-9);
+  junction->Markers[2] = JunctionMarker{};
+  DropsPLineVertexList(&arc);
   const sPoint p{1, 2, 0};
   for (int32_t i = 2; i < kJunctionMarkers; ++i) EXPECT_EQ(AddJunctionMarker(junction, 3, &p), 1);
   EXPECT_EQ(AddJunctionMarker(junction, 3, &p), -1);  // the ninth
@@ -209,6 +219,9 @@ TEST_F(JunctionEditingTest, ARoundaboutTakesItsDefaultsAndItsStandardsValues) {
   standard->Island.CirculatoryLanes.DefaultValue = 2;
   standard->Island.CirculatoryLaneWidth[0].DefaultValue = 5000000;
   standard->SurfaceLevels.Flags = 0x4;  // a cross-sloped roundel
+  standard->CrownLines.Flags = 0x1;
+  standard->CrownLines.PrimaryOffset = DesignStandardsValue{0x2, 0, 0, 60000};
+  standard->CrownLines.SecondaryOffset = DesignStandardsValue{0x0, 0, 0, 30000};
   auto* bus = AllocateRecord<DesignStandard_DesignVehicle>(1550, kFile, __LINE__);
   CopyTosChar(kFile, __LINE__, &bus->Name, u"Bus");
   bus->OverallWidth = 2550000;
@@ -233,19 +246,65 @@ TEST_F(JunctionEditingTest, ARoundaboutTakesItsDefaultsAndItsStandardsValues) {
   EXPECT_EQ(roundabout->CirculatoryLanes, 2);
   EXPECT_DOUBLE_EQ(roundabout->CirculatoryLaneWidths[0], 5000000 * scale);
   // The standard's cross-sloped roundel goes to the surface-level flags; the
-  // crown-line settings (where 0x4 would ask for secondary crown lines) are
-  // left alone.
+  // crown-line flags are the standard's own (0x1 primary only: its 0x4, the
+  // secondary line, stays clear), the primary line at 60 % of the
+  // carriageway (60000 thousandths of a percent); the secondary line's
+  // offset has no default, so its share stays 0.
   EXPECT_EQ(roundabout->Surface.LevelFlags & 0x4, 0x4);
-  EXPECT_EQ(roundabout->Surface.Flags & 0x4, 0);
+  EXPECT_EQ(roundabout->Surface.Flags, 0x1);
+  EXPECT_DOUBLE_EQ(roundabout->Surface.Fraction[0], 0.6);
+  EXPECT_DOUBLE_EQ(roundabout->Surface.Fraction[1], 0.0);
   ASSERT_EQ(CountLListElements(&roundabout->DesignVehicles), 1);
   const auto* vehicle = static_cast<const JunctionDesignVehicle*>(roundabout->DesignVehicles.Head);
   EXPECT_EQ(vehicle->Flags, 0x3);
   EXPECT_DOUBLE_EQ(vehicle->OverallWidth, 2550000 * scale);
-  // Another kind makes nothing.
+  // Another kind makes nothing, and says 1 all the same: the empty pointer
+  // tells the caller.
   CorvaldCadEntity* none = nullptr;
-  EXPECT_EQ(CreateJunction(0, drawing_->Settings(), &none, 22, standard.get()), -1);
+  EXPECT_EQ(CreateJunction(0, drawing_->Settings(), &none, 22, standard.get()), 1);
   EXPECT_EQ(none, nullptr);
   junction.reset();
+  RemoveFromList(bus);
+  CopyTosChar(kFile, __LINE__, &bus->Name, nullptr);
+  ReleaseMemory(bus, kFile, __LINE__);
+}
+
+// Rebuilding the design vehicles: delete-first alone takes away only those
+// that came from the standard (0x2), delete-all every one; then each of the
+// standard's vehicles is appended, scaled, with flags 0x3.
+TEST_F(JunctionEditingTest, DesignVehiclesFromTheStandardAreReplacedAndTheUsersKept) {
+  Junction* junction = Plain({});
+  auto standard = roundabout_steps::AttachBlankStandard(junction);
+  auto* bus = AllocateRecord<DesignStandard_DesignVehicle>(1550, kFile, __LINE__);
+  CopyTosChar(kFile, __LINE__, &bus->Name, u"Bus");
+  bus->TypeID = 7;
+  bus->DrawbarLength = 1000000;
+  AddToLList(bus, &standard->DesignVehicles.Vehicles);
+  auto names = [&] {
+    std::vector<std::string> found;
+    for (void* item = junction->DesignVehicles.Head; item; item = HeaderOf(item)->Next)
+      found.push_back(Text(static_cast<JunctionDesignVehicle*>(item)->Name));
+    return found;
+  };
+  ASSERT_EQ(AddJunctionDesignVehicles(junction, 1, 1), 1);
+  auto* own = AllocateRecord<JunctionDesignVehicle>(kStructIdJunctionDesignVehicle, kFile, __LINE__);
+  CopyTosChar(kFile, __LINE__, &own->Name, u"Mine");
+  own->Flags = 0x1;
+  AddToLList(own, &junction->DesignVehicles);
+  EXPECT_EQ(names(), (std::vector<std::string>{"Bus", "Mine"}));
+  ASSERT_EQ(AddJunctionDesignVehicles(junction, 1, 0), 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"Mine", "Bus"}));
+  const auto* made = static_cast<const JunctionDesignVehicle*>(junction->DesignVehicles.Tail);
+  EXPECT_EQ(made->Flags, 0x3);
+  EXPECT_EQ(made->TypeID, 7);
+  EXPECT_DOUBLE_EQ(made->DrawbarLength, 1000000 * CorvaldCadEntity::LengthScale(junction));
+  EXPECT_EQ(junction->Flags & 0x20000, 0x20000);
+  ASSERT_EQ(AddJunctionDesignVehicles(junction, 0, 0), 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"Mine", "Bus", "Bus"}));
+  ASSERT_EQ(AddJunctionDesignVehicles(junction, 1, 1), 1);
+  EXPECT_EQ(names(), std::vector<std::string>{"Bus"});
+  EXPECT_EQ(AddJunctionDesignVehicles(nullptr, 1, 1), -1);
+  junction->Standard = nullptr;
   RemoveFromList(bus);
   CopyTosChar(kFile, __LINE__, &bus->Name, nullptr);
   ReleaseMemory(bus, kFile, __LINE__);
@@ -370,6 +429,43 @@ TEST_F(JunctionEditingTest, ABlendPointNearAnotherArmsIsRefusedAndTheJunctionKep
   EXPECT_EQ(CountLListElements(&junction->Arms), 2);
 }
 
+// A picked point outside the ring is moved onto the 0.95 OuterRadius circle
+// (here 190 m): at x = 10 m it lands at y = sqrt(190^2 - 10^2) = 189.74 m,
+// some 60 m from the pick, and 10.03 m from the blend point of the arm at
+// (0, 189): the user is told of the move first, then of the refusal.
+TEST_F(JunctionEditingTest, AMovedPickIsToldBeforeItsRefusalNearAnotherArm) {
+  Junction* junction = Plain({});
+  junction->FastestPathSettings.InnerRadius = 10 * m_;
+  junction->FastestPathSettings.OuterRadius = 200 * m_;
+  auto add = [&](double x, double y) {
+    JunctionArm* arm = nullptr;
+    EXPECT_EQ(CreateJunctionArm(junction, &arm, nullptr, nullptr), 1);
+    sPLine line;
+    line.Add(x * m_, 300 * m_);
+    line.Add(x * m_, 0.0);
+    const sPoint picked{x * m_, y * m_, 0};
+    const int32_t result = AddJunctionArm(junction, arm, 0, &picked, &line, 0);
+    DropsPLineVertexList(&line);
+    if (result != 1) DropJunctionArm(&arm);
+    return result;
+  };
+  CommandLineCapture().clear();
+  ASSERT_EQ(add(0, 189), 1);
+  EXPECT_EQ(U8(CommandLineCapture()), "");
+  const std::string moved =
+      "The picked blend point has been moved as the arm cannot be constructed at the selected location.";
+  const std::string tooClose = "Cannot add new roundabout arm - alignment too close to existing arm blend point";
+  CommandLineCapture().clear();
+  EXPECT_EQ(add(10, 250), -1);
+  const std::string told = U8(CommandLineCapture());
+  const size_t first = told.find(moved);
+  const size_t second = told.find(tooClose);
+  ASSERT_NE(first, std::string::npos) << told;
+  ASSERT_NE(second, std::string::npos) << told;
+  EXPECT_LT(first, second) << told;
+  EXPECT_EQ(CountLListElements(&junction->Arms), 1);
+}
+
 TEST_F(JunctionEditingTest, AnAddWithRecalculationTellsTheCapacityLinkAndRecalculates) {
   Junction* junction = Calculated({0, 90, 180}, false);
   auto* roundabout = AsRoundabout(junction);
@@ -447,7 +543,15 @@ TEST_F(JunctionEditingTest, AMovedBlendPointStartsTheAdjustedAlignmentThatEndsAt
   junction->FastestPathSettings.OuterRadius = 80 * m_;
   JunctionArm* arm = ArmAt(junction, 0);
   const sPoint picked{150 * m_, 2 * m_, 0};
+  arm->CalculationFlags = 0xFFFF;
+  arm->Flags &= ~0x100;
+  junction->RecalculationState = 0xF;
   ASSERT_EQ(AdjustJunctionArmBlendPoint(junction, arm, &picked), 1);
+  // The arm keeps only its 0x40 of the calculation; the junction redoes its
+  // arm order (0x1) and blend points (0x4); the point is the user's.
+  EXPECT_EQ(arm->CalculationFlags, 0x40);
+  EXPECT_EQ(junction->RecalculationState, 0xA);
+  EXPECT_EQ(arm->Flags & 0x100, 0x100);
   EXPECT_NEAR(arm->BlendPoint.x, 80 * m_, 0.1 * m_);
   ASSERT_TRUE(arm->AdjustedAlignment.LastVertex);
   EXPECT_NEAR(arm->AdjustedAlignment.FirstVertex->x, arm->BlendPoint.x, 1e-6 * m_);
@@ -774,6 +878,37 @@ TEST_F(JunctionEditingTest, RemovingCrossingsOrAnIslandFreesTheSignsPlacedByThem
   EXPECT_EQ(east->Flags & 0x4, 0);
   EXPECT_EQ(east->SplitterIsland.Flags2, 0);
   EXPECT_EQ(names(), std::vector<std::u16string>{u"kept"});
+}
+
+// Adding an island to an arm without one starts its island afresh (its own
+// flag word cleared) and asks for the island to be built; an arm that has
+// one already is left as it is.
+TEST_F(JunctionEditingTest, AnAddedIslandStartsWithoutItsOldSettings) {
+  struct Case {
+    const char* Name;
+    int32_t Flags;   // the arm's island bit before
+    int32_t Flags2;  // the island's flag word after
+    int32_t Calculation;  // the arm's calculation flags after
+  };
+  const Case cases[] = {
+      {"no island yet", 0, 0, 0x1},
+      {"an island already", 0x4, 0x40000, 0x801},
+  };
+  for (const Case& c : cases) {
+    Junction* junction = Plain({0, 90, 180, 270});
+    JunctionArm* east = ArmAt(junction, 0);
+    east->Flags = (east->Flags & ~0x4) | c.Flags;
+    east->SplitterIsland.Flags2 = 0x40000;
+    east->CalculationFlags = 0x801;
+    junction->RecalculationState = 0x3;
+    const sPoint cursor = At(60, 2);
+    ASSERT_EQ(JunctionProcessSimpleCommand(junction, 5025, &cursor, 0), 1) << c.Name;
+    EXPECT_EQ(east->Flags & 0x4, 0x4) << c.Name;
+    EXPECT_EQ(east->SplitterIsland.Flags2, c.Flags2) << c.Name;
+    EXPECT_EQ(east->CalculationFlags, c.Calculation) << c.Name;
+    // A change asks for everything again; no change leaves the state.
+    EXPECT_EQ(junction->RecalculationState, c.Flags ? 0x3 : 0) << c.Name;
+  }
 }
 
 TEST_F(JunctionEditingTest, ACursorInNoSectorChangesNothing) {

@@ -405,6 +405,60 @@ TEST_F(JunctionGripsTest, TheCrossSlopeGripShowsForACrossSlopedRoundelWithLevels
   }
 }
 
+// The circulatory crown grips come with crown lines that are in use and
+// drawn (their element shown, or the junction's option 0x1000000 that
+// always draws them): 400 unless the lines run island to island (0x8), 401
+// for a secondary line (0x4) that does not.
+TEST_F(JunctionGripsTest, CrownGripsComeWithCrownLinesInUseAndDrawn) {
+  StyleAttrib* element = GetReportStyleAttrib(nullptr, j_, 20032);
+  ASSERT_NE(element, nullptr);
+  const int32_t flags = j_->Flags & ~0x1000000;
+  const struct {
+    const char* Name;
+    int32_t Crown;
+    bool Drawn;
+    int32_t Always;
+    bool Primary, Secondary;
+  } cases[] = {
+      {"no crown lines", 0, true, 0, false, false},
+      {"a secondary bit without crown lines", 0x4, true, 0, false, false},
+      {"a primary line", 0x1, true, 0, true, false},
+      {"primary and secondary lines", 0x1 | 0x4, true, 0, true, true},
+      {"island to island", 0x1 | 0x8, true, 0, false, false},
+      {"island to island with the secondary bit", 0x1 | 0x4 | 0x8, true, 0, false, false},
+      {"lines not drawn", 0x1 | 0x4, false, 0, false, false},
+      {"lines always drawn", 0x1 | 0x4, false, 0x1000000, true, true},
+  };
+  for (const auto& c : cases) {
+    j_->Surface.Flags = c.Crown;
+    j_->Flags = flags | c.Always;
+    if (c.Drawn)
+      element->Flags |= 0x1;
+    else
+      element->Flags &= ~0x1;
+    const std::set<int32_t> kinds = Kinds();
+    EXPECT_EQ(kinds.count(400) == 1, c.Primary) << c.Name;
+    EXPECT_EQ(kinds.count(401) == 1, c.Secondary) << c.Name;
+  }
+  j_->Surface.Flags = 0;
+  j_->Flags = flags;
+}
+
+// After the arms' grips the junction's own come in this order: its table,
+// its crown lines.
+TEST_F(JunctionGripsTest, TheJunctionTableGripsComeBeforeTheCrownGrips) {
+  GetReportStyleAttrib(nullptr, j_, 20032)->Flags |= 0x1;
+  GetReportStyleAttrib(nullptr, j_, 20023)->Flags |= 0x1;
+  j_->Surface.Flags = 0x1;
+  r_->HUD.Flags |= 0x1 | 0x10;
+  r_->HUD.Display.MoveGrip.Active = 1;
+  std::vector<int32_t> kinds;
+  for (DwgEntityGrip* g : Grips())
+    if (g->Type == 310 || g->Type == 400) kinds.push_back(g->Type);
+  EXPECT_EQ(kinds, (std::vector<int32_t>{310, 400}));
+  j_->Surface.Flags = 0;
+}
+
 TEST_F(JunctionGripsTest, RoadWidthWithControlSetsBothSides) {
   JunctionArm* east = ArmAt(j_, 0);
   // The entry yield line lies on the +y side of the east arm.
@@ -613,6 +667,36 @@ TEST_F(JunctionGripsTest, ACrossingAngleIsHeldAt45Degrees) {
   EXPECT_EQ(east->Exit.Crossing.Angle, c.Angle);
   east->Flags &= ~0x8;
   EXPECT_EQ(Move(140, 0, P(60, 3)), -1) << "an arm without crossings";
+}
+
+// The offset grip reads the dragged point's foot on the inner definition
+// line L (from (100, 1) to (27, 1)) along the crossing's own direction. A
+// crossing turned to 45 degrees (its inner line from (35, 1) to (42, 8))
+// carries (60, 5) down to (56, 1): 44 m from L's start; square to the arm,
+// (60, 5) stands over (60, 1): 40 m.
+TEST_F(JunctionGripsTest, TheCrossingOffsetIsReadAlongTheCrossingsAngle) {
+  JunctionArm* east = ArmAt(j_, 0);
+  east->Flags |= 0x8;
+  JunctionArmCrossing& c = east->Entry.Crossing;
+  c.Type = 1;
+  east->Entry.CalculatedLines.InnerDefinitionLine.Add(100 * kMetre, 1 * kMetre);
+  east->Entry.CalculatedLines.InnerDefinitionLine.Add(27 * kMetre, 1 * kMetre);
+  const struct {
+    const char* Name;
+    sPoint To;  // the inner line's far end
+    double Expected;
+  } cases[] = {
+      {"turned to 45 degrees", P(42, 8), 44},
+      {"square to the arm", P(35, 8), 40},
+  };
+  for (const auto& k : cases) {
+    DropsPLineVertexList(&c.InnerLine);
+    c.InnerLine.Add(35 * kMetre, 1 * kMetre);
+    c.InnerLine.Add(k.To.x, k.To.y);
+    ASSERT_EQ(Move(140, 0, P(60, 5)), 1) << k.Name;
+    EXPECT_NEAR(c.Offset, k.Expected * kMetre, 1e-6) << k.Name;
+  }
+  east->Flags &= ~0x8;
 }
 
 TEST_F(JunctionGripsTest, AnIslandCrossingOffersOffsetAndWidthGripsWhereTheSideHasNoCrossing) {

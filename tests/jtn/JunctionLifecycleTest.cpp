@@ -269,8 +269,10 @@ TEST_F(JunctionLifecycleTest, CreateJunctionNamesAndNumbersAndNeverOverwritesARe
   CorvaldCadEntity* held = first.get();
   EXPECT_EQ(CreateJunction(0, drawing.Settings(), &held, kJunctionKindRoundabout, nullptr), 1);
   EXPECT_EQ(held, first.get());
+  // Another kind makes nothing; the answer is 1 and the empty pointer
+  // tells.
   CorvaldCadEntity* none = nullptr;
-  EXPECT_EQ(CreateJunction(0, drawing.Settings(), &none, 22, nullptr), -1);
+  EXPECT_EQ(CreateJunction(0, drawing.Settings(), &none, 22, nullptr), 1);
   EXPECT_EQ(none, nullptr);
   EXPECT_EQ(CreateJunction(0, nullptr, &none, kJunctionKindRoundabout, nullptr), -1);
   EXPECT_EQ(CreateJunction(7, drawing.Settings(), &none, kJunctionKindRoundabout, nullptr), 1);

@@ -2084,6 +2084,25 @@ TEST_F(RoadSurfaceTest, DraggingACirculatoryCrownGripSetsItsFractionKeepingThePr
   j->Type = kJunctionKindRoundabout;
 }
 
+// A crown line moved as a grip of the roundabout changes the surface only:
+// the capacity link is not to be told of new geometry.
+TEST_F(RoadSurfaceTest, ACrownGripMoveLeavesTheCapacityLinkUntold) {
+  Options o;
+  o.Crown = kSurfaceCrownOn | kSurfaceCrownSecondary;
+  o.Calculate = false;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  JunctionRoundabout* r = AsRoundabout(j);
+  j->Surface.Fraction[0] = 0.5;
+  j->Surface.Fraction[1] = 0.25;
+  r->ArcadyFlags &= ~0x10000000;
+  DwgEntityGrip grip = GripOf(kGripCrownPrimary, 0);
+  const sPoint at = OnBearing(j, CrownRadius(j, 0.6), 0.7);
+  ASSERT_EQ(ProcessJunctionGrip(j, &grip, &at), 1);
+  EXPECT_NEAR(j->Surface.Fraction[0], 0.6, 1e-9);
+  EXPECT_EQ(r->ArcadyFlags & 0x10000000, 0x10000000);
+}
+
 TEST_F(RoadSurfaceTest, ArmCrownAndTransitionGripsStoreTheirValuesAndShowThem) {
   Options o;
   o.Crown = kDiroraduvMode;

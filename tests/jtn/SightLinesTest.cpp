@@ -25,6 +25,7 @@
 #include "clay/CLAY_sChar.h"
 #include "jtn/JTN_CrossingsStripes.h"
 #include "jtn/JTN_FastestPaths.h"
+#include "jtn/JTN_Grips.h"
 #include "jtn/JTN_SightLinePaths.h"
 #include "jtn/JTN_SightLines.h"
 #include "lib_geom.h"
@@ -845,10 +846,17 @@ TEST_F(SightLinesTest, OnlyACirculatorySubjectMovesAndKeepsOneOwnCopy) {
   grip.Type = kVisibilitySubjectGrip;
   grip.Number = two->ID;
   const sPoint first{0, 22 * m_, 0}, second{-22 * m_, 0, 0};
-  EXPECT_EQ(ProcessVisibilityGrip(junction_.get(), &grip, &first), 1);
+  // The subject moves, yet the answer is -1: the sight line was
+  // recalculated on its own and the junction's geometry is as it was.
+  EXPECT_EQ(ProcessVisibilityGrip(junction_.get(), &grip, &first), -1);
   DesignStandard_Visibility* copy = two->OwnStandard;
   ASSERT_TRUE(copy);
-  EXPECT_EQ(ProcessVisibilityGrip(junction_.get(), &grip, &second), 1);
+  // Moved as a grip of the roundabout, the junction is not recalculated.
+  junction_->RecalculationState = 0x5;
+  const int32_t arcady = AsRoundabout(junction_.get())->ArcadyFlags;
+  EXPECT_EQ(ProcessJunctionGripEvent(junction_.get(), &grip, &second), -1);
+  EXPECT_EQ(junction_->RecalculationState, 0x5);
+  EXPECT_EQ(AsRoundabout(junction_.get())->ArcadyFlags, arcady);
   EXPECT_EQ(two->OwnStandard, copy);
   EXPECT_EQ(copy->Subject.LongitudalMethod, 12);
   // The subject stands on the bearing of the second point.
