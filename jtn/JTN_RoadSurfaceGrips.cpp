@@ -290,13 +290,14 @@ int32_t ProcessCrownLineGripIfRoundabout(CorvaldCadEntity* record, const DwgEnti
 
 int32_t ProcessArmTransitionGrip(Junction* junction, JunctionArm* arm, int32_t kind, const sPoint* point) {
   if (!junction || !arm || !point) return -1;
-  const sPLine* alignment = &arm->AdjustedAlignment;
+  sPLine* alignment = &arm->AdjustedAlignment;
   const sPoint dragged{point->x, point->y, 0.0};
   double chainage = 0.0;
   sPoint foot{};
   if (!alignment->LastVertex || !ChainageOfFoot(alignment, dragged, &chainage, &foot)) return -1;
-  // Measured on the alignment as it is: a drag leaves no vertices in it.
-  const double distance = std::max(0.0, sPLineLength(alignment, nullptr) - chainage);
+  // The transition point becomes a vertex of the alignment (an existing
+  // vertex within a millimetre serves), and the distance is measured from it.
+  const double distance = LengthFromPointTosPLineEnd(alignment, &foot, CorvaldCadEntity::_1mm(junction));
   (kind == kGripArmExitTransition ? arm->ExitTransitionDistance : arm->EntryTransitionDistance) = distance;
   if (ShowsFeedback(junction)) {
     sPLine part;
@@ -323,20 +324,28 @@ static void AddCrownGrip(DwgEntityGripList* list, Junction* junction, int32_t ki
   }
 }
 
+// The crown grips follow the crown-line settings as they are chosen, whether
+// or not the crown lines are switched on; the island-to-island settings have
+// no circulatory crown of their own, so they silence the secondary and
+// Diroraduv choices.
+static bool CrownSettingChosen(int32_t flags, int32_t bit) {
+  return (flags & bit) != 0 && !(flags & kSurfaceCrownIslandToIsland);
+}
+
 void AddRoadSurfaceGrips(Junction* junction, DwgEntityGripList* list) {
   if (!junction || !list) return;
   const int32_t crown = junction->Surface.Flags;
   sPoint point{};
   if (!(crown & kSurfaceCrownIslandToIsland) && GetRoundelPrimaryCrownGripPoint(junction, &point, nullptr))
     AddCrownGrip(list, junction, kGripCrownPrimary, 0, point, 11212);
-  if ((crown & kSurfaceCrownSecondary) && GetRoundelSecondaryCrownGripPoint(junction, &point, nullptr))
+  if (CrownSettingChosen(crown, kSurfaceCrownSecondary) && GetRoundelSecondaryCrownGripPoint(junction, &point, nullptr))
     AddCrownGrip(list, junction, kGripCrownSecondary, 0, point, 11213);
 }
 
 void AddArmRoadSurfaceGrips(Junction* junction, JunctionArm* arm, int32_t slot, DwgEntityGripList* list) {
   if (!junction || !arm || !list) return;
   sPoint point{};
-  if (DiroraduvCrownMode(junction) && !(arm->Flags & kArmBeingFreed)) {
+  if (CrownSettingChosen(junction->Surface.Flags, kSurfaceCrownDiroraduv) && !(arm->Flags & kArmBeingFreed)) {
     if (GetEntryCrownStationGripPoint(junction, arm, &point, nullptr))
       AddCrownGrip(list, junction, kGripCrownEntryOffset, slot, point, 11214);
     if (GetExitCrownStationGripPoint(junction, arm, &point, nullptr))

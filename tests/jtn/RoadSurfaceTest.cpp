@@ -2147,8 +2147,8 @@ TEST_F(RoadSurfaceTest, ArmCrownAndTransitionGripsStoreTheirValuesAndShowThem) {
   EXPECT_NEAR(beyond, arm->CrownFractions[kEntrySide] * span, 1e-6 * m);
 
   // The transition grip: the length from the dragged point's foot to the
-  // alignment's end, the alignment untouched; only the surface lines are
-  // out of date.
+  // alignment's end, the foot becoming a vertex of the alignment; only the
+  // surface lines are out of date.
   const sPLine& alignment = arm->AdjustedAlignment;
   const int32_t vertices = sPLine::Vertexes(&alignment);
   const double length = sPLineLength(&alignment, nullptr);
@@ -2159,7 +2159,13 @@ TEST_F(RoadSurfaceTest, ArmCrownAndTransitionGripsStoreTheirValuesAndShowThem) {
   j->RecalculationState = 0xFF;
   EXPECT_EQ(ProcessArmTransitionGrip(j, arm, kGripArmExitTransition, &at), 1);
   EXPECT_NEAR(arm->ExitTransitionDistance, 0.63 * length, 0.05 * m);
-  EXPECT_EQ(sPLine::Vertexes(&alignment), vertices);
+  EXPECT_EQ(sPLine::Vertexes(&alignment), vertices + 1);
+  const sPoint foot37{at.x, at.y - 0.5 * m, 0};
+  bool footIsAVertex = false;
+  for (const sPLineVertex* v = alignment.FirstVertex; v; v = v->Next)
+    footIsAVertex = footIsAVertex || Distance2D(&v->Point, &foot37) < 1e-6 * m;
+  EXPECT_TRUE(footIsAVertex);
+  EXPECT_NEAR(length, sPLineLength(&alignment, nullptr), 1e-9 * m);
   EXPECT_EQ(j->RecalculationState, 0xFF & ~kStateSurfaceLines);
   EXPECT_EQ(ProcessArmTransitionGrip(j, nullptr, kGripArmExitTransition, &at), -1);
 
@@ -2207,6 +2213,61 @@ TEST_F(RoadSurfaceTest, ArmCrownAndTransitionGripsStoreTheirValuesAndShowThem) {
   ReleaseDwgEntityGripList(&list);
   EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kGripArmEntryTransition), 1);
   EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kGripArmExitTransition), 1);
+}
+
+// The crown grips offered follow the settings as chosen: the primary unless
+// island to island, the secondary and the arm crown grips when chosen and not
+// island to island, whether or not the crown lines are switched on. Outside
+// the Diroraduv mode an arm offers no exit station grip, and its fraction
+// grips stand a third of the way from PointA to PointB.
+TEST_F(RoadSurfaceTest, CrownGripsAreOfferedAsTheSettingsChooseThem) {
+  struct Case {
+    const char* Name;
+    int32_t Flags;
+    int32_t Primary, Secondary, EntryOffset, ExitOffset, EntryFraction, ExitFraction;
+  };
+  const Case cases[] = {
+      {"secondary, island to island", kIslandMode | kSurfaceCrownSecondary, 0, 0, 0, 0, 0, 0},
+      {"secondary, crown lines off", kSurfaceCrownSecondary, 1, 1, 0, 0, 0, 0},
+      {"Diroraduv, crown lines off", kSurfaceCrownDiroraduv, 1, 0, 4, 0, 4, 4},
+      {"Diroraduv, island to island", kIslandMode | kSurfaceCrownDiroraduv, 0, 0, 0, 0, 0, 0},
+      {"Diroraduv mode with a secondary", kDiroraduvMode | kSurfaceCrownSecondary, 1, 1, 4, 4, 4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Options o;
+    o.Crown = c.Flags;
+    Junction* j = Make(o);
+    ASSERT_TRUE(j);
+    DwgEntityGripList list{};
+    ASSERT_EQ(CreateJunctionGripsIfRoundabout(j, &list, 0), 1);
+    std::vector<const DwgEntityGrip*> grips;
+    for (const DwgEntityGrip* g = static_cast<const DwgEntityGrip*>(list.Grips.Head); g;
+         g = static_cast<const DwgEntityGrip*>(g->Header.Next))
+      grips.push_back(g);
+    auto count = [&](int32_t kind) {
+      return std::count_if(grips.begin(), grips.end(), [kind](const DwgEntityGrip* g) { return g->Type == kind; });
+    };
+    EXPECT_EQ(count(kGripCrownPrimary), c.Primary);
+    EXPECT_EQ(count(kGripCrownSecondary), c.Secondary);
+    EXPECT_EQ(count(kGripCrownEntryOffset), c.EntryOffset);
+    EXPECT_EQ(count(kGripCrownExitOffset), c.ExitOffset);
+    EXPECT_EQ(count(kGripCrownEntryFraction), c.EntryFraction);
+    EXPECT_EQ(count(kGripCrownExitFraction), c.ExitFraction);
+    if (c.Flags == kSurfaceCrownDiroraduv) {
+      // The stored fraction is 0.5; outside the mode the grip is at a third.
+      ASSERT_TRUE(j->ArmTable[0].Arm);
+      const JunctionArmIntersectPoints& p = j->ArmTable[0].Arm->Entry.IntersectPoints;
+      const sPoint third{p.PointA.x + (p.PointB.x - p.PointA.x) / 3, p.PointA.y + (p.PointB.y - p.PointA.y) / 3, 0};
+      const auto at = std::find_if(grips.begin(), grips.end(), [](const DwgEntityGrip* g) {
+        return g->Type == kGripCrownEntryFraction && g->Number == 0;
+      });
+      ASSERT_NE(at, grips.end());
+      EXPECT_NEAR((*at)->Point.x, third.x, 1e-9 * M(j));
+      EXPECT_NEAR((*at)->Point.y, third.y, 1e-9 * M(j));
+    }
+    ReleaseDwgEntityGripList(&list);
+  }
 }
 
 // ---------------------------------------------------------------------------
