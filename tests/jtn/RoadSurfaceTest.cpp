@@ -1301,26 +1301,34 @@ TEST_F(RoadSurfaceTest, TheOutputAnswersForErasedForeignAndRefusedJunctions) {
     EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(nullptr, 0, nullptr), -1);
   }
   {
-    // The host refuses the third record: nothing more is offered but the
-    // batch is still closed.
+    // The host refuses the third record (the first arm's inter-arm
+    // alignment): nothing more is offered and no end record is sent.
     ControlRecorder recorder;
     int32_t seen = 0;
     recorder.Answer = [&](const ControlRecord&) { return ++seen == 3 ? -11 : 1; };
     EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(j, 0, nullptr), -1);
-    ASSERT_EQ(recorder.Records.size(), 4u);
-    EXPECT_EQ(recorder.Records[0].Kind, kControlBatchStart);
-    EXPECT_EQ(recorder.Records[3].Kind, kControlBatchEnd);
-  }
-  {
-    // A host without the service refuses everything: the batch is still
-    // opened, one line offered and the batch closed.
-    ControlRecorder recorder;
-    recorder.MaintainAnswer = -11;
-    EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(j, 0, nullptr), -1);
     ASSERT_EQ(recorder.Records.size(), 3u);
     EXPECT_EQ(recorder.Records[0].Kind, kControlBatchStart);
     EXPECT_EQ(recorder.Records[1].UniqueID, 2001);
-    EXPECT_EQ(recorder.Records[2].Kind, kControlBatchEnd);
+    EXPECT_EQ(recorder.Records[2].UniqueID, 2002);
+  }
+  {
+    // A host without the service refuses everything: the batch is opened
+    // and one line offered; the refusal of that line ends the output.
+    ControlRecorder recorder;
+    recorder.MaintainAnswer = -11;
+    EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(j, 0, nullptr), -1);
+    ASSERT_EQ(recorder.Records.size(), 2u);
+    EXPECT_EQ(recorder.Records[0].Kind, kControlBatchStart);
+    EXPECT_EQ(recorder.Records[1].UniqueID, 2001);
+  }
+  {
+    // A refused end record is a refusal too.
+    ControlRecorder recorder;
+    recorder.Answer = [&](const ControlRecord& r) { return r.Kind == kControlBatchEnd ? -11 : 1; };
+    EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(j, 0, nullptr), -1);
+    ASSERT_FALSE(recorder.Records.empty());
+    EXPECT_EQ(recorder.Records.back().Kind, kControlBatchEnd);
   }
   {
     // An arm wider than the roundel allows.
