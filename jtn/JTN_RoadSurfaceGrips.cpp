@@ -290,13 +290,14 @@ int32_t ProcessCrownLineGripIfRoundabout(CorvaldCadEntity* record, const DwgEnti
 
 int32_t ProcessArmTransitionGrip(Junction* junction, JunctionArm* arm, int32_t kind, const sPoint* point) {
   if (!junction || !arm || !point) return -1;
-  const sPLine* alignment = &arm->AdjustedAlignment;
+  sPLine* alignment = &arm->AdjustedAlignment;
   const sPoint dragged{point->x, point->y, 0.0};
   double chainage = 0.0;
   sPoint foot{};
   if (!alignment->LastVertex || !ChainageOfFoot(alignment, dragged, &chainage, &foot)) return -1;
-  // Measured on the alignment as it is: a drag leaves no vertices in it.
-  const double distance = std::max(0.0, sPLineLength(alignment, nullptr) - chainage);
+  // The transition point becomes a vertex of the alignment (an existing
+  // vertex within a millimetre serves), and the distance is measured from it.
+  const double distance = LengthFromPointTosPLineEnd(alignment, &foot, CorvaldCadEntity::_1mm(junction));
   (kind == kGripArmExitTransition ? arm->ExitTransitionDistance : arm->EntryTransitionDistance) = distance;
   if (ShowsFeedback(junction)) {
     sPLine part;

@@ -698,20 +698,18 @@ int32_t OutputRoadSurfaceLines(Junction* junction, int32_t control, void* progre
   for (int32_t i = 0; i < n; ++i)
     if (const JunctionArm* arm = junction->ArmTable[i].Arm; usable(arm))
       smallestChord = std::min(smallestChord, InterArmChordRadius(junction, arm));
-  int32_t result = 1;
-  for (int32_t i = 0; i < n && result == 1; ++i) {
+  for (int32_t i = 0; i < n; ++i) {
     JunctionArm* arm = junction->ArmTable[i].Arm;
     if (!usable(arm)) continue;
     ArmSurfaceLines lines;
     BuildArmSurfaceLines(junction, arm, smallestChord, &lines);
-    if (!OutputSurfaceLineItems(junction, arm, lines.Items, kSurfaceLineRowCount, control, progress)) result = -1;
+    // A refused line leaves the batch open: closing it would have the host
+    // rebuild its corridor from a batch that is only partly handed over.
+    if (!OutputSurfaceLineItems(junction, arm, lines.Items, kSurfaceLineRowCount, control, progress)) return -1;
   }
-  // The end record closes the batch the begin record opened even after a
-  // refusal: the host holds back its own rebuilding until the batch ends.
   CADAlignmentControl end{};
   end.Kind = kControlBatchEnd;
-  if (MaintainControlledSubEntity(junction, control, progress, &end) != 1) result = -1;
-  return result;
+  return MaintainControlledSubEntity(junction, control, progress, &end) == 1 ? 1 : -1;
 }
 
 int32_t OutputRoadSurfaceLinesIfRoundabout(CorvaldCadEntity* record, int32_t control, void* progress) {

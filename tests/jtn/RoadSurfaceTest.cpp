@@ -1301,26 +1301,34 @@ TEST_F(RoadSurfaceTest, TheOutputAnswersForErasedForeignAndRefusedJunctions) {
     EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(nullptr, 0, nullptr), -1);
   }
   {
-    // The host refuses the third record: nothing more is offered but the
-    // batch is still closed.
+    // The host refuses the third record (the first arm's inter-arm
+    // alignment): nothing more is offered and no end record is sent.
     ControlRecorder recorder;
     int32_t seen = 0;
     recorder.Answer = [&](const ControlRecord&) { return ++seen == 3 ? -11 : 1; };
     EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(j, 0, nullptr), -1);
-    ASSERT_EQ(recorder.Records.size(), 4u);
-    EXPECT_EQ(recorder.Records[0].Kind, kControlBatchStart);
-    EXPECT_EQ(recorder.Records[3].Kind, kControlBatchEnd);
-  }
-  {
-    // A host without the service refuses everything: the batch is still
-    // opened, one line offered and the batch closed.
-    ControlRecorder recorder;
-    recorder.MaintainAnswer = -11;
-    EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(j, 0, nullptr), -1);
     ASSERT_EQ(recorder.Records.size(), 3u);
     EXPECT_EQ(recorder.Records[0].Kind, kControlBatchStart);
     EXPECT_EQ(recorder.Records[1].UniqueID, 2001);
-    EXPECT_EQ(recorder.Records[2].Kind, kControlBatchEnd);
+    EXPECT_EQ(recorder.Records[2].UniqueID, 2002);
+  }
+  {
+    // A host without the service refuses everything: the batch is opened
+    // and one line offered; the refusal of that line ends the output.
+    ControlRecorder recorder;
+    recorder.MaintainAnswer = -11;
+    EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(j, 0, nullptr), -1);
+    ASSERT_EQ(recorder.Records.size(), 2u);
+    EXPECT_EQ(recorder.Records[0].Kind, kControlBatchStart);
+    EXPECT_EQ(recorder.Records[1].UniqueID, 2001);
+  }
+  {
+    // A refused end record is a refusal too.
+    ControlRecorder recorder;
+    recorder.Answer = [&](const ControlRecord& r) { return r.Kind == kControlBatchEnd ? -11 : 1; };
+    EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(j, 0, nullptr), -1);
+    ASSERT_FALSE(recorder.Records.empty());
+    EXPECT_EQ(recorder.Records.back().Kind, kControlBatchEnd);
   }
   {
     // An arm wider than the roundel allows.
@@ -2166,8 +2174,8 @@ TEST_F(RoadSurfaceTest, ArmCrownAndTransitionGripsStoreTheirValuesAndShowThem) {
   EXPECT_NEAR(beyond, arm->CrownFractions[kEntrySide] * span, 1e-6 * m);
 
   // The transition grip: the length from the dragged point's foot to the
-  // alignment's end, the alignment untouched; only the surface lines are
-  // out of date.
+  // alignment's end, the foot becoming a vertex of the alignment; only the
+  // surface lines are out of date.
   const sPLine& alignment = arm->AdjustedAlignment;
   const int32_t vertices = sPLine::Vertexes(&alignment);
   const double length = sPLineLength(&alignment, nullptr);
@@ -2178,7 +2186,13 @@ TEST_F(RoadSurfaceTest, ArmCrownAndTransitionGripsStoreTheirValuesAndShowThem) {
   j->RecalculationState = 0xFF;
   EXPECT_EQ(ProcessArmTransitionGrip(j, arm, kGripArmExitTransition, &at), 1);
   EXPECT_NEAR(arm->ExitTransitionDistance, 0.63 * length, 0.05 * m);
-  EXPECT_EQ(sPLine::Vertexes(&alignment), vertices);
+  EXPECT_EQ(sPLine::Vertexes(&alignment), vertices + 1);
+  const sPoint foot37{at.x, at.y - 0.5 * m, 0};
+  bool footIsAVertex = false;
+  for (const sPLineVertex* v = alignment.FirstVertex; v; v = v->Next)
+    footIsAVertex = footIsAVertex || Distance2D(&v->Point, &foot37) < 1e-6 * m;
+  EXPECT_TRUE(footIsAVertex);
+  EXPECT_NEAR(length, sPLineLength(&alignment, nullptr), 1e-9 * m);
   EXPECT_EQ(j->RecalculationState, 0xFF & ~kStateSurfaceLines);
   EXPECT_EQ(ProcessArmTransitionGrip(j, nullptr, kGripArmExitTransition, &at), -1);
 
@@ -2226,6 +2240,49 @@ TEST_F(RoadSurfaceTest, ArmCrownAndTransitionGripsStoreTheirValuesAndShowThem) {
   ReleaseDwgEntityGripList(&list);
   EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kGripArmEntryTransition), 1);
   EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kGripArmExitTransition), 1);
+}
+
+// The crown grips offered follow the settings as chosen, with the crown lines
+// in use: the primary unless island to island, the secondary and the arm
+// crown grips when chosen and not island to island; with the crown lines
+// switched off, none.
+TEST_F(RoadSurfaceTest, CrownGripsAreOfferedAsTheSettingsChooseThem) {
+  struct Case {
+    const char* Name;
+    int32_t Flags;
+    int32_t Primary, Secondary, EntryOffset, ExitOffset, EntryFraction, ExitFraction;
+  };
+  const Case cases[] = {
+      {"secondary, island to island", kIslandMode | kSurfaceCrownSecondary, 0, 0, 0, 0, 0, 0},
+      // Crown grips come only with the crown lines in use.
+      {"secondary, crown lines off", kSurfaceCrownSecondary, 0, 0, 0, 0, 0, 0},
+      {"Diroraduv, crown lines off", kSurfaceCrownDiroraduv, 0, 0, 0, 0, 0, 0},
+      {"Diroraduv, island to island", kIslandMode | kSurfaceCrownDiroraduv, 0, 0, 0, 0, 0, 0},
+      {"Diroraduv mode with a secondary", kDiroraduvMode | kSurfaceCrownSecondary, 1, 1, 4, 4, 4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Options o;
+    o.Crown = c.Flags;
+    Junction* j = Make(o);
+    ASSERT_TRUE(j);
+    DwgEntityGripList list{};
+    ASSERT_EQ(CreateJunctionGripsIfRoundabout(j, &list, 0), 1);
+    std::vector<const DwgEntityGrip*> grips;
+    for (const DwgEntityGrip* g = static_cast<const DwgEntityGrip*>(list.Grips.Head); g;
+         g = static_cast<const DwgEntityGrip*>(g->Header.Next))
+      grips.push_back(g);
+    auto count = [&](int32_t kind) {
+      return std::count_if(grips.begin(), grips.end(), [kind](const DwgEntityGrip* g) { return g->Type == kind; });
+    };
+    EXPECT_EQ(count(kGripCrownPrimary), c.Primary);
+    EXPECT_EQ(count(kGripCrownSecondary), c.Secondary);
+    EXPECT_EQ(count(kGripCrownEntryOffset), c.EntryOffset);
+    EXPECT_EQ(count(kGripCrownExitOffset), c.ExitOffset);
+    EXPECT_EQ(count(kGripCrownEntryFraction), c.EntryFraction);
+    EXPECT_EQ(count(kGripCrownExitFraction), c.ExitFraction);
+    ReleaseDwgEntityGripList(&list);
+  }
 }
 
 // ---------------------------------------------------------------------------
