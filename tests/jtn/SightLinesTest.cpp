@@ -872,6 +872,10 @@ TEST_F(SightLinesTest, ASubjectMovedAtATinyScaleKeepsItsOffsetWithinRange) {
   EXPECT_EQ(MoveVisibilitySubject(junction_.get(), &grip, &point), 1);
   ASSERT_TRUE(record->OwnStandard);
   EXPECT_EQ(record->OwnStandard->Subject.LongitudalOffset, std::numeric_limits<int32_t>::max());
+  // West is -90 degrees: below the stored integer's range.
+  const sPoint west{-22 * m_, 0, 0};
+  EXPECT_EQ(MoveVisibilitySubject(junction_.get(), &grip, &west), 1);
+  EXPECT_EQ(record->OwnStandard->Subject.LongitudalOffset, std::numeric_limits<int32_t>::min());
 }
 
 TEST_F(SightLinesTest, CurrentCalculatedRecordsOfferTheirGrips) {
@@ -964,7 +968,8 @@ TEST_F(SightLinesTest, EachSpeedMethodReadsItsOwnSource) {
 
 // A moved circulatory subject stores its bearing as an angle in degrees
 // measured back from a quarter turn past the drawing's base angle (whole
-// degrees), over the length scale, within one turn; and the lane it was
+// degrees), over the length scale, not wrapped into one turn (west is -90,
+// not 270); and the lane it was
 // dropped in, counted from 1. Island radius 15 m and apron 2 m put the
 // inner lane between 17 and 22 m, the outer between 22 and 27 m.
 TEST_F(SightLinesTest, AMovedCirculatorySubjectStoresItsAngleAndLane) {
@@ -985,9 +990,9 @@ TEST_F(SightLinesTest, AMovedCirculatorySubjectStoresItsAngleAndLane) {
     double Degrees;          // stored x scale
     int32_t Lane;
   };
-  // -(bearing - (base + 90)), taken into [0, 360).
-  for (const Case& k : {Case{"west, outer lane", 0, 180, 24.5, 270, 2}, Case{"north, inner lane", 0, 90, 19.5, 0, 1},
-                        Case{"west with a base of 30.5 degrees", 30500, 180, 19.5, 300, 1},
+  // -(bearing - (base + 90)) as it stands.
+  for (const Case& k : {Case{"west, outer lane", 0, 180, 24.5, -90, 2}, Case{"north, inner lane", 0, 90, 19.5, 0, 1},
+                        Case{"west with a base of 30.5 degrees", 30500, 180, 19.5, -60, 1},
                         Case{"south-east", 0, -45, 24.5, 135, 2}}) {
     SCOPED_TRACE(k.Name);
     drawing_->Settings()->AngleBase = k.AngleBase;
@@ -996,7 +1001,7 @@ TEST_F(SightLinesTest, AMovedCirculatorySubjectStoresItsAngleAndLane) {
     ASSERT_EQ(MoveVisibilitySubject(junction_.get(), &grip, &p), 1);
     ASSERT_TRUE(record->OwnStandard);
     // Truncated: within one stored unit of the value.
-    EXPECT_NEAR(record->OwnStandard->Subject.LongitudalOffset, k.Degrees / a, 1.0 + 1e-9 * k.Degrees / a);
+    EXPECT_NEAR(record->OwnStandard->Subject.LongitudalOffset, k.Degrees / a, 1.0 + 1e-9 * std::fabs(k.Degrees / a));
     EXPECT_EQ(record->OwnStandard->Subject.LaneNumber, k.Lane);
   }
   drawing_->Settings()->AngleBase = base;
