@@ -863,8 +863,10 @@ bool GetCirculatoryVisibilityRadius(const Junction* junction, const VisibilityLo
     }
     default: return false;
   }
-  // The centre itself is no place on the carriageway.
-  if (!(radius > 0)) return false;
+  // A radius of 0 is the centre and is handed back as such (its callers
+  // find no tangent to it); a negative one, an offset past the centre, is
+  // no place at all.
+  if (!(radius >= 0)) return false;
   if (point) *point = sPoint{junction->Location.x + radius, junction->Location.y, 0.0};
   if (direction) *direction = 0;
   return true;

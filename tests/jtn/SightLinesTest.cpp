@@ -367,24 +367,28 @@ TEST_F(SightLinesTest, CirculatoryRadiusFollowsThePositionAndLateralMethods) {
   ASSERT_TRUE(MakeJunction());
   // Island radius 15 m, apron 2 m: I = 17 m; two lanes of 5 m: R = 27 m.
   const double I = 17, R = 27, e = 1;
+  constexpr double kRefused = -1;
   struct Case {
     int32_t position, lateral;
-    double radius;  // metres; 0: refused
+    double radius;  // metres
   } cases[] = {
       {20, 0, R - 2.5}, {20, 3, R - e}, {20, 4, R - 5 + e}, {20, 7, R},
       {21, 0, I + 2.5}, {21, 3, I + 5 - e}, {21, 4, I + e}, {21, 7, I},
       {22, 0, I + 5 + 2.5}, {22, 3, I + 5 + e}, {22, 4, I + 10 - e}, {22, 7, I + 5},
+      // The carriageway as a whole with methods 1 and 2 on two lanes: the
+      // centre itself, radius 0.
       {23, 0, I + 5}, {23, 3, R - e}, {23, 4, I + e}, {23, 1, 0}, {23, 2, 0},
-      {24, 0, 0},
+      {24, 0, kRefused},
   };
   for (const Case& c : cases) {
     VisibilityLocationRule rule{c.position, c.lateral, 0, 2, 1000000, 0, 0, 0, 0, 0, 1};
-    sPoint p{};
+    sPoint p{7, 7, 7};
     double direction = 5;
     const bool found = GetCirculatoryVisibilityRadius(junction_.get(), &rule, &p, &direction);
-    EXPECT_EQ(found, c.radius > 0) << c.position << "/" << c.lateral;
+    EXPECT_EQ(found, c.radius != kRefused) << c.position << "/" << c.lateral;
     if (!found) continue;
     EXPECT_NEAR(p.x - junction_->Location.x, c.radius * m_, 1e-6 * m_) << c.position << "/" << c.lateral;
+    EXPECT_NEAR(p.y - junction_->Location.y, 0, 1e-6 * m_);
     EXPECT_EQ(direction, 0);
   }
 }
