@@ -181,6 +181,35 @@ TEST_F(SightLinesTest, SightDistanceEquationsFollowTheirFormulas) {
   EXPECT_NEAR(GetVisibilityDistance(junction_.get(), nullptr, kSpeed50, s), 63426.471, 0.001);
 }
 
+// The metric stopping distance at 50 km/h reads its reaction time t from the
+// first value of the parameter table's first row and its deceleration a from
+// that of the second row; a table too small for a value leaves its default
+// (t = 2.5 s, a = 3.4 m/s2). In metres: 0.278 t 50 + 0.039 2500 / a.
+TEST_F(SightLinesTest, StoppingDistanceTakesTimeAndDecelerationFromItsParameterTable) {
+  ASSERT_TRUE(MakeJunction());
+  struct Case {
+    const char* Name;
+    int32_t Columns, Rows;
+    double Metres;
+  };
+  for (const Case& c : {Case{"t 2 s, a 4 m/s2", 2, 2, 27.8 + 24.375}, Case{"t 2 s only", 2, 1, 27.8 + 28.676470588},
+                        Case{"a single column: both defaults", 1, 2, 34.75 + 28.676470588}}) {
+    SCOPED_TRACE(c.Name);
+    EquationData* equation = NewEquationData(10);
+    ASSERT_TRUE(equation);
+    equation->Table = NewTableData(kTableTypeEquation, c.Columns, c.Rows);
+    ASSERT_TRUE(equation->Table);
+    double* cells = TableCells(equation->Table);
+    // Column 0 holds the label; the values 2 and 4 stand in column 1 (a
+    // single-column table holds them in its only column, which is no value).
+    for (int32_t r = 0; r < c.Rows; ++r) cells[r * c.Columns + c.Columns - 1] = r == 0 ? 2.0 : 4.0;
+    double distance = 0;
+    EXPECT_EQ(EvaluateSightDistanceEquation(equation, junction_.get(), nullptr, kSpeed50, &distance), 1);
+    EXPECT_NEAR(distance, c.Metres * 1000000.0, 1.0);
+    ReleaseEquationData(equation, true);
+  }
+}
+
 TEST_F(SightLinesTest, SpeedComesFromTheMethodAndAFixedDistanceNeedsNone) {
   ASSERT_TRUE(MakeJunction());
   DesignStandard_Visibility* s = Standard(1);
@@ -779,6 +808,27 @@ TEST_F(SightLinesTest, TheDriverMakesARecordPerUsableArmAndCalculatesOnlyActiveO
   EXPECT_EQ(Count(north->SplayLineList), 1);
   junction_->Standard = design;
   EXPECT_EQ(CalculateJunctionVisibility(nullptr, 0), -1);
+}
+
+// The first arm of the arm table, in table order, that has none of the
+// masked flags; an empty entry is passed over.
+TEST_F(SightLinesTest, TheFirstUsableArmIsTheFirstInTableOrderWithoutTheMaskedFlags) {
+  ASSERT_TRUE(MakeJunction());
+  JunctionArmTableEntry* table = junction_->ArmTable;
+  JunctionArm* first = table[0].Arm;
+  JunctionArm* second = table[1].Arm;
+  JunctionArm* third = table[2].Arm;
+  ASSERT_TRUE(first && second && third);
+  EXPECT_EQ(GetFirstUsableArm(junction_.get(), kSightLineArmMask), first);
+  first->Flags |= kArmNoEntry;
+  EXPECT_EQ(GetFirstUsableArm(junction_.get(), kSightLineArmMask), second);
+  // Bits outside the mask do not count.
+  EXPECT_EQ(GetFirstUsableArm(junction_.get(), 0x1), first);
+  table[1].Arm = nullptr;
+  EXPECT_EQ(GetFirstUsableArm(junction_.get(), kSightLineArmMask), third);
+  table[1].Arm = second;
+  first->Flags &= ~kArmNoEntry;
+  EXPECT_EQ(GetFirstUsableArm(nullptr, kSightLineArmMask), nullptr);
 }
 
 TEST_F(SightLinesTest, RelinkFillsWhatIsMissingAndRemovesNothing) {
