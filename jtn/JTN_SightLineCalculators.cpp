@@ -412,7 +412,8 @@ bool StartCirculatory(CorvaldVisibility* record, DesignStandard_Visibility* stan
   if (!(out->D > 0)) out->D = kPi * f.K;
   sPoint onCircle{};
   double ignored = 0;
-  // A radius not above 0 places no object: the centre has no tangent.
+  // No radius, or the centre (radius 0), places no object: the centre has no
+  // tangent.
   if (!GetCirculatoryVisibilityRadius(junction, &standard->Object, &onCircle, &ignored))
     return Fail(record, vf::kObjectNotLocated);
   out->h = std::min(f.R, PlanDistance(f.centre, onCircle));

@@ -863,8 +863,10 @@ bool GetCirculatoryVisibilityRadius(const Junction* junction, const VisibilityLo
     }
     default: return false;
   }
-  // The centre itself is no place on the carriageway.
-  if (!(radius > 0)) return false;
+  // A radius of 0 is the centre and is handed back as such (its callers
+  // find no tangent to it); a negative one, an offset past the centre, is
+  // no place at all.
+  if (!(radius >= 0)) return false;
   if (point) *point = sPoint{junction->Location.x + radius, junction->Location.y, 0.0};
   if (direction) *direction = 0;
   return true;
@@ -1035,10 +1037,10 @@ int32_t MoveVisibilitySubject(Junction* junction, DwgEntityGrip* grip, const sPo
   if (record->Subject.Symbol == 3 && subjectRadius > 0)
     epsilon = a * 3000000.0 / subjectRadius * SideSign(junction);
   own->Subject.LongitudalMethod = 12;
-  // The offset is an angle in degrees over the length scale, kept in
-  // [0, 360) degrees and within the stored integer.
-  double degrees = std::fmod(-(Bearing(centre, *point) + epsilon - (b + kHalfPi)) * kRadiansToDegrees, 360.0);
-  if (degrees < 0) degrees += 360.0;
+  // The offset is an angle in degrees over the length scale, measured back
+  // from a quarter turn past the base angle as it stands (not wrapped into
+  // one turn), and kept within the stored integer.
+  const double degrees = -(Bearing(centre, *point) + epsilon - (b + kHalfPi)) * kRadiansToDegrees;
   const double stored = std::clamp(degrees / a, static_cast<double>(std::numeric_limits<int32_t>::min()),
                                     static_cast<double>(std::numeric_limits<int32_t>::max()));
   own->Subject.LongitudalOffset = static_cast<int32_t>(std::trunc(stored));

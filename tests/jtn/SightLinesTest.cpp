@@ -182,6 +182,35 @@ TEST_F(SightLinesTest, SightDistanceEquationsFollowTheirFormulas) {
   EXPECT_NEAR(GetVisibilityDistance(junction_.get(), nullptr, kSpeed50, s), 63426.471, 0.001);
 }
 
+// The metric stopping distance at 50 km/h reads its reaction time t from the
+// first value of the parameter table's first row and its deceleration a from
+// that of the second row; a table too small for a value leaves its default
+// (t = 2.5 s, a = 3.4 m/s2). In metres: 0.278 t 50 + 0.039 2500 / a.
+TEST_F(SightLinesTest, StoppingDistanceTakesTimeAndDecelerationFromItsParameterTable) {
+  ASSERT_TRUE(MakeJunction());
+  struct Case {
+    const char* Name;
+    int32_t Columns, Rows;
+    double Metres;
+  };
+  for (const Case& c : {Case{"t 2 s, a 4 m/s2", 2, 2, 27.8 + 24.375}, Case{"t 2 s only", 2, 1, 27.8 + 28.676470588},
+                        Case{"a single column: both defaults", 1, 2, 34.75 + 28.676470588}}) {
+    SCOPED_TRACE(c.Name);
+    EquationData* equation = NewEquationData(10);
+    ASSERT_TRUE(equation);
+    equation->Table = NewTableData(kTableTypeEquation, c.Columns, c.Rows);
+    ASSERT_TRUE(equation->Table);
+    double* cells = TableCells(equation->Table);
+    // Column 0 holds the label; the values 2 and 4 stand in column 1 (a
+    // single-column table holds them in its only column, which is no value).
+    for (int32_t r = 0; r < c.Rows; ++r) cells[r * c.Columns + c.Columns - 1] = r == 0 ? 2.0 : 4.0;
+    double distance = 0;
+    EXPECT_EQ(EvaluateSightDistanceEquation(equation, junction_.get(), nullptr, kSpeed50, &distance), 1);
+    EXPECT_NEAR(distance, c.Metres * 1000000.0, 1.0);
+    ReleaseEquationData(equation, true);
+  }
+}
+
 TEST_F(SightLinesTest, SpeedComesFromTheMethodAndAFixedDistanceNeedsNone) {
   ASSERT_TRUE(MakeJunction());
   DesignStandard_Visibility* s = Standard(1);
@@ -368,24 +397,28 @@ TEST_F(SightLinesTest, CirculatoryRadiusFollowsThePositionAndLateralMethods) {
   ASSERT_TRUE(MakeJunction());
   // Island radius 15 m, apron 2 m: I = 17 m; two lanes of 5 m: R = 27 m.
   const double I = 17, R = 27, e = 1;
+  constexpr double kRefused = -1;
   struct Case {
     int32_t position, lateral;
-    double radius;  // metres; 0: refused
+    double radius;  // metres
   } cases[] = {
       {20, 0, R - 2.5}, {20, 3, R - e}, {20, 4, R - 5 + e}, {20, 7, R},
       {21, 0, I + 2.5}, {21, 3, I + 5 - e}, {21, 4, I + e}, {21, 7, I},
       {22, 0, I + 5 + 2.5}, {22, 3, I + 5 + e}, {22, 4, I + 10 - e}, {22, 7, I + 5},
+      // The carriageway as a whole with methods 1 and 2 on two lanes: the
+      // centre itself, radius 0.
       {23, 0, I + 5}, {23, 3, R - e}, {23, 4, I + e}, {23, 1, 0}, {23, 2, 0},
-      {24, 0, 0},
+      {24, 0, kRefused},
   };
   for (const Case& c : cases) {
     VisibilityLocationRule rule{c.position, c.lateral, 0, 2, 1000000, 0, 0, 0, 0, 0, 1};
-    sPoint p{};
+    sPoint p{7, 7, 7};
     double direction = 5;
     const bool found = GetCirculatoryVisibilityRadius(junction_.get(), &rule, &p, &direction);
-    EXPECT_EQ(found, c.radius > 0) << c.position << "/" << c.lateral;
+    EXPECT_EQ(found, c.radius != kRefused) << c.position << "/" << c.lateral;
     if (!found) continue;
     EXPECT_NEAR(p.x - junction_->Location.x, c.radius * m_, 1e-6 * m_) << c.position << "/" << c.lateral;
+    EXPECT_NEAR(p.y - junction_->Location.y, 0, 1e-6 * m_);
     EXPECT_EQ(direction, 0);
   }
 }
@@ -778,6 +811,27 @@ TEST_F(SightLinesTest, TheDriverMakesARecordPerUsableArmAndCalculatesOnlyActiveO
   EXPECT_EQ(CalculateJunctionVisibility(nullptr, 0), -1);
 }
 
+// The first arm of the arm table, in table order, that has none of the
+// masked flags; an empty entry is passed over.
+TEST_F(SightLinesTest, TheFirstUsableArmIsTheFirstInTableOrderWithoutTheMaskedFlags) {
+  ASSERT_TRUE(MakeJunction());
+  JunctionArmTableEntry* table = junction_->ArmTable;
+  JunctionArm* first = table[0].Arm;
+  JunctionArm* second = table[1].Arm;
+  JunctionArm* third = table[2].Arm;
+  ASSERT_TRUE(first && second && third);
+  EXPECT_EQ(GetFirstUsableArm(junction_.get(), kSightLineArmMask), first);
+  first->Flags |= kArmNoEntry;
+  EXPECT_EQ(GetFirstUsableArm(junction_.get(), kSightLineArmMask), second);
+  // Bits outside the mask do not count.
+  EXPECT_EQ(GetFirstUsableArm(junction_.get(), 0x1), first);
+  table[1].Arm = nullptr;
+  EXPECT_EQ(GetFirstUsableArm(junction_.get(), kSightLineArmMask), third);
+  table[1].Arm = second;
+  first->Flags &= ~kArmNoEntry;
+  EXPECT_EQ(GetFirstUsableArm(nullptr, kSightLineArmMask), nullptr);
+}
+
 TEST_F(SightLinesTest, RelinkFillsWhatIsMissingAndRemovesNothing) {
   ASSERT_TRUE(MakeJunction());
   DropVisibilityList(&junction_->HostData.Visibilities);
@@ -880,6 +934,10 @@ TEST_F(SightLinesTest, ASubjectMovedAtATinyScaleKeepsItsOffsetWithinRange) {
   EXPECT_EQ(MoveVisibilitySubject(junction_.get(), &grip, &point), 1);
   ASSERT_TRUE(record->OwnStandard);
   EXPECT_EQ(record->OwnStandard->Subject.LongitudalOffset, std::numeric_limits<int32_t>::max());
+  // West is -90 degrees: below the stored integer's range.
+  const sPoint west{-22 * m_, 0, 0};
+  EXPECT_EQ(MoveVisibilitySubject(junction_.get(), &grip, &west), 1);
+  EXPECT_EQ(record->OwnStandard->Subject.LongitudalOffset, std::numeric_limits<int32_t>::min());
 }
 
 TEST_F(SightLinesTest, CurrentCalculatedRecordsOfferTheirGrips) {
@@ -972,7 +1030,8 @@ TEST_F(SightLinesTest, EachSpeedMethodReadsItsOwnSource) {
 
 // A moved circulatory subject stores its bearing as an angle in degrees
 // measured back from a quarter turn past the drawing's base angle (whole
-// degrees), over the length scale, within one turn; and the lane it was
+// degrees), over the length scale, not wrapped into one turn (west is -90,
+// not 270); and the lane it was
 // dropped in, counted from 1. Island radius 15 m and apron 2 m put the
 // inner lane between 17 and 22 m, the outer between 22 and 27 m.
 TEST_F(SightLinesTest, AMovedCirculatorySubjectStoresItsAngleAndLane) {
@@ -993,9 +1052,9 @@ TEST_F(SightLinesTest, AMovedCirculatorySubjectStoresItsAngleAndLane) {
     double Degrees;          // stored x scale
     int32_t Lane;
   };
-  // -(bearing - (base + 90)), taken into [0, 360).
-  for (const Case& k : {Case{"west, outer lane", 0, 180, 24.5, 270, 2}, Case{"north, inner lane", 0, 90, 19.5, 0, 1},
-                        Case{"west with a base of 30.5 degrees", 30500, 180, 19.5, 300, 1},
+  // -(bearing - (base + 90)) as it stands.
+  for (const Case& k : {Case{"west, outer lane", 0, 180, 24.5, -90, 2}, Case{"north, inner lane", 0, 90, 19.5, 0, 1},
+                        Case{"west with a base of 30.5 degrees", 30500, 180, 19.5, -60, 1},
                         Case{"south-east", 0, -45, 24.5, 135, 2}}) {
     SCOPED_TRACE(k.Name);
     drawing_->Settings()->AngleBase = k.AngleBase;
@@ -1004,7 +1063,7 @@ TEST_F(SightLinesTest, AMovedCirculatorySubjectStoresItsAngleAndLane) {
     ASSERT_EQ(MoveVisibilitySubject(junction_.get(), &grip, &p), 1);
     ASSERT_TRUE(record->OwnStandard);
     // Truncated: within one stored unit of the value.
-    EXPECT_NEAR(record->OwnStandard->Subject.LongitudalOffset, k.Degrees / a, 1.0 + 1e-9 * k.Degrees / a);
+    EXPECT_NEAR(record->OwnStandard->Subject.LongitudalOffset, k.Degrees / a, 1.0 + 1e-9 * std::fabs(k.Degrees / a));
     EXPECT_EQ(record->OwnStandard->Subject.LaneNumber, k.Lane);
   }
   drawing_->Settings()->AngleBase = base;
