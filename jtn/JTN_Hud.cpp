@@ -496,6 +496,42 @@ double SlipLaneAllowance(const JunctionArm* arm) {
          s.Curve.InnerCurbOffset + s.Curve.OuterCurbOffset;
 }
 
+// The distance from `from` along the bearing to the line's nearest crossing
+// of it within a kilometre; false when the bearing misses the line.
+bool ReachAlongBearing(const Junction* junction, const sPLine* line, const sPoint& from, double bearing,
+                       double* reach) {
+  if (!sPLine::IsALine(line)) return false;
+  sPoint far{};
+  VectorEnd(&from, 1000 * CorvaldCadEntity::_1m(junction), bearing, &far);
+  bool found = false;
+  for (const sPLineVertex* v = line->FirstVertex; v && v->Next; v = v->Next) {
+    sPoint x{};
+    if (LinesIntersectWithinLength(&from, &far, &v->Point, &v->Next->Point, &x) != 1) continue;
+    const double d = Distance2D(&from, &x);
+    if (!found || d < *reach) *reach = d;
+    found = true;
+  }
+  return found;
+}
+
+// How much farther an arm's table stands to clear the arm's own slip lane
+// when that lane curves round in a single arc: to where the table's bearing
+// meets the slip lane's outer line on the entry (or on the next exit arm's
+// exit), and 2 m beyond; 0 without such a slip lane or when the bearing
+// misses it.
+double SlipLaneClearance(const Junction* junction, const JunctionArm* arm, const sPoint& from, double bearing) {
+  if (!JunctionArm::HasSlipLanes(arm) || !JunctionArm::SlipLaneMiddleCurveIsArcOnly(arm)) return 0;
+  if (!sPLine::IsALine(&arm->Entry.CalculatedLines.SlipLaneInnerDefinitionLine)) return 0;
+  double reach = 0;
+  if (!ReachAlongBearing(junction, &arm->Entry.CalculatedLines.SlipLaneOuterDefinitionLine, from, bearing, &reach)) {
+    const JunctionArm* exit = FindNextExitArm(junction, arm, 0);
+    if (!exit || !ReachAlongBearing(junction, &exit->Exit.CalculatedLines.SlipLaneOuterDefinitionLine, from, bearing,
+                                    &reach))
+      return 0;
+  }
+  return reach + 2 * CorvaldCadEntity::_1m(junction);
+}
+
 // The turn of an arm's table that turns with its arm: the direction of the
 // entry inner definition line at its point nearest the table, while the
 // table stands within one and a half inscribed diameters of the junction
@@ -581,7 +617,8 @@ int32_t BuildArmHud(Junction* junction, JunctionArm* arm) {
     const sPoint& from = p.PointB;
     double direction = CalcAngle(&p.PointH1, &p.PointB) + table->OffsetAngle;
     if (JunctionArm::HasSlipLanes(arm)) direction -= 0.25;
-    const double reach = 1.2 * CountHudLines(junction, flags, junction->HUD.Flags2) * kLineHeight * m * zoom / 100;
+    const double reach = 1.2 * CountHudLines(junction, flags, junction->HUD.Flags2) * kLineHeight * m * zoom / 100 +
+                         SlipLaneClearance(junction, arm, from, direction);
     at = Along(from, direction, reach);
   }
   // A table held while the junction is dragged keeps the turn it had and
