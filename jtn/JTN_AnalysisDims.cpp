@@ -145,16 +145,41 @@ int32_t BuildArmGeometryDimensions(Junction* junction, JunctionArm* arm, Corvald
   auto next = [&]() -> CorvaldDimension* { return n < capacity ? &dimensions[n] : nullptr; };
   // E across the entry.
   if (CorvaldDimension* d = next(); d && Set(d, 1, 3, entry.PointH1, entry.PointB, v.E, u"E: %.3f", height)) ++n;
-  // V from the outer spiral point to the inner definition line.
-  if (CorvaldDimension* d = next(); d && v.V > 0 && !sPLine::IsEmpty(&arm->Entry.CalculatedLines.InnerDefinitionLine)) {
-    sPoint q = Distance2D(&entry.PointA, &junction->Location) > Distance2D(&entry.PointB, &junction->Location)
-                   ? entry.PointA
-                   : entry.PointB;
-    sPoint foot{};
-    double distance = 0;
-    MinDistanceTosPLine(&arm->Entry.CalculatedLines.InnerDefinitionLine, &q, &foot, &distance, nullptr, nullptr,
-                        nullptr);
-    if (Set(d, 1, 0x203, q, foot, v.V, u"V: %.3f", height)) {
+  // V wherever the approach is measured: across from the flare's taper
+  // start when the flare reaches farther out than the outer spiral point q,
+  // else between the upstream approach points when they lie farther back,
+  // else across from q. It is shown whatever its value.
+  {
+    const sPLine* inner = &arm->Entry.CalculatedLines.InnerDefinitionLine;
+    const sPoint q = Distance2D(&entry.PointA, &junction->Location) > Distance2D(&entry.PointB, &junction->Location)
+                         ? entry.PointA
+                         : entry.PointB;
+    auto across = [&](const sPoint& p, sPoint* foot) {
+      double distance = 0;
+      return !sPLine::IsEmpty(inner) &&
+             MinDistanceTosPLine(inner, &p, foot, &distance, nullptr, nullptr, nullptr) == 1;
+    };
+    sPoint from{}, to{};
+    bool placed = false;
+    const sPoint& taper = entry.FlareLaneTaperStartPoint;
+    if (entry.FlareLane > 0 &&
+        Distance2D(&taper, &junction->Location) > Distance2D(&q, &junction->Location)) {
+      from = taper;
+      placed = across(from, &to);
+    } else {
+      sPoint upstream{}, opposite{};
+      CalculateArmApproachWidthUpstream(junction, arm, &upstream, &opposite);
+      if (Distance2D(&upstream, &opposite) > 0 &&
+          Distance2D(&upstream, &entry.PointA) > Distance2D(&q, &entry.PointA)) {
+        from = upstream;
+        to = opposite;
+        placed = true;
+      } else {
+        from = q;
+        placed = across(from, &to);
+      }
+    }
+    if (CorvaldDimension* d = next(); d && placed && Set(d, 1, 0x203, from, to, v.V, u"V: %.3f", height)) {
       d->TextOffset = 1.5 * v.V * m;
       d->TextOffsetAngle = kPi / 4;
       ++n;

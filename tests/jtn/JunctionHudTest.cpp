@@ -425,6 +425,59 @@ TEST_F(JunctionHudTest, FlareAndUpstreamDimensionsRunBackFromTheEntry) {
   }
 }
 
+// The approach half width is measured where the approach is: across from
+// the flare's taper start when that lies farther out than the outer spiral
+// point, else between the upstream approach points (100 m up the inner
+// line from PointA) when they lie farther from PointA than the spiral
+// point, else across from the spiral point. A width of 0 is shown too.
+TEST_F(JunctionHudTest, TheApproachHalfWidthIsMeasuredWhereTheApproachIs) {
+  JunctionArm* east = ArmAt(j_, 0);
+  JunctionArmSideValues& entry = east->Entry;
+  entry.CalculatedLines.OuterDefinitionLine.Add(200 * kMetre, 9 * kMetre);
+  entry.CalculatedLines.OuterDefinitionLine.Add(20 * kMetre, 9 * kMetre);
+  entry.IntersectPoints.PointA = P(27, 2);
+  entry.IntersectPoints.PointH1 = P(30, 2);
+  entry.IntersectPoints.PointB = P(30, 9);  // 31.3 m out: the outer spiral point
+  struct Case {
+    const char* name;
+    double innerFrom;  // the inner line runs along y = 2 from here to x = 20
+    int16_t flareLanes;
+    sPoint taper;
+    double V;
+    sPoint from, to;
+  };
+  const Case cases[] = {
+      {"the taper start 60.7 m out", 100, 1, P(60, 9), 4, P(60, 9), P(60, 2)},
+      {"the taper start 30.4 m out: across from the spiral point", 100, 1, P(29, 9), 4, P(30, 9), P(30, 2)},
+      {"173 m of inner line to PointA: 73 m from its start, 100 m from PointA", 200, 0, {}, 4, P(127, 2),
+       P(127, 9)},
+      {"73 m of inner line to PointA: across from the spiral point", 100, 0, {}, 4, P(30, 9), P(30, 2)},
+      {"a width of 0", 100, 0, {}, 0, P(30, 9), P(30, 2)},
+  };
+  for (const Case& c : cases) {
+    DropsPLineVertexList(&entry.CalculatedLines.InnerDefinitionLine);
+    entry.CalculatedLines.InnerDefinitionLine.Add(c.innerFrom * kMetre, 2 * kMetre);
+    entry.CalculatedLines.InnerDefinitionLine.Add(20 * kMetre, 2 * kMetre);
+    entry.IntersectPoints.FlareLane = c.flareLanes;
+    entry.IntersectPoints.FlareLaneTaperStartPoint = c.taper;
+    east->HUDValues.V = c.V;
+    CorvaldDimension records[20] = {};
+    const int32_t n = BuildArmGeometryDimensions(j_, east, records, 20);
+    const CorvaldDimension* v = nullptr;
+    for (int32_t i = 0; i < n; ++i)
+      if (std::u16string(records[i].Format) == u"V: %.3f") v = &records[i];
+    ASSERT_NE(v, nullptr) << c.name;
+    EXPECT_EQ(v->DimensionType, 1) << c.name;
+    EXPECT_EQ(v->DimensionFlags, 0x203) << c.name;
+    EXPECT_EQ(v->Value, c.V) << c.name;
+    EXPECT_NEAR(v->StartPoint.x, c.from.x, 1e-3) << c.name;
+    EXPECT_NEAR(v->StartPoint.y, c.from.y, 1e-3) << c.name;
+    EXPECT_NEAR(v->EndPoint.x, c.to.x, 1e-3) << c.name;
+    EXPECT_NEAR(v->EndPoint.y, c.to.y, 1e-3) << c.name;
+    ClearDimensionArray(records, 20);
+  }
+}
+
 TEST_F(JunctionHudTest, TheKerbDistanceRunsFromTheEntryRoundToTheNextExit) {
   JunctionArm* east = ArmAt(j_, 0);
   JunctionArm* exit = FindNextExitArm(j_, east, 0);
