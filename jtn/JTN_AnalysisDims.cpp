@@ -366,10 +366,13 @@ void DrawMinimumRadiusLabels(DoFuncData*, Junction* junction) {
   if (!junction) return;
   const double L = RadiusLabelLength(junction);
   const double height = kTextHeightMetres * Metre(junction);
-  auto add = [&](const sPoint& a, const sPoint& b, double value, const char16_t* format) {
+  auto add = [&](const sPoint& a, const sPoint& b, const sPoint* c, double value, const char16_t* format) {
     for (CorvaldDimension& d : junction->DragDimensions)
       if (d.DimensionType == 0) {
-        Set(&d, 5, kDimensionOneShot, a, b, value, format, height);
+        if (SetDimension(&d, 5, kDimensionOneShot, &a, &b, c, &value, format, nullptr, nullptr) == 1) {
+          d.TextHeight = height;
+          d.Font = nullptr;
+        }
         return;
       }
   };
@@ -379,10 +382,14 @@ void DrawMinimumRadiusLabels(DoFuncData*, Junction* junction) {
     const JunctionArmFastestLineMinRadius* record = GetJunctionFastestPathRecord(junction, &owner);
     JunctionArmPathRadius work[kArmPathRecords] = {};
     AskForEveryArc(work);
+    // Each label runs through its arc's three points: the centre, the point
+    // on the path and the label point L from it towards the centre.
+    for (int32_t j = 1; j <= 5 && j < kArmPathRecords; ++j) work[j].CalcCentre = 1;
     if (record && owner && sPLine::IsALine(&record->Path) &&
         CalculateFastestPathArc(junction, owner, record, record->ExitArm, L, work))
       for (int32_t j = 1; j <= 5 && j < kArmPathRecords; ++j)
-        if (work[j].Active) add(work[j].Centre, work[j].Point, work[j].Radius, ArcFormat(j).c_str());
+        if (work[j].Active)
+          add(work[j].Centre, work[j].Point, &work[j].DisplayCentre, work[j].Radius, ArcFormat(j).c_str());
   }
   if (junction->Flags & kOptionMinimumRadii) {
     int32_t arms = 0;
@@ -398,7 +405,7 @@ void DrawMinimumRadiusLabels(DoFuncData*, Junction* junction) {
         const double f = L / reach;
         const sPoint to{record.MinRadiusCentre.x + (towards.x - record.MinRadiusCentre.x) * f,
                         record.MinRadiusCentre.y + (towards.y - record.MinRadiusCentre.y) * f, 0};
-        add(record.MinRadiusCentre, to, record.MinRadius, u"MinR: %.2f");
+        add(record.MinRadiusCentre, to, nullptr, record.MinRadius, u"MinR: %.2f");
       }
     }
   }
