@@ -232,18 +232,30 @@ int32_t BuildArmGeometryDimensions(Junction* junction, JunctionArm* arm, Corvald
   int32_t arms = 0;
   while (arms < kJunctionMaxArms && junction->ArmTable[arms].Arm) ++arms;
   if (arms > 1 && arm->ConflictMethodUsed == 2) {
-    // The next arm round, whichever way traffic reaches it.
+    // The next arm round, whichever way traffic reaches it: the angle stands
+    // where this arm's entry line meets that arm's exit line, each through
+    // its centre line's crossing at its centre line's direction (the lines
+    // the entry angle was measured between).
     JunctionArm* other = GetNextArm(junction, arm, kPhiNextArmMask);
-    if (other && other != arm) {
-      const double a1 = CalcAngle(&arm->IntersectPoint, &junction->Location);
-      const double a2 = CalcAngle(&other->IntersectPoint, &junction->Location);
+    const JunctionArmIntersectPoints* in = &arm->Entry.IntersectPoints;
+    const JunctionArmIntersectPoints* out = other ? &other->Exit.IntersectPoints : nullptr;
+    sPoint at{};
+    if (other && other != arm &&
+        CalcBearingsIntersectionPt(&in->YieldRoadCentreIntersect, in->CentreLineTangent,
+                                   &out->YieldRoadCentreIntersect, out->CentreLineTangent, &at) == 0) {
+      // One leg runs on the way traffic enters, the other the way it leaves
+      // by the exit; the angle runs anticlockwise from the first leg to the
+      // second, so with traffic on the left the entering leg comes first.
       const double leg = (R + junction->CurbOffset) / 4;
-      const sPoint p1{arm->IntersectPoint.x + leg * std::cos(a1 + kPi), arm->IntersectPoint.y + leg * std::sin(a1 + kPi), 0};
-      const sPoint p2{other->IntersectPoint.x + leg * std::cos(a2 + kPi),
-                      other->IntersectPoint.y + leg * std::sin(a2 + kPi), 0};
+      sPoint entering{}, leaving{};
+      VectorEnd(&at, leg, in->CentreLineTangent, &entering);
+      VectorEnd(&at, leg, out->CentreLineTangent + kPi, &leaving);
+      const bool left = junction->HostData.DrivingConvention == 2;
+      const sPoint& first = left ? entering : leaving;
+      const sPoint& second = left ? leaving : entering;
       const double phi = 2 * v.PHI;
-      if (CorvaldDimension* d = next(); d && SetDimension(d, 3, 64, &p1, &p2, &junction->Location, &phi,
-                                                          u"PHI*2: %.3f", nullptr, nullptr) == 1) {
+      if (CorvaldDimension* d = next();
+          d && SetDimension(d, 3, 64, &first, &second, &at, &phi, u"PHI*2: %.3f", nullptr, nullptr) == 1) {
         d->TextHeight = height;
         ++n;
       }

@@ -540,6 +540,66 @@ TEST_F(JunctionHudTest, TheTangentEntryAngleStandsOnTheMiddleOfTheCirculatoryCar
   }
 }
 
+// Twice the entry angle stands where the arm's entry line (through its
+// centre line's crossing at its centre line's direction) meets the next
+// arm's exit line, with legs of a quarter of (R + kerb offset): one on the
+// way traffic enters, one the way it leaves by the exit, the leaving leg
+// first with traffic on the right (the angle runs anticlockwise from the
+// first leg), the entering leg first with traffic on the left. Parallel
+// lines give no angle.
+TEST_F(JunctionHudTest, TwiceTheEntryAngleStandsWhereTheEntryLineMeetsTheNextExitLine) {
+  JunctionArm* east = ArmAt(j_, 0);
+  east->ConflictMethodUsed = 2;
+  east->HUDValues.PHI = 40;
+  const double leg = (JunctionRoundabout::OutsideETWRadius(j_) + j_->CurbOffset) / 4;
+  // The entry runs west along y = 3 m; the exit line passes (3, 30) turned
+  // 0.3 rad anticlockwise from south, so it meets y = 3 at x = 3 + 27 tan 0.3
+  // and leaves northwards at 0.3 rad west of north.
+  east->Entry.IntersectPoints.YieldRoadCentreIntersect = P(30, 3);
+  east->Entry.IntersectPoints.CentreLineTangent = std::numbers::pi;
+  // Every other arm's exit gets that line, whichever of them comes next.
+  for (int32_t i = 1; i < 4; ++i) ArmAt(j_, i)->Exit.IntersectPoints.YieldRoadCentreIntersect = P(3, 30);
+  const sPoint at = P(3 + 27 * std::tan(0.3), 3);
+  const sPoint entering{at.x - leg, at.y, 0};
+  const sPoint leaving{at.x - leg * std::sin(0.3), at.y + leg * std::cos(0.3), 0};
+  struct Case {
+    const char* name;
+    int16_t convention;
+    double exitTangent;
+    bool shown;
+    sPoint first, second;
+  };
+  const Case cases[] = {
+      {"traffic on the right", 1, -std::numbers::pi / 2 + 0.3, true, leaving, entering},
+      {"traffic on the left", 2, -std::numbers::pi / 2 + 0.3, true, entering, leaving},
+      {"parallel lines", 1, std::numbers::pi, false, {}, {}},
+  };
+  const int16_t convention = j_->HostData.DrivingConvention;
+  for (const Case& c : cases) {
+    j_->HostData.DrivingConvention = c.convention;
+    for (int32_t i = 1; i < 4; ++i) ArmAt(j_, i)->Exit.IntersectPoints.CentreLineTangent = c.exitTangent;
+    CorvaldDimension records[20] = {};
+    const int32_t n = BuildArmGeometryDimensions(j_, east, records, 20);
+    const CorvaldDimension* phi = nullptr;
+    for (int32_t i = 0; i < n; ++i)
+      if (std::u16string(records[i].Format) == u"PHI*2: %.3f") phi = &records[i];
+    ASSERT_EQ(phi != nullptr, c.shown) << c.name;
+    if (phi) {
+      EXPECT_EQ(phi->DimensionType, 3) << c.name;
+      EXPECT_EQ(phi->DimensionFlags, 64) << c.name;
+      EXPECT_EQ(phi->Value, 80) << c.name;
+      EXPECT_NEAR(phi->MiddlePoint.x, at.x, 1e-3) << c.name;
+      EXPECT_NEAR(phi->MiddlePoint.y, at.y, 1e-3) << c.name;
+      EXPECT_NEAR(phi->StartPoint.x, c.first.x, 1e-3) << c.name;
+      EXPECT_NEAR(phi->StartPoint.y, c.first.y, 1e-3) << c.name;
+      EXPECT_NEAR(phi->EndPoint.x, c.second.x, 1e-3) << c.name;
+      EXPECT_NEAR(phi->EndPoint.y, c.second.y, 1e-3) << c.name;
+    }
+    ClearDimensionArray(records, 20);
+  }
+  j_->HostData.DrivingConvention = convention;
+}
+
 // The gradient dimension starts 50 m back along the alignment from the
 // intersection point and takes the alignment's direction there, not the
 // bearing across a bend to the intersection point.
