@@ -153,6 +153,7 @@ TEST_F(JunctionHudTest, LevelOfServiceLettersHaveTheirColours) {
     const char16_t* letter;
     int32_t colour;
   };
+  east->HUDValues.ResultsPresent = 1;
   for (const Case& c : {Case{u"A", 18}, Case{u"B", 18}, Case{u"C", 31}, Case{u"E", 1}, Case{u"F", 1}, Case{u"G", 4}}) {
     east->HUDValues.LOS = HUDDataValue{};
     east->HUDValues.LOS.DisplayText[0] = c.letter[0];
@@ -207,6 +208,7 @@ TEST_F(JunctionHudTest, CapacityResultsNotAvailableAreLeftOutOrLeftBlank) {
   east->HUDValues.RFC.Value = 0.85;
   east->HUDValues.LOS.DisplayText[0] = u'B';
   east->HUDValues.Queue.Value = 3.25;
+  east->HUDValues.ResultsPresent = 1;
   // The link on; RFC and queue available, the level of service not.
   r_->ArcadyFlags = 0x1 | 0x200 | 0x400;
   const int32_t asked = kHudSettingEnabled | kHudSettingArmName | kHudSettingRFC | kHudSettingLOS | kHudSettingQueue;
@@ -228,6 +230,97 @@ TEST_F(JunctionHudTest, CapacityResultsNotAvailableAreLeftOutOrLeftBlank) {
   EXPECT_EQ(values[2], u"");
   EXPECT_EQ(labels[3], u"Queue");
   EXPECT_EQ(values[3], u"3.25");
+}
+
+// The status symbol over an arm's column: once results are in, asked for
+// and taken by the junction (capacity flags 0xF00), the reported status
+// bit 0x2 gives the flag (1) and bit 0x1 style 2; failing that, with the
+// link on, the pin (3) when the arm's sequence runs backwards, the
+// junction's Flags have 0x400000 or the table shows the fastest-line speed.
+TEST_F(JunctionHudTest, TheColumnStatusFollowsTheReportedStatusAndSequence) {
+  JunctionArm* east = ArmAt(j_, 0);
+  JunctionArmHUDValues& v = east->HUDValues;
+  const int32_t junctionFlags = j_->Flags;
+  struct Case {
+    const char* name;
+    int32_t asked;   // besides the arm name
+    int32_t arcady;  // the junction's capacity flags
+    int32_t present, status, first, second;
+    int32_t junction;  // the junction's Flags bit 0x400000
+    int32_t style;
+  };
+  const Case cases[] = {
+      {"reported 0x2", kHudSettingRFC, 0xF01, 1, 0x2, 1, 4, 0, 1},
+      {"reported 0x3: 0x2 first", kHudSettingRFC, 0xF01, 1, 0x3, 1, 4, 0, 1},
+      {"reported 0x1", kHudSettingRFC, 0xF01, 1, 0x1, 1, 4, 0, 2},
+      {"reported 0x2, link off", kHudSettingRFC, 0xF00, 1, 0x2, 1, 4, 0, 1},
+      {"reported nothing, sequence forwards", kHudSettingRFC, 0xF01, 1, 0, 1, 4, 0, 0},
+      {"no results yet, sequence backwards", kHudSettingRFC, 0xF01, 0, 0x2, 5, 2, 0, 3},
+      {"no result asked for, sequence backwards", 0, 0xF01, 1, 0x2, 5, 2, 0, 3},
+      {"sequence backwards, link off", kHudSettingRFC, 0xF00, 0, 0, 5, 2, 0, 0},
+      {"results the junction does not take", kHudSettingRFC, 0x001, 1, 0x2, 1, 4, 0, 0},
+      {"the junction asks for the pin", kHudSettingRFC, 0xF01, 0, 0, 1, 4, 0x400000, 3},
+      {"the fastest-line speed shown", 0x200000, 0xF01, 0, 0, 1, 4, 0, 3},
+  };
+  for (const Case& c : cases) {
+    j_->HUD.Flags = kHudSettingEnabled | kHudSettingArmName | c.asked;
+    r_->ArcadyFlags = c.arcady;
+    v.ResultsPresent = c.present;
+    v.ResultStatus = c.status;
+    v.Sequence[0] = c.first;
+    v.Sequence[1] = c.second;
+    j_->Flags = (junctionFlags & ~0x400000) | c.junction;
+    ASSERT_EQ(BuildArmHud(j_, east), 1) << c.name;
+    EXPECT_EQ(east->HeadUpDisplay.ColumnStyles[0], c.style) << c.name;
+  }
+  j_->Flags = junctionFlags;
+}
+
+// With the sequence asked for, an arm with results shows its place in the
+// capacity program's sequence as "Seq: n/m" in colour 9 without a bar.
+// Without results an arm table leaves the capacity lines out, while the one
+// junction table keeps a blank for each so that they stay level with the
+// labels, "Sequence Number" among them.
+TEST_F(JunctionHudTest, TheSequenceLineAndTheTablesWithoutResults) {
+  JunctionArm* east = ArmAt(j_, 0);
+  JunctionArmHUDValues& v = east->HUDValues;
+  v.RFC.Value = 0.5;
+  v.Sequence[0] = 2;
+  v.Sequence[1] = 5;
+  r_->ArcadyFlags = 0xF01;
+  const int32_t asked = kHudSettingEnabled | kHudSettingArmName | kHudSettingRFC | kHudSettingSequence;
+  j_->HUD.Flags = asked;
+  v.ResultsPresent = 1;
+  ASSERT_EQ(BuildArmHud(j_, east), 1);
+  const std::vector<std::u16string> lines = Column(&east->HeadUpDisplay, 0);
+  ASSERT_EQ(lines.size(), 3u);  // the name, RFC, the sequence
+  EXPECT_EQ(lines[1], u"RFC: 0.500");
+  EXPECT_EQ(lines[2], u"Seq: 2/5");
+  const cHeadUpDisplayCell* seq = Find(&east->HeadUpDisplay, u"Seq: ");
+  ASSERT_NE(seq, nullptr);
+  EXPECT_EQ(seq->TextColour, GetRGBColour(9));
+  EXPECT_FALSE(seq->Flags & kHudCellBar);
+
+  v.ResultsPresent = 0;
+  ASSERT_EQ(BuildArmHud(j_, east), 1);
+  EXPECT_EQ(Column(&east->HeadUpDisplay, 0).size(), 1u) << "the name alone";
+
+  j_->HUD.Flags = asked | kHudSettingJunctionTable;
+  v.ResultsPresent = 1;
+  ASSERT_EQ(BuildJunctionHud(j_, nullptr), 1);
+  const std::vector<std::u16string> labels = Column(&j_->HUD.Display, 0);
+  ASSERT_EQ(labels.size(), 3u);  // the junction's name over the arms' names, RFC, the sequence
+  EXPECT_EQ(labels[1], u"RFC");
+  EXPECT_EQ(labels[2], u"Sequence Number");
+  const std::vector<std::u16string> reported = Column(&j_->HUD.Display, 1);
+  ASSERT_EQ(reported.size(), 3u);
+  EXPECT_EQ(reported[1], u"0.500");
+  EXPECT_EQ(reported[2], u"2/5");
+  // The next arm has no results: blanks beside both labels.
+  const std::vector<std::u16string> blank = Column(&j_->HUD.Display, 2);
+  ASSERT_EQ(blank.size(), 3u);
+  EXPECT_EQ(blank[1], u"");
+  EXPECT_EQ(blank[2], u"");
 }
 
 TEST_F(JunctionHudTest, AValueAtTheMaximumIsNotRedAboveItItIs) {
