@@ -490,6 +490,11 @@ struct JunctionArmHUDValues {
   HUDDataValue Queue;
   HUDDataValue Delay;
   HUDDataValue PCU;
+  // What the capacity program last reported for the arm; left by the link,
+  // not filed.
+  int32_t ResultsPresent;  // non-zero once results arrived
+  int32_t ResultStatus;    // 0x1, 0x2: the arm's column status
+  int32_t Sequence[2];     // the arm's place in the program's sequence: this one, of how many
   int64_t ReadTime;  // local clock of the last read; not filed
   double FastestLineSpeed;
   double FastestLineRadius;

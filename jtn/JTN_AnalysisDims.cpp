@@ -145,16 +145,41 @@ int32_t BuildArmGeometryDimensions(Junction* junction, JunctionArm* arm, Corvald
   auto next = [&]() -> CorvaldDimension* { return n < capacity ? &dimensions[n] : nullptr; };
   // E across the entry.
   if (CorvaldDimension* d = next(); d && Set(d, 1, 3, entry.PointH1, entry.PointB, v.E, u"E: %.3f", height)) ++n;
-  // V from the outer spiral point to the inner definition line.
-  if (CorvaldDimension* d = next(); d && v.V > 0 && !sPLine::IsEmpty(&arm->Entry.CalculatedLines.InnerDefinitionLine)) {
-    sPoint q = Distance2D(&entry.PointA, &junction->Location) > Distance2D(&entry.PointB, &junction->Location)
-                   ? entry.PointA
-                   : entry.PointB;
-    sPoint foot{};
-    double distance = 0;
-    MinDistanceTosPLine(&arm->Entry.CalculatedLines.InnerDefinitionLine, &q, &foot, &distance, nullptr, nullptr,
-                        nullptr);
-    if (Set(d, 1, 0x203, q, foot, v.V, u"V: %.3f", height)) {
+  // V wherever the approach is measured: across from the flare's taper
+  // start when the flare reaches farther out than the outer spiral point q,
+  // else between the upstream approach points when they lie farther back,
+  // else across from q. It is shown whatever its value.
+  {
+    const sPLine* inner = &arm->Entry.CalculatedLines.InnerDefinitionLine;
+    const sPoint q = Distance2D(&entry.PointA, &junction->Location) > Distance2D(&entry.PointB, &junction->Location)
+                         ? entry.PointA
+                         : entry.PointB;
+    auto across = [&](const sPoint& p, sPoint* foot) {
+      double distance = 0;
+      return !sPLine::IsEmpty(inner) &&
+             MinDistanceTosPLine(inner, &p, foot, &distance, nullptr, nullptr, nullptr) == 1;
+    };
+    sPoint from{}, to{};
+    bool placed = false;
+    const sPoint& taper = entry.FlareLaneTaperStartPoint;
+    if (entry.FlareLane > 0 &&
+        Distance2D(&taper, &junction->Location) > Distance2D(&q, &junction->Location)) {
+      from = taper;
+      placed = across(from, &to);
+    } else {
+      sPoint upstream{}, opposite{};
+      CalculateArmApproachWidthUpstream(junction, arm, &upstream, &opposite);
+      if (Distance2D(&upstream, &opposite) > 0 &&
+          Distance2D(&upstream, &entry.PointA) > Distance2D(&q, &entry.PointA)) {
+        from = upstream;
+        to = opposite;
+        placed = true;
+      } else {
+        from = q;
+        placed = across(from, &to);
+      }
+    }
+    if (CorvaldDimension* d = next(); d && placed && Set(d, 1, 0x203, from, to, v.V, u"V: %.3f", height)) {
       d->TextOffset = 1.5 * v.V * m;
       d->TextOffsetAngle = kPi / 4;
       ++n;
@@ -207,18 +232,30 @@ int32_t BuildArmGeometryDimensions(Junction* junction, JunctionArm* arm, Corvald
   int32_t arms = 0;
   while (arms < kJunctionMaxArms && junction->ArmTable[arms].Arm) ++arms;
   if (arms > 1 && arm->ConflictMethodUsed == 2) {
-    // The next arm round, whichever way traffic reaches it.
+    // The next arm round, whichever way traffic reaches it: the angle stands
+    // where this arm's entry line meets that arm's exit line, each through
+    // its centre line's crossing at its centre line's direction (the lines
+    // the entry angle was measured between).
     JunctionArm* other = GetNextArm(junction, arm, kPhiNextArmMask);
-    if (other && other != arm) {
-      const double a1 = CalcAngle(&arm->IntersectPoint, &junction->Location);
-      const double a2 = CalcAngle(&other->IntersectPoint, &junction->Location);
+    const JunctionArmIntersectPoints* in = &arm->Entry.IntersectPoints;
+    const JunctionArmIntersectPoints* out = other ? &other->Exit.IntersectPoints : nullptr;
+    sPoint at{};
+    if (other && other != arm &&
+        CalcBearingsIntersectionPt(&in->YieldRoadCentreIntersect, in->CentreLineTangent,
+                                   &out->YieldRoadCentreIntersect, out->CentreLineTangent, &at) == 0) {
+      // One leg runs on the way traffic enters, the other the way it leaves
+      // by the exit; the angle runs anticlockwise from the first leg to the
+      // second, so with traffic on the left the entering leg comes first.
       const double leg = (R + junction->CurbOffset) / 4;
-      const sPoint p1{arm->IntersectPoint.x + leg * std::cos(a1 + kPi), arm->IntersectPoint.y + leg * std::sin(a1 + kPi), 0};
-      const sPoint p2{other->IntersectPoint.x + leg * std::cos(a2 + kPi),
-                      other->IntersectPoint.y + leg * std::sin(a2 + kPi), 0};
+      sPoint entering{}, leaving{};
+      VectorEnd(&at, leg, in->CentreLineTangent, &entering);
+      VectorEnd(&at, leg, out->CentreLineTangent + kPi, &leaving);
+      const bool left = junction->HostData.DrivingConvention == 2;
+      const sPoint& first = left ? entering : leaving;
+      const sPoint& second = left ? leaving : entering;
       const double phi = 2 * v.PHI;
-      if (CorvaldDimension* d = next(); d && SetDimension(d, 3, 64, &p1, &p2, &junction->Location, &phi,
-                                                          u"PHI*2: %.3f", nullptr, nullptr) == 1) {
+      if (CorvaldDimension* d = next();
+          d && SetDimension(d, 3, 64, &first, &second, &at, &phi, u"PHI*2: %.3f", nullptr, nullptr) == 1) {
         d->TextHeight = height;
         ++n;
       }
@@ -341,10 +378,13 @@ void DrawMinimumRadiusLabels(DoFuncData*, Junction* junction) {
   if (!junction) return;
   const double L = RadiusLabelLength(junction);
   const double height = kTextHeightMetres * Metre(junction);
-  auto add = [&](const sPoint& a, const sPoint& b, double value, const char16_t* format) {
+  auto add = [&](const sPoint& a, const sPoint& b, const sPoint* c, double value, const char16_t* format) {
     for (CorvaldDimension& d : junction->DragDimensions)
       if (d.DimensionType == 0) {
-        Set(&d, 5, kDimensionOneShot, a, b, value, format, height);
+        if (SetDimension(&d, 5, kDimensionOneShot, &a, &b, c, &value, format, nullptr, nullptr) == 1) {
+          d.TextHeight = height;
+          d.Font = nullptr;
+        }
         return;
       }
   };
@@ -354,10 +394,14 @@ void DrawMinimumRadiusLabels(DoFuncData*, Junction* junction) {
     const JunctionArmFastestLineMinRadius* record = GetJunctionFastestPathRecord(junction, &owner);
     JunctionArmPathRadius work[kArmPathRecords] = {};
     AskForEveryArc(work);
+    // Each label runs through its arc's three points: the centre, the point
+    // on the path and the label point L from it towards the centre.
+    for (int32_t j = 1; j <= 5 && j < kArmPathRecords; ++j) work[j].CalcCentre = 1;
     if (record && owner && sPLine::IsALine(&record->Path) &&
         CalculateFastestPathArc(junction, owner, record, record->ExitArm, L, work))
       for (int32_t j = 1; j <= 5 && j < kArmPathRecords; ++j)
-        if (work[j].Active) add(work[j].Centre, work[j].Point, work[j].Radius, ArcFormat(j).c_str());
+        if (work[j].Active)
+          add(work[j].Centre, work[j].Point, &work[j].DisplayCentre, work[j].Radius, ArcFormat(j).c_str());
   }
   if (junction->Flags & kOptionMinimumRadii) {
     int32_t arms = 0;
@@ -373,7 +417,7 @@ void DrawMinimumRadiusLabels(DoFuncData*, Junction* junction) {
         const double f = L / reach;
         const sPoint to{record.MinRadiusCentre.x + (towards.x - record.MinRadiusCentre.x) * f,
                         record.MinRadiusCentre.y + (towards.y - record.MinRadiusCentre.y) * f, 0};
-        add(record.MinRadiusCentre, to, record.MinRadius, u"MinR: %.2f");
+        add(record.MinRadiusCentre, to, nullptr, record.MinRadius, u"MinR: %.2f");
       }
     }
   }

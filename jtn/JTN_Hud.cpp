@@ -59,6 +59,11 @@ constexpr int32_t kCapacityBits = 0xF000000;
 constexpr int32_t kJunctionFastestPathsOn = 0x4;
 // The capacity link is on (ArcadyFlags).
 constexpr int32_t kCapacityLinkOn = 0x1;
+// While the link is on, the junction's Flags bit, or the fastest-line
+// speed line of the table, that puts the pin over every arm column.
+constexpr int32_t kJunctionPinColumns = 0x400000;
+// The colour number of the sequence line.
+constexpr int32_t kHudColourSequence = 9;
 
 // The drawing's display units.
 struct Units {
@@ -279,6 +284,15 @@ void FillDiameterLines(Junction* junction, Column& out, int32_t flags, int32_t s
 void FillCapacityLines(Junction* junction, JunctionArm* arm, Column& out, int32_t flags) {
   if (!CapacityLinesShown(junction)) return;
   const JunctionArmHUDValues& v = arm->HUDValues;
+  if (!v.ResultsPresent) {
+    // Nothing reported yet: the one junction table keeps a blank for every
+    // line asked for so that the other arms' lines stay level with the
+    // labels; an arm's own table leaves them out.
+    if (flags & kHudSettingJunctionTable)
+      for (int32_t bit : {kHudSettingRFC, kHudSettingLOS, kHudSettingQueue, kHudSettingDelay, kHudSettingSequence})
+        if (flags & bit) out.Put(u"", u"", kHudColourText);
+    return;
+  }
   struct Result {
     int32_t bit;
     const char16_t* label;
@@ -320,6 +334,30 @@ void FillCapacityLines(Junction* junction, JunctionArm* arm, Column& out, int32_
     if (result.bit == kHudSettingDelay && !(value.PercentFill > 0)) ratio = std::fabs(std::trunc(value.Value / 10));
     out.Bar(cell, ratio, colour);
   }
+  if (flags & kHudSettingSequence) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%d/%d", v.Sequence[0], v.Sequence[1]);
+    out.Put(u"Seq", Text(buffer), kHudColourSequence);
+  }
+}
+
+// The status symbol over an arm's column: the flag (1) or the plain style
+// (2) by what the capacity program reported for it, once results are in and
+// the junction takes them; else the pin (3) while the link is on and the
+// arm's sequence runs backwards, the junction asks for it (its Flags
+// 0x400000) or the table shows the fastest-line speed; else none.
+int32_t ColumnStatusStyle(const Junction* junction, const JunctionArm* arm, int32_t flags) {
+  const JunctionRoundabout* r = AsRoundabout(junction);
+  if (!r) return 0;
+  const JunctionArmHUDValues& v = arm->HUDValues;
+  if ((flags & kCapacityBits) && v.ResultsPresent && (r->ArcadyFlags & 0xF00)) {
+    if (v.ResultStatus & 0x2) return 1;
+    if (v.ResultStatus & 0x1) return 2;
+  }
+  if (!(r->ArcadyFlags & kCapacityLinkOn)) return 0;
+  if (v.Sequence[1] < v.Sequence[0] || (junction->Flags & kJunctionPinColumns) || (flags & kFastestLineSpeed))
+    return 3;
+  return 0;
 }
 
 // The fastest line's radius and speed. A speed the junction's speed text
@@ -363,6 +401,7 @@ void FillFastestLine(Junction* junction, JunctionArm* arm, int32_t flags, const 
 void FillArmColumn(Junction* junction, JunctionArm* arm, int32_t flags, int32_t flags2, Column& out) {
   const Units units = DisplayUnits(junction);
   const JunctionArmHUDValues& v = arm->HUDValues;
+  SetHudColumnStyle(out.table, out.column, ColumnStatusStyle(junction, arm, flags));
   if (flags & kHudSettingJunctionName) out.Put(u"", std::u16string(sCharPtr(junction->HostData.Title)), kHudColourText);
   if (flags & kHudSettingArmName) {
     char16_t name[128] = {};
@@ -496,6 +535,42 @@ double SlipLaneAllowance(const JunctionArm* arm) {
          s.Curve.InnerCurbOffset + s.Curve.OuterCurbOffset;
 }
 
+// The distance from `from` along the bearing to the line's nearest crossing
+// of it within a kilometre; false when the bearing misses the line.
+bool ReachAlongBearing(const Junction* junction, const sPLine* line, const sPoint& from, double bearing,
+                       double* reach) {
+  if (!sPLine::IsALine(line)) return false;
+  sPoint far{};
+  VectorEnd(&from, 1000 * CorvaldCadEntity::_1m(junction), bearing, &far);
+  bool found = false;
+  for (const sPLineVertex* v = line->FirstVertex; v && v->Next; v = v->Next) {
+    sPoint x{};
+    if (LinesIntersectWithinLength(&from, &far, &v->Point, &v->Next->Point, &x) != 1) continue;
+    const double d = Distance2D(&from, &x);
+    if (!found || d < *reach) *reach = d;
+    found = true;
+  }
+  return found;
+}
+
+// How much farther an arm's table stands to clear the arm's own slip lane
+// when that lane curves round in a single arc: to where the table's bearing
+// meets the slip lane's outer line on the entry (or on the next exit arm's
+// exit), and 2 m beyond; 0 without such a slip lane or when the bearing
+// misses it.
+double SlipLaneClearance(const Junction* junction, const JunctionArm* arm, const sPoint& from, double bearing) {
+  if (!JunctionArm::HasSlipLanes(arm) || !JunctionArm::SlipLaneMiddleCurveIsArcOnly(arm)) return 0;
+  if (!sPLine::IsALine(&arm->Entry.CalculatedLines.SlipLaneInnerDefinitionLine)) return 0;
+  double reach = 0;
+  if (!ReachAlongBearing(junction, &arm->Entry.CalculatedLines.SlipLaneOuterDefinitionLine, from, bearing, &reach)) {
+    const JunctionArm* exit = FindNextExitArm(junction, arm, 0);
+    if (!exit || !ReachAlongBearing(junction, &exit->Exit.CalculatedLines.SlipLaneOuterDefinitionLine, from, bearing,
+                                    &reach))
+      return 0;
+  }
+  return reach + 2 * CorvaldCadEntity::_1m(junction);
+}
+
 // The turn of an arm's table that turns with its arm: the direction of the
 // entry inner definition line at its point nearest the table, while the
 // table stands within one and a half inscribed diameters of the junction
@@ -581,7 +656,8 @@ int32_t BuildArmHud(Junction* junction, JunctionArm* arm) {
     const sPoint& from = p.PointB;
     double direction = CalcAngle(&p.PointH1, &p.PointB) + table->OffsetAngle;
     if (JunctionArm::HasSlipLanes(arm)) direction -= 0.25;
-    const double reach = 1.2 * CountHudLines(junction, flags, junction->HUD.Flags2) * kLineHeight * m * zoom / 100;
+    const double reach = 1.2 * CountHudLines(junction, flags, junction->HUD.Flags2) * kLineHeight * m * zoom / 100 +
+                         SlipLaneClearance(junction, arm, from, direction);
     at = Along(from, direction, reach);
   }
   // A table held while the junction is dragged keeps the turn it had and
@@ -643,6 +719,9 @@ int32_t BuildJunctionHud(Junction* junction, JunctionArm* arm) {
           {kHudSettingRFC, u"RFC"}, {kHudSettingLOS, u"ARCADY LOS"}, {kHudSettingQueue, u"Queue"}, {kHudSettingDelay, u"Delay"}};
       for (const auto& [bit, label] : capacity)
         if (flags & bit) SetHudCell(table, 0, &labels, GetRGBColour(kHudColourText), 0, label);
+      // Beside each arm's sequence line.
+      if (flags & kHudSettingSequence)
+        SetHudCell(table, 0, &labels, GetRGBColour(kHudColourText), 0, u"Sequence Number");
     }
     (void)labelColumn;
   }

@@ -3,8 +3,9 @@
 // lane of the arm beside the gap; an arm table that turns with its arm
 // taking the direction of the arm's entry inner definition line nearest
 // it, while it stands near the junction along the arm's adjusted
-// alignment; and a table held while the junction is dragged keeping its
-// turn and laid out shifted.
+// alignment; an arm table standing clear of its arm's single-arc slip
+// lane; and a table held while the junction is dragged keeping its turn and
+// laid out shifted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "JunctionAccessors.h"
 #include "agencode/AGENCODE_HeadUpDisplay.h"
 #include "clay/CLAY_sChar.h"
+#include "jtn/JTN_ArmOrder.h"
 #include "jtn/JTN_Hud.h"
 #include "lib_geom.h"
 
@@ -152,6 +154,59 @@ TEST_F(HudPlacementTest, ATableHeldWhileTheJunctionIsDraggedKeepsItsTurnAndIsShi
   }
   j_->HostData.IsDragging = 0;
   j_->HUD.Flags2 = 0;
+}
+
+// An arm table whose arm has a slip lane curving round in one arc stands
+// beyond that slip lane: its distance gains the reach from the entry's
+// fourth point along the table's bearing to the slip lane's outer line
+// (the entry's, else the next exit arm's), and 2 m more.
+TEST_F(HudPlacementTest, AnArmTableClearsItsArmsSingleArcSlipLane) {
+  JunctionArm* east = ArmAt(j_, 0);
+  JunctionArm* exit = FindNextExitArm(j_, east, 0);
+  ASSERT_NE(exit, nullptr);
+  ASSERT_NE(exit, east);
+  // The bearing from the second point to the fourth is south, turned
+  // 0.25 rad clockwise for the slip lane: it drops 1 m for every
+  // 1 / cos(0.25) m it runs.
+  east->Entry.IntersectPoints.PointH1 = P(30, -2);
+  east->Entry.IntersectPoints.PointB = P(30, -9);
+  const double bearing = -kPi / 2 - 0.25;
+  j_->HUD.Flags = kHudSettingEnabled | kHudSettingArmName;  // one line: 1.2 x 1.5 m
+  j_->HUD.Display.ZoomLevel = 100;
+  JunctionArm::SetHasSlipLanes(east, true);
+  struct Case {
+    const char* name;
+    bool arcOnly;
+    bool entryCurve;
+    double entryOuterY;  // the entry's slip-lane outer line, 0 for none
+    double exitOuterY;   // the next exit arm's, 0 for none
+    double metres;
+  };
+  const Case cases[] = {
+      {"a compound middle curve", false, true, -29, 0, 1.8},
+      {"one arc: to the entry's outer line 20 m below and 2 m on", true, true, -29, 0,
+       1.8 + 20 / std::cos(0.25) + 2},
+      {"one arc: the next exit arm's outer line 26 m below", true, true, 0, -35, 1.8 + 26 / std::cos(0.25) + 2},
+      {"one arc without an entry curve", true, false, -29, 0, 1.8},
+      {"one arc, no outer line met", true, true, 0, 0, 1.8},
+  };
+  for (const Case& c : cases) {
+    JunctionArm::SetSlipLaneMiddleCurveIsArcOnly(east, c.arcOnly);
+    SetLine(&east->Entry.CalculatedLines.SlipLaneInnerDefinitionLine, {});
+    if (c.entryCurve) SetLine(&east->Entry.CalculatedLines.SlipLaneInnerDefinitionLine, {P(100, -5), P(40, -5)});
+    SetLine(&east->Entry.CalculatedLines.SlipLaneOuterDefinitionLine, {});
+    if (c.entryOuterY != 0)
+      SetLine(&east->Entry.CalculatedLines.SlipLaneOuterDefinitionLine, {P(100, c.entryOuterY), P(-100, c.entryOuterY)});
+    SetLine(&exit->Exit.CalculatedLines.SlipLaneOuterDefinitionLine, {});
+    if (c.exitOuterY != 0)
+      SetLine(&exit->Exit.CalculatedLines.SlipLaneOuterDefinitionLine, {P(-100, c.exitOuterY), P(100, c.exitOuterY)});
+    cHeadUpDisplay& table = east->HeadUpDisplay;
+    table.HudFlags = 0;
+    table.ZoomLevel = 0;
+    ASSERT_EQ(BuildArmHud(j_, east), 1) << c.name;
+    EXPECT_NEAR(table.Location.x, (30 + c.metres * std::cos(bearing)) * kMetre, 1e-6) << c.name;
+    EXPECT_NEAR(table.Location.y, (-9 + c.metres * std::sin(bearing)) * kMetre, 1e-6) << c.name;
+  }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_DrawRoundabout.h"
 #include "jtn/JTN_InnerDefinitionLine.h"
+#include "lib_geom.h"
 
 namespace {
 
@@ -947,6 +948,35 @@ TEST_F(CalculatedDrawingTest, TheOverallFastestPathLabelsItsArcsAsOneShotDimensi
   for (const CorvaldDimension& d : j->DragDimensions)
     if (d.DimensionType == 5 && (d.DimensionFlags & kDimensionOneShot)) formats.emplace_back(d.Format);
   EXPECT_EQ(formats, expected->second);
+}
+
+// Each one-shot label of the overall fastest path runs through its arc's
+// three points: from the arc's centre to its point on the path, with the
+// label point 10 m (the calculation length) from the path point towards
+// the centre; the value is the radius, the distance from centre to path.
+TEST_F(CalculatedDrawingTest, TheOverallFastestPathLabelsRunThroughTheArcsThreePoints) {
+  ASSERT_NE(Make(false, false,
+                 [](Junction* j, double m) {
+                   j->FastestLine.StartDistanceFromIntersect = 20 * m;
+                   j->FastestLine.EndDistanceFromIntersect = 20 * m;
+                   j->FastestLine.RadiusCalculationLength = 10 * m;
+                 }),
+            nullptr);
+  Junction* j = junction_.get();
+  Show(20012, 0x1);
+  j->Flags = (j->Flags | 0x2000000) & ~0x4000;
+  DrawMinimumRadiusLabels(nullptr, j);
+  int32_t labels = 0;
+  for (const CorvaldDimension& d : j->DragDimensions) {
+    if (d.DimensionType != 5) continue;
+    ++labels;
+    const double radius = Distance2D(&d.StartPoint, &d.EndPoint);
+    EXPECT_NEAR(d.Value, radius, 1e-6);
+    ASSERT_GT(radius, 10 * m_);
+    EXPECT_NEAR(Distance2D(&d.EndPoint, &d.MiddlePoint), 10 * m_, 1e-3);
+    EXPECT_NEAR(Distance2D(&d.StartPoint, &d.MiddlePoint), radius - 10 * m_, 1e-3);
+  }
+  EXPECT_EQ(labels, 3);  // the three arcs a turn has
 }
 
 TEST_F(CalculatedDrawingTest, ArmConstructionsAreDrawnAndAnalysisFollowsTheDragRules) {

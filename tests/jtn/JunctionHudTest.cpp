@@ -153,6 +153,7 @@ TEST_F(JunctionHudTest, LevelOfServiceLettersHaveTheirColours) {
     const char16_t* letter;
     int32_t colour;
   };
+  east->HUDValues.ResultsPresent = 1;
   for (const Case& c : {Case{u"A", 18}, Case{u"B", 18}, Case{u"C", 31}, Case{u"E", 1}, Case{u"F", 1}, Case{u"G", 4}}) {
     east->HUDValues.LOS = HUDDataValue{};
     east->HUDValues.LOS.DisplayText[0] = c.letter[0];
@@ -207,6 +208,7 @@ TEST_F(JunctionHudTest, CapacityResultsNotAvailableAreLeftOutOrLeftBlank) {
   east->HUDValues.RFC.Value = 0.85;
   east->HUDValues.LOS.DisplayText[0] = u'B';
   east->HUDValues.Queue.Value = 3.25;
+  east->HUDValues.ResultsPresent = 1;
   // The link on; RFC and queue available, the level of service not.
   r_->ArcadyFlags = 0x1 | 0x200 | 0x400;
   const int32_t asked = kHudSettingEnabled | kHudSettingArmName | kHudSettingRFC | kHudSettingLOS | kHudSettingQueue;
@@ -228,6 +230,97 @@ TEST_F(JunctionHudTest, CapacityResultsNotAvailableAreLeftOutOrLeftBlank) {
   EXPECT_EQ(values[2], u"");
   EXPECT_EQ(labels[3], u"Queue");
   EXPECT_EQ(values[3], u"3.25");
+}
+
+// The status symbol over an arm's column: once results are in, asked for
+// and taken by the junction (capacity flags 0xF00), the reported status
+// bit 0x2 gives the flag (1) and bit 0x1 style 2; failing that, with the
+// link on, the pin (3) when the arm's sequence runs backwards, the
+// junction's Flags have 0x400000 or the table shows the fastest-line speed.
+TEST_F(JunctionHudTest, TheColumnStatusFollowsTheReportedStatusAndSequence) {
+  JunctionArm* east = ArmAt(j_, 0);
+  JunctionArmHUDValues& v = east->HUDValues;
+  const int32_t junctionFlags = j_->Flags;
+  struct Case {
+    const char* name;
+    int32_t asked;   // besides the arm name
+    int32_t arcady;  // the junction's capacity flags
+    int32_t present, status, first, second;
+    int32_t junction;  // the junction's Flags bit 0x400000
+    int32_t style;
+  };
+  const Case cases[] = {
+      {"reported 0x2", kHudSettingRFC, 0xF01, 1, 0x2, 1, 4, 0, 1},
+      {"reported 0x3: 0x2 first", kHudSettingRFC, 0xF01, 1, 0x3, 1, 4, 0, 1},
+      {"reported 0x1", kHudSettingRFC, 0xF01, 1, 0x1, 1, 4, 0, 2},
+      {"reported 0x2, link off", kHudSettingRFC, 0xF00, 1, 0x2, 1, 4, 0, 1},
+      {"reported nothing, sequence forwards", kHudSettingRFC, 0xF01, 1, 0, 1, 4, 0, 0},
+      {"no results yet, sequence backwards", kHudSettingRFC, 0xF01, 0, 0x2, 5, 2, 0, 3},
+      {"no result asked for, sequence backwards", 0, 0xF01, 1, 0x2, 5, 2, 0, 3},
+      {"sequence backwards, link off", kHudSettingRFC, 0xF00, 0, 0, 5, 2, 0, 0},
+      {"results the junction does not take", kHudSettingRFC, 0x001, 1, 0x2, 1, 4, 0, 0},
+      {"the junction asks for the pin", kHudSettingRFC, 0xF01, 0, 0, 1, 4, 0x400000, 3},
+      {"the fastest-line speed shown", 0x200000, 0xF01, 0, 0, 1, 4, 0, 3},
+  };
+  for (const Case& c : cases) {
+    j_->HUD.Flags = kHudSettingEnabled | kHudSettingArmName | c.asked;
+    r_->ArcadyFlags = c.arcady;
+    v.ResultsPresent = c.present;
+    v.ResultStatus = c.status;
+    v.Sequence[0] = c.first;
+    v.Sequence[1] = c.second;
+    j_->Flags = (junctionFlags & ~0x400000) | c.junction;
+    ASSERT_EQ(BuildArmHud(j_, east), 1) << c.name;
+    EXPECT_EQ(east->HeadUpDisplay.ColumnStyles[0], c.style) << c.name;
+  }
+  j_->Flags = junctionFlags;
+}
+
+// With the sequence asked for, an arm with results shows its place in the
+// capacity program's sequence as "Seq: n/m" in colour 9 without a bar.
+// Without results an arm table leaves the capacity lines out, while the one
+// junction table keeps a blank for each so that they stay level with the
+// labels, "Sequence Number" among them.
+TEST_F(JunctionHudTest, TheSequenceLineAndTheTablesWithoutResults) {
+  JunctionArm* east = ArmAt(j_, 0);
+  JunctionArmHUDValues& v = east->HUDValues;
+  v.RFC.Value = 0.5;
+  v.Sequence[0] = 2;
+  v.Sequence[1] = 5;
+  r_->ArcadyFlags = 0xF01;
+  const int32_t asked = kHudSettingEnabled | kHudSettingArmName | kHudSettingRFC | kHudSettingSequence;
+  j_->HUD.Flags = asked;
+  v.ResultsPresent = 1;
+  ASSERT_EQ(BuildArmHud(j_, east), 1);
+  const std::vector<std::u16string> lines = Column(&east->HeadUpDisplay, 0);
+  ASSERT_EQ(lines.size(), 3u);  // the name, RFC, the sequence
+  EXPECT_EQ(lines[1], u"RFC: 0.500");
+  EXPECT_EQ(lines[2], u"Seq: 2/5");
+  const cHeadUpDisplayCell* seq = Find(&east->HeadUpDisplay, u"Seq: ");
+  ASSERT_NE(seq, nullptr);
+  EXPECT_EQ(seq->TextColour, GetRGBColour(9));
+  EXPECT_FALSE(seq->Flags & kHudCellBar);
+
+  v.ResultsPresent = 0;
+  ASSERT_EQ(BuildArmHud(j_, east), 1);
+  EXPECT_EQ(Column(&east->HeadUpDisplay, 0).size(), 1u) << "the name alone";
+
+  j_->HUD.Flags = asked | kHudSettingJunctionTable;
+  v.ResultsPresent = 1;
+  ASSERT_EQ(BuildJunctionHud(j_, nullptr), 1);
+  const std::vector<std::u16string> labels = Column(&j_->HUD.Display, 0);
+  ASSERT_EQ(labels.size(), 3u);  // the junction's name over the arms' names, RFC, the sequence
+  EXPECT_EQ(labels[1], u"RFC");
+  EXPECT_EQ(labels[2], u"Sequence Number");
+  const std::vector<std::u16string> reported = Column(&j_->HUD.Display, 1);
+  ASSERT_EQ(reported.size(), 3u);
+  EXPECT_EQ(reported[1], u"0.500");
+  EXPECT_EQ(reported[2], u"2/5");
+  // The next arm has no results: blanks beside both labels.
+  const std::vector<std::u16string> blank = Column(&j_->HUD.Display, 2);
+  ASSERT_EQ(blank.size(), 3u);
+  EXPECT_EQ(blank[1], u"");
+  EXPECT_EQ(blank[2], u"");
 }
 
 TEST_F(JunctionHudTest, AValueAtTheMaximumIsNotRedAboveItItIs) {
@@ -425,6 +518,59 @@ TEST_F(JunctionHudTest, FlareAndUpstreamDimensionsRunBackFromTheEntry) {
   }
 }
 
+// The approach half width is measured where the approach is: across from
+// the flare's taper start when that lies farther out than the outer spiral
+// point, else between the upstream approach points (100 m up the inner
+// line from PointA) when they lie farther from PointA than the spiral
+// point, else across from the spiral point. A width of 0 is shown too.
+TEST_F(JunctionHudTest, TheApproachHalfWidthIsMeasuredWhereTheApproachIs) {
+  JunctionArm* east = ArmAt(j_, 0);
+  JunctionArmSideValues& entry = east->Entry;
+  entry.CalculatedLines.OuterDefinitionLine.Add(200 * kMetre, 9 * kMetre);
+  entry.CalculatedLines.OuterDefinitionLine.Add(20 * kMetre, 9 * kMetre);
+  entry.IntersectPoints.PointA = P(27, 2);
+  entry.IntersectPoints.PointH1 = P(30, 2);
+  entry.IntersectPoints.PointB = P(30, 9);  // 31.3 m out: the outer spiral point
+  struct Case {
+    const char* name;
+    double innerFrom;  // the inner line runs along y = 2 from here to x = 20
+    int16_t flareLanes;
+    sPoint taper;
+    double V;
+    sPoint from, to;
+  };
+  const Case cases[] = {
+      {"the taper start 60.7 m out", 100, 1, P(60, 9), 4, P(60, 9), P(60, 2)},
+      {"the taper start 30.4 m out: across from the spiral point", 100, 1, P(29, 9), 4, P(30, 9), P(30, 2)},
+      {"173 m of inner line to PointA: 73 m from its start, 100 m from PointA", 200, 0, {}, 4, P(127, 2),
+       P(127, 9)},
+      {"73 m of inner line to PointA: across from the spiral point", 100, 0, {}, 4, P(30, 9), P(30, 2)},
+      {"a width of 0", 100, 0, {}, 0, P(30, 9), P(30, 2)},
+  };
+  for (const Case& c : cases) {
+    DropsPLineVertexList(&entry.CalculatedLines.InnerDefinitionLine);
+    entry.CalculatedLines.InnerDefinitionLine.Add(c.innerFrom * kMetre, 2 * kMetre);
+    entry.CalculatedLines.InnerDefinitionLine.Add(20 * kMetre, 2 * kMetre);
+    entry.IntersectPoints.FlareLane = c.flareLanes;
+    entry.IntersectPoints.FlareLaneTaperStartPoint = c.taper;
+    east->HUDValues.V = c.V;
+    CorvaldDimension records[20] = {};
+    const int32_t n = BuildArmGeometryDimensions(j_, east, records, 20);
+    const CorvaldDimension* v = nullptr;
+    for (int32_t i = 0; i < n; ++i)
+      if (std::u16string(records[i].Format) == u"V: %.3f") v = &records[i];
+    ASSERT_NE(v, nullptr) << c.name;
+    EXPECT_EQ(v->DimensionType, 1) << c.name;
+    EXPECT_EQ(v->DimensionFlags, 0x203) << c.name;
+    EXPECT_EQ(v->Value, c.V) << c.name;
+    EXPECT_NEAR(v->StartPoint.x, c.from.x, 1e-3) << c.name;
+    EXPECT_NEAR(v->StartPoint.y, c.from.y, 1e-3) << c.name;
+    EXPECT_NEAR(v->EndPoint.x, c.to.x, 1e-3) << c.name;
+    EXPECT_NEAR(v->EndPoint.y, c.to.y, 1e-3) << c.name;
+    ClearDimensionArray(records, 20);
+  }
+}
+
 TEST_F(JunctionHudTest, TheKerbDistanceRunsFromTheEntryRoundToTheNextExit) {
   JunctionArm* east = ArmAt(j_, 0);
   JunctionArm* exit = FindNextExitArm(j_, east, 0);
@@ -485,6 +631,66 @@ TEST_F(JunctionHudTest, TheTangentEntryAngleStandsOnTheMiddleOfTheCirculatoryCar
     }
     ClearDimensionArray(records, 20);
   }
+}
+
+// Twice the entry angle stands where the arm's entry line (through its
+// centre line's crossing at its centre line's direction) meets the next
+// arm's exit line, with legs of a quarter of (R + kerb offset): one on the
+// way traffic enters, one the way it leaves by the exit, the leaving leg
+// first with traffic on the right (the angle runs anticlockwise from the
+// first leg), the entering leg first with traffic on the left. Parallel
+// lines give no angle.
+TEST_F(JunctionHudTest, TwiceTheEntryAngleStandsWhereTheEntryLineMeetsTheNextExitLine) {
+  JunctionArm* east = ArmAt(j_, 0);
+  east->ConflictMethodUsed = 2;
+  east->HUDValues.PHI = 40;
+  const double leg = (JunctionRoundabout::OutsideETWRadius(j_) + j_->CurbOffset) / 4;
+  // The entry runs west along y = 3 m; the exit line passes (3, 30) turned
+  // 0.3 rad anticlockwise from south, so it meets y = 3 at x = 3 + 27 tan 0.3
+  // and leaves northwards at 0.3 rad west of north.
+  east->Entry.IntersectPoints.YieldRoadCentreIntersect = P(30, 3);
+  east->Entry.IntersectPoints.CentreLineTangent = std::numbers::pi;
+  // Every other arm's exit gets that line, whichever of them comes next.
+  for (int32_t i = 1; i < 4; ++i) ArmAt(j_, i)->Exit.IntersectPoints.YieldRoadCentreIntersect = P(3, 30);
+  const sPoint at = P(3 + 27 * std::tan(0.3), 3);
+  const sPoint entering{at.x - leg, at.y, 0};
+  const sPoint leaving{at.x - leg * std::sin(0.3), at.y + leg * std::cos(0.3), 0};
+  struct Case {
+    const char* name;
+    int16_t convention;
+    double exitTangent;
+    bool shown;
+    sPoint first, second;
+  };
+  const Case cases[] = {
+      {"traffic on the right", 1, -std::numbers::pi / 2 + 0.3, true, leaving, entering},
+      {"traffic on the left", 2, -std::numbers::pi / 2 + 0.3, true, entering, leaving},
+      {"parallel lines", 1, std::numbers::pi, false, {}, {}},
+  };
+  const int16_t convention = j_->HostData.DrivingConvention;
+  for (const Case& c : cases) {
+    j_->HostData.DrivingConvention = c.convention;
+    for (int32_t i = 1; i < 4; ++i) ArmAt(j_, i)->Exit.IntersectPoints.CentreLineTangent = c.exitTangent;
+    CorvaldDimension records[20] = {};
+    const int32_t n = BuildArmGeometryDimensions(j_, east, records, 20);
+    const CorvaldDimension* phi = nullptr;
+    for (int32_t i = 0; i < n; ++i)
+      if (std::u16string(records[i].Format) == u"PHI*2: %.3f") phi = &records[i];
+    ASSERT_EQ(phi != nullptr, c.shown) << c.name;
+    if (phi) {
+      EXPECT_EQ(phi->DimensionType, 3) << c.name;
+      EXPECT_EQ(phi->DimensionFlags, 64) << c.name;
+      EXPECT_EQ(phi->Value, 80) << c.name;
+      EXPECT_NEAR(phi->MiddlePoint.x, at.x, 1e-3) << c.name;
+      EXPECT_NEAR(phi->MiddlePoint.y, at.y, 1e-3) << c.name;
+      EXPECT_NEAR(phi->StartPoint.x, c.first.x, 1e-3) << c.name;
+      EXPECT_NEAR(phi->StartPoint.y, c.first.y, 1e-3) << c.name;
+      EXPECT_NEAR(phi->EndPoint.x, c.second.x, 1e-3) << c.name;
+      EXPECT_NEAR(phi->EndPoint.y, c.second.y, 1e-3) << c.name;
+    }
+    ClearDimensionArray(records, 20);
+  }
+  j_->HostData.DrivingConvention = convention;
 }
 
 // The gradient dimension starts 50 m back along the alignment from the
