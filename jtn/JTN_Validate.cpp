@@ -448,9 +448,9 @@ void CheckRoundel(DesignCheckRun* run, const JunctionRoundabout* r) {
   length(19, CalculateCirculatoryWidth(run->Junction), S.CirculatoryWidth);
   const int32_t lanes = r->CirculatoryLanes;
   if (CheckCountRange(c, 16, 0, 0, lanes, &S.CirculatoryLanes) == 0 &&
-      (lanes < 1 || lanes > kCirculatoryLaneWidths)) {
-    // The lane widths hold 16 lanes; a count outside them is reported
-    // whatever the standard allows.
+      (lanes < 1 || lanes >= kCirculatoryLaneWidths)) {
+    // No lanes, or as many lanes as the widths can hold at all, is
+    // reported whatever the standard allows.
     const bool few = lanes < 1;
     const int32_t bound = few ? 0 : kCirculatoryLaneWidths;
     c->TestID = 16;

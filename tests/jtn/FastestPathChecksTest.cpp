@@ -548,4 +548,57 @@ TEST_F(DesignVehicleChecksTest, SeveralLanesAreEachCheckedForEveryVehicle) {
   EXPECT_NEAR(lane->ActualValue, 4.0, 1e-9);  // the lane's width
 }
 
+TEST_F(DesignVehicleChecksTest, EachLaneIsHeldToItsOwnEdgeAndAllowance) {
+  // Island 30 m, apron 2 m, lanes of 4 m: lane 1 runs from 17 m to 21 m,
+  // lane 2 from 21 m to 25 m. A vehicle 12 m wide with 7 m from its rear
+  // axle to its front (wheelbase 6 m, overhang 1 m) sweeps in to
+  // sqrt(a^2 - 49) - 12 from an outer radius a.
+  Junction* junction = Roundabout({4, 4});
+  ASSERT_NE(junction, nullptr);
+  junction->Flags |= kVehiclesOn;
+  Vehicle(u"Wide", kEnabled, 12, 6);
+  EXPECT_FALSE(CheckDesignVehicles(junction));
+  struct Expected {
+    int32_t lane;
+    double standard;  // metres
+  } expected[] = {
+      // a = 21 - 0.3; limit 15 + 0.5 (island and clearance), allowance 0.5.
+      {1, 20.7 - (std::sqrt(20.7 * 20.7 - 49) - 12) + 0.3 + 0.5},
+      // a = 25 - 0.3; limit 21 + 0.3 (edge and separator), allowance 0.3.
+      {2, 24.7 - (std::sqrt(24.7 * 24.7 - 49) - 12) + 0.3 + 0.3},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.lane);
+    const WarningSymbol* found = nullptr;
+    for (const WarningSymbol* w : Warnings(junction))
+      if (w->TestID == 101 && w->CustomID2 == e.lane) found = w;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->Type, 30);
+    EXPECT_NEAR(found->ActualValue, 4.0, 1e-9);
+    EXPECT_NEAR(found->TestValue, e.standard, 1e-9);
+  }
+  // The road width: Ro 25.5 m, so a = 25 m sweeps in to 12 m, inside 15.5 m.
+  const WarningSymbol* road = Find(100, u"Wide");
+  ASSERT_NE(road, nullptr);
+  EXPECT_NEAR(road->ActualValue, 10.5, 1e-9);
+  EXPECT_NEAR(road->TestValue, 2 * 0.5 + (25 - 12), 1e-9);
+}
+
+TEST_F(DesignVehicleChecksTest, AVehicleThatCannotTurnInsideNeedsItsSweptRadiusAndTheClearance) {
+  // One 8 m lane: Ro 25.5 m, island radius 15 m, clearance 0.5 m. A vehicle
+  // 2.5 m wide with 31 m from rear axle to front cannot sweep within 25 m;
+  // round the inner radius 15.5 m it reaches sqrt((1.25 + 1.25 + 15.5)^2 +
+  // 31^2) = sqrt(1285).
+  Junction* junction = Roundabout({8});
+  ASSERT_NE(junction, nullptr);
+  junction->Flags |= kVehiclesOn;
+  Vehicle(u"Long", kEnabled, 2.5, 30);
+  EXPECT_FALSE(CheckDesignVehicles(junction));
+  const WarningSymbol* longer = Find(102, u"Long");
+  ASSERT_NE(longer, nullptr);
+  EXPECT_EQ(longer->Type, 30);
+  EXPECT_NEAR(longer->ActualValue, 25.5, 1e-9);
+  EXPECT_NEAR(longer->TestValue, std::sqrt(1285.0) + 0.5, 1e-9);
+}
+
 }  // namespace

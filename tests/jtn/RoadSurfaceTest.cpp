@@ -2460,3 +2460,44 @@ TEST_F(RoadSurfaceTest, TheRoundelArcsReachTheHostAtTheirRadii) {
     }
   }
 }
+
+TEST_F(RoadSurfaceTest, KerbVerticesFallFromTheReferenceByAFixedOrAChangingCrossSlope) {
+  // The reference rises from 10 at x = 0 to 20 at x = 100, a vertex every
+  // 5 so that each kerb vertex's window holds some; the kerb runs 2 across
+  // from it with vertices at x = 20, 30 and 40 (chainages 0, 10 and 20).
+  sPLine reference;
+  for (int32_t k = 0; k <= 20; ++k) AppendPointVertex(&reference, 5.0 * k, 0, 10 + 0.5 * k);
+  struct Case {
+    const char* Name;
+    double StartSlope, EndSlope;
+    double Levels[3];
+  };
+  const Case cases[] = {
+      {"fixed 2%", 0.02, 0.02, {12 - 0.04, 13 - 0.04, 14 - 0.04}},
+      // 1% at the first vertex, 2% half way, 3% at the last.
+      {"1% to 3%", 0.01, 0.03, {12 - 0.02, 13 - 0.04, 14 - 0.06}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    sPLine kerb;
+    for (double x : {20.0, 30.0, 40.0}) AppendPointVertex(&kerb, x, 2, 0);
+    ASSERT_TRUE(AssignVertexChainages(&kerb));
+    if (c.StartSlope == c.EndSlope) {
+      ASSERT_TRUE(ProjectLevelsWithCrossSlope(&reference, c.StartSlope, 10, nullptr, nullptr, &kerb, kerb.FirstVertex,
+                                              kerb.LastVertex));
+    } else {
+      ASSERT_TRUE(ProjectLevelsWithVaryingCrossSlope(&reference, c.StartSlope, c.EndSlope, 10, &kerb,
+                                                     kerb.FirstVertex, kerb.LastVertex));
+    }
+    int32_t k = 0;
+    for (const sPLineVertex* v = kerb.FirstVertex; v; v = v->Next, ++k) EXPECT_NEAR(v->z, c.Levels[k], 1e-9) << k;
+    // Only the vertices from the first to the last given take levels.
+    for (sPLineVertex* v = kerb.FirstVertex; v; v = v->Next) v->z = 0;
+    ASSERT_TRUE(ProjectLevelsWithVaryingCrossSlope(&reference, c.StartSlope, c.EndSlope, 10, &kerb,
+                                                   kerb.FirstVertex->Next, kerb.LastVertex));
+    EXPECT_EQ(kerb.FirstVertex->z, 0);
+    EXPECT_NEAR(kerb.LastVertex->z, 14 - 2 * c.EndSlope, 1e-9);
+    sPLine::Drop(&kerb);
+  }
+  sPLine::Drop(&reference);
+}

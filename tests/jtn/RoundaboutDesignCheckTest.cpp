@@ -202,14 +202,15 @@ TEST_F(RoundaboutDesignCheckTest, TheRoundelIsComparedWithTheStandard) {
   Check();
   EXPECT_TRUE(Of(300).empty());
 
-  // The lane count beyond what the widths hold, or none, is reported
-  // whatever the standard says; 16 lanes are not.
+  // No lanes, or 16 lanes and more, is reported whatever the standard says;
+  // 15 lanes are not.
   struct Case {
     int32_t lanes;
     int16_t type;  // 0: nothing
     const char16_t* actual;
     const char16_t* standard;
-  } cases[] = {{17, 33, u"17", u"16"}, {16, 0, nullptr, nullptr}, {0, 30, u"0", u"0"}, {2, 0, nullptr, nullptr}};
+  } cases[] = {{17, 33, u"17", u"16"}, {16, 33, u"16", u"16"}, {15, 0, nullptr, nullptr},
+               {0, 30, u"0", u"0"},    {2, 0, nullptr, nullptr}};
   for (const Case& c : cases) {
     r->CirculatoryLanes = c.lanes;
     Check();
