@@ -299,10 +299,24 @@ TEST_F(DesignCheckTest, ChecksThatFindNothingLeaveTheLastSymbolAlone) {
   // A default value record serves a check given none.
   context_.DefaultValue = &limits;
   EXPECT_EQ(CheckValueBelowMinimum(&context_, 24, 0, 0, 1.0, nullptr, nullptr, nullptr), 1);
-  // Without a junction: -1.
+  // Without a junction a real value has no scale: -1.
   DesignCheckContext bare{};
   EXPECT_EQ(CheckValueRange(&bare, 22, 0, 0, 1.0, &limits, nullptr, nullptr), -1);
-  EXPECT_EQ(CheckCountRange(&bare, 21, 0, 0, 1, &limits), -1);
+}
+
+TEST_F(DesignCheckTest, ACountCheckWithoutAJunctionFindsNothing) {
+  // Everything a warning needs but the junction: a count below its minimum
+  // of 2 and above its maximum of 4 is neither an error nor a warning.
+  const DesignStandardsValue limits = Limits(kValueMinimumSet | kValueMaximumSet, 2, 4);
+  DesignCheckContext noJunction = context_;
+  noJunction.Junction = nullptr;
+  const int32_t before = WarningCount();
+  EXPECT_EQ(CheckCountBelowMinimum(&noJunction, 21, 0, 0, 1, &limits), 0);
+  EXPECT_EQ(CheckCountAboveMaximum(&noJunction, 21, 0, 0, 5, &limits), 0);
+  EXPECT_EQ(CheckCountRange(&noJunction, 21, 0, 0, 1, &limits), 0);
+  EXPECT_EQ(CheckCountRange(&noJunction, 21, 0, 0, 5, &limits), 0);
+  EXPECT_EQ(WarningCount(), before);
+  EXPECT_EQ(noJunction.LastSymbol, context_.LastSymbol);
 }
 
 struct CountCase {
