@@ -304,6 +304,40 @@ TEST_F(DesignCheckTest, ChecksThatFindNothingLeaveTheLastSymbolAlone) {
   EXPECT_EQ(CheckValueRange(&bare, 22, 0, 0, 1.0, &limits, nullptr, nullptr), -1);
 }
 
+TEST_F(DesignCheckTest, LengthsAreComparedAndShownThroughTheUnitScale) {
+  // A drawing in millimetres: a stored 3 m minimum is 3000 drawing units,
+  // half a millimetre is 0.5 of them, and the texts are back in metres.
+  junction_->HostData.DBUToDUFactorDistance = 0.001;
+  const DesignStandardsValue limits = Limits(kValueMinimumSet | kValueMaximumSet, 3000000, 4000000);
+  struct {
+    const char* name;
+    double value;  // drawing units
+    int32_t expected;
+    int16_t type;
+    const char16_t* actual;
+    const char16_t* standard;
+    const char16_t* display;
+    int16_t minMax;
+  } cases[] = {
+      {"half a millimetre short", 2999.5, 0, 0, nullptr, nullptr, nullptr, 0},
+      {"half a metre short", 2500.0, 1, 30, u"2.5m", u"3m", u"-0.5m", -1},
+      {"half a millimetre over", 4000.5, 0, 0, nullptr, nullptr, nullptr, 0},
+      {"half a metre over", 4500.0, 1, 33, u"4.5m", u"4m", u"0.5m", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t before = WarningCount();
+    EXPECT_EQ(CheckValueRange(&context_, 22, 1, 0, c.value, &limits, nullptr, nullptr), c.expected);
+    ASSERT_EQ(WarningCount(), before + c.expected);
+    if (!c.expected) continue;
+    EXPECT_EQ(LastWarning()->Type, c.type);
+    EXPECT_EQ(Text(LastWarning()->ActualValueText), c.actual);
+    EXPECT_EQ(Text(LastWarning()->StandardValueText), c.standard);
+    EXPECT_EQ(Text(LastWarning()->DisplayText), c.display);
+    EXPECT_EQ(LastWarning()->MinMax, c.minMax);
+  }
+}
+
 TEST_F(DesignCheckTest, ACountCheckWithoutAJunctionFindsNothing) {
   // Everything a warning needs but the junction: a count below its minimum
   // of 2 and above its maximum of 4 is neither an error nor a warning.
