@@ -338,6 +338,24 @@ TEST_F(DesignCheckTest, LengthsAreComparedAndShownThroughTheUnitScale) {
   }
 }
 
+TEST_F(DesignCheckTest, ASpeedIsShownInTheValueUnit) {
+  // 36 km/h (10 m/s) against a stored minimum of 50 km/h in micrometres per
+  // second, compared in metres per second and shown in km/h.
+  const ScalingUnitDetails* kmh = FindUnitFromAbreviation(2, u"km/h");
+  ASSERT_NE(kmh, nullptr);
+  SetCheckValueUnit(&context_, kmh);
+  const DesignStandardsValue limits = Limits(kValueMinimumSet, 13888889, 0);
+  const double perKmh = 1000000.0 / 3.6;  // micrometres per second in 1 km/h
+  ASSERT_EQ(CheckValueBelowMinimum(&context_, 70, 1, 0, 10.0, &limits, &kCheckFactorMillionths, &perKmh), 1);
+  EXPECT_EQ(Text(LastWarning()->ActualValueText), u"36km/h");
+  EXPECT_EQ(Text(LastWarning()->StandardValueText), u"50km/h");
+  EXPECT_EQ(Text(LastWarning()->DisplayText), u"-14km/h");
+  EXPECT_EQ(LastWarning()->MinMax, -1);
+  SetCheckValueUnit(&context_, nullptr);
+  char16_t label[16] = {};
+  EXPECT_EQ(std::u16string(GetCheckUnitsLabel(&context_, label, 16)), u"m");
+}
+
 TEST_F(DesignCheckTest, ACountCheckWithoutAJunctionFindsNothing) {
   // Everything a warning needs but the junction: a count below its minimum
   // of 2 and above its maximum of 4 is neither an error nor a warning.
