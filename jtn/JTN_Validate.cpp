@@ -148,8 +148,9 @@ int32_t CheckValueLimit(DesignCheckContext* context, int16_t testId, int16_t cus
 
 int32_t CheckCountLimit(DesignCheckContext* context, int16_t testId, int16_t customId1, int16_t customId2,
                         int32_t count, const DesignStandardsValue* limits, bool minimum) {
-  if (!context) return 0;
-  if (!context->Junction) return -1;
+  // A count needs no unit scale, so a context without a junction is no
+  // error here: such a comparison simply finds nothing.
+  if (!context || !context->Junction) return 0;
   if (!limits) limits = context->DefaultValue;
   if (!limits) return 0;
   int32_t limit = 0;

@@ -107,7 +107,8 @@ int32_t CheckValueAboveMaximum(DesignCheckContext* context, int16_t testId, int1
 int32_t CheckValueRange(DesignCheckContext* context, int16_t testId, int16_t customId1, int16_t customId2,
                         double value, const DesignStandardsValue* limits, const double* factor,
                         const double* displayFactor);
-// Counts, against the stored integers, without allowance.
+// Counts, against the stored integers, without allowance. 1 when a warning
+// was added, else 0 (also for a context without a junction).
 int32_t CheckCountBelowMinimum(DesignCheckContext* context, int16_t testId, int16_t customId1, int16_t customId2,
                                int32_t count, const DesignStandardsValue* limits);
 int32_t CheckCountAboveMaximum(DesignCheckContext* context, int16_t testId, int16_t customId1, int16_t customId2,

@@ -299,10 +299,76 @@ TEST_F(DesignCheckTest, ChecksThatFindNothingLeaveTheLastSymbolAlone) {
   // A default value record serves a check given none.
   context_.DefaultValue = &limits;
   EXPECT_EQ(CheckValueBelowMinimum(&context_, 24, 0, 0, 1.0, nullptr, nullptr, nullptr), 1);
-  // Without a junction: -1.
+  // Without a junction a real value has no scale: -1.
   DesignCheckContext bare{};
   EXPECT_EQ(CheckValueRange(&bare, 22, 0, 0, 1.0, &limits, nullptr, nullptr), -1);
-  EXPECT_EQ(CheckCountRange(&bare, 21, 0, 0, 1, &limits), -1);
+}
+
+TEST_F(DesignCheckTest, LengthsAreComparedAndShownThroughTheUnitScale) {
+  // A drawing in millimetres: a stored 3 m minimum is 3000 drawing units,
+  // half a millimetre is 0.5 of them, and the texts are back in metres.
+  junction_->HostData.DBUToDUFactorDistance = 0.001;
+  const DesignStandardsValue limits = Limits(kValueMinimumSet | kValueMaximumSet, 3000000, 4000000);
+  struct {
+    const char* name;
+    double value;  // drawing units
+    int32_t expected;
+    int16_t type;
+    const char16_t* actual;
+    const char16_t* standard;
+    const char16_t* display;
+    int16_t minMax;
+  } cases[] = {
+      {"half a millimetre short", 2999.5, 0, 0, nullptr, nullptr, nullptr, 0},
+      {"half a metre short", 2500.0, 1, 30, u"2.5m", u"3m", u"-0.5m", -1},
+      {"half a millimetre over", 4000.5, 0, 0, nullptr, nullptr, nullptr, 0},
+      {"half a metre over", 4500.0, 1, 33, u"4.5m", u"4m", u"0.5m", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t before = WarningCount();
+    EXPECT_EQ(CheckValueRange(&context_, 22, 1, 0, c.value, &limits, nullptr, nullptr), c.expected);
+    ASSERT_EQ(WarningCount(), before + c.expected);
+    if (!c.expected) continue;
+    EXPECT_EQ(LastWarning()->Type, c.type);
+    EXPECT_EQ(Text(LastWarning()->ActualValueText), c.actual);
+    EXPECT_EQ(Text(LastWarning()->StandardValueText), c.standard);
+    EXPECT_EQ(Text(LastWarning()->DisplayText), c.display);
+    EXPECT_EQ(LastWarning()->MinMax, c.minMax);
+  }
+}
+
+TEST_F(DesignCheckTest, ASpeedIsShownInTheValueUnit) {
+  // 36 km/h (10 m/s) against a stored minimum of 50 km/h in micrometres per
+  // second, compared in metres per second and shown in km/h.
+  const ScalingUnitDetails* kmh = FindUnitFromAbreviation(2, u"km/h");
+  ASSERT_NE(kmh, nullptr);
+  SetCheckValueUnit(&context_, kmh);
+  const DesignStandardsValue limits = Limits(kValueMinimumSet, 13888889, 0);
+  const double perKmh = 1000000.0 / 3.6;  // micrometres per second in 1 km/h
+  ASSERT_EQ(CheckValueBelowMinimum(&context_, 70, 1, 0, 10.0, &limits, &kCheckFactorMillionths, &perKmh), 1);
+  EXPECT_EQ(Text(LastWarning()->ActualValueText), u"36km/h");
+  EXPECT_EQ(Text(LastWarning()->StandardValueText), u"50km/h");
+  EXPECT_EQ(Text(LastWarning()->DisplayText), u"-14km/h");
+  EXPECT_EQ(LastWarning()->MinMax, -1);
+  SetCheckValueUnit(&context_, nullptr);
+  char16_t label[16] = {};
+  EXPECT_EQ(std::u16string(GetCheckUnitsLabel(&context_, label, 16)), u"m");
+}
+
+TEST_F(DesignCheckTest, ACountCheckWithoutAJunctionFindsNothing) {
+  // Everything a warning needs but the junction: a count below its minimum
+  // of 2 and above its maximum of 4 is neither an error nor a warning.
+  const DesignStandardsValue limits = Limits(kValueMinimumSet | kValueMaximumSet, 2, 4);
+  DesignCheckContext noJunction = context_;
+  noJunction.Junction = nullptr;
+  const int32_t before = WarningCount();
+  EXPECT_EQ(CheckCountBelowMinimum(&noJunction, 21, 0, 0, 1, &limits), 0);
+  EXPECT_EQ(CheckCountAboveMaximum(&noJunction, 21, 0, 0, 5, &limits), 0);
+  EXPECT_EQ(CheckCountRange(&noJunction, 21, 0, 0, 1, &limits), 0);
+  EXPECT_EQ(CheckCountRange(&noJunction, 21, 0, 0, 5, &limits), 0);
+  EXPECT_EQ(WarningCount(), before);
+  EXPECT_EQ(noJunction.LastSymbol, context_.LastSymbol);
 }
 
 struct CountCase {

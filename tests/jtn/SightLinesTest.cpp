@@ -626,6 +626,88 @@ TEST_F(SightLinesTest, TheWholeRingIsTheAreaWhenTheDistanceGoesRoundIt) {
   EXPECT_NEAR(Gap(record->Subject.Point, c), 18 * m_, 1e-6 * m_);
 }
 
+TEST_F(SightLinesTest, TheRingSubjectStandsAtTheRadiusOfItsLateralMethod) {
+  ASSERT_TRUE(MakeJunction());
+  const sPoint& c = junction_->Location;
+  // Island 15 m, apron 2 m: the carriageway runs from 17 m to 27 m in two
+  // 5 m lanes. The subject's offset is an angle: 30 degrees back from the
+  // quarter turn puts it at 60 degrees; the object lies 20 m further round.
+  struct {
+    int32_t position, lateral, lane;
+    double e;       // metres
+    int32_t symbol;
+    double radius;  // metres
+    double direction;  // radians, for a subject at that radius
+  } cases[] = {
+      {21, 0, 1, 0, 1, 22, 150 * kPi / 180},      // half way across
+      {22, 0, 2, 0, 1, 24.5, 150 * kPi / 180},    // the middle of lane 2
+      {21, 2, 1, 1, 1, 21, 150 * kPi / 180},      // lane 1's outer edge less e
+      {21, 5, 2, 1, 1, 26, 150 * kPi / 180},      // lane 2's outer edge less e
+      {21, 3, 1, 1, 1, 26, 150 * kPi / 180},      // the outside edge less e
+      {21, 4, 1, 1, 1, 18, 150 * kPi / 180},      // the inside edge plus e
+      {21, 6, 2, 1, 1, 23, 150 * kPi / 180},      // lane 2's inner edge plus e
+      {21, 6, 1, 1, 1, 18, 150 * kPi / 180},      // lane 1's inner edge plus e
+      {21, 0, 1, 0, 3, 22, 150 * kPi / 180 - 5.0 / 22},  // a vehicle turns in by 5 m over its radius
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << "lateral " << k.lateral << " lane " << k.lane << " symbol " << k.symbol);
+    DesignStandard_Visibility* s = Standard(2, u"Ring");
+    s->DistanceMethod = 0;
+    s->FixedDistance = 20000000;
+    s->Subject = VisibilityLocationRule{k.position, k.lateral, 0, k.lane, static_cast<int32_t>(k.e * 1000000),
+                                        static_cast<int32_t>(std::lround(30 * 1000000 / m_)), 0, 0, 0, 0, k.symbol};
+    CorvaldVisibility* record = Record(s, 0);
+    ASSERT_TRUE(Run(record, s, 0)) << record->FailureMessage;
+    EXPECT_EQ(s->Subject.LongitudalMethod, 12);
+    const double t = k.radius * m_;
+    const double beta = kPi / 3;
+    const sPoint subject{c.x + t * std::cos(beta), c.y + t * std::sin(beta), 0};
+    const double round = beta + 20.0 / k.radius;
+    const sPoint object{c.x + t * std::cos(round), c.y + t * std::sin(round), 0};
+    EXPECT_LT(Gap(record->Subject.Point, subject), 1e-6 * m_);
+    EXPECT_LT(Gap(record->Object.Point, object), 1e-6 * m_);
+    EXPECT_NEAR(record->Subject.Direction, k.direction, 1e-9);
+    EXPECT_NEAR(record->Object.Direction, k.direction, 1e-9);
+    // The sight line runs on to the outside edge, where the chord leaves it.
+    const std::vector<sPoint> splay = LinePoints(record->SplayLineList);
+    ASSERT_EQ(splay.size(), 3u);
+    const double leaves = beta + 10.0 / k.radius + std::acos(k.radius * std::cos(10.0 / k.radius) / 27);
+    EXPECT_LT(Gap(splay[2], sPoint{c.x + 27 * m_ * std::cos(leaves), c.y + 27 * m_ * std::sin(leaves), 0}),
+              1e-6 * m_);
+    s->Flags = 0;
+  }
+}
+
+TEST_F(SightLinesTest, AForwardRingSightLineLeavesTheObjectCircleAChordOfTheDistance) {
+  ASSERT_TRUE(MakeJunction());
+  const sPoint& c = junction_->Location;
+  // The object circle is the carriageway's middle, 22 m; 20 m round it is
+  // an angle of 20/22, so the sight line passes 22 cos(10/22) from the centre.
+  DesignStandard_Visibility* s = Standard(4);
+  s->Object.PositionMethod = 23;
+  s->Subject.LongitudalOffset = 15000000;
+  s->DistanceMethod = 0;
+  s->FixedDistance = 20000000;
+  CorvaldVisibility* record = Record(s, kNorth);
+  ASSERT_TRUE(Run(record, s, kNorth)) << record->FailureMessage;
+  const sPoint& subject = record->Subject.Point;
+  auto passes = [&](const std::vector<sPoint>& line) {
+    const sPoint& a = line.front();
+    const sPoint& b = line.back();
+    return std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / Gap(a, b);
+  };
+  ASSERT_EQ(Count(record->SplayLineList), 3);
+  // The object is where the subject's view touches the object circle.
+  EXPECT_NEAR(Gap(record->Object.Point, c), 22 * m_, 1e-6 * m_);
+  EXPECT_NEAR(passes({subject, record->Object.Point}), 22 * m_, 1e-6 * m_);
+  // The view that touches the kerb circle, 27.5 m.
+  EXPECT_NEAR(passes(LinePoints(record->SplayLineList, 1)), 27.5 * m_, 1e-6 * m_);
+  EXPECT_NEAR(Gap(LinePoints(record->SplayLineList, 1).back(), c), 27.5 * m_, 1e-6 * m_);
+  // The line that leaves the object circle a chord of 20 m round.
+  EXPECT_NEAR(passes(LinePoints(record->SplayLineList, 2)), 22 * std::cos(10.0 / 22) * m_, 1e-6 * m_);
+  EXPECT_NEAR(Gap(LinePoints(record->SplayLineList, 2).back(), c), 27.5 * m_, 1e-6 * m_);
+}
+
 TEST_F(SightLinesTest, CirculatoryTypesOnApproachTakeHalfTheKerbCircleWithoutADistance) {
   ASSERT_TRUE(MakeJunction());
   for (int32_t type : {4, 5}) {
