@@ -536,6 +536,11 @@ void HudValues(S& s, JunctionArm& arm) {
       if (rfcFlag) h.RFC.Flags |= 0x8;
     }
   }
+  // The results a drawing was filed with are the last the capacity program
+  // reported for the arm: they show again when it is opened, as they did
+  // when it was saved, until the link reports anew (the word itself is not
+  // filed).
+  if constexpr (S::kReading) h.ResultsPresent = 1;
   s.Double(u"FastestLineSpeed", h.FastestLineSpeed);
   if (s.From(92000)) {
     s.Dist(u"x", d.Location.x);

@@ -665,6 +665,23 @@ TEST_F(JunctionStreamTest, ALongDisplayTextKeepsItsFirst32Characters) {
   EXPECT_EQ(text.back(), u'y');
 }
 
+// Capacity results filed with a drawing show again when it is read: a read
+// arm counts its results as present, while a new arm has none until the
+// capacity program reports.
+TEST_F(JunctionStreamTest, FiledCapacityResultsCountAsPresentWhenRead) {
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  ASSERT_EQ(ArmAt(j.get(), 0)->HUDValues.ResultsPresent, 0);
+  for (int32_t version : {kCurrentDataVersion, 92200}) {
+    SCOPED_TRACE(version);
+    OwnedJunction back = Empty();
+    ASSERT_EQ(ArmAt(back.get(), 0), nullptr);
+    ASSERT_EQ(Read(Binary(j.get(), version), back.get()), 1);
+    ASSERT_NE(ArmAt(back.get(), 0), nullptr);
+    EXPECT_EQ(ArmAt(back.get(), 0)->HUDValues.ResultsPresent, 1);
+  }
+}
+
 TEST_F(JunctionStreamTest, WrittenValuesAreMaskedAndReadValuesCompleted) {
   OwnedJunction j = Furnished();
   ASSERT_TRUE(j);
