@@ -45,6 +45,7 @@ constexpr int32_t kRoundaboutFlags2 = 0x50;
 constexpr int32_t kRoundaboutArcadyFlags = 0xF00;
 constexpr int32_t kRoundaboutHudFlags = 0xF3FFE05;
 constexpr int32_t kRoundaboutHudFlags2 = 0x43;
+constexpr int16_t kRoundaboutHudShortValue = 80;
 
 // An arm's alignment runs on this far beyond both of its ends (before the
 // junction's OuterRadius is added): 1 km in micrometres.
@@ -334,6 +335,7 @@ int32_t CreateJunction(int32_t number, DrawingSettings* settings, CorvaldCadEnti
     roundabout->ArcadyFlags |= kRoundaboutArcadyFlags;
     roundabout->HUD.Flags = kRoundaboutHudFlags;
     roundabout->HUD.Flags2 = kRoundaboutHudFlags2;
+    roundabout->HUD.ShortValue = kRoundaboutHudShortValue;
     // The table asks to be built: the drawing builds the tables it has no
     // cells for, as for a junction just read.
     roundabout->HUD.Display.HudFlags |= kHudTableRebuildRequested;
@@ -675,6 +677,8 @@ int32_t CreateJunctionArm(CorvaldCadEntity* junctionRecord, JunctionArm** result
   ApplyArmStandard(junction, arm, standard);
   if (junction) junction->HUD.Flags |= kHudArmRows;
   arm->HeadUpDisplay.HudFlags |= kArmHudDefaults;
+  arm->ModeValue = 1;
+  arm->IndexWord = -1;
   arm->Header.Parent = junction;
   arm->Junction = junction;
   arm->Self = arm;

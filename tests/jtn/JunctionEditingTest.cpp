@@ -238,6 +238,7 @@ TEST_F(JunctionEditingTest, ARoundaboutTakesItsDefaultsAndItsStandardsValues) {
   EXPECT_EQ(roundabout->ArcadyFlags, 0xF00);
   EXPECT_EQ(roundabout->HUD.Flags, 0xF3FFE05);
   EXPECT_EQ(roundabout->HUD.Flags2, 0x43);
+  EXPECT_EQ(roundabout->HUD.ShortValue, 80);
   // Its table asks to be built (rebuild requested), not turned absolutely.
   EXPECT_EQ(roundabout->HUD.Display.HudFlags & 0x2, 0x2);
   EXPECT_EQ(roundabout->HUD.Display.DisplayOptions & 0x2, 0);
@@ -319,6 +320,8 @@ TEST_F(JunctionEditingTest, AnArmWithoutAStandardHasBuiltInLanesAndArrows) {
   EXPECT_EQ(arm->Flags & 0x10100000, 0x10100000);
   EXPECT_EQ(arm->Flags2 & 0x1010, 0x1010);
   EXPECT_EQ(arm->Entry.Lanes, 1);
+  EXPECT_EQ(arm->ModeValue, 1);
+  EXPECT_EQ(arm->IndexWord, -1);
   const std::vector<std::vector<int>> arrows = {{6, 6, 6, 6, 6}, {3, 4, 4, 4, 4}, {1, 0, 2, 2, 2},
                                                 {1, 0, 0, 2, 2}, {1, 1, 0, 2, 2}};
   for (int32_t lanes = 1; lanes <= 5; ++lanes) {
