@@ -224,6 +224,9 @@ void ApplyStandardToRoundabout(JunctionRoundabout* roundabout, JunctionStandard*
   roundabout->FastestLine.ExitOffset = ScaledDefault(fastest.ExitOffset, scale);
   roundabout->FastestLine.IslandOffset = ScaledDefault(fastest.IslandOffset, scale);
   roundabout->FastestLine.RadiusCalculationLength = ScaledDefault(fastest.RadiusCalculationLength, scale);
+  // The fastest-line standard's one count is the junction's calculation type,
+  // a plain number that takes no scale.
+  roundabout->FastestLine.CalculationType = fastest.Count.DefaultValue;
 
   const DesignStandard_JunctionSurfaceLevels& levels = standard->SurfaceLevels;
   roundabout->Surface.CrossSlope = ScaledDefault(levels.OverallCrossSlope, kPercent);

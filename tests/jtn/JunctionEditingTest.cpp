@@ -219,6 +219,8 @@ TEST_F(JunctionEditingTest, ARoundaboutTakesItsDefaultsAndItsStandardsValues) {
   standard->Island.CirculatoryLanes.DefaultValue = 2;
   standard->Island.CirculatoryLaneWidth[0].DefaultValue = 5000000;
   standard->SurfaceLevels.Flags = 0x4;  // a cross-sloped roundel
+  standard->FastestLine.RadiusCalculationLength.DefaultValue = 10000000;
+  standard->FastestLine.Count.DefaultValue = 3;  // the calculation type
   standard->CrownLines.Flags = 0x1;
   standard->CrownLines.PrimaryOffset = DesignStandardsValue{0x2, 0, 0, 60000};
   standard->CrownLines.SecondaryOffset = DesignStandardsValue{0x0, 0, 0, 30000};
@@ -246,6 +248,10 @@ TEST_F(JunctionEditingTest, ARoundaboutTakesItsDefaultsAndItsStandardsValues) {
   EXPECT_DOUBLE_EQ(roundabout->ApronWidth, 2000000 * scale);
   EXPECT_EQ(roundabout->CirculatoryLanes, 2);
   EXPECT_DOUBLE_EQ(roundabout->CirculatoryLaneWidths[0], 5000000 * scale);
+  // The fastest-line lengths take the drawing's scale; the calculation type
+  // is a plain number and is taken as it stands.
+  EXPECT_DOUBLE_EQ(roundabout->FastestLine.RadiusCalculationLength, 10000000 * scale);
+  EXPECT_EQ(roundabout->FastestLine.CalculationType, 3);
   // The standard's cross-sloped roundel goes to the surface-level flags; the
   // crown-line flags are the standard's own (0x1 primary only: its 0x4, the
   // secondary line, stays clear), the primary line at 60 % of the
