@@ -609,6 +609,10 @@ struct JunctionArm {
   // Not filed: what an add previewed on the arm shows though its element is
   // hidden (0x8 crossings, 0x40 rumble strips, 0x80 speed stripes).
   int32_t PreviewFlags;
+  // Not filed: a mode value and an index word that every new arm starts
+  // with (1 and -1); nothing in the program reads them yet.
+  int32_t ModeValue;
+  int32_t IndexWord;
   // Not filed: what the sight lines read of the arm, 0 when unset: a speed
   // (metres per second) for the sight-line standards that take the arm's
   // own speed, and the chord (millimetres) at which the circulatory sight
@@ -728,6 +732,8 @@ struct JunctionHudSettings {
   int32_t Flags;
   int32_t Flags2;
   cHeadUpDisplay Display;
+  // Not filed: a roundabout starts with 80 here; nothing reads it yet.
+  int16_t ShortValue;
 };
 
 struct JunctionSurfaceValues {

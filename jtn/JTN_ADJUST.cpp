@@ -45,6 +45,7 @@ constexpr int32_t kRoundaboutFlags2 = 0x50;
 constexpr int32_t kRoundaboutArcadyFlags = 0xF00;
 constexpr int32_t kRoundaboutHudFlags = 0xF3FFE05;
 constexpr int32_t kRoundaboutHudFlags2 = 0x43;
+constexpr int16_t kRoundaboutHudShortValue = 80;
 
 // An arm's alignment runs on this far beyond both of its ends (before the
 // junction's OuterRadius is added): 1 km in micrometres.
@@ -223,6 +224,9 @@ void ApplyStandardToRoundabout(JunctionRoundabout* roundabout, JunctionStandard*
   roundabout->FastestLine.ExitOffset = ScaledDefault(fastest.ExitOffset, scale);
   roundabout->FastestLine.IslandOffset = ScaledDefault(fastest.IslandOffset, scale);
   roundabout->FastestLine.RadiusCalculationLength = ScaledDefault(fastest.RadiusCalculationLength, scale);
+  // The fastest-line standard's one count is the junction's calculation type,
+  // a plain number that takes no scale.
+  roundabout->FastestLine.CalculationType = fastest.Count.DefaultValue;
 
   const DesignStandard_JunctionSurfaceLevels& levels = standard->SurfaceLevels;
   roundabout->Surface.CrossSlope = ScaledDefault(levels.OverallCrossSlope, kPercent);
@@ -334,6 +338,7 @@ int32_t CreateJunction(int32_t number, DrawingSettings* settings, CorvaldCadEnti
     roundabout->ArcadyFlags |= kRoundaboutArcadyFlags;
     roundabout->HUD.Flags = kRoundaboutHudFlags;
     roundabout->HUD.Flags2 = kRoundaboutHudFlags2;
+    roundabout->HUD.ShortValue = kRoundaboutHudShortValue;
     // The table asks to be built: the drawing builds the tables it has no
     // cells for, as for a junction just read.
     roundabout->HUD.Display.HudFlags |= kHudTableRebuildRequested;
@@ -675,6 +680,8 @@ int32_t CreateJunctionArm(CorvaldCadEntity* junctionRecord, JunctionArm** result
   ApplyArmStandard(junction, arm, standard);
   if (junction) junction->HUD.Flags |= kHudArmRows;
   arm->HeadUpDisplay.HudFlags |= kArmHudDefaults;
+  arm->ModeValue = 1;
+  arm->IndexWord = -1;
   arm->Header.Parent = junction;
   arm->Junction = junction;
   arm->Self = arm;

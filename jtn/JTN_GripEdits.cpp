@@ -109,6 +109,30 @@ bool ApproachDirection(const Junction* junction, const JunctionArm* arm, double*
   return true;
 }
 
+// A linear dimension on the ray from the centre at `angle`, between the two
+// distances from the centre, showing their difference.
+void RadialDimension(JunctionRoundabout* r, double angle, double from, double to) {
+  const sPoint a = Along(r->Location, angle, from);
+  const sPoint b = Along(r->Location, angle, to);
+  SetGripDimensionLinear(r, 0, &a, &b, to - from, nullptr, 51, nullptr);
+}
+
+// Every circulatory lane that counts in the inscribed radius, innermost
+// first, each from its inner to its outer edge.
+void LaneWidthDimensions(JunctionRoundabout* r, double angle) {
+  double edge = r->CentreIslandDiameter / 2 + r->ApronWidth + r->InsideLaneOffset;
+  for (int32_t i = 0; i < CountedLanes(r); ++i) {
+    RadialDimension(r, angle, edge, edge + r->CirculatoryLaneWidths[i]);
+    edge += r->CirculatoryLaneWidths[i];
+  }
+}
+
+// The carriageway and apron beyond the island, shown on the far side of the
+// centre so that it stays clear of the dimensions at the cursor.
+void RingOppositeDimension(JunctionRoundabout* r, double angle) {
+  RadialDimension(r, angle + kPi, r->CentreIslandDiameter / 2, JunctionRoundabout::OutsideETWRadius(r));
+}
+
 }  // namespace
 
 int32_t ProcessRoundaboutRadiusGrip(Junction* junction, int32_t number, const sPoint* start, const sPoint* point) {
@@ -125,24 +149,38 @@ int32_t ProcessRoundaboutRadiusGrip(Junction* junction, int32_t number, const sP
       r->CentreIslandDiameter =
           std::max(0.0, 2 * (d - r->ApronWidth - r->InsideLaneOffset - LaneWidths(r, CountedLanes(r))));
       Dimensions(r, [&] {
-        const sPoint edge = Along(r->Location, CalcAngle(&r->Location, point), d);
-        SetGripDimensionLinear(r, 0, &r->Location, &edge, d, nullptr, 51, nullptr);
+        const double angle = CalcAngle(&r->Location, point);
+        RadialDimension(r, angle, 0, JunctionRoundabout::OutsideETWRadius(r));
+        RingOppositeDimension(r, angle);
+        LaneWidthDimensions(r, angle);
       });
       break;
     case 2:
       r->CentreIslandDiameter = std::min(2 * d, kMostIslandDiameter * m);
       Dimensions(r, [&] {
-        const sPoint edge = Along(r->Location, CalcAngle(&r->Location, point), r->CentreIslandDiameter / 2);
-        SetGripDimensionLinear(r, 0, &r->Location, &edge, r->CentreIslandDiameter / 2, nullptr, 51, nullptr);
+        const double angle = CalcAngle(&r->Location, point);
+        RadialDimension(r, angle, 0, r->CentreIslandDiameter / 2);
+        RingOppositeDimension(r, angle);
       });
       break;
     case 3:
       r->ApronWidth = std::clamp(d - r->CentreIslandDiameter / 2, 0.0, kMostApronWidth * m);
+      Dimensions(r, [&] {
+        const double angle = CalcAngle(&r->Location, point);
+        RadialDimension(r, angle, r->CentreIslandDiameter / 2, r->CentreIslandDiameter / 2 + r->ApronWidth);
+        RingOppositeDimension(r, angle);
+        LaneWidthDimensions(r, angle);
+      });
       break;
     case 4:
       r->InsideLaneOffset = std::clamp(d - r->CentreIslandDiameter / 2 - r->ApronWidth, 0.0, kMostInsideLaneOffset * m);
+      Dimensions(r, [&] {
+        const double inner = r->CentreIslandDiameter / 2 + r->ApronWidth;
+        RadialDimension(r, CalcAngle(&r->Location, point), inner, inner + r->InsideLaneOffset);
+      });
       break;
     case 5: {
+      const double previousOffset = r->CurbOffset;
       double offset = 0;
       if (!r->ArmTable[0].Arm || !Finite(start)) {
         offset = d - R;
@@ -155,6 +193,14 @@ int32_t ProcessRoundaboutRadiusGrip(Junction* junction, int32_t number, const sP
         offset = foot - kerb;
       }
       r->CurbOffset = std::clamp(offset, 0.0, kMostCurbOffset * m);
+      Dimensions(r, [&] {
+        if (!r->ArmTable[0].Arm || !Finite(start)) {
+          RadialDimension(r, CalcAngle(&r->Location, point), R, R + r->CurbOffset);
+          return;
+        }
+        const double kerb = Distance2D(&r->Location, start) - previousOffset;
+        RadialDimension(r, CalcAngle(&r->Location, start), kerb, kerb + r->CurbOffset);
+      });
       break;
     }
     default:
@@ -180,6 +226,7 @@ int32_t ProcessCirculatoryLaneGrip(Junction* junction, int32_t lane, const sPoin
   } else {
     r->CirculatoryLaneWidths[lane] = width;
   }
+  Dimensions(r, [&] { LaneWidthDimensions(r, CalcAngle(&r->Location, point)); });
   r->RecalculationState = 0;
   return 1;
 }

@@ -219,6 +219,8 @@ TEST_F(JunctionEditingTest, ARoundaboutTakesItsDefaultsAndItsStandardsValues) {
   standard->Island.CirculatoryLanes.DefaultValue = 2;
   standard->Island.CirculatoryLaneWidth[0].DefaultValue = 5000000;
   standard->SurfaceLevels.Flags = 0x4;  // a cross-sloped roundel
+  standard->FastestLine.RadiusCalculationLength.DefaultValue = 10000000;
+  standard->FastestLine.Count.DefaultValue = 3;  // the calculation type
   standard->CrownLines.Flags = 0x1;
   standard->CrownLines.PrimaryOffset = DesignStandardsValue{0x2, 0, 0, 60000};
   standard->CrownLines.SecondaryOffset = DesignStandardsValue{0x0, 0, 0, 30000};
@@ -238,6 +240,7 @@ TEST_F(JunctionEditingTest, ARoundaboutTakesItsDefaultsAndItsStandardsValues) {
   EXPECT_EQ(roundabout->ArcadyFlags, 0xF00);
   EXPECT_EQ(roundabout->HUD.Flags, 0xF3FFE05);
   EXPECT_EQ(roundabout->HUD.Flags2, 0x43);
+  EXPECT_EQ(roundabout->HUD.ShortValue, 80);
   // Its table asks to be built (rebuild requested), not turned absolutely.
   EXPECT_EQ(roundabout->HUD.Display.HudFlags & 0x2, 0x2);
   EXPECT_EQ(roundabout->HUD.Display.DisplayOptions & 0x2, 0);
@@ -245,6 +248,10 @@ TEST_F(JunctionEditingTest, ARoundaboutTakesItsDefaultsAndItsStandardsValues) {
   EXPECT_DOUBLE_EQ(roundabout->ApronWidth, 2000000 * scale);
   EXPECT_EQ(roundabout->CirculatoryLanes, 2);
   EXPECT_DOUBLE_EQ(roundabout->CirculatoryLaneWidths[0], 5000000 * scale);
+  // The fastest-line lengths take the drawing's scale; the calculation type
+  // is a plain number and is taken as it stands.
+  EXPECT_DOUBLE_EQ(roundabout->FastestLine.RadiusCalculationLength, 10000000 * scale);
+  EXPECT_EQ(roundabout->FastestLine.CalculationType, 3);
   // The standard's cross-sloped roundel goes to the surface-level flags; the
   // crown-line flags are the standard's own (0x1 primary only: its 0x4, the
   // secondary line, stays clear), the primary line at 60 % of the
@@ -319,6 +326,8 @@ TEST_F(JunctionEditingTest, AnArmWithoutAStandardHasBuiltInLanesAndArrows) {
   EXPECT_EQ(arm->Flags & 0x10100000, 0x10100000);
   EXPECT_EQ(arm->Flags2 & 0x1010, 0x1010);
   EXPECT_EQ(arm->Entry.Lanes, 1);
+  EXPECT_EQ(arm->ModeValue, 1);
+  EXPECT_EQ(arm->IndexWord, -1);
   const std::vector<std::vector<int>> arrows = {{6, 6, 6, 6, 6}, {3, 4, 4, 4, 4}, {1, 0, 2, 2, 2},
                                                 {1, 0, 0, 2, 2}, {1, 1, 0, 2, 2}};
   for (int32_t lanes = 1; lanes <= 5; ++lanes) {

@@ -348,6 +348,68 @@ TEST_F(JunctionGripsTest, RoundaboutBodyGripsSetTheirValuesWithinTheirLimits) {
   }
 }
 
+// The fixture's roundabout: island radius 15 m, apron 2 m, no inside lane
+// offset, two lanes of 5 m, so R = 27 m. While dragged, each body grip shows
+// its value at the cursor's side of the centre, the ring beyond the island
+// (R - island radius) on the far side, and the lanes one by one.
+TEST_F(JunctionGripsTest, DraggedBodyGripsShowTheirDimensionsAcrossTheRoundabout) {
+  struct Shown {
+    sPoint from, to;
+    double value;  // metres
+  };
+  struct Case {
+    const char* name;
+    int32_t kind, number;
+    sPoint to;
+    bool arms;
+    std::vector<Shown> shown;
+  };
+  const Case cases[] = {
+      // Island 2 x (40 - 2 - 10) = 56 m across, so R = 28 + 2 + 10 = 40 m.
+      {"inscribed radius",
+       1,
+       1,
+       P(0, 40),
+       true,
+       {{P(0, 0), P(0, 40), 40}, {P(0, -28), P(0, -40), 12}, {P(0, 30), P(0, 35), 5}, {P(0, 35), P(0, 40), 5}}},
+      // Island radius 10 m, R = 10 + 2 + 10 = 22 m.
+      {"island radius", 1, 2, P(0, -10), true, {{P(0, 0), P(0, -10), 10}, {P(0, 10), P(0, 22), 12}}},
+      // Apron 20 - 15 = 5 m, R = 15 + 5 + 10 = 30 m.
+      {"apron width",
+       1,
+       3,
+       P(-20, 0),
+       true,
+       {{P(-15, 0), P(-20, 0), 5}, {P(15, 0), P(30, 0), 15}, {P(-20, 0), P(-25, 0), 5}, {P(-25, 0), P(-30, 0), 5}}},
+      // Inside lane offset 20 - 15 - 2 = 3 m.
+      {"inside lane offset", 1, 4, P(20, 0), true, {{P(17, 0), P(20, 0), 3}}},
+      // Kerb offset 30 - 27 = 3 m beyond R.
+      {"kerb offset without arms", 1, 5, P(30, 0), false, {{P(27, 0), P(30, 0), 3}}},
+      // Lane 1 from 15 + 2 + 5 = 22 m out to the cursor at 30 m.
+      {"outer lane", 2, 1, P(0, 30), true, {{P(0, 17), P(0, 22), 5}, {P(0, 22), P(0, 30), 8}}},
+  };
+  for (const Case& c : cases) {
+    OwnedJunction fresh = FourArmRoundabout(drawing_->Settings(), false);
+    Junction* j = fresh.get();
+    if (!c.arms)
+      for (JunctionArmTableEntry& e : j->ArmTable) e.Arm = nullptr;
+    GetReportStyleAttrib(nullptr, j, 20017)->Flags |= 0x4;
+    j->HostData.IsDragging = 1;
+    DwgEntityGrip grip = Grip(c.kind, c.number);
+    ASSERT_EQ(ProcessJunctionGrip(j, &grip, &c.to), 1) << c.name;
+    for (size_t i = 0; i < c.shown.size(); ++i) {
+      const CorvaldDimension& d = j->DragDimensions[i];
+      EXPECT_EQ(d.DimensionType, 1) << c.name << " " << i;
+      EXPECT_TRUE(Near(d.StartPoint, c.shown[i].from)) << c.name << " " << i;
+      EXPECT_TRUE(Near(d.EndPoint, c.shown[i].to)) << c.name << " " << i;
+      EXPECT_NEAR(d.Value, c.shown[i].value * kMetre, 1e-6) << c.name << " " << i;
+    }
+    EXPECT_EQ(j->DragDimensions[c.shown.size()].DimensionType, 0) << c.name << ": nothing more is shown";
+    j->HostData.IsDragging = 0;
+    ClearGripDimensions(j);
+  }
+}
+
 TEST_F(JunctionGripsTest, ALaneDraggedToNothingIsRemovedWhenOthersRemain) {
   r_->CirculatoryLanes = 3;
   r_->CirculatoryLaneWidths[0] = 4 * kMetre;
