@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Every check of the project, in two full builds:
-#  1. build-test: clang (g++ where clang is not installed), unoptimised, with
-#     AddressSanitizer and UndefinedBehaviorSanitizer and -Werror; every test
-#     runs there. With clang the same tree also carries the fuzzer's coverage
+#  1. build-test: clang (g++ where clang is not installed), with
+#     AddressSanitizer and UndefinedBehaviorSanitizer and -Werror, the engine
+#     and the host stand-ins at -O1, the test programs' own cases
+#     unoptimised; every test runs there. With clang the same tree also carries the fuzzer's coverage
 #     and builds the fuzz targets (linked with libFuzzer), and every fuzz
 #     target then runs over its seeds and for 20 s of fuzzing
 #     (scripts/fuzz.sh). The tests and the fuzzing run while the release
