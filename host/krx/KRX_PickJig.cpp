@@ -142,7 +142,6 @@ int32_t swpaPathPickJig::acquire(PathHeader* shownPath, int32_t drawFlags, PathH
   if (!ObjectOpens() || !MakeDisplayCopy()) return -1;
   PathHeader* copy = ShownPath();
   if (copy && copy != Path) {
-    copy->Positioning = 1;
     // The copy shows the outlines asked for, else those a drive shows.
     copy->DragReportFlags[0] =
         drawFlags != 0 ? drawFlags : Settings ? Settings->ActiveSystemSettings.DriveShowReportAOutlinesFlags : 0;
