@@ -17,6 +17,7 @@
 #include "dwg/DWG_PolylineJoins.h"
 #include "dwg/DWG_PolylineOffsets.h"
 #include "dwg/DWG_PolylineWalk.h"
+#include "dwg/DWG_Projections.h"
 #include "dwg/DWG_Vectors.h"
 #include "dwg/DWG_pline.h"
 #include "dwg/DWG_TangentArcs.h"
@@ -429,14 +430,11 @@ int32_t CompoundCurve(const Half& h, const Stations& s, const sPoint& A, const s
       const sPoint C2 = JoinArcCentre(os, other.radius, M);
       if (TwoCirclesTangentPoints(&C1, R1, &C2, other.radius, t1, t2)) {
         const sPoint* tangent = SelectNearestLine(t1, t2, &h.junction->Location);
-        const sPoint d = tangent ? Minus(tangent[1], tangent[0]) : sPoint{};
-        const double l2 = Dot(d, d);
-        if (l2 > 0.0) {
-          const sPoint foot = Add(tangent[0], d, Dot(Minus(AC, tangent[0]), d) / l2);
-          if (Dot(Minus(foot, AC), Minus(h.junction->Location, AC)) > 0.0 &&
-              Distance2D(&foot, &AC) > JunctionLength1ft(h.junction))
-            AddWarning(h, kTestSlipLaneIslandWidth, foot);
-        }
+        sPoint foot{};
+        if (tangent && ProjectedPointOntoLine(tangent, &AC, &foot) &&
+            Dot(Minus(foot, AC), Minus(h.junction->Location, AC)) > 0.0 &&
+            Distance2D(&foot, &AC) > JunctionLength1ft(h.junction))
+          AddWarning(h, kTestSlipLaneIslandWidth, foot);
       }
     }
   }
