@@ -490,11 +490,7 @@ TEST_F(DrawingSettingsFilingTest, JsonPoolStandardsWithoutAKindReadAsRoundaboutS
   ASSERT_EQ(WriteDrawingSettingsToStream(&out.writer, u"DrawingSettings", source_, 0), 1);
   // The pool as a document without this writer's kind member holds it.
   std::string text = out.Text();
-  for (size_t at = text.find("\"StandardKind\""); at != std::string::npos; at = text.find("\"StandardKind\"")) {
-    const size_t comma = text.find(',', at);
-    ASSERT_NE(comma, std::string::npos);
-    text.erase(at, comma + 1 - at);
-  }
+  ASSERT_EQ(stream_test::StripJsonMember(text, "StandardKind"), 1);
   JsonReader in(JsonReader::Parse(text), 0);
   ASSERT_EQ(ReadDrawingSettingsFromStream(&in.reader, u"DrawingSettings", target_, 0), 1);
   const JunctionStandard* read = nullptr;

@@ -283,13 +283,15 @@ TEST_F(ArmLegacyConversionsTest, RatiosOfOlderDataFollowTheFiledDistances) {
     JunctionArm* a = ArmAt(j.get(), 0);
     a->UseConstructionRatios = 1;
     a->EntryExitRadius.Distance = 12.5 * m_;
-    a->EntryExitRadius.Ratio = 0.5;
+    // A ratio that disagrees with the distance: only data that files the
+    // ratio keeps it; older data takes 12.5 m / 25 m.
+    a->EntryExitRadius.Ratio = 0.3;
     OwnedJunction back = ReadAs(j.get(), c.version);
     ASSERT_TRUE(back);
     const JunctionArm* b = ArmAt(back.get(), 0);
     EXPECT_EQ(b->UseConstructionRatios, c.version < 180209 ? 0 : 1);
     EXPECT_NEAR(b->EntryExitRadius.Distance, 12.5 * m_, 1e-9 * m_);
-    EXPECT_NEAR(b->EntryExitRadius.Ratio, 0.5, 1e-12);
+    EXPECT_NEAR(b->EntryExitRadius.Ratio, c.version < 190006 ? 0.5 : 0.3, 1e-12);
   }
   // Before 180209: the splitter construction's defaults and modes, and the
   // start radii twice their roundel radii (6 m and 8 m filed).

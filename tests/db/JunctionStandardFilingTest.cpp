@@ -348,11 +348,7 @@ TEST_F(JunctionStandardFilingTest, AJsonFileWithoutStandardKindsReadsItsStandard
   // The standards' array as a document without this writer's kind member
   // holds it.
   std::string text = out.Text();
-  for (size_t at = text.find("\"StandardKind\""); at != std::string::npos; at = text.find("\"StandardKind\"")) {
-    const size_t comma = text.find(',', at);
-    ASSERT_NE(comma, std::string::npos);
-    text.erase(at, comma + 1 - at);
-  }
+  ASSERT_EQ(stream_test::StripJsonMember(text, "StandardKind"), 1);
   const orv::Dom document = JsonReader::Parse(text);
   JsonReader in(document);
   EnterStreamObject(&in.reader, u"RoundaboutStandards");

@@ -157,6 +157,11 @@ TEST_F(StandardListsReadTest, TheLargestIDOfTheSignsMarkingsAndSightLinesReadIsK
     const auto* read = static_cast<const JunctionStandard*>(back->Items.Head);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->HighestItemID, c.highest);
+    // The sign marked not kept is dropped; the others are read.
+    const auto* readLocation =
+        static_cast<const DesignStandard_SignageLocation*>(read->JunctionSignageStandard.Locations.Head);
+    ASSERT_NE(readLocation, nullptr);
+    EXPECT_EQ(readLocation->Signs.Head == nullptr, c.signFlags != 0);
     DropJunctionStandardFile(&back);
     DropJunctionStandardFile(&file);
   }

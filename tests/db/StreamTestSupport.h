@@ -126,6 +126,20 @@ class JsonReader {
   ReadStreamDetails reader;
 };
 
+// Removes every member `"key": value,` from a JSON text (a member followed
+// by another); answers how many were removed.
+inline int StripJsonMember(std::string& text, const std::string& key) {
+  const std::string quoted = "\"" + key + "\"";
+  int removed = 0;
+  for (size_t at = text.find(quoted); at != std::string::npos; at = text.find(quoted)) {
+    const size_t comma = text.find(',', at);
+    if (comma == std::string::npos) break;
+    text.erase(at, comma + 1 - at);
+    ++removed;
+  }
+  return removed;
+}
+
 inline std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
   std::vector<uint8_t> bytes;
   for (int v : values) bytes.push_back(static_cast<uint8_t>(v));
