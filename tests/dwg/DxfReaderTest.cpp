@@ -581,8 +581,10 @@ TEST_F(DxfReaderTest, ACancelledReadKeepsWhatWasRead) {
   ASSERT_NE(part, nullptr);
   EXPECT_FALSE(ReadFailed());
   const size_t kept = Records<DwgEntity>(WorldViewPtr(part)->Entities).size();
+  EXPECT_GT(kept, 0u);
   EXPECT_LT(kept, 200u);
-  EXPECT_GE(cancelAsks, 3);
+  // The read asks once a percent and stops at the first yes.
+  EXPECT_EQ(cancelAsks, 3);
   ClearSlot<slot::HostShowPleaseWaitDialog>(Settings);
   ClearSlot<slot::HostUpdatePleaseWaitDialog>(Settings);
   ClearSlot<slot::HostKillPleaseWaitDialog>(Settings);

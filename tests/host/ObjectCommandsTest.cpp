@@ -12,6 +12,7 @@
 
 #include "AirportStands.h"
 #include "DrawingSettings.h"
+#include "DriveTranscript.h"
 #include "InteractiveCommandData.h"
 #include "Junctions.h"
 #include "lib_dwg.h"
@@ -516,12 +517,7 @@ TEST_F(ParkingCommandsTest, ANewRowEndsByItsPointsAndItsInterlock) {
     Answer(c.Answers);
     EXPECT_EQ(_impStartInteractiveParkingRowCommandInHost(CurrentDrawingSettingsPtr(), row, 7003, nullptr), 1);
     EXPECT_EQ(standingRows(), before + c.RowsAdded);
-    const std::u16string& said = kovex::Transcript();
-    size_t asked = 0;
-    for (size_t at = said.find(u"Pick the side for the bays"); at != std::u16string::npos;
-         at = said.find(u"Pick the side for the bays", at + 1))
-      ++asked;
-    EXPECT_EQ(asked, c.SidesAsked);
+    EXPECT_EQ(drive_testing::CountInTranscript(u"Pick the side for the bays"), static_cast<int32_t>(c.SidesAsked));
     if (c.SidesAsked) {
       EXPECT_EQ(Vertices(row).size(), 2u);
       EXPECT_EQ(row->Sides[0].Enabled, 1);

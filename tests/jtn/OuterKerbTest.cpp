@@ -421,6 +421,8 @@ TEST_F(OuterKerbTest, TheDragDimensionShowsOnlyWhileItsElementIsShownDuringADrag
   };
   for (const Case& c : cases) {
     JunctionArm* east = Make(false);
+    // A dimension left in the slot by an earlier move: cleared unless shown.
+    junction_->DragDimensions[4].DimensionType = 4;
     StyleAttrib* style = GetReportStyleAttrib(nullptr, junction_.get(), 20017);
     ASSERT_NE(style, nullptr);
     style->Flags = c.shown ? (style->Flags | 0x4) : (style->Flags & ~0x4);
