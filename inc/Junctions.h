@@ -149,6 +149,10 @@ struct JunctionArmIntersectPoints {
   // Not filed: the 0-based vertex of the outer definition line on whose
   // segment PointB was found (-1 when none was).
   int32_t PointBVertex;
+  // Not filed: 1 when the outer definition line's construction asked for
+  // was not made (the single arc stood in, or the single arc asked for did
+  // not touch its line before the line's end).
+  uint8_t OuterConstructionFallback;
 };
 
 struct JunctionArmLane {

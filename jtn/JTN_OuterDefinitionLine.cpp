@@ -13,6 +13,7 @@
 #include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_Circles.h"
 #include "dwg/DWG_Drawing.h"
+#include "dwg/DWG_PolyLinePointFunctions.h"
 #include "dwg/DWG_PolylineEditing.h"
 #include "dwg/DWG_PolylineWalk.h"
 #include "dwg/DWG_TangentArcs.h"
@@ -288,6 +289,13 @@ bool SingleArcFallback(Junction* junction, JunctionArm* arm, bool entry, double 
                                      SideSign(junction, entry), nullptr);
 }
 
+// A requested construction that could not be made: the side is marked and
+// gets the single arc instead.
+bool FallBackToSingleArc(Junction* junction, JunctionArm* arm, bool entry, double we, double wa) {
+  SideOf(arm, entry)->IntersectPoints.OuterConstructionFallback = 1;
+  return SingleArcFallback(junction, arm, entry, we, wa);
+}
+
 // Modes 1 and 3.
 bool OuterLineWithStraight(Junction* junction, JunctionArm* arm, bool entry, double we, double wa) {
   JunctionArmSideValues* side = SideOf(arm, entry);
@@ -295,17 +303,17 @@ bool OuterLineWithStraight(Junction* junction, JunctionArm* arm, bool entry, dou
   const double step = JunctionLength300mm(junction);
   const double close = CorvaldCadEntity::_1mm(junction);
   OwnedLine w;
-  if (!BuildOuterOffsetLine(junction, arm, entry, &w, we, wa)) return SingleArcFallback(junction, arm, entry, we, wa);
+  if (!BuildOuterOffsetLine(junction, arm, entry, &w, we, wa)) return FallBackToSingleArc(junction, arm, entry, we, wa);
   ArmOuterLineConstruction construction(junction, arm, entry, true, wa, we);
   sPoint far{}, near{};
   if (!construction.GetOuterPoints(&far, &near)) {
     AddOuterDefinitionWarning(junction, arm, entry, kOuterWarningConstruction, &far);
-    return SingleArcFallback(junction, arm, entry, we, wa);
+    return FallBackToSingleArc(junction, arm, entry, we, wa);
   }
   sPoint k{}, m{}, startCentre{}, startDirection{};
   if (!construction.OuterCorner(&k, &m, &startCentre, &startDirection)) {
     AddOuterDefinitionWarning(junction, arm, entry, kOuterWarningConstruction, &far);
-    return SingleArcFallback(junction, arm, entry, we, wa);
+    return FallBackToSingleArc(junction, arm, entry, we, wa);
   }
   if (TrimsPLineBetweenPoints(&w, nullptr, &k, close) && ApartBy(k, m, step))
     AddArcPointsTosPLine(&startCentre, &k, &m, &startDirection, DefinitionArcStep(&startCentre, &k, step), &w, close, true, nullptr);
@@ -332,7 +340,7 @@ bool OuterLineWithStraight(Junction* junction, JunctionArm* arm, bool entry, dou
     AddOuterDefinitionWarning(junction, arm, entry, kOuterWarningRoundelArc, &near);
   else
     AddOuterDefinitionWarning(junction, arm, entry, kOuterWarningDeviation, &m);
-  return SingleArcFallback(junction, arm, entry, we, wa);
+  return FallBackToSingleArc(junction, arm, entry, we, wa);
 }
 
 // Mode 2.
@@ -346,7 +354,7 @@ bool OuterLineDoubleArc(Junction* junction, JunctionArm* arm, bool entry, double
   sPoint far{}, near{};
   if (!construction.GetOuterPoints(&far, &near)) {
     AddOuterDefinitionWarning(junction, arm, entry, kOuterWarningConstruction, &far);
-    return SingleArcFallback(junction, arm, entry, we, wa);
+    return FallBackToSingleArc(junction, arm, entry, we, wa);
   }
   OwnedLine w;
   bool made = BuildOuterOffsetLine(junction, arm, entry, &w, we, wa);
@@ -409,7 +417,7 @@ bool OuterLineDoubleArc(Junction* junction, JunctionArm* arm, bool entry, double
     AddOuterDefinitionWarning(junction, arm, entry, kOuterWarningConstruction, &far);
   }
   if (roundel) return true;
-  return SingleArcFallback(junction, arm, entry, we, wa);
+  return FallBackToSingleArc(junction, arm, entry, we, wa);
 }
 
 }  // namespace
@@ -508,11 +516,23 @@ bool CalculateOuterLineSingleArc(Junction* junction, JunctionArm* arm, JunctionA
     if (fallback) *fallback = false;
     return true;
   }
+  // The touching point: the centre's foot on the line, else the line's
+  // vertex nearest the centre, its last vertex included, which is where a
+  // centre beyond the line's end projects (the touching point then lies at
+  // or beyond the end).
   sPoint t{};
   sPLineVertex* segment = nullptr;
-  const bool projected =
-      ProjectPointOntoPolylineOrNearVertex(outer, &p->PointBArcCentre, false, &t, &segment, nullptr, nullptr);
-  const bool atEnd = !projected || Distance2D(&t, &outer->LastVertex->Point) <= close;
+  if (!ProjectPointOntoPolyline(outer, &p->PointBArcCentre, false, &t, &segment, nullptr, nullptr)) {
+    double best = 0;
+    for (const sPLineVertex* v = outer->FirstVertex; v; v = v->Next) {
+      const double d = Distance2DSQRD(&v->Point, &p->PointBArcCentre);
+      if (v == outer->FirstVertex || d < best) {
+        best = d;
+        t = v->Point;
+      }
+    }
+  }
+  const bool atEnd = Distance2D(&t, &outer->LastVertex->Point) <= close;
   if (atEnd && answerNearCentre) MinDistanceTosPLine(outer, &centre, nullptr, nullptr, &answer, nullptr, nullptr);
   if (atEnd && answer) t = answer->Point;
   t.z = 0;
@@ -556,31 +576,33 @@ bool CalculateArmOuterDefinitionLine(Junction* junction, JunctionArm* arm, Junct
   const double f = side->FlareLaneLength > 0 ? side->FlareLaneWidth : 0;
   const double we = n * side->LaneWidth + f;
   const double wa = m * side->RoadLaneWidth + f;
+  // A roundel arc whose touching point falls at or beyond the line's end
+  // (in the single arc asked for, or in the single arc a failed
+  // construction falls back to) leaves a line that does not touch its arc:
+  // the side fails, and warning 23 says the radius is too small.
   bool ok = false;
+  side->IntersectPoints.OuterConstructionFallback = 0;
   switch (arm->OuterETWCalculationMode) {
     case 0:
       ok = SingleArcFallback(junction, arm, entry, we, wa);
-      // The single arc is the construction asked for: a touching point at
-      // the line's end still gives a usable line.
-      ok = ok || JunctionPolylineHasLine(&side->CalculatedLines.OuterDefinitionLine);
+      side->IntersectPoints.OuterConstructionFallback = ok ? 0 : 1;
       break;
     case 1:
     case 3:
-      ok = OuterLineWithStraight(junction, arm, entry, we, wa) ||
-           JunctionPolylineHasLine(&side->CalculatedLines.OuterDefinitionLine);
+      ok = OuterLineWithStraight(junction, arm, entry, we, wa);
       break;
     case 2:
-      ok = OuterLineDoubleArc(junction, arm, entry, we, wa) ||
-           JunctionPolylineHasLine(&side->CalculatedLines.OuterDefinitionLine);
+      ok = OuterLineDoubleArc(junction, arm, entry, we, wa);
       break;
     default:
       ok = false;
   }
   if (!ok) {
+    // The warning's message speaks of the entry whichever side failed, and
+    // so does its side text.
     char16_t label[128] = {};
     char16_t sideText[64] = {};
-    FormatArmWarningLabel(arm, entry ? kWarningLabelEntry : kWarningLabelExit, 0, label, 128, sideText, 64, nullptr,
-                          0);
+    FormatArmWarningLabel(arm, kWarningLabelEntry, 0, label, 128, sideText, 64, nullptr, 0);
     WarningSymbol* symbol = nullptr;
     AddWarningSymbol(&junction->Warnings, 0, kWarningOuterLineFailed, static_cast<int16_t>(arm->ArmIndex), 0, label,
                      sideText, nullptr, nullptr, nullptr, nullptr, nullptr, &side->IntersectPoints.PointB, nullptr,

@@ -26,10 +26,13 @@ inline constexpr int32_t kOuterWarningConstruction = 2;
 inline constexpr int32_t kOuterWarningDeviation = 3;
 
 // The side's OuterDefinitionLine with PointB, PointBArcCentre,
-// OuterETWICDIntersect, OuterArcPoints and the FlareLane count. A side the
-// arm lacks (or without lanes) gets its calculated lines cleared: true. False
-// without an inner definition line, for a mode outside 0-3 or when even the
-// single arc cannot be made; warning 23 then names the side.
+// OuterETWICDIntersect, OuterArcPoints, the FlareLane count and
+// OuterConstructionFallback. A side the arm lacks (or without lanes) gets
+// its calculated lines cleared: true. False without an inner definition
+// line, for a mode outside 0-3 or when the single arc (asked for, or
+// standing in for a construction that could not be made) finds its
+// touching point at the line's end; warning 23 then names the arm, with the
+// side text "Entry" as its message speaks of the entry.
 bool CalculateArmOuterDefinitionLine(Junction* junction, JunctionArm* arm, JunctionArmSideValues* side);
 
 // The single-arc construction into outer from the inner line: the inner line

@@ -195,7 +195,8 @@ TEST_F(DefinitionLinesTest, AnUnknownModeFailsAndKeepsThePreviousLines) {
   ExpectSame(arm->Entry.IntersectPoints.PointA, pointA, 0, "PointA");
 
   // An outer mode out of range fails both sides with warning 23 at their
-  // PointB, each naming its own side.
+  // PointB; its message speaks of the entry, and so does its side text on
+  // either side.
   arm->SplitterCalculationMode = 1;
   arm->OuterETWCalculationMode = 5;
   EXPECT_FALSE(CalculateArmOuterDefinitionLine(junction.get(), arm, &arm->Entry));
@@ -208,7 +209,43 @@ TEST_F(DefinitionLinesTest, AnUnknownModeFailsAndKeepsThePreviousLines) {
   }
   ASSERT_EQ(names.size(), 2u);
   EXPECT_EQ(names[0], u"Entry");
-  EXPECT_EQ(names[1], u"Exit");
+  EXPECT_EQ(names[1], u"Entry");
+}
+
+// A single roundel arc (asked for in mode 0) whose touching point falls at
+// the end of its line does not touch the line: the side fails, with warning
+// 23 (side text "Entry" on either side) and the side marked as not built as
+// asked. Here the stored inner line is cut to its first 5 m, 95-100 m out:
+// the line offset from it never comes near the circle of the roundel
+// centres (27 m + 20 m), so the arc's centre lies towards the roundabout,
+// past the line's inner end, and the touching point is that end.
+TEST_F(DefinitionLinesTest, ASingleArcTouchingAtTheLinesEndFailsTheSideWithWarning23) {
+  for (bool entry : {true, false}) {
+    SCOPED_TRACE(entry ? "entry" : "exit");
+    OwnedJunction junction = Make(false, 1, 0);
+    JunctionArm* arm = ArmAt(junction.get(), 0);
+    ASSERT_TRUE(CalculateArm(junction.get(), arm));
+    JunctionArmSideValues* side = entry ? &arm->Entry : &arm->Exit;
+    EXPECT_EQ(side->IntersectPoints.OuterConstructionFallback, 0);
+    sPLine* inner = &side->CalculatedLines.InnerDefinitionLine;
+    const sPoint p0 = inner->FirstVertex->Point;
+    const sPoint p1 = junction->Location;
+    ASSERT_GT(Distance2D(&p0, &p1), 95 * kMetre);
+    const double k = 5 * kMetre / Distance2D(&p0, &p1);
+    DropsPLineVertexList(inner);
+    inner->Add(p0.x, p0.y);
+    inner->Add(p0.x + (p1.x - p0.x) * k, p0.y + (p1.y - p0.y) * k);
+    DropWarningSymbolList(&junction->Warnings);
+    EXPECT_FALSE(CalculateArmOuterDefinitionLine(junction.get(), arm, side));
+    EXPECT_EQ(side->IntersectPoints.OuterConstructionFallback, 1);
+    std::vector<std::u16string> names;
+    for (void* item = junction->Warnings.Head; item; item = HeaderOf(item)->Next) {
+      const auto* symbol = static_cast<const WarningSymbol*>(item);
+      if (symbol->TestID == kWarningOuterLineFailed) names.push_back(sCharText(symbol->EntitySubName1));
+    }
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0], u"Entry");
+  }
 }
 
 // Constructions that cannot be made as asked fall back, each with its

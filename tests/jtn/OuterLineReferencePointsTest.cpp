@@ -88,8 +88,9 @@ class OuterLineReferencePointsTest : public DrawingTest {
 // the near reference point the straight cannot be set out: warning 410 and
 // 408 (exit 411 and 409), and the single arc runs 7 m off the inner line
 // (within 2 cm, the step the inner line takes at the nose) all the way to
-// the roundel arc, which ends on the outside edge (27 m).
-// At 150 mm the straight is set out: no 410/411.
+// the roundel arc, which ends on the outside edge (27 m); the side is marked
+// as not built as asked. At 150 mm the straight is set out: no 410/411, no
+// mark.
 TEST_F(OuterLineReferencePointsTest, CornerPointsUnder100mmApartFallBackToTheSingleArcWithBothWarnings) {
   const struct {
     double apartMm;
@@ -115,6 +116,8 @@ TEST_F(OuterLineReferencePointsTest, CornerPointsUnder100mmApartFallBackToTheSin
       const int16_t straight = entry ? 410 : 411, construct = entry ? 408 : 409;
       EXPECT_EQ(CountWarnings(j, straight), c.fails ? 1 : 0);
       EXPECT_EQ(CountWarnings(j, entry ? 411 : 410), 0);
+      // The side records whether the line-arc construction was made.
+      EXPECT_EQ(side->IntersectPoints.OuterConstructionFallback, c.fails ? 1 : 0);
       if (!c.fails) continue;
       EXPECT_EQ(CountWarnings(j, construct), 1);
       const sPLine& outer = side->CalculatedLines.OuterDefinitionLine;
