@@ -619,6 +619,10 @@ struct JunctionArm {
   // lines sample the arcs of their clear areas.
   double VisibilitySpeed;
   double VisibilityArcChord;
+  // Not filed: the approach road's speed limit (metres per second), the
+  // standard's default when the arm is made; 0 when unknown (an arm read
+  // from a drawing), and then the design check leaves it alone.
+  double RoadSpeedLimit;
   // Not filed: the arm's own level points, set when the arm is made or
   // copied.
   ArmLevelPoints LevelPoints;

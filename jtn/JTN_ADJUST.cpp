@@ -443,7 +443,8 @@ void ApplySideStandard(JunctionArmSideValues* side, const DesignStandard_Junctio
   side->CurbTaperLengthRatio = from.CurbTaperLengthRatio.DefaultValue * 0.001;
   side->CurbTaperOuterRadius = from.CurbTaperOuterRadius.DefaultValue * scale;
   side->CurbTaperInnerRadius = from.CurbTaperInnerRadius.DefaultValue * scale;
-  side->SpeedLimit = from.SpeedLimit.DefaultValue;
+  // Standards hold speeds in millionths of a metre per second.
+  side->SpeedLimit = from.SpeedLimit.DefaultValue * 0.000001;
 }
 
 void ApplyStripeStandard(JunctionArmStripeSet* to, const DesignStandard_JunctionArmRumbleStrip& from, double scale) {
@@ -482,6 +483,7 @@ void ApplyArmStandard(Junction* junction, JunctionArm* arm, const JunctionStanda
     const DesignStandard_JunctionArm& from = standard->Arm;
     ApplySideStandard(&arm->Entry, from.Entry, scale);
     ApplySideStandard(&arm->Exit, from.Exit, scale);
+    arm->RoadSpeedLimit = from.RoadSpeedLimit.DefaultValue * 0.000001;
     arm->RoadCentreGapWidth = from.RoadCentreGapWidth.DefaultValue * scale;
     arm->Deflection = from.Deflection.DefaultValue * scale;
     arm->DeviationPointOffset = from.DeviationPointOffset.DefaultValue * scale;

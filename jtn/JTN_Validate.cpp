@@ -606,6 +606,9 @@ void CheckArm(DesignCheckRun* run, JunctionArm* arm) {
   const int16_t id = check.Index;
   // Road and approach geometry.
   CheckAt(run, arm->BlendPoint);
+  // An arm read from a drawing does not know its approach road's limit.
+  if (arm->RoadSpeedLimit > 0)
+    CheckDesignValue(run, CheckKind::Speed, 45, id, 0, arm->RoadSpeedLimit, S.RoadSpeedLimit);
   CheckDesignValue(run, CheckKind::Length, 44, id, 0, arm->RoadCentreGapWidth, S.RoadCentreGapWidth);
   CheckAt(run, arm->DeviationPoint);
   CheckDesignValue(run, CheckKind::Length, 290, id, 0, arm->DeviationPointOffset, S.DeviationPointOffset);

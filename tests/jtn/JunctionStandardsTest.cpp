@@ -753,6 +753,32 @@ TEST_F(DefaultStandardTest, AnArmMadeWithoutAStandardTakesTheDefaultOneAndTheIni
   EXPECT_EQ(DropJunction(&record), 1);
 }
 
+// Standards hold speeds in millionths of a metre per second; an arm holds
+// them in metres per second.
+TEST_F(DefaultStandardTest, AnArmTakesTheStandardsSpeedLimitsInMetresPerSecond) {
+  struct {
+    DesignStandardsValue* value;
+    int32_t stored;
+  } const values[] = {{&roundabout_->Arm.Entry.SpeedLimit, 13888889},  // 50 km/h
+                      {&roundabout_->Arm.Exit.SpeedLimit, 8333333},    // 30 km/h
+                      {&roundabout_->Arm.RoadSpeedLimit, 16666667}};   // 60 km/h
+  for (const auto& v : values) {
+    v.value->DefaultValue = v.stored;
+    v.value->ValueBits |= kValueDefaultSet;
+  }
+  Name(path_, roundabout_->ID);
+  testing_support::PathDrawing drawing;
+  CorvaldCadEntity* record = nullptr;
+  ASSERT_EQ(CreateJunction(0, drawing.Settings(), &record, kJunctionKindRoundabout, nullptr), 1);
+  JunctionArm* arm = nullptr;
+  ASSERT_EQ(CreateJunctionArm(record, &arm, u"JunctionArms", nullptr), 1);
+  EXPECT_NEAR(arm->Entry.SpeedLimit, 13.888889, 1e-9);
+  EXPECT_NEAR(arm->Exit.SpeedLimit, 8.333333, 1e-9);
+  EXPECT_NEAR(arm->RoadSpeedLimit, 16.666667, 1e-9);
+  DropJunctionArm(&arm);
+  EXPECT_EQ(DropJunction(&record), 1);
+}
+
 // ---------------------------------------------------------------------------
 // Validation
 

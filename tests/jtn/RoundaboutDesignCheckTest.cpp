@@ -256,6 +256,37 @@ TEST_F(RoundaboutDesignCheckTest, ArmsAreCheckedOnlyWithinTheRoundelAndAnInvalid
   r->CentreIslandDiameter = island;
 }
 
+// The approach road's speed limit comes first among the arm's road values,
+// at its blend point; an arm that does not know it (0, as read from a
+// drawing) is not checked.
+TEST_F(RoundaboutDesignCheckTest, TheApproachRoadSpeedLimitIsCheckedWhereTheArmKnowsIt) {
+  ASSERT_NE(Calculated(), nullptr);
+  DesignStandardsValue& limit = standard_->Arm.RoadSpeedLimit;
+  limit.ValueBits |= kValueMaximumSet;
+  limit.MaxValue = 16666667;  // 60 km/h
+  Min(standard_->Arm.RoadCentreGapWidth, Metres(5));
+  JunctionArm* east = ArmById(kEast);
+  JunctionArm* north = ArmById(kNorth);
+  east->RoadSpeedLimit = 20.0;  // 72 km/h
+  north->RoadSpeedLimit = 0.0;
+  Check();
+  const auto fast = Of(45, kEast);
+  ASSERT_EQ(fast.size(), 1u);
+  EXPECT_EQ(fast[0]->Type, kWarningTypeAboveMaximum);
+  EXPECT_TRUE(At(fast[0], east->BlendPoint, 1e-6 * m_));
+  // Shown in the drawing's speed unit: 72 against 60 km/h whatever it is.
+  EXPECT_NEAR(fast[0]->ActualValue / fast[0]->TestValue, 1.2, 1e-6);
+  const auto gap = Of(44, kEast);
+  ASSERT_EQ(gap.size(), 1u);
+  EXPECT_LT(Position(fast[0]), Position(gap[0]));
+  EXPECT_TRUE(Of(45, kNorth).empty());
+  EXPECT_EQ(Of(44, kNorth).size(), 1u);
+  // Within the limit: nothing.
+  east->RoadSpeedLimit = 16.0;
+  Check();
+  EXPECT_TRUE(Of(45).empty());
+}
+
 TEST_F(RoundaboutDesignCheckTest, EntryWidthAndKerbTapersFollowTheirConditions) {
   ASSERT_NE(Calculated(), nullptr);
   JunctionArm* east = ArmById(kEast);
