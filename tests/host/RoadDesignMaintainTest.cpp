@@ -1455,6 +1455,45 @@ TEST_F(MaintainedCorridorTest, BaselinesAreFittedToTheirAlignmentsUnlessTheCorri
   EXPECT_NEAR(now[1].End, length, 1e-9);
 }
 
+// Every corridor rule ends with one progress step: each width or elevation
+// targeting, each road baseline, and the rules of the record themselves.
+// The centre line 2009 of a roundabout without apron, island or crown
+// lines, a straight two-vertex line in the first pass: its alignment takes
+// 10 x 2 steps and 1 for its folder; its rules then target the roundel
+// line 2004 at it (width and elevation, 2) or, when there is an apron (the
+// roundel's outer target then), the apron's road baseline (2, and 1 for
+// the baseline), and end (1). Without baselines the rules stop after the
+// profiles, with their own step still.
+TEST_F(MaintainedCorridorTest, EveryCorridorRuleEndsWithAProgressStep) {
+  const double m = CorvaldCadEntity::_1m(junction_);
+  JunctionRoundabout* roundabout = AsRoundabout(junction_);
+  roundabout->CentreIslandDiameter = 0;
+  roundabout->Surface.Flags = 0;
+  const struct {
+    const char* Name;
+    double Apron;  // metres
+    int32_t Flags;
+    int32_t Steps;
+  } cases[] = {
+      {"no apron", 0, 0x100 | 0x400 | 0x1000, 21 + 2 + 1},
+      {"an apron of 2 m", 2, 0x100 | 0x400 | 0x1000, 21 + 2 + 1 + 1},
+      {"no baselines", 0, 0x100 | 0x400, 21 + 1},
+      {"no corridor", 0, 0x100, 21},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    roundabout->ApronWidth = c.Apron * m;
+    roundabout->Surface.LevelFlags = c.Flags;
+    Record centre = SurfaceLine(u"Roundabout 1 Roundel Inter Arm Centre", 0);
+    centre.UniqueID = 2009;
+    centre.Line = {{0, 5, 0}, {10, 5, 0}};
+    TheEngine().Records = {centre};
+    ASSERT_EQ(Pass(), 1);
+    ASSERT_EQ(TheEngine().StepsDone.size(), 1u);
+    EXPECT_EQ(TheEngine().StepsDone[0], c.Steps);
+  }
+}
+
 TEST_F(MaintainedCorridorTest, TheEndOfTheGroupGivesTheCorridorItsTopSurface) {
   AsRoundabout(junction_)->Surface.LevelFlags |= 0x10000;
   RoundelRecords();
