@@ -79,8 +79,15 @@ TEST_F(RoadDesignEditionTest, OnlyTheRoadDesignEditionStoresItsServicesAndFlags)
     DrawingSettings* settings = CurrentDrawingSettingsPtr();
     const int32_t extracted = ExtractDrawingDetailsFromDrawing(settings, 1, 0);
     EXPECT_EQ(extracted == -11, !key.RoadDesign);
-    // Every edition lists and names by kind.
+    // Every edition lists and names by kind. Surfaces are listed into an
+    // emptied list, also where the surface list itself is missing (-11) or
+    // the drawing is no road-design drawing (-1).
     EXPECT_EQ(NameCadObjectOfType(settings, kCadObjectSurface, nullptr, nullptr), -11);
+    LinkedList surfaces;
+    ASSERT_TRUE(AppendNamedCadObject(&surfaces, u"Left over", KvDbObjectId{}, kRoadDesignSurfaceKind, "test", 1));
+    EXPECT_EQ(ListCadObjectsOfType(settings, kCadObjectSurface, &surfaces), key.RoadDesign ? -1 : -11);
+    EXPECT_EQ(surfaces.Head, nullptr);
+    DropNamedCadObjectLList(&surfaces);
     kvrxDynamicLinker()->unloadModule(u"swpc230_KRX.krx", false);
     EXPECT_EQ(Settings->ModuleDown[kDownHOSTLANDRIX], 1);
     EXPECT_EQ(ExtractDrawingDetailsFromDrawing(settings, 1, 0), -11);

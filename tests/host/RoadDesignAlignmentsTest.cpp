@@ -137,12 +137,23 @@ TEST_F(RoadDesignTest, UniqueNamesTakeTheFirstFreeNumber) {
   EXPECT_NE(services_->boxes.back().Text.find(u"No unique name"), std::u16string::npos) << U8(services_->boxes.back().Text);
 }
 
-TEST_F(RoadDesignTest, ANameThatCouldNotBeComparedCountsAsTaken) {
+// A comparison that fails is logged and counts as no clash: the wanted name
+// is kept, even when an alignment of that name exists, and nothing is shown.
+TEST_F(RoadDesignTest, ANameThatCouldNotBeComparedCountsAsFree) {
+  AddAlignment(u"Road A", 10);
   AddAlignment(u"Road B", 10);
+  logged.clear();
+  SlotDouble log(slot::EventLog, LogDouble);
+  const size_t boxes = services_->boxes.size();
   std::u16string name = u"Road A";
   landrix::ThrowOnNext(u"name");
-  ASSERT_EQ(EnsureAlignmentNameIsUnique(Drawing(), &name, false), 1);
-  EXPECT_EQ(name, u"Road A (1)");
+  ASSERT_EQ(EnsureAlignmentNameIsUnique(Drawing(), &name, true), 1);
+  EXPECT_EQ(name, u"Road A");
+  EXPECT_EQ(services_->boxes.size(), boxes);
+  ASSERT_EQ(logged.size(), 5u);
+  EXPECT_EQ(logged[0], u"HOST\\LANDRIX\\net\\AlignmentList");
+  EXPECT_EQ(logged[1], u".Net Exception called");
+  EXPECT_EQ(kvTransactionManager()->numActiveTransactions(), 0);
 }
 
 TEST_F(RoadDesignTest, ProfilesOfAnAlignmentWithSurfaceProfilesLast) {

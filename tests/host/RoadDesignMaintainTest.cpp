@@ -1365,6 +1365,135 @@ TEST_F(MaintainedCorridorTest, TheSecondaryCrownTakesPartOnlyWithoutIslandToIsla
   }
 }
 
+// A baseline whose region no longer spans its alignment is fitted back to
+// the alignment's stations, also while the alignments are locked (0x200);
+// with the corridor locked (0x2000) the region keeps its stations and its
+// targets, while a baseline that is missing is still added.
+TEST_F(MaintainedCorridorTest, BaselinesAreFittedToTheirAlignmentsUnlessTheCorridorIsLocked) {
+  // No apron and no island: the roundel's offside target is the centre line.
+  AsRoundabout(junction_)->ApronWidth = 0;
+  AsRoundabout(junction_)->CentreIslandDiameter = 0;
+  RoundelRecords();
+  Record centre = SurfaceLine(u"Roundabout 1 Roundel Inter Arm Centre", 0);
+  centre.UniqueID = 2009;
+  centre.Line = {{0, 5, 0}, {20, 5, 0}, {40, 15, 0}};
+  TheEngine().Records.insert(TheEngine().Records.end() - 1, centre);
+  ASSERT_EQ(Pass(), 1);
+  const KvDbObjectId corridorId = IdOfIdentifier(&Link(0, 500)->CADObjectID);
+  // The roundel line (0,0)-(20,0)-(40,10): 20 + sqrt(20^2 + 10^2) long.
+  const double length = 20 + std::sqrt(500.0);
+  struct Region {
+    std::u16string Baseline;
+    double Start, End;
+    size_t Targets;
+  };
+  const auto regions = [&] {
+    std::vector<Region> found;
+    auto* corridor = Open<landrix::LndcCorridor>(corridorId);
+    if (!corridor) return found;
+    for (const landrix::Baseline& b : corridor->baselines())
+      found.push_back({b.name, b.regions[0].startStation, b.regions[0].endStation, b.regions[0].targets.size()});
+    corridor->close();
+    return found;
+  };
+  // The roundel baseline moved to 1 .. 5, with an offside width target
+  // that holds nothing.
+  const auto move = [&] {
+    landrix::LndcCorridor* corridor = nullptr;
+    ASSERT_EQ(kvdbOpenObject(corridor, corridorId, Kv::kForWrite), Kv::eOk);
+    landrix::Baseline& baseline = corridor->baselinesForWrite()[0];
+    baseline.regions[0].startStation = 1;
+    baseline.regions[0].endStation = 5;
+    ASSERT_EQ(corridor->setTargets(0, 0, {{4, u"Offside Width", u"Lane", {}}}), Kv::eOk);
+    corridor->close();
+  };
+  const auto targetIds = [&] {
+    std::vector<KvDbObjectId> ids;
+    auto* corridor = Open<landrix::LndcCorridor>(corridorId);
+    if (!corridor) return ids;
+    ids = corridor->baselines()[0].regions[0].targets.at(0).ids;
+    corridor->close();
+    return ids;
+  };
+  std::vector<Region> now = regions();
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_NEAR(now[0].Start, 0, 1e-9);
+  EXPECT_NEAR(now[0].End, length, 1e-9);
+
+  AsRoundabout(junction_)->Surface.LevelFlags |= 0x200;
+  move();
+  ASSERT_EQ(Pass(), 1);
+  now = regions();
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_NEAR(now[0].Start, 0, 1e-9);
+  EXPECT_NEAR(now[0].End, length, 1e-9);
+  EXPECT_EQ(targetIds(), std::vector<KvDbObjectId>{LinkedId(0, 2009)});
+
+  AsRoundabout(junction_)->Surface.LevelFlags |= 0x2000;
+  move();
+  ASSERT_EQ(Pass(), 1);
+  now = regions();
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_EQ(now[0].Start, 1);
+  EXPECT_EQ(now[0].End, 5);
+  EXPECT_TRUE(targetIds().empty());
+
+  // The roundel crown comes: its baseline is added, the roundel line's
+  // stays where it was.
+  Record crown = SurfaceLine(u"Roundabout 1 Roundel Inter Arm Crown", 0);
+  crown.UniqueID = 2005;
+  crown.Line = {{0, 3, 0}, {20, 3, 0}, {40, 13, 0}};
+  TheEngine().Records.insert(TheEngine().Records.end() - 1, crown);
+  ASSERT_EQ(Pass(), 1);
+  now = regions();
+  ASSERT_EQ(now.size(), 2u);
+  EXPECT_EQ(now[0].Baseline, u"Roundel Inter Arm Line");
+  EXPECT_EQ(now[0].Start, 1);
+  EXPECT_EQ(now[0].End, 5);
+  EXPECT_EQ(now[1].Baseline, u"Roundel Inter Arm Crown");
+  EXPECT_NEAR(now[1].Start, 0, 1e-9);
+  EXPECT_NEAR(now[1].End, length, 1e-9);
+}
+
+// Every corridor rule ends with one progress step: each width or elevation
+// targeting, each road baseline, and the rules of the record themselves.
+// The centre line 2009 of a roundabout without apron, island or crown
+// lines, a straight two-vertex line in the first pass: its alignment takes
+// 10 x 2 steps and 1 for its folder; its rules then target the roundel
+// line 2004 at it (width and elevation, 2) or, when there is an apron (the
+// roundel's outer target then), the apron's road baseline (2, and 1 for
+// the baseline), and end (1). Without baselines the rules stop after the
+// profiles, with their own step still.
+TEST_F(MaintainedCorridorTest, EveryCorridorRuleEndsWithAProgressStep) {
+  const double m = CorvaldCadEntity::_1m(junction_);
+  JunctionRoundabout* roundabout = AsRoundabout(junction_);
+  roundabout->CentreIslandDiameter = 0;
+  roundabout->Surface.Flags = 0;
+  const struct {
+    const char* Name;
+    double Apron;  // metres
+    int32_t Flags;
+    int32_t Steps;
+  } cases[] = {
+      {"no apron", 0, 0x100 | 0x400 | 0x1000, 21 + 2 + 1},
+      {"an apron of 2 m", 2, 0x100 | 0x400 | 0x1000, 21 + 2 + 1 + 1},
+      {"no baselines", 0, 0x100 | 0x400, 21 + 1},
+      {"no corridor", 0, 0x100, 21},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    roundabout->ApronWidth = c.Apron * m;
+    roundabout->Surface.LevelFlags = c.Flags;
+    Record centre = SurfaceLine(u"Roundabout 1 Roundel Inter Arm Centre", 0);
+    centre.UniqueID = 2009;
+    centre.Line = {{0, 5, 0}, {10, 5, 0}};
+    TheEngine().Records = {centre};
+    ASSERT_EQ(Pass(), 1);
+    ASSERT_EQ(TheEngine().StepsDone.size(), 1u);
+    EXPECT_EQ(TheEngine().StepsDone[0], c.Steps);
+  }
+}
+
 TEST_F(MaintainedCorridorTest, TheEndOfTheGroupGivesTheCorridorItsTopSurface) {
   AsRoundabout(junction_)->Surface.LevelFlags |= 0x10000;
   RoundelRecords();

@@ -103,7 +103,43 @@ TEST_F(RoadDesignProfileTest, ExaggeratedOrSeveralViewsAreReported) {
   AddView(1);
   ASSERT_TRUE(ExtractAlignmentFromLandrixProfile(profileId_, nullptr, &factor, &scalingError, &multipleViews));
   EXPECT_TRUE(multipleViews);
-  EXPECT_FALSE(scalingError);  // the last view is the one read
+  // Every view is measured: the first, distorted one sets the error even
+  // though the points come from the last, undistorted one.
+  EXPECT_TRUE(scalingError);
+}
+
+// With several views the points come from the last view alone, once: its
+// 200 stations 0, 0.25 ... 49.75 at its own vertical scale.
+TEST_F(RoadDesignProfileTest, OfSeveralViewsTheLastGivesThePointsOnce) {
+  const struct {
+    const char* Name;
+    std::vector<double> Views;  // exaggerations, first to last
+    double FirstY;              // y of the first point: -80 + (100 - 95) x the last view's exaggeration
+    bool ScalingError;
+  } cases[] = {
+      {"distorted first, plain last", {10, 1}, -75, true},
+      {"plain first, distorted last", {1, 10}, -30, true},
+      {"both plain", {1, 1}, -75, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    for (const double exaggeration : c.Views) AddView(exaggeration);
+    sPLine line;
+    double factor = 0;
+    bool scalingError = !c.ScalingError, multipleViews = false;
+    ASSERT_TRUE(ExtractAlignmentFromLandrixProfile(profileId_, &line, &factor, &scalingError, &multipleViews));
+    EXPECT_TRUE(multipleViews);
+    EXPECT_EQ(scalingError, c.ScalingError);
+    EXPECT_EQ(factor, 1);
+    int count = 0;
+    for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next) ++count;
+    EXPECT_EQ(count, 200);
+    ASSERT_NE(line.FirstVertex, nullptr);
+    EXPECT_NEAR(line.FirstVertex->y, c.FirstY, 1e-9);
+    sPLine::Drop(&line);
+  }
 }
 
 }  // namespace

@@ -99,6 +99,42 @@ TEST_F(RoadDesignSurfaceTest, ASurfaceWithoutBoundaryGivesNoLevelRatherThanAMade
   EXPECT_NE(z, -10000.0);
 }
 
+std::vector<std::u16string> logged;
+int32_t LogDouble(const char* file, int32_t, const char16_t* text0, const char16_t*, const char16_t*,
+                  const char16_t*) {
+  logged.push_back(testing_support::U16(file));
+  logged.push_back(text0 ? text0 : u"");
+  return 1;
+}
+
+// A boundary whose collection fails is logged and gives no level; the entry
+// is no longer stale, so later points just off the surface get no level
+// either (no walk of the surface again, no further log line) until the
+// surface changes. Points on the surface keep their level throughout.
+TEST_F(RoadDesignSurfaceTest, ABoundaryThatCouldNotBeCollectedIsNotCollectedAgainUntilTheSurfaceChanges) {
+  logged.clear();
+  extension_test::SlotDouble log(slot::EventLog, LogDouble);
+  double z = 0;
+  landrix::ThrowOnNext(u"edges");
+  EXPECT_EQ(ElevationAt(12, 2, &z), -1);
+  EXPECT_EQ(z, 0.5);  // the ground level starts as the added height
+  EXPECT_EQ(logged, (std::vector<std::u16string>{u"HOST\\LANDRIX\\net\\SurfaceExtract", u".Net Exception called"}));
+  EXPECT_EQ(kvTransactionManager()->numActiveTransactions(), 0);
+  z = 0;
+  EXPECT_EQ(ElevationAt(12, 2, &z), -1);
+  EXPECT_EQ(z, 0.5);
+  EXPECT_EQ(logged.size(), 2u);
+  ASSERT_EQ(ElevationAt(7, 2, &z), 1);
+  EXPECT_NEAR(z, Plane(7, 2) + 0.5, 1e-9);
+  // The surface changes: its boundary is collected again.
+  landrix::LndcSurface* tin = nullptr;
+  ASSERT_EQ(kvdbOpenObject(tin, surfaceId_, Kv::kForWrite), Kv::eOk);
+  ASSERT_EQ(tin->setTin({{0, 0, 1}, {10, 0, 2}, {10, 10, 4}, {0, 10, 3}}, {{0, 1, 2}, {0, 2, 3}}), Kv::eOk);
+  tin->close();
+  ASSERT_EQ(ElevationAt(12, 2, &z), 1);
+  EXPECT_NEAR(z, 2 + 0.5, 1e-9);  // the corner (10, 0)
+}
+
 TEST_F(RoadDesignSurfaceTest, TheCacheFollowsChangesOfTheSurface) {
   double z = 0;
   ASSERT_EQ(ElevationAt(12, 2, &z), 1);

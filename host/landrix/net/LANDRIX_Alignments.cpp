@@ -181,8 +181,8 @@ int32_t EnsureAlignmentNameIsUnique(KvDbDatabase* database, std::u16string* name
   if (!name || name->empty()) return -1;
   const std::u16string base = *name;
   RoadDesignOperation operation(kUnitList);
-  // A name whose comparison failed counts as taken: a clash that could not
-  // be ruled out must not give two alignments one name.
+  // A name whose comparison failed (logged) counts as free: only a clash
+  // that was seen numbers the name or refuses it.
   auto taken = [&](const std::u16string& candidate) {
     try {
       for (const Named& named : Alignments(operation, database, false))
@@ -190,7 +190,7 @@ int32_t EnsureAlignmentNameIsUnique(KvDbDatabase* database, std::u16string* name
       return false;
     } catch (const landrix::Exception& ex) {
       operation.Note(__LINE__, ex);
-      return true;
+      return false;
     }
   };
   bool clash = taken(*name);

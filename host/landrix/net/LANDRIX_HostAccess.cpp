@@ -273,7 +273,7 @@ int32_t HostSupportsCadObjectsOfType(int32_t type) {
 
 int32_t _impListCadObjectsOfType(DrawingSettings* settings, int32_t type, LinkedList* list) {
   switch (type) {
-    case kCadObjectSurface: return CallSlot<slot::ListOfSurfacesLandrix, int32_t>(settings, list, 1);
+    case kCadObjectSurface: return ListOfSurfaces(settings, list);
     case kCadObjectCorridor: return ListOfCorridors(settings, list);
     case kCadObjectAssembly: return ListOfAssemblies(settings, list);
     default: return -11;  // alignments and profiles are not listed by kind; the list stays as it was

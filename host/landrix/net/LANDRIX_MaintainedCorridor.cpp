@@ -293,6 +293,7 @@ void BuildRoadBaseline(const Rules& r, int32_t baseline, int32_t target, bool ta
     WidthAndElevationTargeting(r, baseline, kAssemblyLane, true, GetPrimaryTargetPartName(targetOutside),
                                GetSecondaryTargetPartName(driving, targetOutside), target);
   }
+  AddMaintainSteps(r.Pass, 1);
 }
 
 // The cut-and-fill baseline on a kerb and its surface target.
@@ -321,15 +322,11 @@ void ResetCorridor(CorvaldCadEntity* entity) {
   }
 }
 
-}  // namespace
-
-int32_t HandleMaintainedCorridor(CADAlignmentControl* data, KovexMaintainedEntityData* pass, double allowableError,
-                                 CorvaldCadEntity* entity, KvDbDatabase* database,
-                                 const KvDbObjectId& owningEntityId) {
-  JunctionRoundabout* roundabout = entity ? AsRoundabout(entity) : nullptr;
-  if (!data || !roundabout || !database || !LandrixAvailable()) return 1;
+// The rules of one record of a roundabout that keeps a corridor.
+void CorridorRules(CADAlignmentControl* data, KovexMaintainedEntityData* pass, double allowableError,
+                   CorvaldCadEntity* entity, JunctionRoundabout* roundabout, KvDbDatabase* database,
+                   const KvDbObjectId& owningEntityId) {
   int32_t& flags = roundabout->Surface.LevelFlags;
-  if (!(flags & kAlignments) || !(flags & kCorridor)) return 1;
   Rules r{data, pass, allowableError, entity, roundabout, database, owningEntityId, data->UniqueID, data->UserData,
           0, false};
   if (HasProfile(r.Line)) {
@@ -338,8 +335,8 @@ int32_t HandleMaintainedCorridor(CADAlignmentControl* data, KovexMaintainedEntit
     if (flags & kDesignProfiles)
       HandleMaintainedProfileOnAlignment(data, pass, allowableError, entity, locked, database, owningEntityId);
   }
-  if (!(flags & kBaselines)) return 1;
-  if ((flags & kNeedsExistingGround) && IdOfIdentifier(&entity->HostData.EGSurfaceCADObjectID).isNull()) return 1;
+  if (!(flags & kBaselines)) return;
+  if ((flags & kNeedsExistingGround) && IdOfIdentifier(&entity->HostData.EGSurfaceCADObjectID).isNull()) return;
   r.CorridorLocked = (flags & kCorridorLocked) != 0;
   if (!r.CorridorLocked && (flags & kReset)) {
     flags &= ~kReset;
@@ -384,7 +381,7 @@ int32_t HandleMaintainedCorridor(CADAlignmentControl* data, KovexMaintainedEntit
       auto* candidate = static_cast<JunctionArm*>(at);
       if (!(candidate->Flags & kArmBeingFreed) && candidate->ArmIndex == r.ArmKey - 1) arm = candidate;
     }
-  if (!arm) return 1;
+  if (!arm) return;
   const bool slip = JunctionArm::HasSlipLanes(arm);
   const JunctionArm* preceding = JunctionArm::GetPrecedingEntryArm(arm, roundabout);
   const bool precedingSlip = preceding && JunctionArm::HasSlipLanes(preceding);
@@ -411,5 +408,20 @@ int32_t HandleMaintainedCorridor(CADAlignmentControl* data, KovexMaintainedEntit
     BuildCutFillBaseline(r, r.Line, false);
   }
   if (!precedingSlip && cutFill && r.Line == kCurbExit) BuildCutFillBaseline(r, kCurbExit, true);
+}
+
+}  // namespace
+
+int32_t HandleMaintainedCorridor(CADAlignmentControl* data, KovexMaintainedEntityData* pass, double allowableError,
+                                 CorvaldCadEntity* entity, KvDbDatabase* database,
+                                 const KvDbObjectId& owningEntityId) {
+  JunctionRoundabout* roundabout = entity ? AsRoundabout(entity) : nullptr;
+  if (!data || !roundabout || !database || !LandrixAvailable()) return 1;
+  const int32_t flags = roundabout->Surface.LevelFlags;
+  if (!(flags & kAlignments) || !(flags & kCorridor)) return 1;
+  CorridorRules(data, pass, allowableError, entity, roundabout, database, owningEntityId);
+  // Like every corridor rule, the record's rules end with a step of their
+  // own.
+  AddMaintainSteps(pass, 1);
   return 1;
 }

@@ -85,7 +85,9 @@ bool ExtractAlignmentFromLandrixProfile(const KvDbObjectId& profileId, sPLine* p
     }
     const auto& views = alignment->profileViews();
     if (multipleViewsError) *multipleViewsError = views.size() > 1;
-    // The last view is the one drawn.
+    // Every view gives its scale (a distorted one sets the error), but only
+    // the first one walked, the last view, gives the points.
+    bool read = false;
     for (auto it = views.rbegin(); it != views.rend(); ++it) {
       const auto* view = OpenRoadDesignObject<landrix::LndcProfileView>(operation, *it);
       if (!view) continue;
@@ -98,7 +100,7 @@ bool ExtractAlignmentFromLandrixProfile(const KvDbObjectId& profileId, sPLine* p
       double step = kAlignmentSampleStep;
       if ((end - start) / step + 1 > kMaxAlignmentVertices) step = (end - start) / (kMaxAlignmentVertices - 1);
       const auto count = static_cast<int64_t>(std::ceil((end - start) / step));
-      for (int64_t i = 0; pline && i < count; ++i) {
+      for (int64_t i = 0; pline && !read && i < count; ++i) {
         const double station = start + static_cast<double>(i) * step;
         if (station >= end) break;
         double z = 0;
@@ -111,7 +113,7 @@ bool ExtractAlignmentFromLandrixProfile(const KvDbObjectId& profileId, sPLine* p
         vertex->z = 0;
         vertex->Bulge = 0;
       }
-      break;
+      read = true;
     }
     operation.Commit();
     return true;

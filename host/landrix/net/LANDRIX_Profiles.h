@@ -24,9 +24,11 @@ int32_t _impGetProfileElevationAtPoint(DrawingSettings* settings, const CADObjec
                                        const sPoint* targetPoint, double* elevation, double* grade);
 // The profile as drawn in its alignment's last profile view: a vertex every
 // 0.25 stations (more coarsely where that would give more than 100,001)
-// from its start below its end. The view's scale factor, whether its
-// vertical scale differs from its horizontal one, and whether the
-// alignment has more than one view. True when the profile opened.
+// from its start below its end. Every view is measured, from the last to
+// the first: the scale factor is that of the last one measured, and the
+// scaling error is set when any view's vertical scale differs from its
+// horizontal one; and whether the alignment has more than one view. True
+// when the profile opened.
 bool ExtractAlignmentFromLandrixProfile(const KvDbObjectId& profileId, sPLine* pline, double* scalingFactor,
                                         bool* scalingError, bool* multipleViewsError);
 // Reading a profile into follow points is not offered: -1.

@@ -65,7 +65,12 @@ void CollectBoundary(const landrix::LndcSurface& surface, CachedSurfaceEdge* ent
   KovexProgressBarControlData progress{};
   _impInitalizeHostProgressBarFromResourceId(&progress, kBoundaryProgress);
   progress.TotalSteps = static_cast<int32_t>(std::min<size_t>(vertices.size(), INT32_MAX));
-  entry->BoundaryVertices = BoundaryVertices(surface);
+  try {
+    entry->BoundaryVertices = BoundaryVertices(surface);
+  } catch (const landrix::Exception&) {
+    _impCloseHostProgressBar(&progress);
+    throw;
+  }
   _impUpdateHostProgressBar(&progress, progress.TotalSteps);
   _impCloseHostProgressBar(&progress);
 }
@@ -90,11 +95,19 @@ int32_t ElevationOnSurface(DrawingSettings* settings, const CADObjectIdentifier*
   const KvDbObjectId keyId = key && key->Present ? IdOfIdentifier(key) : surface.objectId();
   CachedSurfaceEdge& entry = Cache()[CacheKey{settings, keyId.databaseSerial, keyId.handle}];
   if (entry.Stale || entry.Fingerprint != surface.fingerprint()) {
-    HourGlassCursorOn();
-    CollectBoundary(surface, &entry);
-    HourGlassCursorOff();
+    // A collection that fails still leaves the entry current (and empty):
+    // the surface is walked again only once it has changed, not at every
+    // point asked for.
     entry.Fingerprint = surface.fingerprint();
     entry.Stale = false;
+    HourGlassCursorOn();
+    try {
+      CollectBoundary(surface, &entry);
+    } catch (const landrix::Exception&) {
+      HourGlassCursorOff();
+      throw;
+    }
+    HourGlassCursorOff();
   }
   const KvGePoint3d* nearest = NearestInPlan(entry.BoundaryVertices, x, y);
   // Without a boundary there is no level to give: the caller must not take
