@@ -648,4 +648,25 @@ TEST_F(DispatcherTest, EachMainCodeStartsItsOwnServiceWithWhatItPasses) {
   }
 }
 
+// The pre-command check: a busy record refuses with its warning and looks
+// at nothing else; otherwise the working drawing's space is noted, 0 for
+// model space (tile mode on), 1 for paper space.
+TEST_F(DispatcherTest, ThePreCheckRefusesABusyRecordAndNotesTheSpace) {
+  Settings->RecordBusy = 1;
+  Settings->InPaperSpace = 7;
+  EXPECT_EQ(PreCommandHostEnviromentCheck(), -1);
+  EXPECT_EQ(Calls(), std::vector<std::string>({"Box 41745 none"}));
+  EXPECT_EQ(Settings->InPaperSpace, 7);
+  Settings->RecordBusy = 0;
+  const struct {
+    bool TileMode;
+    int32_t InPaperSpace;
+  } cases[] = {{true, 0}, {false, 1}, {true, 0}};
+  for (const auto& c : cases) {
+    kvdbWorkingDatabase()->setTilemode(c.TileMode);
+    EXPECT_EQ(PreCommandHostEnviromentCheck(), 1);
+    EXPECT_EQ(Settings->InPaperSpace, c.InPaperSpace) << c.TileMode;
+  }
+}
+
 }  // namespace
