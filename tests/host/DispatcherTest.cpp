@@ -669,4 +669,67 @@ TEST_F(DispatcherTest, ThePreCheckRefusesABusyRecordAndNotesTheSpace) {
   }
 }
 
+// The commands the dispatcher settles before the main-code branches: the
+// design check (24) after both checks, in an undo group; the repair (21)
+// with the recovery's result; the getting-started page (20, or -5 while
+// the page is switched on) with the menu loaded unless the host is product
+// 5; the main command (-5) loading the menu at its close; the template
+// wizard (10, 1106) with its tutor page.
+int32_t AuditDouble(DrawingSettings* settings) {
+  Calls().push_back(std::string("Audit ") + (settings ? "settings" : "none") + Group());
+  return 5;
+}
+int32_t RecoverDouble(DrawingSettings* settings) {
+  Calls().push_back(std::string("Recover ") + (settings ? "settings" : "none"));
+  return 6;
+}
+int32_t GettingStartedDouble() {
+  Calls().push_back("GettingStarted");
+  return 2;
+}
+int32_t LoadMenuDouble() {
+  Calls().push_back("LoadMenu");
+  return 8;
+}
+int32_t TutorDouble(WindowHandle, int32_t page) {
+  Calls().push_back("Tutor " + std::to_string(page));
+  return 1;
+}
+
+TEST_F(DispatcherTest, TheCommandsBeforeTheBranchesRunTheirOwnServices) {
+  SlotDouble audit(slot::StartAuditCommand, AuditDouble);
+  SlotDouble recover(slot::RecoverAllPathsLayersAndLinetypes, RecoverDouble);
+  SlotDouble gettingStarted(slot::ShowGettingStartedDialog, GettingStartedDouble);
+  SlotDouble menu(slot::LoadCADMenu, LoadMenuDouble);
+  SlotDouble tutor(slot::ShowTutorPage, TutorDouble);
+  const int32_t product = Settings->HostProductCode;
+  const int32_t dialogs = Settings->ActiveSystemSettings.ShowDialogs;
+  const struct {
+    const char* Name;
+    int32_t Main, Sub;
+    int32_t Product, Dialogs;
+    int32_t Result;
+    std::vector<std::string> Runs;
+  } cases[] = {
+      {"design check", 24, 0, 1, 0, 5, {"Audit settings in group"}},
+      {"repair", 21, 0, 1, 0, 6, {"Recover settings"}},
+      {"introduction", 20, 0, 1, 0, kNoBranchRan, {"GettingStarted", "LoadMenu"}},
+      {"introduction, product 5", 20, 0, 5, 0, kNoBranchRan, {"GettingStarted"}},
+      {"main command", -5, 0, 1, 0, 8, {"LoadMenu"}},
+      {"main command, page on", -5, 0, 1, 128, 8, {"GettingStarted", "LoadMenu", "LoadMenu"}},
+      {"main command, page on, product 5", -5, 0, 5, 128, 8, {"GettingStarted", "LoadMenu"}},
+      {"template wizard", 10, 1106, 1, 0, 4, {"TemplateWizard", "Tutor 1106"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Settings->HostProductCode = c.Product;
+    Settings->ActiveSystemSettings.ShowDialogs = c.Dialogs;
+    Calls().clear();
+    EXPECT_EQ(CommandHandler(c.Main, c.Sub, 0.0), c.Result);
+    EXPECT_EQ(Calls(), c.Runs);
+  }
+  Settings->HostProductCode = product;
+  Settings->ActiveSystemSettings.ShowDialogs = dialogs;
+}
+
 }  // namespace
