@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -730,6 +731,19 @@ TEST_F(DispatcherTest, TheCommandsBeforeTheBranchesRunTheirOwnServices) {
   }
   Settings->HostProductCode = product;
   Settings->ActiveSystemSettings.ShowDialogs = dialogs;
+}
+
+// The drawing check fills the drawing's name and full path from the host's
+// DWGNAME and DWGPREFIX before any command runs.
+TEST_F(DispatcherTest, TheDrawingCheckTakesTheDrawingsNameAndFullPath) {
+  OpenExampleDrawing("road.dxf");
+  EXPECT_EQ(CommandHandler(12, 0, 0.0), kNoBranchRan);
+  DrawingSettings* settings = CurrentDrawingSettingsPtr();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(std::u16string(settings->DrawingFileName), u"road.dxf");
+  const std::filesystem::path expected = std::filesystem::path(PATHORA_EXAMPLE_ROOT) / "Documents/Pathora/road.dxf";
+  EXPECT_EQ(std::filesystem::path(platform::Utf16ToUtf8(settings->DrawingFilePath)).lexically_normal(),
+            expected.lexically_normal());
 }
 
 }  // namespace
