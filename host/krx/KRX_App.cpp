@@ -29,8 +29,10 @@ std::u16string OwnModulePath() {
   return platform::ModulePathOfAddress(reinterpret_cast<const void*>(&OwnModulePath));
 }
 
+// A refusal is told in a box over the host's main window: before the record
+// is bound there is no window of the record to own it.
 void LoadFailBox(const char16_t* text) {
-  platform::ShowMessageBox(Settings ? Settings->CadWindow : nullptr, text, GetProductTitle(0), platform::MB_OK);
+  platform::ShowMessageBox(kvedGetMainWindow(), text, GetProductTitle(0), platform::MB_OK);
 }
 
 class CLdx181_KRXApp : public KvRxKrxApp {
@@ -72,8 +74,9 @@ class CLdx181_KRXApp : public KvRxKrxApp {
     const GlobalVariables before = *Settings;
     RegisterHostExportedFunctions();
     if (Settings->RunMode == 1) Settings->RunMode = 0;
-    ConfigureHost(GetModuleInstance(), nullptr, nullptr, 1, 3, u"Brindel Landrix", u"Brindel Landrix 2019",
-                  u"swpc230_KRX.krx", u"swpc230", kHostReleaseMain, kHostReleaseSub, 1, 1, 1, 0);
+    ConfigureHost(GetModuleInstance(), nullptr, kvedGetMainWindow(), 1, 3, u"Brindel Landrix",
+                  u"Brindel Landrix 2019", u"swpc230_KRX.krx", u"swpc230", kHostReleaseMain, kHostReleaseSub, 1, 1,
+                  1, 0);
     if (LoadUIModule() != 1) {
       WithdrawHostExportedFunctions();
       RestoreHostDescription(before);

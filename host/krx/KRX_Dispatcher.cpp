@@ -102,11 +102,11 @@ PoolState PoolStateOf(const DrawingSettings* settings) {
   }
   if (const ParkingLayoutStandardFile* parking = settings->ParkingStandardPool) {
     state.Counters[1] = parking->IDCounter;
-    state.Modified = state.Modified || parking->Changed != 0;
+    state.Modified = state.Modified || parking->Modified != 0;
   }
   if (const LibraryStandardFile* junctions = settings->JunctionStandardPool) {
     state.Counters[2] = junctions->IDCounter;
-    state.Modified = state.Modified || junctions->Changed != 0;
+    state.Modified = state.Modified || junctions->Modified != 0;
   }
   if (const BoardingBridgeLibraryFile* bridges = settings->BoardingBridgePool) {
     state.Counters[3] = bridges->CurrentIDCounter;
@@ -429,15 +429,17 @@ int32_t _impPreCommandHostEnviromentCheck() {
   // The model-space background, which the system's objects draw against.
   if (KvColorSettings colours; kvedGetCurrentColors(colours))
     Settings->HostBackgroundColour = static_cast<int32_t>(colours.modelBackground);
-  // The road-design host's own drawing details come with its access.
+  // A road-design drawing takes the road-design document's units and
+  // driving side before every command.
   if (AmIRunningLandrix()) ReadLandrixDrawingDetails(CurrentDrawingSettingsPtr());
   return 1;
 }
 
 int32_t PostCommandHostTidyUp() {
   // A menu requested during the command is checked (and loaded) now, once,
-  // however often it was requested.
-  if (Settings && Settings->MenuUpdatePending) {
+  // however often it was requested. A host without menus (a console, or
+  // one started with "-pl") keeps the request.
+  if (Settings && !Settings->CommandLinePLSwitch && !Settings->ConsoleHost && Settings->MenuUpdatePending) {
     PostCommandCheckAndUpdateCADMenu(false);
     Settings->MenuUpdatePending = 0;
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -440,6 +441,309 @@ TEST_F(DispatcherTest, AChangedLibraryPoolMarksTheDrawingsSettings) {
   PoolChange() = nullptr;
   settings_->BoardingBridgePool->Modified = 0;
   settings_->SettingsModified = 0;
+}
+
+// The modified flag of any of the four pools, set by the command with no
+// counter changed, has the drawing's settings marked and written too.
+TEST_F(DispatcherTest, AFlaggedLibraryPoolMarksTheDrawingsSettings) {
+  ASSERT_NE(settings_->VehiclePool, nullptr);
+  ASSERT_NE(settings_->ParkingStandardPool, nullptr);
+  ASSERT_NE(settings_->JunctionStandardPool, nullptr);
+  ASSERT_NE(settings_->BoardingBridgePool, nullptr);
+  SlotDouble explorer(slot::BoardingBridgeExplorer, ExplorerDouble);
+  SlotDouble write(slot::WriteDrawingSettingsToDrawing, WriteSettingsDouble);
+  const auto clearFlags = [](DrawingSettings* s) {
+    s->SettingsModified = 0;
+    s->VehiclePool->Modified = 0;
+    s->ParkingStandardPool->Modified = 0;
+    s->JunctionStandardPool->Modified = 0;
+    s->BoardingBridgePool->Modified = 0;
+  };
+  const struct {
+    const char* Name;
+    std::function<void(DrawingSettings*)> Change;
+  } cases[] = {
+      {"vehicles", [](DrawingSettings* s) { s->VehiclePool->Modified = 1; }},
+      {"parking standards", [](DrawingSettings* s) { s->ParkingStandardPool->Modified = 1; }},
+      {"junction standards", [](DrawingSettings* s) { s->JunctionStandardPool->Modified = 1; }},
+      {"boarding bridges", [](DrawingSettings* s) { s->BoardingBridgePool->Modified = 1; }},
+  };
+  for (const auto& c : cases) {
+    clearFlags(settings_);
+    PoolChange() = c.Change;
+    Calls().clear();
+    EXPECT_EQ(CommandHandler(60, 6000, 0.0), 1) << c.Name;
+    EXPECT_EQ(Calls(), std::vector<std::string>{"Write modified 1"}) << c.Name;
+  }
+  PoolChange() = nullptr;
+  clearFlags(settings_);
+}
+
+// A menu update asked for during a command waits while the host runs
+// without menus (a console host, or one started with "-pl"); otherwise the
+// command's close serves it and clears the request.
+TEST_F(DispatcherTest, AMenuRequestWaitsWhileTheHostHasNoMenus) {
+  const struct {
+    const char* Name;
+    int32_t Console, PlSwitch;
+    int32_t PendingAfter;
+  } cases[] = {{"console host", 1, 0, 1}, {"started with -pl", 0, 1, 1}, {"interactive host", 0, 0, 0}};
+  for (const auto& c : cases) {
+    Settings->ConsoleHost = c.Console;
+    Settings->CommandLinePLSwitch = c.PlSwitch;
+    Settings->MenuUpdatePending = 1;
+    CommandHandler(12, 0, 0.0);
+    EXPECT_EQ(Settings->MenuUpdatePending, c.PendingAfter) << c.Name;
+  }
+  Settings->ConsoleHost = 0;
+  Settings->CommandLinePLSwitch = 0;
+  Settings->MenuUpdatePending = 0;
+}
+
+// The four drive commands that run as host commands are typed into the
+// current document's command line, each followed by a blank; the
+// dispatcher itself runs nothing for them.
+TEST_F(DispatcherTest, EachTypedDriveCommandGoesToTheCommandLineWithItsBlank) {
+  const struct {
+    int32_t Sub;
+    const char16_t* Typed;
+  } cases[] = {{1100, u"_lndcDriveAuto "},
+               {1105, u"_lndcDriveFollow "},
+               {1111, u"_lndcDriveGuided "},
+               {1102, u"_lndcDriveManual "}};
+  for (const auto& c : cases) {
+    kovex::ScriptLines().clear();
+    Calls().clear();
+    EXPECT_EQ(ExecuteSweptonCommandInHost(10, c.Sub), 1) << c.Sub;
+    ASSERT_EQ(kovex::ScriptLines().size(), 1u) << c.Sub;
+    EXPECT_EQ(kovex::ScriptLines().front(), c.Typed) << c.Sub;
+    EXPECT_TRUE(Calls().empty()) << c.Sub;
+  }
+  kovex::ScriptLines().clear();
+}
+
+// The branches of the main codes, each with the service it starts, what it
+// passes and whether it runs in an undo group; a code without a branch
+// starts nothing and gives -10.
+std::string Group() { return Settings->UndoTransactionCount > 0 ? " in group" : " alone"; }
+int32_t ConfigureDouble(int32_t page) {
+  Calls().push_back("Configure " + std::to_string(page) + Group());
+  return 5;
+}
+int32_t SettingsWizardDouble(PathHeader* path) {
+  Calls().push_back(std::string("SettingsWizard ") + (path ? "path" : "none") + Group());
+  return 5;
+}
+int32_t ReportWizardDouble(PathHeader* path) {
+  Calls().push_back(std::string("ReportWizard ") + (path ? "path" : "none") + Group());
+  return 5;
+}
+int32_t DrawingPropertiesDouble(DrawingSettings* settings) {
+  Calls().push_back(std::string("DrawingProperties ") + (settings ? "settings" : "none") + Group());
+  return 5;
+}
+int32_t LibraryDouble(int32_t sub) {
+  Calls().push_back("Library " + std::to_string(sub) + Group());
+  return 5;
+}
+int32_t ImportDouble(DrawingSettings* settings) {
+  Calls().push_back(std::string("Import ") + (settings ? "settings" : "none") + Group());
+  return 5;
+}
+int32_t ExportDouble(DrawingSettings* settings, PathHeader* path) {
+  Calls().push_back(std::string("Export ") + (settings ? "settings " : "none ") + (path ? "path" : "none") + Group());
+  return 5;
+}
+int32_t ParkingExplorerDouble(DrawingSettings*, int32_t mode, int32_t* sub, void* standard) {
+  Calls().push_back("ParkingExplorer " + std::to_string(mode) + " " + std::to_string(sub ? *sub : -1) +
+                    (standard ? " standard" : " none") + Group());
+  return 5;
+}
+int32_t BayCountDouble() {
+  Calls().push_back("BayCount" + Group());
+  return 5;
+}
+int32_t ParkingRowDouble(DrawingSettings* settings, CorvaldCadEntity* row, int32_t sub, void* standard) {
+  Calls().push_back("ParkingRow " + std::string(settings ? "settings " : "none ") + (row ? "row " : "none ") +
+                    std::to_string(sub) + (standard ? " standard" : " none") + Group());
+  return 5;
+}
+int32_t BridgeExplorerDouble(DrawingSettings*, int32_t choose, int32_t* sub, BoardingBridgeDefinition** chosen) {
+  Calls().push_back("BridgeExplorer " + std::to_string(choose) + " " + std::to_string(sub ? *sub : -1) +
+                    (chosen ? " chosen" : " none") + Group());
+  return 5;
+}
+int32_t StandReportDouble() {
+  Calls().push_back("StandReport" + Group());
+  return 5;
+}
+int32_t BridgeWizardDouble(void* definition, int32_t readOnly, int32_t isNew) {
+  Calls().push_back(std::string("BridgeWizard ") + (definition ? "definition " : "none ") + std::to_string(readOnly) +
+                    " " + std::to_string(isNew) + Group());
+  return 5;
+}
+int32_t StandDouble(DrawingSettings* settings, AirportStand* stand, int32_t sub, BoardingBridgeDefinition* definition) {
+  Calls().push_back("Stand " + std::string(settings ? "settings " : "none ") + (stand ? "stand " : "none ") +
+                    std::to_string(sub) + (definition ? " definition" : " none") + Group());
+  return 5;
+}
+int32_t JunctionDouble(DrawingSettings* settings, int32_t sub, JunctionStandard* standard) {
+  Calls().push_back("Junction " + std::string(settings ? "settings " : "none ") + std::to_string(sub) +
+                    (standard ? " standard" : " none") + Group());
+  return 5;
+}
+int32_t WriteAndClearDouble(DrawingSettings* settings) {
+  Calls().push_back("Write modified " + std::to_string(settings->SettingsModified));
+  settings->SettingsModified = 0;
+  return 1;
+}
+
+TEST_F(DispatcherTest, EachMainCodeStartsItsOwnServiceWithWhatItPasses) {
+  SlotDouble configure(slot::ConfigureWintora, ConfigureDouble);
+  SlotDouble settingsWizard(slot::SettingsWizard, SettingsWizardDouble);
+  SlotDouble reportWizard(slot::ReportWizard, ReportWizardDouble);
+  SlotDouble properties(slot::DrawingProperties, DrawingPropertiesDouble);
+  SlotDouble library(slot::LibraryMaintance, LibraryDouble);
+  SlotDouble import(slot::HandleImportCommand, ImportDouble);
+  SlotDouble exportData(slot::HandleExportCommand, ExportDouble);
+  SlotDouble parkingExplorer(slot::ParkingLayoutExplorer, ParkingExplorerDouble);
+  SlotDouble bayCount(slot::ShowParkingBayCountReportDialog, BayCountDouble);
+  SlotDouble parkingRow(slot::StartParkingRowCommand, ParkingRowDouble);
+  SlotDouble bridgeExplorer(slot::BoardingBridgeExplorer, BridgeExplorerDouble);
+  SlotDouble standReport(slot::ShowPBBReportDialog, StandReportDouble);
+  SlotDouble bridgeWizard(slot::BoardingBridgeWizard, BridgeWizardDouble);
+  SlotDouble stand(slot::StartBoardingBridgeCommand, StandDouble);
+  SlotDouble junction(slot::StartJunctionDesignCommand, JunctionDouble);
+  SlotDouble write(slot::WriteDrawingSettingsToDrawing, WriteAndClearDouble);
+  const struct {
+    int32_t Main, Sub;
+    int32_t Result;
+    std::vector<std::string> Runs;
+  } cases[] = {
+      {-4, 101, 5, {"Write modified 1", "Configure 101 in group"}},
+      {-4, 102, 5, {"Write modified 1", "Configure 102 in group"}},
+      {-4, 2027, 5, {"Write modified 1", "SettingsWizard none in group"}},
+      {-4, 4070, 5, {"Write modified 1", "ReportWizard none in group"}},
+      {22, 0, 5, {"DrawingProperties settings in group"}},
+      {11, 1000, 5, {"Library 1000 in group"}},
+      {16, 0, 5, {"Import settings in group"}},
+      {17, 0, 5, {"Export settings none in group"}},
+      {70, 7001, 5, {"ParkingExplorer 0 7001 none in group"}},
+      {70, 7002, 5, {"BayCount in group"}},
+      {70, 7003, 5, {"ParkingRow settings none 7003 none in group"}},
+      {60, 6000, 5, {"BridgeExplorer 0 6000 none in group"}},
+      {60, 6001, 5, {"StandReport in group"}},
+      {60, 6002, 5, {"BridgeWizard none 0 1 in group"}},
+      {60, 6003, 5, {"Stand settings none 6003 none in group"}},
+      {50, 104, 5, {"Configure 104 alone"}},
+      {50, 105, 5, {"Configure 105 alone"}},
+      {50, 5004, 5, {"Junction settings 5004 none in group"}},
+      {0, 0, kNoBranchRan, {}},
+      {12, 0, kNoBranchRan, {}},
+  };
+  for (const auto& c : cases) {
+    Calls().clear();
+    settings_->SettingsModified = 0;
+    EXPECT_EQ(CommandHandler(c.Main, c.Sub, 0.0), c.Result) << c.Main << " " << c.Sub;
+    EXPECT_EQ(Calls(), c.Runs) << c.Main << " " << c.Sub;
+  }
+}
+
+// The pre-command check: a busy record refuses with its warning and looks
+// at nothing else; otherwise the working drawing's space is noted, 0 for
+// model space (tile mode on), 1 for paper space.
+TEST_F(DispatcherTest, ThePreCheckRefusesABusyRecordAndNotesTheSpace) {
+  Settings->RecordBusy = 1;
+  Settings->InPaperSpace = 7;
+  EXPECT_EQ(PreCommandHostEnviromentCheck(), -1);
+  EXPECT_EQ(Calls(), std::vector<std::string>({"Box 41745 none"}));
+  EXPECT_EQ(Settings->InPaperSpace, 7);
+  Settings->RecordBusy = 0;
+  const struct {
+    bool TileMode;
+    int32_t InPaperSpace;
+  } cases[] = {{true, 0}, {false, 1}, {true, 0}};
+  for (const auto& c : cases) {
+    kvdbWorkingDatabase()->setTilemode(c.TileMode);
+    EXPECT_EQ(PreCommandHostEnviromentCheck(), 1);
+    EXPECT_EQ(Settings->InPaperSpace, c.InPaperSpace) << c.TileMode;
+  }
+}
+
+// The commands the dispatcher settles before the main-code branches: the
+// design check (24) after both checks, in an undo group; the repair (21)
+// with the recovery's result; the getting-started page (20, or -5 while
+// the page is switched on) with the menu loaded unless the host is product
+// 5; the main command (-5) loading the menu at its close; the template
+// wizard (10, 1106) with its tutor page.
+int32_t AuditDouble(DrawingSettings* settings) {
+  Calls().push_back(std::string("Audit ") + (settings ? "settings" : "none") + Group());
+  return 5;
+}
+int32_t RecoverDouble(DrawingSettings* settings) {
+  Calls().push_back(std::string("Recover ") + (settings ? "settings" : "none"));
+  return 6;
+}
+int32_t GettingStartedDouble() {
+  Calls().push_back("GettingStarted");
+  return 2;
+}
+int32_t LoadMenuDouble() {
+  Calls().push_back("LoadMenu");
+  return 8;
+}
+int32_t TutorDouble(WindowHandle, int32_t page) {
+  Calls().push_back("Tutor " + std::to_string(page));
+  return 1;
+}
+
+TEST_F(DispatcherTest, TheCommandsBeforeTheBranchesRunTheirOwnServices) {
+  SlotDouble audit(slot::StartAuditCommand, AuditDouble);
+  SlotDouble recover(slot::RecoverAllPathsLayersAndLinetypes, RecoverDouble);
+  SlotDouble gettingStarted(slot::ShowGettingStartedDialog, GettingStartedDouble);
+  SlotDouble menu(slot::LoadCADMenu, LoadMenuDouble);
+  SlotDouble tutor(slot::ShowTutorPage, TutorDouble);
+  const int32_t product = Settings->HostProductCode;
+  const int32_t dialogs = Settings->ActiveSystemSettings.ShowDialogs;
+  const struct {
+    const char* Name;
+    int32_t Main, Sub;
+    int32_t Product, Dialogs;
+    int32_t Result;
+    std::vector<std::string> Runs;
+  } cases[] = {
+      {"design check", 24, 0, 1, 0, 5, {"Audit settings in group"}},
+      {"repair", 21, 0, 1, 0, 6, {"Recover settings"}},
+      {"introduction", 20, 0, 1, 0, kNoBranchRan, {"GettingStarted", "LoadMenu"}},
+      {"introduction, product 5", 20, 0, 5, 0, kNoBranchRan, {"GettingStarted"}},
+      {"main command", -5, 0, 1, 0, 8, {"LoadMenu"}},
+      {"main command, page on", -5, 0, 1, 128, 8, {"GettingStarted", "LoadMenu", "LoadMenu"}},
+      {"main command, page on, product 5", -5, 0, 5, 128, 8, {"GettingStarted", "LoadMenu"}},
+      {"template wizard", 10, 1106, 1, 0, 4, {"TemplateWizard", "Tutor 1106"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Settings->HostProductCode = c.Product;
+    Settings->ActiveSystemSettings.ShowDialogs = c.Dialogs;
+    Calls().clear();
+    EXPECT_EQ(CommandHandler(c.Main, c.Sub, 0.0), c.Result);
+    EXPECT_EQ(Calls(), c.Runs);
+  }
+  Settings->HostProductCode = product;
+  Settings->ActiveSystemSettings.ShowDialogs = dialogs;
+}
+
+// The drawing check fills the drawing's name and full path from the host's
+// DWGNAME and DWGPREFIX before any command runs.
+TEST_F(DispatcherTest, TheDrawingCheckTakesTheDrawingsNameAndFullPath) {
+  OpenExampleDrawing("road.dxf");
+  EXPECT_EQ(CommandHandler(12, 0, 0.0), kNoBranchRan);
+  DrawingSettings* settings = CurrentDrawingSettingsPtr();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(std::u16string(settings->DrawingFileName), u"road.dxf");
+  const std::filesystem::path expected = std::filesystem::path(PATHORA_EXAMPLE_ROOT) / "Documents/Pathora/road.dxf";
+  EXPECT_EQ(std::filesystem::path(platform::Utf16ToUtf8(settings->DrawingFilePath)).lexically_normal(),
+            expected.lexically_normal());
 }
 
 }  // namespace

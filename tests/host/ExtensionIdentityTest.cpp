@@ -13,6 +13,7 @@
 #include "Slots.h"
 #include "TestSupport.h"
 #include "kovex/host.h"
+#include "kovex/kved.h"
 #include "kovex/kvrx.h"
 #include "platform/folders.h"
 #include "platform/module.h"
@@ -183,6 +184,28 @@ TEST_F(ExtensionIdentityTest, AnEarlierEntryIsClearedOnlyUnderAKovexVariantKey) 
     platform::RegistryClear();
     kovex::WriteInstallationRegistry(U16(kBin.string()));
   }
+}
+
+// The record keeps the host's main window, which owns the engine's boxes
+// from then on; a refused load shows its box over the same window.
+TEST_F(ExtensionIdentityTest, TheHostsMainWindowOwnsTheRecordsBoxesAndTheRefusals) {
+  KvDbDatabase* drawing = kovex::NewDocument();
+  ASSERT_NE(drawing, nullptr);
+  void* mainWindow = kvedGetMainWindow();
+  ASSERT_NE(mainWindow, nullptr);
+  ASSERT_TRUE(kvrxDynamicLinker()->loadModule(kExtension, false));
+  GlobalVariables* record = BoundRecord();
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->CadWindow, mainWindow);
+  Unload();
+
+  fs::copy_file(kBin / "swpc230_KRX.krx", dir_.path() / "swpc230_KRX.krx");
+  services_.boxes.clear();
+  EXPECT_FALSE(kvrxDynamicLinker()->loadModule(U16((dir_.path() / "swpc230_KRX.krx").string()), false));
+  ASSERT_EQ(services_.boxes.size(), 1u);
+  EXPECT_EQ(services_.boxes[0].Text, u"swpa230_DBX failed to load");
+  EXPECT_EQ(services_.boxes[0].Owner, mainWindow);
+  kovex::CloseDocument(drawing);
 }
 
 }  // namespace

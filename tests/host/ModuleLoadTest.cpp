@@ -206,4 +206,48 @@ TEST_F(ExtensionLoadTest, RefusedExtensionLeavesNoSlotsBehind) {
   EXPECT_TRUE(kvrxDynamicLinker()->unloadModule(u"swpa230_DBX.dbx", false));
 }
 
+// The extension's own check of its siblings, before it loads the object
+// enabler: any of them of another major or minor version refuses the load
+// with the two lines, whichever sibling it is; another build of the same
+// version, or a sibling that is not there, passes on to the next step (here
+// the user-interface module, which is no real one in this folder).
+TEST_F(ExtensionLoadTest, ASiblingOfAnotherVersionStopsTheExtensionBeforeTheObjectEnabler) {
+  const struct {
+    const char* Fixture;  // copied in under the sibling's name, or none
+    const char* Sibling;
+    bool Refused;
+  } cases[] = {
+      {"fixture_version_19_0.dll", "swpc230_KRX.dll", true},
+      {"fixture_version_19_0.dll", "swpa230_KRX.krx", true},
+      {"fixture_version_19_0.dll", "swpc230_CRX.dll", true},
+      {"fixture_version_19_0.dll", "ui.dll", true},
+      {"fixture_version_19_1.dll", "ui.dll", false},
+      {nullptr, "ui.dll", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Fixture ? c.Fixture : "none") + " as " + c.Sibling);
+    TempDir folder;
+    Copy(kBin / "swpc230_KRX.krx", folder.path() / "swpc230_KRX.krx");
+    Copy(kBin / "swpa230_DBX.dbx", folder.path() / "swpa230_DBX.dbx");
+    if (c.Fixture) Copy(kBin / c.Fixture, folder.path() / c.Sibling);
+    kovex::ClearTranscript();
+    services_.boxes.clear();
+    EXPECT_FALSE(kvrxDynamicLinker()->loadModule(U16((folder.path() / "swpc230_KRX.krx").string()), false));
+    const std::u16string& transcript = kovex::Transcript();
+    const bool told =
+        transcript.find(u"Brindel Pathora failed to load as the object enabler is a different version.\n"
+                        u"Please update Brindel Pathora to the latest service pack.\n") != std::u16string::npos;
+    EXPECT_EQ(told, c.Refused) << testing_support::U8(transcript);
+    if (c.Refused) {
+      EXPECT_TRUE(services_.boxes.empty());
+      EXPECT_EQ(kvrxDynamicLinker()->getModuleHandle(u"swpa230_DBX.dbx"), nullptr);
+    } else {
+      ASSERT_FALSE(services_.boxes.empty());
+      EXPECT_EQ(services_.boxes.back().Text, u"UI failed to initalize");
+    }
+    while (kvrxDynamicLinker()->getModuleHandle(u"swpa230_DBX.dbx"))
+      kvrxDynamicLinker()->unloadModule(u"swpa230_DBX.dbx", false);
+  }
+}
+
 }  // namespace

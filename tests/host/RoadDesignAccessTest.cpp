@@ -161,6 +161,25 @@ TEST_F(RoadDesignTest, SettingsAreReadOnlyWhenForcedOrWanted) {
   EXPECT_EQ(settings_->DrivingConvention, 7);
 }
 
+// Before a command works on a road-design drawing, the dispatcher's check
+// reads the road-design document's settings into the drawing's, whatever
+// the drawing's own choice: feet, mph and left-hand traffic here.
+TEST_F(RoadDesignTest, TheCommandCheckReadsTheRoadDesignSettingsEvenWhenNotWanted) {
+  SetDocument(30, 196, 1);
+  settings_->UseHostDrawingSettings = 0;
+  settings_->DrivingConvention = 7;
+  settings_->UnitsPerDrawingUnit = 0.5;
+  EXPECT_EQ(PreCommandHostEnviromentCheck(), 1);
+  EXPECT_EQ(settings_->DrivingConvention, 2);
+  EXPECT_EQ(settings_->UnitsPerDrawingUnit, 1.0);
+  ASSERT_NE(settings_->DrawingUnits, nullptr);
+  EXPECT_EQ(settings_->DrawingUnits, settings_->ReportingUnits);
+  EXPECT_EQ(settings_->LibrarySpeedUnits, settings_->ReportingSpeedUnits);
+  ScalingUnitDetails* feet = nullptr;
+  ASSERT_EQ(FindScalingUnitFromID(21, &feet), kStatusOk);
+  EXPECT_EQ(settings_->DrawingUnits, feet);
+}
+
 TEST_F(RoadDesignTest, NoDrawingOrPaperSpaceRefuseWithTheirMessages) {
   // Settings of a drawing that is gone.
   void* const owner = settings_->OwnerDatabase;

@@ -246,6 +246,43 @@ TEST_F(ViewsTest, ThePanLooksAheadOfTheVehicleByTheShareOfHalfTheView) {
   }
 }
 
+// The follow switches: a turn to the vehicle (mode 1, value 0) pans on to
+// the look-ahead point when the pan follows the turn, and a pan to the
+// vehicle (mode 2) turns it up the screen when the turn follows the pan.
+// The vehicle heads west (h = pi): the twist is pi/2 - pi = -pi/2 and the
+// look-ahead point lies a quarter of half the view west of its front point.
+TEST_F(ViewsTest, EachFollowSwitchAddsThePanOrTheTurnToTheOther) {
+  Settings->ActiveSystemSettings.ViewAutoPanDistance = 25000;
+  const double size = Real(u"VIEWSIZE");
+  constexpr double kStartTwist = 0.3;
+  const struct {
+    const char* Name;
+    int32_t Mode;
+    int32_t PanFollowsTurn, TurnFollowsPan;
+    bool Turned, Panned;
+  } cases[] = {
+      {"turn, pan following", 1, 1, 0, true, true},
+      {"turn alone", 1, 0, 1, true, false},
+      {"pan, turn following", 2, 0, 1, true, true},
+      {"pan alone", 2, 1, 0, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_EQ(Zoom(5, 0.0, nullptr), 1);
+    ASSERT_EQ(Zoom(1, kStartTwist, nullptr), 1);
+    const KvGePoint3d before = Point(u"VIEWCTR");
+    Settings->ActiveSystemSettings.ViewAutoPanFollowingAutoRotate = c.PanFollowsTurn;
+    Settings->ActiveSystemSettings.ViewAutoRotateFollowingAutoPan = c.TurnFollowsPan;
+    PositionedPath path(0.0, {10, 20, 0}, {18, 20, 0}, false);
+    EXPECT_EQ(Zoom(c.Mode, 0.0, path.get()), 1);
+    EXPECT_NEAR(AngleDifference(Real(u"VIEWTWIST"), c.Turned ? -kPi / 2 : kStartTwist), 0, 1e-9);
+    const KvGePoint3d centre = c.Panned ? KvGePoint3d{10 - size / 8, 20, 0} : before;
+    EXPECT_NEAR(Point(u"VIEWCTR").x, centre.x, 1e-9 * size);
+    EXPECT_NEAR(Point(u"VIEWCTR").y, centre.y, 1e-9 * size);
+    EXPECT_NEAR(Real(u"VIEWSIZE"), size, 1e-9 * size);
+  }
+}
+
 TEST_F(ViewsTest, NoPositionAndNoNumbersLeaveTheViewWhereItIs) {
   PathHeader empty{};
   PositionedPath lost(std::nan(""), {0, 0, 0}, {0, 0, 0}, false);

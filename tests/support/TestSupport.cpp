@@ -18,9 +18,9 @@ std::u16string FakeServices::HostExecutablePath() {
   return hostPath.empty() ? platform::DefaultServices::HostExecutablePath() : hostPath;
 }
 
-int32_t FakeServices::MessageBox(platform::WindowHandle, std::u16string_view text, std::u16string_view caption,
+int32_t FakeServices::MessageBox(platform::WindowHandle owner, std::u16string_view text, std::u16string_view caption,
                                  uint32_t type) {
-  boxes.push_back({std::u16string(text), std::u16string(caption), type});
+  boxes.push_back({std::u16string(text), std::u16string(caption), type, owner});
   if (answers.empty()) return platform::DefaultMessageBoxAnswer(type);
   const int32_t answer = answers.front();
   answers.pop_front();

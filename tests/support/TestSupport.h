@@ -14,6 +14,7 @@ struct RecordedBox {
   std::u16string Text;
   std::u16string Caption;
   uint32_t Type;
+  platform::WindowHandle Owner = nullptr;
 };
 
 // Platform services that record message boxes and cursor changes and answer

@@ -371,7 +371,7 @@ int32_t _impExtractDrawingDetailsFromDrawing(DrawingSettings* settings, int32_t 
 }
 
 int32_t ReadLandrixDrawingDetails(DrawingSettings* settings) {
-  return CallSlot<slot::ExtractDrawingDetailsFromDrawing, int32_t>(settings, 1, 0);
+  return CallSlot<slot::ExtractDrawingDetailsFromDrawing, int32_t>(settings, 1, 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -100,7 +100,8 @@ int32_t _impExtractDrawingDetailsFromDrawing(DrawingSettings* settings, int32_t 
 // 1 for the kinds the type services know, -11 otherwise.
 int32_t HostSupportsCadObjectsOfType(int32_t type);
 // The dispatcher's reading of the road-design drawing settings before a
-// command: the slot-595 service for the current drawing.
+// command: the slot-595 service for the current drawing, paper space
+// allowed and the reading forced.
 int32_t ReadLandrixDrawingDetails(DrawingSettings* settings);
 
 // Stores the road-design services: those every edition has, and in the
