@@ -458,12 +458,51 @@ T* AppendItem(int32_t structId, LinkedList* list, void* owner) {
   return item;
 }
 
-// The items, each after its type, up to type 0. An item whose owner has not
-// been read yet (a stop point before any centre line, an aircraft before any
-// stop point, an outline or attribute before any aircraft) fails the read
-// before anything of it is made.
+// Items read before anything could own them (a stop point before any centre
+// line, an aircraft before any stop point, an outline or attribute before
+// any aircraft) are read all the same, so that the items after them are
+// read in step, but they join no list of the stand: they hang on owners of
+// a scratch stand that is freed once the items are read.
+class UnattachedItems {
+ public:
+  UnattachedItems() = default;
+  UnattachedItems(const UnattachedItems&) = delete;
+  UnattachedItems& operator=(const UnattachedItems&) = delete;
+  ~UnattachedItems() {
+    if (!stand_) return;
+    CallService<slot::DropAirportStandData>(stand_);
+    ReleaseMemory(stand_, kSource, __LINE__);
+  }
+  AirportStandCentreLine* Line() {
+    if (!stand_) stand_ = AllocateRecord<AirportStand>(kStructIdAirportStand, kSource, __LINE__);
+    if (stand_ && !line_)
+      line_ = AppendItem<AirportStandCentreLine>(kStructIdAirportStandCentreLine, &stand_->CentreLines, stand_);
+    return line_;
+  }
+  AirportStandStopPoint* Stop() {
+    AirportStandCentreLine* line = Line();
+    if (line && !stop_)
+      stop_ = AppendItem<AirportStandStopPoint>(kStructIdAirportStandStopPoint, &line->StopPoints, line);
+    return stop_;
+  }
+  AirportStandAircraft* Aircraft() {
+    AirportStandStopPoint* stop = Stop();
+    if (stop && !aircraft_)
+      aircraft_ = AppendItem<AirportStandAircraft>(kStructIdAirportStandAircraft, &stop->Aircraft, stop);
+    return aircraft_;
+  }
+
+ private:
+  AirportStand* stand_ = nullptr;
+  AirportStandCentreLine* line_ = nullptr;
+  AirportStandStopPoint* stop_ = nullptr;
+  AirportStandAircraft* aircraft_ = nullptr;
+};
+
+// One item after its type: made, appended to its owner (the item last read
+// of the owning kind) and read.
 void ReadStandItem(ReadStreamDetails* reader, AirportStand* stand, int32_t type, AirportStandCentreLine*& line,
-                   AirportStandStopPoint*& stop, AirportStandAircraft*& aircraft) {
+                   AirportStandStopPoint*& stop, AirportStandAircraft*& aircraft, UnattachedItems& unattached) {
   In io{reader};
   switch (type) {
     case kStructIdAirportStandService: {
@@ -481,20 +520,23 @@ void ReadStandItem(ReadStreamDetails* reader, AirportStand* stand, int32_t type,
       return;
     }
     case kStructIdAirportStandStopPoint: {
-      stop = line ? AppendItem<AirportStandStopPoint>(type, &line->StopPoints, line) : nullptr;
+      AirportStandCentreLine* owner = line ? line : unattached.Line();
+      stop = owner ? AppendItem<AirportStandStopPoint>(type, &owner->StopPoints, owner) : nullptr;
       if (!stop) return void(Fail(reader));
       aircraft = nullptr;
       StopPointFields(io, *stop);
       return;
     }
     case kStructIdAirportStandAircraft: {
-      aircraft = stop ? AppendItem<AirportStandAircraft>(type, &stop->Aircraft, stop) : nullptr;
+      AirportStandStopPoint* owner = stop ? stop : unattached.Stop();
+      aircraft = owner ? AppendItem<AirportStandAircraft>(type, &owner->Aircraft, owner) : nullptr;
       if (!aircraft) return void(Fail(reader));
       AircraftFields(io, *aircraft);
       return;
     }
     case kStructIdAirportStandAircraftOutline: {
-      if (!aircraft) return void(Fail(reader));
+      AirportStandAircraft* owner = aircraft ? aircraft : unattached.Aircraft();
+      if (!owner) return void(Fail(reader));
       int16_t vertexes = 0;
       ReadShortFromStream(reader, u"NumberOfVertexes", &vertexes);
       if (!io.Good()) return;
@@ -503,14 +545,14 @@ void ReadStandItem(ReadStreamDetails* reader, AirportStand* stand, int32_t type,
           AllocateMemory(type, AircraftOutlineBytes(vertexes), kSource, __LINE__));
       if (!outline) return void(Fail(reader));
       outline->NumberOfVertexes = vertexes;
-      outline->Header.Parent = aircraft;
-      AddToLList(outline, &aircraft->Outlines);
+      outline->Header.Parent = owner;
+      AddToLList(outline, &owner->Outlines);
       OutlineFields(io, *outline);
       return;
     }
     case kStructIdAirportStandObjectAttrib: {
-      auto* attribute =
-          aircraft ? AppendItem<AirportStandObjectAttrib>(type, &aircraft->Attributes, aircraft) : nullptr;
+      AirportStandAircraft* owner = aircraft ? aircraft : unattached.Aircraft();
+      auto* attribute = owner ? AppendItem<AirportStandObjectAttrib>(type, &owner->Attributes, owner) : nullptr;
       if (!attribute) return void(Fail(reader));
       AttributeFields(io, *attribute);
       return;
@@ -527,14 +569,13 @@ void ReadStandItem(ReadStreamDetails* reader, AirportStand* stand, int32_t type,
   }
 }
 
-// The items, each after its type, up to type 0. An item whose owner has not
-// been read yet (a stop point before any centre line, an aircraft before any
-// stop point, an outline or attribute before any aircraft) fails the read
-// before anything of it is made, and so does a type of no item.
+// The items, each after its type, up to type 0; a type of no item fails the
+// read.
 void ReadStandItems(ReadStreamDetails* reader, AirportStand* stand) {
   AirportStandCentreLine* line = nullptr;
   AirportStandStopPoint* stop = nullptr;
   AirportStandAircraft* aircraft = nullptr;
+  UnattachedItems unattached;
   while (reader->Status == 1) {
     int32_t type = 0;
     if (ReadLongFromStream(reader, u"ObjectType", &type) != 1 || type == 0) break;
@@ -547,7 +588,7 @@ void ReadStandItems(ReadStreamDetails* reader, AirportStand* stand) {
       break;
     }
     EnterStreamObject(reader, ItemKey(type));
-    ReadStandItem(reader, stand, type, line, stop, aircraft);
+    ReadStandItem(reader, stand, type, line, stop, aircraft, unattached);
     LeaveStreamObject(reader);
   }
 }

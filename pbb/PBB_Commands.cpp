@@ -117,6 +117,17 @@ void ExtendBackwards(AirportStandCentreLine* line, double d) {
 // ---------------------------------------------------------------------------
 // Grips
 
+// The pose slots of a bridge that offer a leg grip: from slot 0 on while a
+// slot is linked to a parent or a child. A bridge of one leg without a cab
+// buffer has nothing to move its leg against and offers none.
+int32_t GrippedPoseSlots(const BoardingBridgeLegPose* slots) {
+  int32_t count = 0;
+  while (count < kBoardingBridgePoseSlots &&
+         (slots[count].Parent || slots[count].Next || slots[count].SecondHead))
+    ++count;
+  return count;
+}
+
 class GripWalk {
  public:
   explicit GripWalk(AirportStand* stand) : stand_(stand) {}
@@ -126,7 +137,7 @@ class GripWalk {
     int32_t count = 0;
     for (auto* bridge = First<AirportStandBoardingBridge>(stand_->Bridges); bridge; bridge = Next(bridge)) {
       if (!Grippable(bridge)) continue;
-      const int32_t used = UsedPoseSlots(bridge->Poses);
+      const int32_t used = GrippedPoseSlots(bridge->Poses);
       if (n < count + used) {
         *owner = bridge;
         return &bridge->Poses[n - count];
@@ -177,7 +188,7 @@ int32_t DefineAirportStandGrips(AirportStand* stand, DwgEntityGripList* list) {
   number = 0;
   for (auto* bridge = First<AirportStandBoardingBridge>(stand->Bridges); bridge; bridge = Next(bridge)) {
     if (!Grippable(bridge)) continue;
-    const int32_t used = UsedPoseSlots(bridge->Poses);
+    const int32_t used = GrippedPoseSlots(bridge->Poses);
     for (int32_t i = 0; i < used; ++i)
       NewDwgEntityGrip(list, stand, kStandGripLeg, number++, &bridge->Poses[i].RotundaPoint, kTipMoveLeg, nullptr);
   }
@@ -519,12 +530,13 @@ int32_t StartBoardingBridgeCommand(DrawingSettings* settings, AirportStand* stan
       }
       const int32_t result = StartInteractiveCommandInHost(settings, reinterpret_cast<CorvaldCadEntity*>(created), 6003);
       // Without the interactive extension nothing takes the stand over: it
-      // goes, and nothing was created.
+      // goes, and nothing was created. Whatever else the interactive command
+      // answers, the stand stands in the drawing.
       if (result == kStatusNotAvailable) {
         DropAirportStand(&created);
         return result;
       }
-      if (result == 1 || result == 3) PostCreationEvent(definition);
+      PostCreationEvent(definition);
       return result;
     }
     default:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EngineRun.h"
+#include "db/DB_CommonRecords.h"
 #include "db/DB_FileReadAirportStand.h"
 #include "db/DB_HostData.h"
 #include "db/DB_Records.h"
@@ -501,25 +502,107 @@ TEST_F(AirportStandFilingTest, AWrongCheckValueIsTruncatedData) {
   EXPECT_NE(log.Text().find("Data is corrupt"), std::string::npos);
 }
 
-TEST_F(AirportStandFilingTest, ItemsBeforeTheirOwnerAreCorruptData) {
-  // The record of an empty stand, then one item of the kind, with nothing
-  // before it that could own it.
+TEST_F(AirportStandFilingTest, AnItemOfNoKindIsCorruptData) {
+  // The record of an empty stand, then an item of a type no item has.
+  AirportStand* empty = NewStand();
+  std::vector<uint8_t> bytes = Binary(empty);
+  bytes.resize(bytes.size() - 20);  // the end mark and the checks
+  testing_support::EventLogCapture log;
+  stream_test::RawBytes tail;
+  tail.Long(1999).Short(1).Short(1).Long(0).Long(11235).Long(81321).Long(3455).Long(89144);
+  bytes.insert(bytes.end(), tail.bytes.begin(), tail.bytes.end());
+  int32_t status = 0;
+  AirportStand* read = ReadBinary(bytes, &status);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(read->CentreLines.Head, nullptr);
+  EXPECT_NE(log.Text().find("Data is corrupt"), std::string::npos);
+}
+
+// Items with nothing before them that could own them (a stop point before
+// any centre line, an aircraft before any stop point, an outline or an
+// attribute before any aircraft) are read and belong to nothing; the items
+// after them are read as usual.
+TEST_F(AirportStandFilingTest, ItemsBeforeTheirOwnerAreReadAndLeftOut) {
+  using Item = void (*)(WriteStreamDetails*);
+  const Item stopPoint = [](WriteStreamDetails* w) {
+    WriteLongToStream(w, u"ObjectType", kStructIdAirportStandStopPoint);
+    AirportStandStopPoint stop{};
+    stop.UniqueID = 1;
+    WriteStandItemHeadToStream(w, u"ItemHead", &stop);
+    WriteDistanceToStream(w, u"Offset", 7);
+  };
+  const Item aircraft = [](WriteStreamDetails* w) {
+    WriteLongToStream(w, u"ObjectType", kStructIdAirportStandAircraft);
+    WriteShortToStream(w, u"DrawFlags", 0);
+    WriteLongToStream(w, u"NoseWheelOffsetFromStopPoint", 0);
+    for (const char16_t* key : {u"Name", u"Notes", u"Source"}) WriteSCharToStream(w, key, nullptr);
+    for (int32_t i = 0; i < 5; ++i) WriteShortToStream(w, u"DoorAttribUniqueID", 0);
+    for (int32_t i = 0; i < 5; ++i) WriteShortToStream(w, u"DockedDoors", 0);
+  };
+  const Item outline = [](WriteStreamDetails* w) {
+    WriteLongToStream(w, u"ObjectType", kStructIdAirportStandAircraftOutline);
+    WriteShortToStream(w, u"NumberOfVertexes", 2);
+    for (const char16_t* key : {u"Drawn", u"DataType", u"Closed"}) WriteShortToStream(w, key, 1);
+    for (int32_t i = 0; i < 2; ++i) {
+      WriteDoubleToStream(w, u"Angle", 0.5 * i);
+      WriteDistanceToStream(w, u"Distance", 3);
+    }
+  };
+  const Item attribute = [](WriteStreamDetails* w) {
+    WriteLongToStream(w, u"ObjectType", kStructIdAirportStandObjectAttrib);
+    WriteShortToStream(w, u"DrawFlags", 0);
+    WriteShortToStream(w, u"UniqueID", 1);
+    const ObjectAttribData data{};
+    WriteObjectAttribToStream(w, u"Data", &data);
+  };
+  struct Case {
+    const char* name;
+    std::vector<Item> orphans;
+  };
+  const Case cases[] = {
+      {"a stop point with an aircraft, its outline and its attribute", {stopPoint, aircraft, outline, attribute}},
+      {"an aircraft with an outline", {aircraft, outline}},
+      {"an outline", {outline}},
+      {"an attribute", {attribute}},
+  };
   AirportStand* empty = NewStand();
   std::vector<uint8_t> head = Binary(empty);
   head.resize(head.size() - 20);  // the end mark and the checks
-  for (int32_t type : {kStructIdAirportStandStopPoint, kStructIdAirportStandAircraft,
-                       kStructIdAirportStandAircraftOutline, kStructIdAirportStandObjectAttrib, 1999}) {
-    SCOPED_TRACE(type);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     testing_support::EventLogCapture log;
+    BufferWriter out(30720, 0);
+    for (const Item item : c.orphans) item(&out.writer);
+    // A centre line 12 m long, and a stop point 7 m along it.
+    WriteLongToStream(&out.writer, u"ObjectType", kStructIdAirportStandCentreLine);
+    AirportStandCentreLine line{};
+    line.UniqueID = 1;
+    WriteStandItemHeadToStream(&out.writer, u"ItemHead", &line);
+    WriteDoubleToStream(&out.writer, u"Angle", 0);
+    WriteDistanceToStream(&out.writer, u"Length", 12);
+    stopPoint(&out.writer);
+    WriteLongToStream(&out.writer, u"ObjectType", 0);
+    const int32_t checks[] = {11235, 81321, 3455, 89144};
+    for (int32_t i = 0; i < 4; ++i) {
+      const std::u16string key = u"Check[" + std::u16string(1, static_cast<char16_t>(u'0' + i)) + u"]";
+      WriteLongToStream(&out.writer, key.c_str(), checks[i]);
+    }
     std::vector<uint8_t> bytes = head;
-    stream_test::RawBytes tail;
-    tail.Long(type).Short(1).Short(1).Long(0).Long(11235).Long(81321).Long(3455).Long(89144);
-    bytes.insert(bytes.end(), tail.bytes.begin(), tail.bytes.end());
-    int32_t status = 0;
-    AirportStand* read = ReadBinary(bytes, &status);
-    EXPECT_EQ(status, -1);
-    EXPECT_EQ(read->CentreLines.Head, nullptr);
-    EXPECT_NE(log.Text().find("Data is corrupt"), std::string::npos);
+    const std::vector<uint8_t>& items = out.Finish();
+    bytes.insert(bytes.end(), items.begin(), items.end());
+
+    AirportStand* read = NewStand();
+    ByteReader in(bytes, 0);
+    EXPECT_EQ(ReadAirportStandFromStream(&in.reader, u"AirportStand", read), 1);
+    EXPECT_EQ(in.Unread(), 0u);
+    ASSERT_EQ(CountLListElements(&read->CentreLines), 1);
+    auto* readLine = static_cast<AirportStandCentreLine*>(read->CentreLines.Head);
+    EXPECT_DOUBLE_EQ(readLine->Length, 12);
+    ASSERT_EQ(CountLListElements(&readLine->StopPoints), 1);
+    auto* readStop = static_cast<AirportStandStopPoint*>(readLine->StopPoints.Head);
+    EXPECT_DOUBLE_EQ(readStop->Offset, 7);
+    EXPECT_EQ(readStop->Aircraft.Head, nullptr);
+    EXPECT_EQ(log.Text().find("Data is corrupt"), std::string::npos);
   }
 }
 

@@ -223,6 +223,39 @@ TEST_F(BridgeLibraryTest, ABuffersLevelCountsOnlyOnACabLeg) {
   EXPECT_EQ(BoardingBridgeDefinitionHasLimitLevel(definition, 3), 0);
 }
 
+// A library opened for editing (access above 1) holds the lock of its file,
+// which dropping it gives back; one only read, or one of no file, touches no
+// lock.
+TEST_F(BridgeLibraryTest, DroppingALibraryOpenedForEditingRemovesItsLock) {
+  struct Case {
+    const char* name;
+    int32_t access;
+    bool named;
+    bool lockKept;
+  };
+  const Case cases[] = {
+      {"opened for editing", 2, true, false},
+      {"read only", 1, true, true},
+      {"no file", 3, false, true},
+  };
+  const std::u16string path = (root_.path() / "Locked.KTB").u16string();
+  const std::filesystem::path lock = root_.path() / "Locked.KTBLocked";
+  BoardingBridgeLibraryFile* written = NewFile(u"Locked");
+  ASSERT_EQ(WriteOutBoardingBridgeLibrary(written, path.c_str()), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(lock);
+    ASSERT_EQ(WarnIfCorvaldFileIsLocked(nullptr, path.c_str(), nullptr), 1);
+    ASSERT_TRUE(std::filesystem::exists(lock));
+    BoardingBridgeLibraryFile* file = NewBoardingBridgeLibraryFile(nullptr, u"Open");
+    if (c.named) CopyText(file->FilePath, kBoardingBridgePathChars, path.c_str());
+    file->AccessLevel = c.access;
+    EXPECT_EQ(DropBoardingBridgeLibraryFile(&file), 1);
+    EXPECT_EQ(file, nullptr);
+    EXPECT_EQ(std::filesystem::exists(lock), c.lockKept);
+  }
+}
+
 // The default definition named by the settings.
 class DefaultDefinitionTest : public BridgeLibraryTest {
  protected:

@@ -259,6 +259,37 @@ TEST_F(StandEditingTest, HiddenOrGriplessItemsOfferNoGrips) {
   }
 }
 
+// A bridge of one leg without a cab buffer has no linked pose slot and so no
+// leg grip; the leg grips of the next bridge are numbered from 0, and a leg
+// grip moves the slot it stands on.
+TEST_F(StandEditingTest, ALoneLegWithoutABufferOffersNoLegGrip) {
+  AirportStand* stand = NewStand();
+  AirportStandBoardingBridge* lone = AddBridge(stand, {{0, 5}});
+  AirportStandBoardingBridge* pair =
+      AddBridge(stand, {{0, 10, 0, Physical(Metres(5), Metres(20)), Physical(Degrees(-90), Degrees(90))}, {0, 4}},
+                {0, 20, 0});
+  RecalculateAirportStand(stand);
+  std::vector<std::pair<int32_t, sPoint>> legs;
+  for (DwgEntityGrip* g : Grips(stand))
+    if (g->Type == 11) legs.emplace_back(g->Number, g->Point);
+  // The pair's slots end at (10, 20) and (14, 20).
+  ASSERT_EQ(legs.size(), 2u);
+  EXPECT_EQ(legs[0].first, 0);
+  ExpectPoint(legs[0].second, 10, 20);
+  EXPECT_EQ(legs[1].first, 1);
+  ExpectPoint(legs[1].second, 14, 20);
+  // Leg grip 0 aims the pair's first leg at (10, 30): 45 degrees up from its
+  // base at (0, 20), the projection sqrt(200) m long, within 5 m to 20 m.
+  const sPoint to{10, 30, 0};
+  ASSERT_EQ(MoveAirportStandGrip(stand, Grip(stand, 11, 0), &to), 1);
+  EXPECT_NEAR(pair->Poses[0].HorizontalAngle, kPi / 4, 1e-12);
+  EXPECT_NEAR(pair->Poses[0].Length, std::sqrt(200.0), 1e-9);
+  ExpectPoint(pair->Poses[0].RotundaPoint, 10, 30);
+  // The lone leg keeps its parked pose.
+  EXPECT_NEAR(lone->Poses[0].HorizontalAngle, 0, 1e-12);
+  ExpectPoint(lone->Poses[0].RotundaPoint, 5, 0);
+}
+
 TEST_F(StandEditingTest, AConsoleHostOffersOnlyTheStandGrip) {
   AirportStand* stand = ExampleStand();
   Settings->ConsoleHost = 1;
@@ -424,6 +455,7 @@ TEST_F(StandEditingTest, ANewStandIsKeptOnlyWhenTheInteractiveCommandTakesIt) {
       {"no interactive extension", 1, kStatusNotAvailable, kStatusNotAvailable, false, false},
       {"placed", 1, 1, 1, true, true},
       {"placing goes on", 1, 3, 3, true, true},
+      {"the interactive command refuses", 1, -1, -1, true, true},
   };
   BoardingBridgeDefinition* definition = NewDefinition({{0, 4}});
   CopyTosChar(kFile, __LINE__, &definition->Name, u"Example Bridge");
@@ -610,6 +642,20 @@ TEST_F(StandEditingTest, StopPointsAreAddedAndRemovedAlongTheNearestLine) {
   EXPECT_EQ(Prepare(stand, 6010), -1);
 }
 
+// The line removed is the one whose segment, not whose infinite line, passes
+// nearest the cursor: (60, 0) lies on the line through the east-running
+// line A, 50 m beyond its end, but 11.2 m from the start of the north-running
+// line B.
+TEST_F(StandEditingTest, DeletingAStandLineTakesTheSegmentNearestTheCursor) {
+  AirportStand* stand = NewStand();
+  AirportStandCentreLine* a = AddCentreLine(stand, {0, 0, 0}, 0, 10);
+  AddCentreLine(stand, {50, 5, 0}, kHalfPi, 10);
+  ASSERT_EQ(Prepare(stand, 6008), 1);
+  EXPECT_EQ(Apply(stand, 6008, {60, 0, 0}), 1);
+  ASSERT_EQ(CountLListElements(&stand->CentreLines), 1);
+  EXPECT_EQ(stand->CentreLines.Head, a);
+}
+
 TEST_F(StandEditingTest, ServicesAreNumberedAndRemovedNearestFirst) {
   AirportStand* stand = ExampleStand();
   ASSERT_EQ(Prepare(stand, 6016), 1);
@@ -719,6 +765,50 @@ TEST_F(StandEditingTest, TheStandKindAnswersForStandsOnly) {
   EXPECT_EQ(define(service_, 0.0, nullptr), -1);
   const auto transform = reinterpret_cast<TransformHandlerFn>(byWrapper->TransformFunc);
   EXPECT_EQ(transform(line_, nullptr), -1);
+}
+
+// The stand kind fills drop, clone, the seven draw entries, the link test,
+// base point, transform, the two grip entries and the explodable answer;
+// nothing lists a stand, and it takes no hook of the extension.
+TEST_F(StandEditingTest, TheStandKindFillsNoListOrHookEntry) {
+  const DwgExternalEntityFunctions* kind = FindExternalFuncFromID(902);
+  ASSERT_NE(kind, nullptr);
+  EXPECT_EQ(kind->DwgStructID, 902);
+  EXPECT_EQ(kind->CoreStructID, 1420);
+  const struct {
+    const char* name;
+    EntityHandlerFn entry;
+    bool filled;
+  } entries[] = {
+      {"drop", kind->DropFunc, true},
+      {"clone", kind->CloneFunc, true},
+      {"DXF out", kind->DxfOutFunc, true},
+      {"extents", kind->ExtentsFunc, true},
+      {"draw 3", kind->DrawFunc3, true},
+      {"draw 4", kind->DrawFunc4, true},
+      {"draw 5", kind->DrawFunc5, true},
+      {"identify used", kind->IdentifyUsedFunc, true},
+      {"explode", kind->ExplodeFunc, true},
+      {"element layer name", kind->ElementLayerNameFunc, false},
+      {"quit", kind->QuitFunc, false},
+      {"list", kind->ListFunc, false},
+      {"command ended", kind->CommandEndedFunc, false},
+      {"link test", kind->IsLinkedToFunc, true},
+      {"controlling object changed", kind->ControllingObjectChangedFunc, false},
+      {"base point", kind->BasePointFunc, true},
+      {"transform", kind->TransformFunc, true},
+      {"define grips", kind->DefineGripsFunc, true},
+      {"move grip", kind->MoveGripFunc, true},
+      {"grip status", kind->GripStatusFunc, false},
+      {"explodable", kind->GripEditStoppedFunc, true},
+      {"update info dialogs", kind->UpdateInfoDialogsFunc, false},
+      {"drawing hook", kind->DrawingHook1, false},
+      {"drawing opened", kind->DrawingOpenedFunc, false},
+      {"drawing closing", kind->DrawingClosingFunc, false},
+      {"drawing saved", kind->DrawingSavedFunc1, false},
+      {"drawing saved as", kind->DrawingSavedFunc2, false},
+  };
+  for (const auto& e : entries) EXPECT_EQ(e.entry != nullptr, e.filled) << e.name;
 }
 
 TEST_F(StandEditingTest, ClonesOfPlacementCarryTheDragFlags) {
