@@ -788,6 +788,80 @@ TEST_F(ObjectChangeTest, OtherLinksAndKindsAreNotTaken) {
   EXPECT_EQ(Changed(&ignored), -1);
 }
 
+// A change of the junction's first surface puts each of its sign blocks kept
+// on the surface onto that surface's level at the link's point, when the
+// block stands more than a millimetre off it; the move is the system's own,
+// so the block's change it brings back is ignored.
+TEST_F(ObjectChangeTest, ASignFollowsTheLevelOfTheChangedFirstSurface) {
+  // The first surface lies at 2.5, the second at 7.0, both over (0,0)-(1,1).
+  const auto surfaceAt = [](double level) {
+    auto* surface = new KvDbGridSurface();
+    EXPECT_EQ(surface->setGrid({0, 0, 0}, 1, 1, 2, 2, {level, level, level, level}), Kv::eOk);
+    KvDbObjectId id;
+    EXPECT_EQ(InsertEntityIntoModelSpaceAndClose(kvdbWorkingDatabase(), surface, id), 0);
+    return id;
+  };
+  const auto name = [](CADObjectIdentifier* identifier, const KvDbObjectId& id) {
+    kv_name entity;
+    ASSERT_EQ(kvdbGetEntityName(entity, id), Kv::eOk);
+    std::memcpy(identifier->Identity, entity, sizeof entity);
+    identifier->Present = 1;
+  };
+  const KvDbObjectId first = surfaceAt(2.5), second = surfaceAt(7.0);
+  name(&junction_->HostData.SurfaceCADObjectID, first);
+  name(&junction_->HostData.EGSurfaceCADObjectID, second);
+  // Drawing units are metres: a micrometre is 1e-6 of them, a millimetre
+  // 0.001.
+  junction_->HostData.DBUToDUFactorDistance = 1e-6;
+  link_->Flags = 0x2 | 0x8 | 0x20;
+  link_->ElevationDatumPoint = sPoint{0.5, 0.5, 0};
+  const struct {
+    double Height, Expected;
+    uint8_t Moved;
+  } cases[] = {{0.0, 2.5, 1}, {9.0, 2.5, 1}, {2.4985, 2.5, 1}, {2.5009, 2.5009, 0}, {2.4991, 2.4991, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Height);
+    KvDbBlockReference* block = nullptr;
+    ASSERT_EQ(kvdbOpenObject(block, signId_, Kv::kForWrite), Kv::eOk);
+    block->setPosition({5, 5, c.Height});
+    block->close();
+    link_->Moved = 0;
+    KvDbObject* surface = nullptr;
+    ASSERT_EQ(kvdbOpenObject(surface, first, Kv::kForRead), Kv::eOk);
+    int32_t ignored = 0;
+    EXPECT_EQ(_impKovexObjectChangeReactor(host_, reinterpret_cast<CorvaldCadEntity*>(junction_), surface, &ignored),
+              -1);
+    surface->close();
+    EXPECT_EQ(ignored, 0);
+    ASSERT_EQ(kvdbOpenObject(block, signId_, Kv::kForRead), Kv::eOk);
+    EXPECT_EQ(block->position().z, c.Expected);
+    EXPECT_EQ(block->position().x, 5.0);
+    block->close();
+    EXPECT_EQ(link_->Moved, c.Moved);
+  }
+  // The block's own change after the system's move goes back to nothing.
+  link_->Moved = 1;
+  int32_t ignored = 0;
+  EXPECT_EQ(Changed(&ignored), -1);
+  EXPECT_EQ(ignored, 1);
+  EXPECT_EQ(link_->Moved, 0);
+  EXPECT_TRUE(EngineCalls().empty());
+  // A sign not kept on the surface stays where it is.
+  link_->Flags = 0x2 | 0x8;
+  KvDbBlockReference* block = nullptr;
+  ASSERT_EQ(kvdbOpenObject(block, signId_, Kv::kForWrite), Kv::eOk);
+  block->setPosition({5, 5, 0});
+  block->close();
+  KvDbObject* surface = nullptr;
+  ASSERT_EQ(kvdbOpenObject(surface, first, Kv::kForRead), Kv::eOk);
+  EXPECT_EQ(_impKovexObjectChangeReactor(host_, reinterpret_cast<CorvaldCadEntity*>(junction_), surface, &ignored), -1);
+  surface->close();
+  ASSERT_EQ(kvdbOpenObject(block, signId_, Kv::kForRead), Kv::eOk);
+  EXPECT_EQ(block->position().z, 0.0);
+  block->close();
+  EXPECT_EQ(link_->Moved, 0);
+}
+
 // ---------------------------------------------------------------------------
 // An arm following the road line it was built from, with the junction engine
 // itself: a roundabout designed at the origin on three road lines that meet
