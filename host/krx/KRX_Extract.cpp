@@ -176,7 +176,11 @@ int32_t ExtractDataFromEntity(const KvDbEntity* entity, int32_t* missed, void** 
   if (KvDbBlockReference::cast(entity)) return 1;
   if (const KvDbText* text = KvDbText::cast(entity)) {
     auto* record = NewItem<DwgEntityText>(kStructIdDwgEntityText, list);
-    if (record) SetText(record, Cut(text->textString()), text->position(), text->height(), text->rotation());
+    // An empty text leaves the record as it was made: no text, nor its place.
+    if (record && !text->textString().empty())
+      SetText(record, Cut(text->textString()), text->position(), text->height(), text->rotation());
+    else if (record)
+      record->WidthFactor = 1.0;
   } else if (const KvDbMText* mtext = KvDbMText::cast(entity)) {
     ExtractMText(*mtext, list);
   } else if (const KvDbLine* line = KvDbLine::cast(entity)) {
