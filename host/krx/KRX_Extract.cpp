@@ -360,8 +360,12 @@ int32_t _impExtractDataFromDrawingFile(void* drawingFile, const char16_t* layerN
   if (!database || !first || !last) return 1;
   KvDbObjectId layer;
   if (layerName && *layerName) {
-    for (const auto& [name, id] : Layers(database))
-      if (name == layerName) layer = id;
+    // The host's own look-up: a layer's name is matched as the host matches
+    // it, regardless of case.
+    KvDbLayerTable* table = nullptr;
+    if (database->getLayerTable(table, Kv::kForRead) != Kv::eOk) return 1;
+    if (table->getAt(layerName, layer) != Kv::eOk) layer = KvDbObjectId{};
+    table->close();
     if (layer.isNull()) return 1;
   }
   ExtractBlock(database, database->modelSpaceId(), layer.isNull() ? nullptr : &layer, missed, first, last,

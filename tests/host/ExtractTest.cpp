@@ -307,6 +307,10 @@ TEST_F(ExtractTest, ADrawingFileBecomesAnInternalDrawing) {
   EXPECT_TRUE(empty.All().empty());
   EXPECT_EQ(ExtractDataFromDrawingFile(opened, u"A", &missed, &onLayerA.First, &onLayerA.Last, 1.0), 1);
   EXPECT_EQ(onLayerA.All().size(), 2u);
+  // The host knows its layers by name regardless of case.
+  Records onLayerALower;
+  EXPECT_EQ(ExtractDataFromDrawingFile(opened, u"a", &missed, &onLayerALower.First, &onLayerALower.Last, 1.0), 1);
+  EXPECT_EQ(onLayerALower.All().size(), 2u);
   Records noSuchLayer;
   EXPECT_EQ(ExtractDataFromDrawingFile(opened, u"B", &missed, &noSuchLayer.First, &noSuchLayer.Last, 1.0), 1);
   EXPECT_TRUE(noSuchLayer.All().empty());
