@@ -176,7 +176,11 @@ int32_t ExtractDataFromEntity(const KvDbEntity* entity, int32_t* missed, void** 
   if (KvDbBlockReference::cast(entity)) return 1;
   if (const KvDbText* text = KvDbText::cast(entity)) {
     auto* record = NewItem<DwgEntityText>(kStructIdDwgEntityText, list);
-    if (record) SetText(record, Cut(text->textString()), text->position(), text->height(), text->rotation());
+    // An empty text leaves the record as it was made: no text, nor its place.
+    if (record && !text->textString().empty())
+      SetText(record, Cut(text->textString()), text->position(), text->height(), text->rotation());
+    else if (record)
+      record->WidthFactor = 1.0;
   } else if (const KvDbMText* mtext = KvDbMText::cast(entity)) {
     ExtractMText(*mtext, list);
   } else if (const KvDbLine* line = KvDbLine::cast(entity)) {
@@ -356,8 +360,12 @@ int32_t _impExtractDataFromDrawingFile(void* drawingFile, const char16_t* layerN
   if (!database || !first || !last) return 1;
   KvDbObjectId layer;
   if (layerName && *layerName) {
-    for (const auto& [name, id] : Layers(database))
-      if (name == layerName) layer = id;
+    // The host's own look-up: a layer's name is matched as the host matches
+    // it, regardless of case.
+    KvDbLayerTable* table = nullptr;
+    if (database->getLayerTable(table, Kv::kForRead) != Kv::eOk) return 1;
+    if (table->getAt(layerName, layer) != Kv::eOk) layer = KvDbObjectId{};
+    table->close();
     if (layer.isNull()) return 1;
   }
   ExtractBlock(database, database->modelSpaceId(), layer.isNull() ? nullptr : &layer, missed, first, last,

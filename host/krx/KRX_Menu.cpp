@@ -19,15 +19,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kSource[] = "..\\host\\krx\\MENU";
+constexpr char kSource[] = "HOST\\KRX\\MENU";
 constexpr char16_t kProductTab[] = u"PATHORA.BRDLQZRBNU_0001";
 constexpr char16_t kTabUid[] = u"BRDLQZRBNU_0001";
 constexpr uint32_t kProfileBytes = 256;
 constexpr uint32_t kPopValueBytes = 100;
 constexpr int32_t kPullDownSlots = 25;
 
-void Log(int32_t line, const std::u16string& a = {}, const std::u16string& b = {}, const std::u16string& c = {}) {
-  EventLog(kSource, line, a.c_str(), b.c_str(), c.c_str(), nullptr);
+void Log(int32_t line, const std::u16string& a = {}, const std::u16string& b = {}, const std::u16string& c = {},
+         const std::u16string& d = {}) {
+  EventLog(kSource, line, a.c_str(), b.c_str(), c.c_str(), d.c_str());
 }
 
 bool MenusOff() { return !Settings || Settings->ConsoleHost || Settings->CommandLinePLSwitch; }
@@ -226,7 +227,7 @@ int32_t GetLoadedMenuDetails(std::u16string* menuId, std::u16string* menuLocatio
     if (!found.empty()) id = found;
   }
   loaded = Settings && kvedIsMenuGroupLoaded(Settings->MenuGroupName);
-  Log(318, id, location, loaded ? u"1" : u"0");
+  Log(318, id, location, loaded ? u"1" : u"0", u"1");
   if (menuId) *menuId = id;
   if (menuLocation) *menuLocation = location;
   if (menuLoaded) *menuLoaded = loaded;

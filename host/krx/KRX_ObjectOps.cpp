@@ -382,17 +382,25 @@ int32_t _impExplodeCorvaldCadEntity(CorvaldCadEntity** object) {
   _impMarkSubCommandForUndo(4030);
   KvDbEntity* entity = OpenSystemObject(record, Kv::kForWrite);
   if (!entity) return -1;
-  // The pieces go into the space the object lies in; only when they all do
-  // is the object itself erased.
+  // The pieces go into the drawing's model space, as the object's own
+  // explode into the drawing puts them, whichever space is current; only
+  // when they all do is the object itself erased.
   std::vector<KvDbEntity*> pieces;
   bool exploded = entity->explode(pieces) == Kv::eOk;
   KvDbDatabase* database = entity->database();
+  KvDbBlockTableRecord* model = nullptr;
+  if (exploded && (!database || kvdbOpenObject(model, database->modelSpaceId(), Kv::kForWrite) != Kv::eOk))
+    exploded = false;
   for (KvDbEntity* piece : pieces) {
     KvDbObjectId id;
-    if (exploded && InsertEntityIntoModelSpaceAndClose(database, piece, id) == 0) continue;
+    if (exploded && model->appendKvDbEntity(id, piece) == Kv::eOk) {
+      piece->close();
+      continue;
+    }
     exploded = false;
-    if (id.isNull()) delete piece;
+    delete piece;
   }
+  if (model) model->close();
   if (!exploded) {
     entity->close();
     return -1;

@@ -20,6 +20,7 @@
 #include "clay/CLAY_Text.h"
 #include "db/DB_Library.h"
 #include "db/DB_Records.h"
+#include "host/krx/KRX_Analytics.h"
 #include "host/krx/KRX_Input.h"
 #include "host/krx/KRX_JunctionUpdates.h"
 #include "host/krx/KRX_ObjectOps.h"
@@ -125,18 +126,14 @@ void NextCommandSerial() {
   Settings->CommandStamp = static_cast<int16_t>(static_cast<uint16_t>((serial | 1u) + 2u));
 }
 
-// An analytics way point with attributes of text.
-void SendWayPoint(const char16_t* event, const char16_t* state,
-                  const std::vector<std::pair<std::u16string, std::u16string>>& attributes) {
-  std::vector<const char16_t*> keys, values;
-  for (const auto& [key, value] : attributes) {
-    keys.push_back(key.c_str());
-    values.push_back(value.c_str());
-  }
-  LogDesktopAnalyticsWayPoint(event, state, keys.data(), values.data(), static_cast<int32_t>(keys.size()));
+// An analytics way point of the extension's own, its counts sent as int32
+// and its names as texts. The analytics service is the interactive
+// extension's: where its slot is empty (the core extension stores none) the
+// reports go nowhere, as any caller's through the slot.
+void SendWayPoint(const char16_t* event, const char16_t* state, const std::vector<WaypointAttribute>& attributes) {
+  if (!CallableSlot<slot::LogDesktopAnalyticsWayPoint>(Settings)) return;
+  LogDesktopAnalyticsWayPointAttributes(event, state, attributes);
 }
-
-std::u16string Decimal(int32_t value) { return platform::Utf8ToUtf16(std::to_string(value)); }
 
 std::u16string Numbered(const char* pattern, size_t n) {
   char text[64];
@@ -159,10 +156,10 @@ void SendEntityReport(DrawingSettings* settings) {
     }
   });
   SendWayPoint(u"ORV.ENTITYREPORT", u"ORV.ENTITYREPORT_STATE",
-               {{u"ORV.NUMOFROUNDABOUT", Decimal(roundabouts)},
-                {u"ORV.NUMOFSWEPTPATH", Decimal(paths)},
-                {u"ORV.NUMOFPARKINGROW", Decimal(rows)},
-                {u"ORV.NUMOFBOARDINGBRIDGE", Decimal(stands)}});
+               {{u"ORV.NUMOFROUNDABOUT", roundabouts},
+                {u"ORV.NUMOFSWEPTPATH", paths},
+                {u"ORV.NUMOFPARKINGROW", rows},
+                {u"ORV.NUMOFBOARDINGBRIDGE", stands}});
 }
 
 // Drops the cached surface edges of the drawing whose surface is gone or no
@@ -492,7 +489,9 @@ void KeepSignsOnSurface(CorvaldCadEntity* junction) {
        link = static_cast<ControlEntity*>(link->Header.Next)) {
     if (!(link->Flags & kLinkOnSurface) || !(link->Flags & kLinkSignContainer)) continue;
     double level = 0;
-    if (GetGroundElevationAtPoint(nullptr, junction, 1, 0, &link->ElevationDatumPoint, &level, 0.0, 0) != 1 ||
+    // The changed surface is the junction's first one: its level is asked
+    // for (surface selector 0).
+    if (GetGroundElevationAtPoint(nullptr, junction, 0, 0, &link->ElevationDatumPoint, &level, 0.0, 0) != 1 ||
         !std::isfinite(level))
       continue;
     KvDbBlockReference* block = nullptr;
@@ -639,12 +638,12 @@ void LogDAPWhenCloseDrawing(DrawingSettings* settings) {
       default: break;
     }
   });
-  std::vector<std::pair<std::u16string, std::u16string>> attributes;
+  std::vector<WaypointAttribute> attributes;
   const auto add = [&](std::vector<Usage>& list, const char* nameKey, const char* countKey) {
     std::stable_sort(list.begin(), list.end(), [](const Usage& a, const Usage& b) { return a.Count > b.Count; });
     for (size_t n = 1; n <= list.size() && n <= kReportedNames; ++n) {
-      attributes.emplace_back(Numbered(nameKey, n), list[n - 1].Name);
-      attributes.emplace_back(Numbered(countKey, n), Decimal(list[n - 1].Count));
+      attributes.emplace_back(Numbered(nameKey, n).c_str(), list[n - 1].Name.c_str());
+      attributes.emplace_back(Numbered(countKey, n).c_str(), list[n - 1].Count);
     }
   };
   add(parking, "ORV.PARKING_STANDARD%d", "ORV.STD%d_NUM_PARKINGROW");

@@ -108,12 +108,21 @@ TEST_F(ExtractTest, TextsAreCutToWhatARecordKeeps) {
   EXPECT_EQ(record->Height, 2.5);
   EXPECT_EQ(record->Angle, 0.5);
 
-  // An empty text leaves a record without text; an empty multi-line text
-  // none at all.
+  // An empty text leaves a record without text, and reads no more of the
+  // text: no place, height or rotation; an empty multi-line text none at all.
   Records empty;
-  Extract(new KvDbText(), &empty);
+  auto* blank = new KvDbText();
+  blank->setPosition({1, 2, 3});
+  blank->setHeight(2.5);
+  blank->setRotation(0.5);
+  Extract(blank, &empty);
   ASSERT_NE(TextOf(empty), nullptr);
   EXPECT_EQ(TextOf(empty)->Text, nullptr);
+  EXPECT_EQ(TextOf(empty)->InsertPoint.x, 0.0);
+  EXPECT_EQ(TextOf(empty)->InsertPoint.y, 0.0);
+  EXPECT_EQ(TextOf(empty)->InsertPoint.z, 0.0);
+  EXPECT_EQ(TextOf(empty)->Height, 0.0);
+  EXPECT_EQ(TextOf(empty)->Angle, 0.0);
   Records none;
   Extract(new KvDbMText(), &none);
   EXPECT_TRUE(none.All().empty());
@@ -298,6 +307,10 @@ TEST_F(ExtractTest, ADrawingFileBecomesAnInternalDrawing) {
   EXPECT_TRUE(empty.All().empty());
   EXPECT_EQ(ExtractDataFromDrawingFile(opened, u"A", &missed, &onLayerA.First, &onLayerA.Last, 1.0), 1);
   EXPECT_EQ(onLayerA.All().size(), 2u);
+  // The host knows its layers by name regardless of case.
+  Records onLayerALower;
+  EXPECT_EQ(ExtractDataFromDrawingFile(opened, u"a", &missed, &onLayerALower.First, &onLayerALower.Last, 1.0), 1);
+  EXPECT_EQ(onLayerALower.All().size(), 2u);
   Records noSuchLayer;
   EXPECT_EQ(ExtractDataFromDrawingFile(opened, u"B", &missed, &noSuchLayer.First, &noSuchLayer.Last, 1.0), 1);
   EXPECT_TRUE(noSuchLayer.All().empty());

@@ -277,6 +277,45 @@ TEST_F(MenuCheckTest, AConsoleHostOrPlSwitchLeavesTheMenusAlone) {
   Settings->CommandLinePLSwitch = 0;
 }
 
+// What the menu services write into the event log: "<source>:<line>" and
+// the four inserts, "-" for none or an empty one.
+std::vector<std::string>& Logged() {
+  static std::vector<std::string> logged;
+  return logged;
+}
+int32_t LogDouble(const char* file, int32_t line, const char16_t* text0, const char16_t* text1, const char16_t* text2,
+                  const char16_t* text3) {
+  std::string entry = std::string(file) + ":" + std::to_string(line);
+  for (const char16_t* text : {text0, text1, text2, text3}) entry += " " + (text && *text ? U8(text) : std::string("-"));
+  Logged().push_back(entry);
+  return 1;
+}
+
+// Every entry of the menu services names their source unit HOST\KRX\MENU; the
+// loaded menu's details are logged with the id, the location, the loaded
+// flag and 1.
+TEST_F(MenuCheckTest, TheMenuServicesLogUnderTheirSourceUnit) {
+  PostCommandCheckAndUpdateCADMenu(false);
+  // The id read back from the file: the one the file was written with,
+  // trimmed of blanks (without a locale code it starts with one).
+  std::u16string required;
+  GetRequiredMenuDetails(&required, true);
+  while (!required.empty() && required.front() == u' ') required.erase(required.begin());
+  Logged().clear();
+  extension_test::SlotDouble log(slot::EventLog, LogDouble);
+  EXPECT_EQ(LoadCADMenu(), 1);
+  std::u16string id, location;
+  bool loaded = false;
+  GetLoadedMenuDetails(&id, &location, &loaded);
+  EXPECT_EQ(Logged(), (std::vector<std::string>{"HOST\\KRX\\MENU:1389 - - - -", "HOST\\KRX\\MENU:1405 - - - -",
+                                                "HOST\\KRX\\MENU:318 " + U8(required) + " P20 1 1"}));
+  Logged().clear();
+  EXPECT_EQ(UnLoadCADMenu(), 1);
+  ASSERT_FALSE(Logged().empty());
+  EXPECT_EQ(Logged().front(), "HOST\\KRX\\MENU:1415 - - - -");
+  EXPECT_EQ(Logged().back(), "HOST\\KRX\\MENU:1478 - - - -");
+}
+
 // A menu file that cannot be written keeps the one before.
 TEST_F(MenuCheckTest, AFailedWriteKeepsTheOldFile) {
   const fs::path folder = Menus() / "swpc230-blocked.cui";

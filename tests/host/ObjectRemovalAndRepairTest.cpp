@@ -3,6 +3,7 @@
 // the layers the extension makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "DrawingSettings.h"
 #include "ExtensionFixture.h"
 #include "host/krx/KRX_ObjectOps.h"
+#include "kovex/host.h"
 #include "kovex/kvdbents.h"
 #include "kovex/kvdbsymtb.h"
 #include "kovex/kvrx.h"
@@ -141,6 +143,45 @@ TEST_F(ObjectRemovalTest, ARemovedObjectIsErasedAndThePointerCleared) {
     EXPECT_EQ(Settings->UndoTransactionCount, 2);
     EndUndoBlock();
   }
+}
+
+// An exploded object's pieces go into the drawing's model space, where the
+// object lies, also while paper space is current; paper space gets none.
+TEST_F(ObjectRemovalTest, TheExplodedPiecesGoIntoModelSpace) {
+  // A truck driven along the example's road line: a path with lines to
+  // explode into.
+  Settings->ActiveSystemSettings.ShowDialogs = 0;
+  OpenExampleDrawing("road.dxf");
+  Answer({u"Rigid truck", u"15,0"});
+  ASSERT_TRUE(kovex::RunCommand(u"DriveFollow"));
+  auto* path = static_cast<PathHeader*>(CurrentDrawingSettingsPtr()->Objects.Head);
+  ASSERT_NE(path, nullptr);
+  const KvDbObjectId object = HostObjectIdOf(reinterpret_cast<CorvaldCadEntity*>(path));
+  // The pieces the object's own explode gives.
+  size_t pieces = 0;
+  {
+    KvDbEntity* entity = nullptr;
+    ASSERT_EQ(kvdbOpenObject(entity, object, Kv::kForRead), Kv::eOk);
+    std::vector<KvDbEntity*> set;
+    ASSERT_EQ(entity->explode(set), Kv::eOk);
+    entity->close();
+    pieces = set.size();
+    for (KvDbEntity* piece : set) delete piece;
+  }
+  ASSERT_NE(pieces, 0u);
+  const std::vector<KvDbObjectId> model = ModelSpace();
+  const size_t paper = EntitiesOf(Drawing()->paperSpaceId()).size();
+  ASSERT_EQ(Drawing()->setCurrentSpace(Drawing()->paperSpaceId()), Kv::eOk);
+  auto* pointer = reinterpret_cast<CorvaldCadEntity*>(path);
+  const int32_t result = ExplodeCorvaldCadEntity(&pointer);
+  ASSERT_EQ(Drawing()->setCurrentSpace(Drawing()->modelSpaceId()), Kv::eOk);
+  EXPECT_EQ(result, 1);
+  EXPECT_TRUE(object.isErased());
+  EXPECT_EQ(EntitiesOf(Drawing()->paperSpaceId()).size(), paper);
+  size_t added = 0;
+  for (const KvDbObjectId& id : ModelSpace()) added += std::find(model.begin(), model.end(), id) == model.end() ? 1 : 0;
+  EXPECT_EQ(added, pieces);
+  EndUndoBlock();
 }
 
 // The debug drawing of a polyline: a circle of radius 1 at its first vertex

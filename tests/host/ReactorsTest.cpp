@@ -13,6 +13,8 @@
 #include "DrawingSettings.h"
 #include "EntityFunctions.h"
 #include "ExtensionFixture.h"
+#include "analytics/bwc3.h"
+#include "host/krx/KRX_Analytics.h"
 #include "JunctionAccessors.h"
 #include "JunctionStandards.h"
 #include "Junctions.h"
@@ -64,13 +66,20 @@ int32_t SavedAsHook(DrawingSettings*, const char16_t* name) {
   return 1;
 }
 
-// Analytics way points: "event key=value ...".
-int32_t WayPoint(const char16_t* event, const char16_t*, const char16_t* const* keys, const char16_t* const* values,
-                 int32_t pairs) {
-  std::string call = Text(event);
-  for (int32_t i = 0; i < pairs; ++i) call += " " + Text(keys[i]) + "=" + Text(values[i]);
-  Calls().push_back(call);
-  return 1;
+// The way points the analytics library was handed, as it records them:
+// "reached <way point> <state> [<key>=<type>:<value>, ...]", type 1 a text
+// and 3 an int32.
+std::vector<std::string> Reached() {
+  std::vector<std::string> lines;
+  for (const std::u16string& line : bwc3::RecordedCalls())
+    if (line.rfind(u"reached ", 0) == 0) lines.push_back(platform::Utf16ToUtf8(line));
+  return lines;
+}
+
+size_t ReachedStartingWith(const std::string& start) {
+  size_t n = 0;
+  for (const std::string& line : Reached()) n += line.rfind(start, 0) == 0 ? 1 : 0;
+  return n;
 }
 
 int32_t Maintain(CorvaldCadEntity*, int32_t update) {
@@ -123,6 +132,10 @@ class ReactorsTest : public ExtensionTest {
   void SetUp() override {
     ExtensionTest::SetUp();
     reactor_ = NewEditorReactor();
+    // The library records from here on, initialised and accepting; the
+    // reactor made here registers anew at its first report.
+    bwc3::ResetRecorder();
+    ResetDesktopAnalytics();
   }
   void TearDown() override {
     reactor_.reset();
@@ -132,7 +145,6 @@ class ReactorsTest : public ExtensionTest {
   DrawingSettings* Drawing() const { return CurrentDrawingSettingsPtr(); }
 
   std::unique_ptr<KvEditorReactor> reactor_;
-  SlotDouble wayPoints_{slot::LogDesktopAnalyticsWayPoint, WayPoint};
   SlotDouble maintain_{slot::MaintainControlledEntities, Maintain};
 };
 
@@ -236,15 +248,13 @@ TEST_F(ReactorsTest, DrawingEventsReachTheKindsHooks) {
   reactor_->endDwgOpen(u"/d/road.dxf", kvdbWorkingDatabase());
   reactor_->dwgFileOpened(kvdbWorkingDatabase(), u"/d/road.dxf");
   EXPECT_EQ(HookCalls(), (std::vector<std::string>{"opened /d/road.dxf"}));
-  EXPECT_EQ(std::count_if(Calls().begin(), Calls().end(),
-                          [](const std::string& c) {
-                            return c ==
-                                   "ORV.ENTITYREPORT ORV.NUMOFROUNDABOUT=0 ORV.NUMOFSWEPTPATH=1 "
-                                   "ORV.NUMOFPARKINGROW=0 ORV.NUMOFBOARDINGBRIDGE=0";
-                          }),
-            1);
+  // The counts reach the library as int32 attributes (type 3), in order.
+  EXPECT_EQ(Reached(), (std::vector<std::string>{
+                           "reached ORV.ENTITYREPORT ORV.ENTITYREPORT_STATE [ORV.NUMOFROUNDABOUT=3:0, "
+                           "ORV.NUMOFSWEPTPATH=3:1, ORV.NUMOFPARKINGROW=3:0, ORV.NUMOFBOARDINGBRIDGE=3:0]"}));
 
   Calls().clear();
+  bwc3::ResetRecorder();
   reactor_->saveComplete(kvdbWorkingDatabase(), u"/d/road.dxf");
   reactor_->saveComplete(kvdbWorkingDatabase(), u"/d/other.dxf");
   reactor_->beginQuit();
@@ -252,10 +262,10 @@ TEST_F(ReactorsTest, DrawingEventsReachTheKindsHooks) {
   reactor_->databaseToBeDestroyed(kvdbWorkingDatabase());
   EXPECT_EQ(HookCalls(), (std::vector<std::string>{"saved /d/road.dxf", "saved-as /d/other.dxf", "quit 0", "quit 1",
                                                    "closing /d/road.dxf"}));
-  EXPECT_TRUE(Called("ORV.CLOSEDRAWING"));
-  Calls().clear();
+  EXPECT_EQ(ReachedStartingWith("reached ORV.CLOSEDRAWING ORV.CLOSEDRAWING_STATE ["), 1u);
+  bwc3::ResetRecorder();
   reactor_->databaseToBeDestroyed(kvdbWorkingDatabase());
-  EXPECT_FALSE(Called("ORV.CLOSEDRAWING"));
+  EXPECT_EQ(ReachedStartingWith("reached ORV.CLOSEDRAWING "), 0u);
 }
 
 TEST_F(ReactorsTest, AKindWithoutASavedAsHookIsToldOfTheSave) {
@@ -273,6 +283,7 @@ TEST_F(ReactorsTest, NothingOfTheDrawingIsToldDuringAnExport) {
   reactor_->saveComplete(kvdbWorkingDatabase(), u"/d/x.dxf");
   reactor_->databaseToBeDestroyed(kvdbWorkingDatabase());
   EXPECT_TRUE(HookCalls().empty());
+  EXPECT_TRUE(Reached().empty());
   reactor_->commandEnded(u"EXPORT");
   reactor_->saveComplete(kvdbWorkingDatabase(), u"/d/x.dxf");
   EXPECT_EQ(HookCalls(), (std::vector<std::string>{"saved-as /d/x.dxf"}));
@@ -300,23 +311,21 @@ TEST_F(ReactorsTest, AHostDrawingsOpenSaveAndCloseReachTheHooks) {
   ASSERT_NE(AddPath(), nullptr);
   ASSERT_EQ(kovex::SaveDocument(kvdbWorkingDatabase(), path, KvDbSaveFormat::kDxf), Kv::eOk);
   Calls().clear();
+  bwc3::ResetRecorder();
   std::u16string error;
   KvDbDatabase* opened = kovex::OpenDocument(path, &error);
   ASSERT_NE(opened, nullptr) << testing_support::U8(error);
   EXPECT_EQ(HookCalls(), (std::vector<std::string>{"opened " + testing_support::U8(path)}));
-  EXPECT_EQ(std::count_if(Calls().begin(), Calls().end(),
-                          [](const std::string& c) { return c.rfind("ORV.ENTITYREPORT ", 0) == 0; }),
-            1);
+  EXPECT_EQ(ReachedStartingWith("reached ORV.ENTITYREPORT "), 1u);
   Calls().clear();
+  bwc3::ResetRecorder();
   ASSERT_EQ(kovex::SaveDocument(opened, path, KvDbSaveFormat::kDxf), Kv::eOk);
   ASSERT_EQ(kovex::SaveDocument(opened, first, KvDbSaveFormat::kDxf), Kv::eOk);
   kovex::CloseDocument(opened);
   EXPECT_EQ(HookCalls(), (std::vector<std::string>{"saved " + testing_support::U8(path),
                                                    "saved-as " + testing_support::U8(first),
                                                    "closing " + testing_support::U8(path)}));
-  EXPECT_EQ(std::count_if(Calls().begin(), Calls().end(),
-                          [](const std::string& c) { return c.rfind("ORV.CLOSEDRAWING", 0) == 0; }),
-            1);
+  EXPECT_EQ(ReachedStartingWith("reached ORV.CLOSEDRAWING "), 1u);
 }
 
 TEST_F(ReactorsTest, ARoundaboutAskingForARedrawIsRedrawnAtTheNextCommand) {
@@ -515,11 +524,13 @@ TEST_F(ReactorsTest, TheCloseReportNamesTheSixMostUsedLibraries) {
   addPath(stranger, 2);
 
   LogDAPWhenCloseDrawing(&settings);
-  std::string expected = "ORV.CLOSEDRAWING";
+  // Each name a text (type 1), each count an int32 (type 3).
+  std::string expected = "reached ORV.CLOSEDRAWING ORV.CLOSEDRAWING_STATE [";
   for (int n = 1; n <= 6; ++n)
-    expected += " ORV.VEHICLE_STANDARD" + std::to_string(n) + "=L" + std::to_string(n) + " ORV.STD" +
-                std::to_string(n) + "_NUM_VEHICLE=" + std::to_string(8 - n);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{expected}));
+    expected += std::string(n > 1 ? ", " : "") + "ORV.VEHICLE_STANDARD" + std::to_string(n) + "=1:L" +
+                std::to_string(n) + ", ORV.STD" + std::to_string(n) + "_NUM_VEHICLE=3:" + std::to_string(8 - n);
+  expected += "]";
+  EXPECT_EQ(Reached(), (std::vector<std::string>{expected}));
 
   for (PathHeader* path : paths) std::free(path);
   for (LibraryFileDetails* library : libraries) {
@@ -578,9 +589,10 @@ TEST_F(ReactorsTest, TheCloseReportNamesOnlyStandardsOfTheDrawingsPools) {
 
   Calls().clear();
   LogDAPWhenCloseDrawing(&settings);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{
-                         "ORV.CLOSEDRAWING ORV.PARKING_STANDARD1=Site ORV.STD1_NUM_PARKINGROW=2 "
-                         "ORV.ROUNDABOUT_STANDARD1=Town ORV.STD1_NUM_ROUNDABOUT=1"}));
+  EXPECT_EQ(Reached(), (std::vector<std::string>{
+                           "reached ORV.CLOSEDRAWING ORV.CLOSEDRAWING_STATE [ORV.PARKING_STANDARD1=1:Site, "
+                           "ORV.STD1_NUM_PARKINGROW=3:2, ORV.ROUNDABOUT_STANDARD1=1:Town, "
+                           "ORV.STD1_NUM_ROUNDABOUT=3:1]"}));
 
   for (sChar** name : {&site->Name, &foreign->Name, &town->Name, &elsewhere->Name})
     CopyTosChar("test", __LINE__, name, nullptr);
@@ -786,6 +798,80 @@ TEST_F(ObjectChangeTest, OtherLinksAndKindsAreNotTaken) {
   EXPECT_EQ(KovexObjectChangeReactor(host_, nullptr, host_, &ignored), -1);
   junction_->Header.StructID = 1100;
   EXPECT_EQ(Changed(&ignored), -1);
+}
+
+// A change of the junction's first surface puts each of its sign blocks kept
+// on the surface onto that surface's level at the link's point, when the
+// block stands more than a millimetre off it; the move is the system's own,
+// so the block's change it brings back is ignored.
+TEST_F(ObjectChangeTest, ASignFollowsTheLevelOfTheChangedFirstSurface) {
+  // The first surface lies at 2.5, the second at 7.0, both over (0,0)-(1,1).
+  const auto surfaceAt = [](double level) {
+    auto* surface = new KvDbGridSurface();
+    EXPECT_EQ(surface->setGrid({0, 0, 0}, 1, 1, 2, 2, {level, level, level, level}), Kv::eOk);
+    KvDbObjectId id;
+    EXPECT_EQ(InsertEntityIntoModelSpaceAndClose(kvdbWorkingDatabase(), surface, id), 0);
+    return id;
+  };
+  const auto name = [](CADObjectIdentifier* identifier, const KvDbObjectId& id) {
+    kv_name entity;
+    ASSERT_EQ(kvdbGetEntityName(entity, id), Kv::eOk);
+    std::memcpy(identifier->Identity, entity, sizeof entity);
+    identifier->Present = 1;
+  };
+  const KvDbObjectId first = surfaceAt(2.5), second = surfaceAt(7.0);
+  name(&junction_->HostData.SurfaceCADObjectID, first);
+  name(&junction_->HostData.EGSurfaceCADObjectID, second);
+  // Drawing units are metres: a micrometre is 1e-6 of them, a millimetre
+  // 0.001.
+  junction_->HostData.DBUToDUFactorDistance = 1e-6;
+  link_->Flags = 0x2 | 0x8 | 0x20;
+  link_->ElevationDatumPoint = sPoint{0.5, 0.5, 0};
+  const struct {
+    double Height, Expected;
+    uint8_t Moved;
+  } cases[] = {{0.0, 2.5, 1}, {9.0, 2.5, 1}, {2.4985, 2.5, 1}, {2.5009, 2.5009, 0}, {2.4991, 2.4991, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Height);
+    KvDbBlockReference* block = nullptr;
+    ASSERT_EQ(kvdbOpenObject(block, signId_, Kv::kForWrite), Kv::eOk);
+    block->setPosition({5, 5, c.Height});
+    block->close();
+    link_->Moved = 0;
+    KvDbObject* surface = nullptr;
+    ASSERT_EQ(kvdbOpenObject(surface, first, Kv::kForRead), Kv::eOk);
+    int32_t ignored = 0;
+    EXPECT_EQ(_impKovexObjectChangeReactor(host_, reinterpret_cast<CorvaldCadEntity*>(junction_), surface, &ignored),
+              -1);
+    surface->close();
+    EXPECT_EQ(ignored, 0);
+    ASSERT_EQ(kvdbOpenObject(block, signId_, Kv::kForRead), Kv::eOk);
+    EXPECT_EQ(block->position().z, c.Expected);
+    EXPECT_EQ(block->position().x, 5.0);
+    block->close();
+    EXPECT_EQ(link_->Moved, c.Moved);
+  }
+  // The block's own change after the system's move goes back to nothing.
+  link_->Moved = 1;
+  int32_t ignored = 0;
+  EXPECT_EQ(Changed(&ignored), -1);
+  EXPECT_EQ(ignored, 1);
+  EXPECT_EQ(link_->Moved, 0);
+  EXPECT_TRUE(EngineCalls().empty());
+  // A sign not kept on the surface stays where it is.
+  link_->Flags = 0x2 | 0x8;
+  KvDbBlockReference* block = nullptr;
+  ASSERT_EQ(kvdbOpenObject(block, signId_, Kv::kForWrite), Kv::eOk);
+  block->setPosition({5, 5, 0});
+  block->close();
+  KvDbObject* surface = nullptr;
+  ASSERT_EQ(kvdbOpenObject(surface, first, Kv::kForRead), Kv::eOk);
+  EXPECT_EQ(_impKovexObjectChangeReactor(host_, reinterpret_cast<CorvaldCadEntity*>(junction_), surface, &ignored), -1);
+  surface->close();
+  ASSERT_EQ(kvdbOpenObject(block, signId_, Kv::kForRead), Kv::eOk);
+  EXPECT_EQ(block->position().z, 0.0);
+  block->close();
+  EXPECT_EQ(link_->Moved, 0);
 }
 
 // ---------------------------------------------------------------------------
