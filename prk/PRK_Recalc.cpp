@@ -603,7 +603,6 @@ int32_t PlaceParkingRowBays(ParkingRowDetails* row) {
   CalcParkingRowSideGeometry(row, 1);
   ParkingBayValues side0;
   GetParkingBayValues(row, 0, 0, 0, &side0);
-  int32_t result = 1;
   for (void* item = row->Vertices.Head; item; item = HeaderOf(item)->Next) {
     auto* vertex = static_cast<ParkingVertexDetails*>(item);
     vertex->Tangential = 0;
@@ -674,11 +673,11 @@ int32_t PlaceParkingRowBays(ParkingRowDetails* row) {
         }
       }
     }
-    // A curved segment without bays stays empty; the segments after it are
-    // still laid out, and the result tells the caller.
-    if (curve && made == 0) result = -1;
+    // A curved segment that takes no bay ends the layout: the bays placed
+    // before it stay, the segments after it are left empty.
+    if (curve && made == 0) return -1;
   }
-  return result;
+  return 1;
 }
 
 int32_t RecalcParkingRow(ParkingRowDetails* row) {
