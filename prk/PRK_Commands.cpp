@@ -332,9 +332,9 @@ int32_t StartParkingRowCommand(DrawingSettings* settings, CorvaldCadEntity* enti
   if (result == kStatusNotAvailable) {
     KillParkingRowPropertiesDialog();
     DropParkingRow(&row);
-    return result;
   }
-  // 7. The creation is reported only for a row that stands.
-  if (result == 1 || result == 3) PostCreationEvent(standard);
+  // 7. The start of a creation is reported whatever the interactive command
+  // answered; without the extension the report has nowhere to go.
+  PostCreationEvent(standard);
   return result;
 }

@@ -623,7 +623,9 @@ void RowDrawer::BoundaryLines() {
   // bays cannot be angled.
   const ParkingLayoutStandardValidAngle* firstAngle =
       static_cast<const ParkingLayoutStandardValidAngle*>(s_->ValidAngles.Head);
-  const bool fewAngles = mode_ == kParkingModeStaggered || s_->ValidAngles.Head == s_->ValidAngles.Tail;
+  // A row set to stagger counts here even where its sides lay out aligned.
+  const bool fewAngles =
+      row_->BayInterlockMode == kParkingModeStaggered || s_->ValidAngles.Head == s_->ValidAngles.Tail;
   const bool squareOnly = !firstAngle || firstAngle->Angle == 0 || firstAngle->Angle == 90000;
   if (fewAngles && squareOnly) return;
   for (int32_t side = 0; side < 2 && !Aborted(); ++side) {

@@ -87,7 +87,9 @@ int32_t CloneRowEntry(void* newWrapper, const void* sourceWrapper, int32_t mode)
 // ---------------------------------------------------------------------------
 // The record's own entries
 
-int32_t IsRowEntry(void* core, ControlEntity*) { return AsRow(core) ? 1 : -1; }
+// The listing entry answers whether the record is a row; a row lists
+// nothing of its own on the command line.
+int32_t ListRowEntry(void* core) { return AsRow(core) ? 1 : -1; }
 
 int32_t RowBasePoint(void* core, sPoint* point) {
   ParkingRowDetails* row = AsRow(core);
@@ -141,7 +143,7 @@ int32_t RegisterParkingDwgEntityFunctions() {
   kind->DropFunc = reinterpret_cast<EntityHandlerFn>(&DropRowEntry);
   kind->CloneFunc = reinterpret_cast<EntityHandlerFn>(&CloneRowEntry);
   KindDrawEntries<RowDrawTraits>::Register(kind);
-  kind->IsLinkedToFunc = reinterpret_cast<EntityHandlerFn>(&IsRowEntry);
+  kind->ListFunc = reinterpret_cast<EntityHandlerFn>(&ListRowEntry);
   kind->BasePointFunc = reinterpret_cast<EntityHandlerFn>(&RowBasePoint);
   kind->TransformFunc = reinterpret_cast<EntityHandlerFn>(&TransformRowEntry);
   kind->DefineGripsFunc = reinterpret_cast<EntityHandlerFn>(&DefineRowGripsEntry);

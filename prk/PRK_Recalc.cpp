@@ -375,30 +375,27 @@ double ParkingSegmentEndClearance(const ParkingRowDetails* row, int32_t side, co
 
 namespace {
 
-bool QualifiesFirst(const ParkingBayDetails* bay) {
-  return bay->Number != 0 && bay->BayType && (bay->BayType->Flags & kBayTypeFirst);
-}
-bool QualifiesLast(const ParkingBayDetails* bay) {
-  return QualifiesFirst(bay) && (bay->BayType->Flags & kBayTypeLast);
+// A numbered bay whose type carries the flag.
+bool NumberedWith(const ParkingBayDetails* bay, int32_t flag) {
+  return bay->Number != 0 && bay->BayType && (bay->BayType->Flags & flag);
 }
 
+// The first (last) bay in list order of the side and vertex that, with
+// needFirst, is numbered with type flag 0x4 and, with needLast, is numbered
+// with type flag 0x8; null when none is.
 ParkingBayDetails* FindBay(const ParkingRowDetails* row, int32_t side, const ParkingVertexDetails* vertex,
                            bool needFirst, bool needLast, bool forward) {
   if (!row) return nullptr;
-  ParkingBayDetails* found = nullptr;
   void* item = forward ? row->Bays.Head : row->Bays.Tail;
   for (; item; item = forward ? HeaderOf(item)->Next : HeaderOf(item)->Previous) {
     auto* bay = static_cast<ParkingBayDetails*>(item);
     if (side != -1 && ParkingBaySide(bay) != side) continue;
     if (vertex && bay->Vertex != vertex) continue;
-    if (needFirst && !QualifiesFirst(bay)) continue;
-    if (!found) {
-      found = bay;
-      if (!needLast) return found;
-    }
-    if (needLast && QualifiesLast(bay)) return bay;
+    if (needFirst && !NumberedWith(bay, kBayTypeFirst)) continue;
+    if (needLast && !NumberedWith(bay, kBayTypeLast)) continue;
+    return bay;
   }
-  return found;
+  return nullptr;
 }
 
 // The row direction at a bay: the arc's tangent at the side line's start on
@@ -603,7 +600,6 @@ int32_t PlaceParkingRowBays(ParkingRowDetails* row) {
   CalcParkingRowSideGeometry(row, 1);
   ParkingBayValues side0;
   GetParkingBayValues(row, 0, 0, 0, &side0);
-  int32_t result = 1;
   for (void* item = row->Vertices.Head; item; item = HeaderOf(item)->Next) {
     auto* vertex = static_cast<ParkingVertexDetails*>(item);
     vertex->Tangential = 0;
@@ -674,11 +670,11 @@ int32_t PlaceParkingRowBays(ParkingRowDetails* row) {
         }
       }
     }
-    // A curved segment without bays stays empty; the segments after it are
-    // still laid out, and the result tells the caller.
-    if (curve && made == 0) result = -1;
+    // A curved segment that takes no bay ends the layout: the bays placed
+    // before it stay, the segments after it are left empty.
+    if (curve && made == 0) return -1;
   }
-  return result;
+  return 1;
 }
 
 int32_t RecalcParkingRow(ParkingRowDetails* row) {

@@ -81,8 +81,8 @@ ParkingVertexDetails* PreviousParkingVertex(const ParkingVertexDetails* vertex);
 int32_t GetParkingRowLayoutMode(const ParkingRowDetails* row);
 // Depth, bay angle and interlock of one side, from its bays and the mode.
 void CalcParkingRowSideGeometry(ParkingRowDetails* row, int32_t side);
-// Lays out every segment. 1, or -1 when a curved segment got no bay (the
-// later segments are laid out all the same).
+// Lays out every segment. 1, or -1 when a curved segment got no bay: the
+// layout stops there and the later segments stay empty.
 int32_t PlaceParkingRowBays(ParkingRowDetails* row);
 
 // The bay at a position (vertex number and bay number, both from 1; 0 and 0

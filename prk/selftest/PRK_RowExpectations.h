@@ -70,7 +70,9 @@ constexpr DrawCounts kDraws[] = {
     {3, 3179, 41},   // side 1 disabled
     {4, 2871, 41},   // side 2 disabled
     {5, 7070, 71},   // interlock mode 1: aligned
-    {6, 7127, 71},   // interlock mode 2: staggered, aligned at 45 degrees
+    {6, 7127, 65},   // interlock mode 2: staggered, aligned at 45 degrees; set to stagger
+                     // with P's first angle square, its sides' first side lines are not
+                     // run on into the aisle (two lines of two points fewer)
     {7, 2217, 68},   // interlock mode 3: one column across the row line
     {8, 4150, 71},   // interlock mode 6: alternating from side 1
     {9, 4150, 71},   // interlock mode 7: alternating from side 2

@@ -277,19 +277,35 @@ TEST_F(ArcLayoutTest, SharingBaysOnAnArcEachGiveHalfTheirZone) {
   EXPECT_EQ(bays.back()->SideLines[1].SafetyZoneShaired, 0);
 }
 
-TEST_F(ArcLayoutTest, AnArcWithoutBaysLeavesTheRestOfTheRowLaidOut) {
-  // A half circle of 0.5 m radius, too tight for any bay, then 30 m north.
+TEST_F(ArcLayoutTest, AnArcWithoutBaysStopsTheLayoutOfTheRestOfTheRow) {
+  // A half circle of 0.5 m radius, too tight for any bay, then 30 m north:
+  // the arc comes first, so the row gets no bay at all.
   ParkingRowDetails* row = Row({{0, 0, 0}, {1000000, 0, 0}, {1000000, 30000000, 0}});
   VertexOf(row, 0)->Bulge = 1;
   RecalcParkingRow(row);
-  const std::vector<ParkingBayDetails*> bays = BaysOf(row, 0);
-  ASSERT_EQ(bays.size(), 12u);
-  for (const ParkingBayDetails* bay : bays) EXPECT_EQ(bay->Vertex, VertexOf(row, 1));
-  // The curve routine's failure is still reported.
-  while (auto* bay = static_cast<ParkingBayDetails*>(row->Bays.Head)) DropParkingBayDetails(&bay);
+  EXPECT_TRUE(BaysOf(row, 0).empty());
+  // The curve routine's failure is reported.
   EXPECT_EQ(PlaceParkingRowBays(row), -1);
-  EXPECT_EQ(BaysOf(row, 0).size(), 12u);
+  EXPECT_TRUE(BaysOf(row, 0).empty());
   EXPECT_EQ(LayoutBaysOnArcSide(row, VertexOf(row, 0), 1, 0), 0);
+  DropParkingRow(&row);
+
+  // 30 m east (12 bays of 2.4 m fit strictly), the same tight half circle
+  // turning back, then 30 m west: the bays before the arc stay and are
+  // numbered; the straight after it stays empty.
+  row = Row({{0, 0, 0}, {30000000, 0, 0}, {30000000, 1000000, 0}, {0, 1000000, 0}});
+  VertexOf(row, 1)->Bulge = 1;
+  for (int32_t interlock : {0, 1}) {
+    row->BayInterlockMode = interlock;
+    RecalcParkingRow(row);
+    const std::vector<ParkingBayDetails*> bays = BaysOf(row, 0);
+    ASSERT_EQ(bays.size(), 12u) << interlock;
+    for (size_t i = 0; i < bays.size(); ++i) {
+      EXPECT_EQ(bays[i]->Vertex, VertexOf(row, 0)) << interlock << " " << i;
+      EXPECT_EQ(bays[i]->Number, static_cast<int32_t>(i + 1)) << interlock << " " << i;
+    }
+    EXPECT_EQ(PlaceParkingRowBays(row), -1) << interlock;
+  }
 }
 
 TEST_F(ArcLayoutTest, OverridesReachTheFirstBayOfAnArc) {

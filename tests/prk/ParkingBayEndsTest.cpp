@@ -86,6 +86,63 @@ TEST_F(ParkingBayEndsTest, FirstAndLastBaysOfEachSegmentAndSide) {
   DropParkingBayDetails(&other);
 }
 
+// Asked for numbered bays, the walks skip the bays without a number or
+// without the type flag asked for: 0x4 for the first flag, 0x8 for the
+// second, both for both; a segment without such a bay has none.
+TEST_F(ParkingBayEndsTest, TheWalksForNumberedBaysTestTheirTypeFlags) {
+  ParkingLayoutStandard* standard = PoolStandard();
+  ParkingRowDetails* row = NewRow(standard);
+  ASSERT_NE(row, nullptr);
+  ParkingVertexDetails* v1 = CreateParkingVertexDetails(row);
+  ParkingVertexDetails* v2 = CreateParkingVertexDetails(row);
+  std::map<int32_t, ParkingLayoutStandardBayType*> types;
+  for (int32_t flags : {0x4, 0x8, 0xC}) {
+    types[flags] = NewParkingLayoutStandardBayType(standard, standard->DefaultBayType);
+    ASSERT_NE(types[flags], nullptr);
+    types[flags]->Flags = flags;
+  }
+  struct Made {
+    const char* Name;
+    ParkingVertexDetails* Vertex;
+    int32_t Number;
+    int32_t TypeFlags;
+  };
+  const Made made[] = {
+      {"P", v1, 0, 0xC}, {"Q", v1, 1, 0x8}, {"R", v1, 2, 0x4}, {"S", v1, 3, 0xC},
+      {"T", v1, 4, 0x4}, {"U", v1, 5, 0x8}, {"V", v2, 6, 0x4},
+  };
+  std::map<const ParkingBayDetails*, std::string> names;
+  for (const Made& m : made) {
+    ParkingBayDetails* bay = CreateParkingBayDetails(row);
+    ASSERT_NE(bay, nullptr);
+    bay->Vertex = m.Vertex;
+    bay->Side = &row->Sides[0];
+    bay->Number = m.Number;
+    bay->BayType = types.at(m.TypeFlags);
+    names[bay] = m.Name;
+  }
+  struct Case {
+    const ParkingVertexDetails* Vertex;
+    bool NeedFirst;
+    bool NeedLast;
+    const char* First;  // "" for none
+    const char* Last;
+  };
+  const Case cases[] = {
+      {v1, false, false, "P", "U"}, {v1, true, false, "R", "T"}, {v1, false, true, "Q", "U"},
+      {v1, true, true, "S", "S"},   {v2, false, true, "", ""},   {v2, true, true, "", ""},
+      {v2, true, false, "V", "V"},  {nullptr, false, true, "Q", "U"},
+  };
+  auto name = [&](const ParkingBayDetails* bay) { return bay ? names.at(bay) : std::string(); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.Vertex == v1 ? "v1" : c.Vertex == v2 ? "v2" : "any") << " "
+                                    << c.NeedFirst << c.NeedLast);
+    EXPECT_EQ(name(FindFirstParkingBay(row, 0, c.Vertex, c.NeedFirst, c.NeedLast)), c.First);
+    EXPECT_EQ(name(FindLastParkingBay(row, 0, c.Vertex, c.NeedFirst, c.NeedLast)), c.Last);
+    EXPECT_EQ(name(FindFirstParkingBay(row, 1, c.Vertex, c.NeedFirst, c.NeedLast)), "");
+  }
+}
+
 TEST_F(ParkingBayEndsTest, ARowWithoutBaysHasNone) {
   ParkingRowDetails* row = NewRow(PoolStandard());
   ASSERT_NE(row, nullptr);

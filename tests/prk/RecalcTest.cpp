@@ -175,6 +175,43 @@ TEST_F(RecalcTest, AngledBaysTakeTheirDepthAndWidthAlongTheRow) {
   EXPECT_NEAR(last.Point.x + last.Length * std::cos(last.Angle), highest - row->Sides[0].SideDepth, 1e-6);
 }
 
+// A 45 degree bay of 4.8 m by 2.4 m on side 0 under right-hand traffic
+// leans back (its side lines run at 135 degrees): depth D = 4.8 sin 45 +
+// 2.4 cos 45 = 5.0912 m, width along the row w = 2.4 / sin 45 = 3.3941 m.
+// Its first side line (end 0, the first-end flag being 0) is D / sin 45 =
+// 7.2 m long. With the path-edge mode 1 the bay is a rectangle: its second
+// line starts the true width 2.4 m along 45 degrees from the first and is
+// (D - 2.4 cos 45) / sin 45 = 4.8 m long; with mode 0 it starts w further
+// along the row and is as long as the first.
+TEST_F(RecalcTest, AngledSideLinesFollowThePathEdgeMode) {
+  constexpr double kHalfRoot2 = 0.70710678118654752;
+  struct Case {
+    int32_t edgeMode;
+    double secondLength;
+    double secondDx, secondDy;  // from the first line's start
+  };
+  for (const Case& c : {Case{1, 4800000, 2400000 * kHalfRoot2, 2400000 * kHalfRoot2},
+                        Case{0, 7200000, 2400000 / kHalfRoot2, 0}}) {
+    ParkingRowDetails* row = Row({{0, 0, 0}, {30000000, 0, 0}});
+    row->Sides[0].Angle = AddAngle(45000);
+    row->BayPathEdgeMode = c.edgeMode;
+    RecalcParkingRow(row);
+    const std::vector<ParkingBayDetails*> bays = BaysOf(row, 0);
+    ASSERT_FALSE(bays.empty()) << c.edgeMode;
+    for (const ParkingBayDetails* bay : bays) {
+      const ParkingBaySideLine& first = bay->SideLines[0];
+      const ParkingBaySideLine& second = bay->SideLines[1];
+      EXPECT_NEAR(first.Length, 7200000, 1e-3) << c.edgeMode;
+      EXPECT_NEAR(second.Length, c.secondLength, 1e-3) << c.edgeMode;
+      EXPECT_NEAR(second.Point.x - first.Point.x, c.secondDx, 1e-3) << c.edgeMode;
+      EXPECT_NEAR(second.Point.y - first.Point.y, c.secondDy, 1e-3) << c.edgeMode;
+      EXPECT_NEAR(first.Angle, 3 * kPi / 4, 1e-12);
+      EXPECT_NEAR(second.Angle, 3 * kPi / 4, 1e-12);
+    }
+    DropParkingRow(&row);
+  }
+}
+
 TEST_F(RecalcTest, BaysLyingAlongTheRowKeepTheirWidthUndivided) {
   // A bay angle of 180 degrees has no sine to divide by: the width along the
   // row is the bay's own width.

@@ -212,7 +212,8 @@ TEST_F(RowCommandsTest, ANewRowTakesAChosenStandardIntoTheDrawingAndStartsTheInt
   explorerChoice = NewParkingLayoutStandard(global, nullptr, nullptr, nullptr);
   ASSERT_NE(explorerChoice, nullptr);
   const int32_t poolStandards = static_cast<int32_t>(Records<void>(Pool()->Items).size());
-  // Without the interactive extension the row goes and nothing is posted.
+  // Without the interactive extension the row goes; the start is still
+  // reported (the report too goes nowhere without the extension).
   EXPECT_EQ(StartParkingRowCommand(settings_, nullptr, 7003, nullptr), kStatusNotAvailable);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"explorer -1", "unique name", "write settings", "properties",
                                                "interactive 7003 row", "close properties"}));
@@ -220,7 +221,9 @@ TEST_F(RowCommandsTest, ANewRowTakesAChosenStandardIntoTheDrawingAndStartsTheInt
   ASSERT_NE(Pool()->CurrentStandard, nullptr);
   EXPECT_EQ(Pool()->CurrentStandard->File, Pool());
   EXPECT_EQ(RowCount(), 0);
-  EXPECT_TRUE(wayPoint.empty());
+  EXPECT_EQ(wayPoint, (std::vector<std::u16string>{u"ORV.CREATEENTITY", u"ORV.STANDARD=" + Text(explorerChoice->Name),
+                                                   u"ORV.OBJTYPE=ParkingRow"}));
+  wayPoint.clear();
   // With it, the creation is reported with the standard's name.
   interactiveAnswer = 1;
   Calls().clear();
@@ -230,10 +233,32 @@ TEST_F(RowCommandsTest, ANewRowTakesAChosenStandardIntoTheDrawingAndStartsTheInt
                                                    u"ORV.OBJTYPE=ParkingRow"}));
 }
 
+// Whatever the interactive command answers for a new row (a chain going on,
+// done, cancelled, failed, or no extension), its answer is returned and the
+// creation is reported with the standard's name; only without the extension
+// does the row go again.
+TEST_F(RowCommandsTest, ANewRowsStartIsReportedWhateverTheInteractiveCommandAnswers) {
+  struct Case {
+    int32_t answer;
+    int32_t rowsAdded;
+  };
+  for (const Case& c : {Case{3, 1}, Case{1, 1}, Case{0, 1}, Case{-1, 1}, Case{kStatusNotAvailable, 0}}) {
+    interactiveAnswer = c.answer;
+    wayPoint.clear();
+    const int32_t before = RowCount();
+    EXPECT_EQ(StartParkingRowCommand(settings_, nullptr, 7004, standard_), c.answer);
+    EXPECT_EQ(RowCount() - before, c.rowsAdded) << c.answer;
+    EXPECT_EQ(wayPoint, (std::vector<std::u16string>{u"ORV.CREATEENTITY", u"ORV.STANDARD=" + Text(standard_->Name),
+                                                     u"ORV.OBJTYPE=ParkingRow"}))
+        << c.answer;
+  }
+}
+
 TEST_F(RowCommandsTest, OtherSubCommandsGoStraightOnAndACancelledChoiceCancels) {
   interactiveAnswer = 3;
   EXPECT_EQ(StartParkingRowCommand(settings_, nullptr, 7005, nullptr), 3);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"interactive 7005 none"}));
+  EXPECT_TRUE(wayPoint.empty());
   Calls().clear();
   explorerAnswer = 0;
   // Giving up the choice ends the command without a failure.

@@ -377,6 +377,36 @@ TEST_F(RowDrawingTest, ArrowsShowTheDirectionOfTravel) {
   EXPECT_LT((arrows[0].Points[1].x - arrows[0].Points[0].x) * (arrows[2].Points[1].x - arrows[2].Points[0].x), 0);
 }
 
+// Two-way flow on a row running east, side 0 above it: the half arrow left
+// of the row direction (the upper one) points forwards (east) under
+// left-hand traffic and backwards (west) under right-hand traffic; the lower
+// one the other way; each has a 2 m shaft.
+TEST_F(RowDrawingTest, TwoWayArrowsKeepToTheSideTrafficDrivesOn) {
+  struct Case {
+    int32_t convention;
+    double upperDx;  // the upper shaft's run from tail to tip
+  };
+  for (const Case& c : {Case{1, -2000000}, Case{2, 2000000}}) {
+    ParkingRowDetails* row = Row({{0, 0, 0}, {30000000, 0, 0}});
+    row->HostData.DrivingConvention = c.convention;
+    row->Sides[0].DirectionOfTravel = 0;
+    RecalcParkingRow(row);
+    const std::vector<Primitive> arrows = Draw(row).Of(kParkingItemFlowArrow);
+    ASSERT_EQ(arrows.size(), 4u) << c.convention;
+    // Shafts are the two-point lines along the row.
+    std::vector<const Primitive*> shafts;
+    for (const Primitive& p : arrows)
+      if (p.Points.size() == 2 && std::fabs(p.Points[0].y - p.Points[1].y) < 1e-3) shafts.push_back(&p);
+    ASSERT_EQ(shafts.size(), 2u) << c.convention;
+    const Primitive* upper = shafts[0]->Points[0].y > shafts[1]->Points[0].y ? shafts[0] : shafts[1];
+    const Primitive* lower = upper == shafts[0] ? shafts[1] : shafts[0];
+    EXPECT_NEAR(upper->Points[1].x - upper->Points[0].x, c.upperDx, 1e-3) << c.convention;
+    EXPECT_NEAR(lower->Points[1].x - lower->Points[0].x, -c.upperDx, 1e-3) << c.convention;
+    EXPECT_NEAR(upper->Points[0].y - lower->Points[0].y, 200000, 1e-3) << c.convention;
+    DropParkingRow(&row);
+  }
+}
+
 TEST_F(RowDrawingTest, FurnitureDependsOnTheFootpathAndTheMode) {
   ParkingRowDetails* row = ExampleRow();
   EXPECT_TRUE(Draw(row).Of(kParkingItemMeter).empty());
@@ -487,6 +517,44 @@ TEST_F(RowDrawingTest, TheDefinitionLineShowsOnlyWhenAskedForOrNothingElseShows)
   for (void* item = row->Bays.Head; item; item = HeaderOf(item)->Next)
     static_cast<ParkingBayDetails*>(item)->BayType = nullptr;
   EXPECT_EQ(Draw(row).Items(), (std::vector<int32_t>{kParkingItemDefinitionLine, kParkingItemPolygon}));
+}
+
+// The boundary lines: a polyline through each end vertex, and each side's
+// first side line run on into the aisle, which is left out when the row is
+// set to stagger or the standard has one angle only, while that first angle
+// is square.
+TEST_F(RowDrawingTest, BoundaryLinesRunIntoTheAisleUnlessTheRowStaggersOrHasOneAngleAndItIsSquare) {
+  struct Case {
+    const char* name;
+    int32_t interlock;
+    bool secondAngle;  // a 45 degree angle after the standard's square one
+    size_t lines;      // boundary primitives: two end polylines, and one per side run on
+  };
+  // The standard's one square angle first; then a second one is added.
+  const Case cases[] = {
+      {"aligned, one angle", 1, false, 2},
+      {"set to stagger, one angle", 2, false, 2},
+      {"aligned, two angles", 1, true, 4},
+      {"set to stagger, two angles", 2, true, 2},
+  };
+  ASSERT_EQ(Records<ParkingLayoutStandardValidAngle>(standard_->ValidAngles).size(), 1u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.secondAngle && Records<ParkingLayoutStandardValidAngle>(standard_->ValidAngles).size() == 1u)
+      AddAngle(45000);
+    ASSERT_EQ(Records<ParkingLayoutStandardValidAngle>(standard_->ValidAngles).front()->Angle, 90000);
+    ParkingRowDetails* row = Row({{0, 0, 0}, {30000000, 0, 0}}, true);
+    row->BayInterlockMode = c.interlock;
+    RecalcParkingRow(row);
+    ASSERT_EQ(row->BayInterlockMode, c.interlock);
+    ASSERT_EQ(BaysOf(row, 0).size(), 12u);
+    const RowSink sink = Draw(row);
+    size_t lines = 0;
+    for (const Primitive& p : sink.All())
+      if (p.Element == 12) ++lines;
+    EXPECT_EQ(lines, c.lines);
+    DropParkingRow(&row);
+  }
 }
 
 TEST_F(RowDrawingTest, AnAbortDuringTheBaysStopsBeforeTheNextBay) {

@@ -167,9 +167,11 @@ TEST_F(RowEditingTest, TheKindIsRegisteredWithItsHandlers) {
   }
   DwgExternalEntityFunctions* kind = FindExternalFuncFromID(1100);
   ParkingRowDetails* row = Row({{3, 4, 0}, {30000000, 0, 0}});
-  // Type test, base point, explodable, and the refusal of other records.
-  EXPECT_EQ(CallEntityHandler<IsLinkedToHandlerFn>(kind->IsLinkedToFunc, static_cast<void*>(row), nullptr), 1);
-  EXPECT_EQ(CallEntityHandler<IsLinkedToHandlerFn>(kind->IsLinkedToFunc, static_cast<void*>(settings_), nullptr), -1);
+  // Type test (the listing entry), base point, explodable, and the refusal
+  // of other records.
+  ASSERT_NE(kind->ListFunc, nullptr);
+  EXPECT_EQ(CallEntityHandler<ListHandlerFn>(kind->ListFunc, static_cast<void*>(row)), 1);
+  EXPECT_EQ(CallEntityHandler<ListHandlerFn>(kind->ListFunc, static_cast<void*>(settings_)), -1);
   sPoint base{9, 9, 9};
   EXPECT_EQ(CallEntityHandler<BasePointHandlerFn>(kind->BasePointFunc, static_cast<void*>(row), &base), 1);
   ExpectPoint(base, 3, 4);
@@ -182,6 +184,13 @@ TEST_F(RowEditingTest, TheKindIsRegisteredWithItsHandlers) {
                                 kind->DrawFunc5, kind->IdentifyUsedFunc, kind->ExplodeFunc, kind->TransformFunc,
                                 kind->DefineGripsFunc, kind->MoveGripFunc, kind->UpdateInfoDialogsFunc})
     EXPECT_NE(entry, nullptr);
+  // A row is linked to nothing it would test, and takes no part in the
+  // entries kept for other kinds.
+  for (EntityHandlerFn entry : {kind->ElementLayerNameFunc, kind->QuitFunc, kind->CommandEndedFunc,
+                                kind->IsLinkedToFunc, kind->ControllingObjectChangedFunc, kind->GripStatusFunc,
+                                kind->DrawingHook1, kind->DrawingOpenedFunc, kind->DrawingClosingFunc,
+                                kind->DrawingSavedFunc1, kind->DrawingSavedFunc2})
+    EXPECT_EQ(entry, nullptr);
 }
 
 TEST_F(RowEditingTest, ATwoVertexRowListsItsGripsInOrder) {
