@@ -297,6 +297,9 @@ T* NewSubRecord(ParkingLayoutStandard* standard, const T* source) {
   if (!standard) return nullptr;
   T* record = AllocateRecord<T>(SubKind<T>::kStructId, kSource, __LINE__);
   if (!record) return nullptr;
+  // Only the first record of its kind becomes the default: a standard whose
+  // default was deleted keeps none until one is chosen.
+  const bool firstOfKind = SubKind<T>::List(standard).Head == nullptr;
   if (source) {
     CopyListStruct(record, source);
     record->CopiedFromID = source->ID;
@@ -314,7 +317,7 @@ T* NewSubRecord(ParkingLayoutStandard* standard, const T* source) {
   record->Header.Parent = standard;
   record->ID = NextId(standard->File);
   AddToLList(record, &SubKind<T>::List(standard));
-  if (T** fallback = SubKind<T>::Default(standard); fallback && !*fallback) {
+  if (T** fallback = SubKind<T>::Default(standard); fallback && firstOfKind) {
     *fallback = record;
     *SubKind<T>::DefaultId(standard) = record->ID;
   }

@@ -38,6 +38,12 @@ TEST_F(BaySizesTest, SizesComeFromTheRecordTheDefaultsOrTheAngle) {
       {"45 degrees, depth and length given", 45000, 5500000, 5000000, 2.7782, 5.0, 5.5, 2, 0, 0},
       {"square, depth given", 90000, 5000000, 0, 2.4, 5.0, 5.0, 1, 2, 0},
       {"parallel", 0, 0, 0, 4.8, 2.4, 2.4, 1, 1, 2},
+      // Parallel bays with a depth: the length (the vehicle's width) comes
+      // from the depth.
+      {"parallel, depth given", 0, 3000000, 0, 4.8, 3.0, 3.0, 1, 2, 0},
+      // A square bay whose length is given takes its depth from that length,
+      // whatever depth the record gives.
+      {"square, depth and length given", 90000, 6000000, 5000000, 2.4, 5.0, 5.0, 1, 0, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,6 +72,20 @@ TEST_F(BaySizesTest, SizesComeFromTheRecordTheDefaultsOrTheAngle) {
   EXPECT_NEAR(data.AisleWidthTwoWay, 7.0, 1e-9);
   EXPECT_EQ(data.AisleWidthTwoWaySource, 0);
   EXPECT_EQ(data.AisleWidthOneWaySource, 1);
+}
+
+// Widths, depths and aisles scale by the width factor, lengths by the
+// length factor: 45 degrees on the defaults (2.4 m by 4.8 m).
+TEST_F(BaySizesTest, WidthsAndLengthsTakeTheirOwnFactors) {
+  ParkingLayoutStandard* s = PoolStandard();
+  s->DefaultAngle->Angle = 45000;
+  BaySizeData data{};
+  ASSERT_EQ(GetBaySizeData(s, s->DefaultServiceType, s->DefaultVehicleClass, s->DefaultAngle, 2e-6, 1e-6, &data), 1);
+  EXPECT_NEAR(data.Width, 4.8, 1e-9);
+  EXPECT_NEAR(data.Length, 4.8, 1e-9);
+  EXPECT_NEAR(data.Depth, 2 * (2.4 + 4.8) * std::sqrt(0.5), 1e-9);
+  EXPECT_NEAR(data.AisleWidthOneWay, 10.0, 1e-9);
+  EXPECT_NEAR(data.AisleWidthTwoWay, 12.0, 1e-9);
 }
 
 TEST_F(BaySizesTest, AMissingInputGivesNoSizes) {

@@ -182,6 +182,25 @@ TEST_F(ParkingRowTest, TheBayCountLeavesOutRowsThatAWorkingCopyStandsFor) {
   EXPECT_EQ(dialogRefreshes, 2);
 }
 
+// Erased rows and internal rows are left out of the drawing's count.
+void* erasedRow = nullptr;
+int32_t ErasedIfMarked(CorvaldCadEntity* object, int32_t) { return object == erasedRow ? 1 : 0; }
+
+TEST_F(ParkingRowTest, TheBayCountLeavesOutErasedAndInternalRows) {
+  StoreSlot<slot::IsCorvaldCadEntityErased>(Settings, ErasedIfMarked);
+  ParkingRowDetails* row = RowWithBays(2);
+  ParkingRowDetails* erased = RowWithBays(3);
+  ParkingRowDetails* internal = RowWithBays(5);
+  RowWithBays(7);
+  erasedRow = erased;
+  internal->HostData.IsInternal = 1;
+  ReportParkingBayCounts(row);
+  ASSERT_FALSE(StatusTexts().empty());
+  EXPECT_EQ(StatusTexts().back(), u"Bays in row 2, bays in drawing 9");
+  erasedRow = nullptr;
+  ClearSlot<slot::IsCorvaldCadEntityErased>(Settings);
+}
+
 TEST_F(ParkingRowTest, ACopyOwnsItsRecordsAndPointsIntoItself) {
   ParkingRowDetails* source = RowWithBays(3);
   ParkingVertexDetails* second = CreateParkingVertexDetails(source);
@@ -294,6 +313,45 @@ TEST_F(ParkingRowTest, SpecialBaysGoByRunStartThenSideThenLength) {
   // Among runs of both sides that start together, the shorter wins.
   made[3]->Side = -1;
   EXPECT_EQ(FindSpecialBayRecord(row, 1, 3, 0), made[2]);
+}
+
+// Ids that name no record of the standard fall back to its defaults, and a
+// zone id that names no zone of the drawing to none; ids that resolve keep
+// their records.
+TEST_F(ParkingRowTest, RepairingARowFallsBackToTheStandardsDefaultsAndNoZone) {
+  ParkingRowDetails* row = RowWithBays(1);
+  auto* accessible = static_cast<ParkingLayoutStandardBayType*>(standard_->BayTypes.Tail);
+  ASSERT_NE(accessible, standard_->DefaultBayType);
+  ParkingLayoutZone* zone = NewParkingLayoutZone(settings_);
+  ASSERT_NE(zone, nullptr);
+  ParkingSideDetails& lost = row->Sides[0];
+  ParkingSideDetails& kept = row->Sides[1];
+  lost.BayTypeID = lost.ServiceTypeID = lost.VehicleClassID = lost.AngleID = 99999;
+  lost.ZoneID = 99999;
+  kept.BayTypeID = accessible->ID;
+  kept.ZoneID = zone->ID;
+  auto* bay = static_cast<ParkingBayDetails*>(row->Bays.Head);
+  bay->BayTypeID = 99999;
+  bay->BayType = accessible;
+  for (ParkingSideDetails* side : {&lost, &kept}) {
+    side->BayType = nullptr;
+    side->ServiceType = nullptr;
+    side->VehicleClass = nullptr;
+    side->Angle = nullptr;
+    side->Zone = nullptr;
+  }
+  ASSERT_EQ(ValidateParkingRowPointers(row, 1), 1);
+  EXPECT_EQ(lost.BayType, standard_->DefaultBayType);
+  EXPECT_EQ(lost.ServiceType, standard_->DefaultServiceType);
+  EXPECT_EQ(lost.VehicleClass, standard_->DefaultVehicleClass);
+  EXPECT_EQ(lost.Angle, standard_->DefaultAngle);
+  EXPECT_EQ(lost.Zone, nullptr);
+  EXPECT_EQ(lost.ZoneID, 0);
+  EXPECT_EQ(lost.BayTypeID, standard_->DefaultBayType->ID);
+  EXPECT_EQ(bay->BayType, standard_->DefaultBayType);
+  EXPECT_EQ(kept.BayType, accessible);
+  EXPECT_EQ(kept.Zone, zone);
+  EXPECT_EQ(kept.ZoneID, zone->ID);
 }
 
 TEST_F(ParkingRowTest, RowsLoseADroppedStandardAndItsRecordsButKeepTheirIds) {

@@ -139,6 +139,28 @@ TEST_F(StandardRecordValuesTest, NewRecordsWithoutASourceTakeTheirOwnDefaults) {
   EXPECT_EQ(Pool()->IDCounter, counter + 6);
 }
 
+// Only the first record of a kind becomes the standard's default: once the
+// default is deleted, a record added later does not take its place.
+TEST_F(StandardRecordValuesTest, OnlyTheFirstRecordOfAKindBecomesItsDefault) {
+  ParkingLayoutStandard* s = PoolStandard();
+  ParkingLayoutStandardSafetyZone* second = NewParkingLayoutStandardSafetyZone(s, nullptr);
+  ParkingLayoutStandardSafetyZone* none = s->DefaultSafetyZone;
+  ASSERT_NE(none, second);
+  DropParkingLayoutStandardSafetyZone(&none);
+  ASSERT_EQ(s->DefaultSafetyZone, nullptr);
+  ParkingLayoutStandardSafetyZone* third = NewParkingLayoutStandardSafetyZone(s, nullptr);
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(s->DefaultSafetyZone, nullptr);
+  // A bay size has no default; a vehicle class in an emptied list is the
+  // first of its kind again.
+  ParkingLayoutStandardVehicleClass* vehicle = s->DefaultVehicleClass;
+  DropParkingLayoutStandardVehicleClass(&vehicle);
+  ASSERT_EQ(s->VehicleClasses.Head, nullptr);
+  ParkingLayoutStandardVehicleClass* fresh = NewParkingLayoutStandardVehicleClass(s, nullptr);
+  EXPECT_EQ(s->DefaultVehicleClass, fresh);
+  EXPECT_EQ(s->DefaultVehicleClassID, fresh->ID);
+}
+
 TEST_F(StandardRecordValuesTest, TheEditorsCopyServicesCopyTheirValuesOnly) {
   ParkingLayoutStandard* s = PoolStandard();
   auto* zoneFrom = NewParkingLayoutStandardSafetyZone(s, nullptr);
