@@ -147,10 +147,47 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
   }
 
   const double length = GetParkingSegmentLength(vertex);
-  const double runStart = ParkingSegmentStartClearance(row, side, vertex) / frame.Radius;
+  double runStart = ParkingSegmentStartClearance(row, side, vertex) / frame.Radius;
   const double runEnd = (length - ParkingSegmentEndClearance(row, side, next)) / frame.Radius;
   const double slack = ParkingTolerance(row) / frame.Radius;
-  const bool continuesSmoothly = IsSmoothParkingVertex(vertex, nullptr, nullptr);
+  double previousChord = 0;
+  const bool continuesSmoothly = IsSmoothParkingVertex(vertex, &previousChord, nullptr);
+
+  // Where the row runs into the arc smoothly, square bays run on round the
+  // bend from the last bay before it: that bay's far side line is where the
+  // run starts, with no island between (the vertex counts as tangential).
+  // The line meets the stepping circle where the arc's own side line there
+  // would; the run starts at that point of the circle.
+  const ParkingBaySideLine* carried = nullptr;
+  double carriedAt = 0;
+  if (continuesSmoothly && !angled && previousChord > first.Width) {
+    vertex->Tangential = 1;
+    const ParkingVertexDetails* previous = PreviousParkingVertex(vertex);
+    const ParkingBayDetails* last = FindLastParkingBay(row, side, previous, false, false);
+    if (last) {
+      const ParkingBaySideLine& line = last->SideLines[1];
+      const double ux = std::cos(line.Angle);
+      const double uy = std::sin(line.Angle);
+      const double px = line.Point.x - frame.Centre.x;
+      const double py = line.Point.y - frame.Centre.y;
+      const double b = px * ux + py * uy;
+      const double c = px * px + py * py - lines[0] * lines[0];
+      const double disc = b * b - c;
+      if (disc >= 0 && std::isfinite(disc)) {
+        // Of the two crossings, the one by the line itself.
+        const double roots[2] = {-b - std::sqrt(disc), -b + std::sqrt(disc)};
+        const double middle = line.Length / 2;
+        const double t = std::fabs(roots[0] - middle) <= std::fabs(roots[1] - middle) ? roots[0] : roots[1];
+        const sPoint crossing{line.Point.x + t * ux, line.Point.y + t * uy, 0};
+        const double at = frame.ProgressOf(crossing);
+        if (std::isfinite(at) && at < runEnd) {
+          carried = &line;
+          carriedAt = at;
+          runStart = at;
+        }
+      }
+    }
+  }
 
   double position = runStart;
   int32_t made = 0;
@@ -203,6 +240,9 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
     // that the stepping line's chords give.
     SideLinePoints ends[2];
     for (int32_t e = 0; e < 2; ++e) ends[e] = sideLine(position + (e == 0 ? at0 : at1));
+    // The first bay after a smooth bend shares its first side line with
+    // the bay before the bend, unless a zone lies between them.
+    const bool sharesLine = carried && made == 0 && line == 0 && at0 == 0 && position == carriedAt;
     // The bay belongs to the segment while its side lines meet the row
     // within the run and keep their ends within the segment. The run's ends
     // already give room for a lean, as on a straight: a bay leaning back
@@ -218,10 +258,11 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
       early = early || progress < from - slack;
       late = late || progress > to + slack;
     };
+    const double segmentStart = carried ? std::min(0.0, carriedAt) : 0.0;
     for (const SideLinePoints& end : ends) {
       place(end.Foot, runStart, runEnd);
-      place(end.Start, 0, frame.Sweep);
-      place(end.End, 0, frame.Sweep);
+      place(end.Start, segmentStart, frame.Sweep);
+      place(end.End, segmentStart, frame.Sweep);
     }
     if (late) break;
     if (early) {
@@ -242,6 +283,11 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
       sideLine.Point = ends[e].Start;
       sideLine.Length = Distance2D(&ends[e].Start, &ends[e].End);
       sideLine.Angle = LineAngle(&ends[e].Start, &ends[e].End);
+    }
+    if (sharesLine) {
+      bay->SideLines[0].Point = carried->Point;
+      bay->SideLines[0].Length = carried->Length;
+      bay->SideLines[0].Angle = carried->Angle;
     }
     bay->SideLines[0].SafetyZoneCurbWidth = before;
     bay->SideLines[0].SafetyZoneShaired = shared0;

@@ -277,6 +277,53 @@ TEST_F(ArcLayoutTest, SharingBaysOnAnArcEachGiveHalfTheirZone) {
   EXPECT_EQ(bays.back()->SideLines[1].SafetyZoneShaired, 0);
 }
 
+// 20 m east, then a quarter circle of 20 m radius about (20 m, 20 m)
+// turning left, joined smoothly; side 0 on the inside. The straight holds
+// eight 2.4 m bays, the last ending at x = 19.2 m. The arc's bays run on
+// from that side line: it meets the circle of their outer corners
+// (r = 20 - 4.8 = 15.2 m) at (19.2, 20 - sqrt(15.2^2 - 0.8^2)), 266.983
+// degrees about the centre; a 2.4 m chord there turns 2 asin(1.2 / 15.2) =
+// 9.0561 degrees, so the first arc bay's second side line stands at
+// 276.039 degrees: from (20 + 20 cos, 20 + 20 sin) = (22.1042, 0.1110) m
+// towards the centre, at 96.039 degrees. With a straight of 3 m (longer
+// than a bay's width, not its length) the bend still counts as tangential
+// and takes no island.
+TEST_F(ArcLayoutTest, SquareBaysRunOnRoundASmoothBendFromTheLastBayBeforeIt) {
+  struct Case {
+    const char* name;
+    double straight;
+    size_t straightBays;
+  };
+  for (const Case& c : {Case{"20 m", kRadius, 8}, Case{"3 m", 3000000, 1}}) {
+    ParkingRowDetails* row = Row({{0, 0, 0}, {c.straight, 0, 0}, {c.straight + kRadius, kRadius, 0}});
+    VertexOf(row, 1)->Bulge = std::tan(kPi / 8);
+    VertexOf(row, 1)->IslandData.Flags |= 0x01;
+    RecalcParkingRow(row);
+    std::vector<ParkingBayDetails*> straight;
+    std::vector<ParkingBayDetails*> arc;
+    for (ParkingBayDetails* bay : BaysOf(row, 0)) (bay->Vertex == VertexOf(row, 0) ? straight : arc).push_back(bay);
+    ASSERT_EQ(straight.size(), c.straightBays) << c.name;
+    ASSERT_FALSE(arc.empty()) << c.name;
+    const ParkingBaySideLine& before = straight.back()->SideLines[1];
+    const ParkingBaySideLine& shared = arc.front()->SideLines[0];
+    EXPECT_NEAR(before.Point.x, 2400000.0 * c.straightBays, 1e-3) << c.name;
+    EXPECT_NEAR(shared.Point.x, before.Point.x, 1e-3) << c.name;
+    EXPECT_NEAR(shared.Point.y, before.Point.y, 1e-3) << c.name;
+    EXPECT_NEAR(shared.Angle, before.Angle, 1e-9) << c.name;
+    EXPECT_NEAR(shared.Length, before.Length, 1e-3) << c.name;
+    EXPECT_EQ(VertexOf(row, 1)->Tangential, 1) << c.name;
+    EXPECT_EQ(row->Polygons.Head, nullptr) << c.name;
+    if (c.straightBays == 8) {
+      const ParkingBaySideLine& next = arc.front()->SideLines[1];
+      EXPECT_NEAR(next.Point.x, 22104165, 1) << c.name;
+      EXPECT_NEAR(next.Point.y, 110996, 1) << c.name;
+      EXPECT_NEAR(next.Angle, 96.0391647 * kPi / 180, 1e-7) << c.name;
+      EXPECT_NEAR(next.Length, 4800000, 1e-3) << c.name;
+    }
+    DropParkingRow(&row);
+  }
+}
+
 TEST_F(ArcLayoutTest, AnArcWithoutBaysLeavesTheRestOfTheRowLaidOut) {
   // A half circle of 0.5 m radius, too tight for any bay, then 30 m north.
   ParkingRowDetails* row = Row({{0, 0, 0}, {1000000, 0, 0}, {1000000, 30000000, 0}});
