@@ -376,6 +376,31 @@ TEST_F(RowEditingTest, AStaggeredRowsSecondInsertGripInsertsAfterTheSecondVertex
   ExpectPoint(points[3], 60000000, 10000000);
 }
 
+// A curve drag on the second segment of (0,0) - (20,0) - (40,20) m, through
+// the middle of an arc whose start leaves the straight before it at 0.05
+// radian: within 0.07 of tangency, the arc becomes the tangent quarter
+// circle, bulge tan(pi/8). At 0.1 radian it keeps the bulge through the
+// three points: tan((pi/2 - 0.2) / 4) = 0.356777.
+TEST_F(RowEditingTest, ACurveDragNearlyTangentToTheSegmentBeforeIsMadeTangent) {
+  struct Case {
+    double off;
+    sPoint through;
+    double bulge;
+  };
+  for (const Case& c : {Case{0.05, {33852184.5377, 6147815.4623, 0}, std::tan(kPi / 8)},
+                        Case{0.1, {33567766.0484, 6432233.9516, 0}, 0.35677660484}}) {
+    ParkingRowDetails* row = Row({{0, 0, 0}, {20000000, 0, 0}, {40000000, 20000000, 0}});
+    RecalcParkingRow(row);
+    const std::vector<Grip> grips = Grips(row);
+    const int32_t curve = static_cast<int32_t>(grips.size()) - 2;
+    ASSERT_EQ(grips[static_cast<size_t>(curve)].Type, kRowGripVertexCurve);
+    ASSERT_EQ(Move(row, curve, c.through), 1) << c.off;
+    EXPECT_NEAR(VertexOf(row, 1)->Bulge, c.bulge, 1e-9) << c.off;
+    EXPECT_EQ(VertexOf(row, 0)->Bulge, 0) << c.off;
+    DropParkingRow(&row);
+  }
+}
+
 TEST_F(RowEditingTest, AnEndVertexBesideATangentArcSlidesAlongTheTangent) {
   const double m = 1000000;
   const double quarter = std::tan(kPi / 8);  // the bulge of a quarter circle turning left
