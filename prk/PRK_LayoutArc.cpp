@@ -97,7 +97,11 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
   }
   ArcFrame frame;
   if (!FrameOf(vertex, &frame)) return 0;
-  const bool centred = GetParkingRowLayoutMode(row) == kParkingModeCentred;
+  const int32_t mode = GetParkingRowLayoutMode(row);
+  const bool centred = mode == kParkingModeCentred;
+  // Alternating rows put their bays across the row line on straights and
+  // side by side on arcs: no side line of theirs carries on round a bend.
+  const bool alternating = mode == kParkingModeAlternateFrom0 || mode == kParkingModeAlternateFrom1;
 
   // The bay angle to the tangent, the side's own lean (the straights' rule),
   // or square in an aligned row and for angles of a whole turn.
@@ -163,7 +167,7 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
   if (continuesSmoothly && !angled && previousChord > first.Width) {
     vertex->Tangential = 1;
     const ParkingVertexDetails* previous = PreviousParkingVertex(vertex);
-    const ParkingBayDetails* last = FindLastParkingBay(row, side, previous, false, false);
+    const ParkingBayDetails* last = alternating ? nullptr : FindLastParkingBay(row, side, previous, false, false);
     if (last) {
       const ParkingBaySideLine& line = last->SideLines[1];
       const double ux = std::cos(line.Angle);
@@ -264,6 +268,8 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
       place(end.Start, segmentStart, frame.Sweep);
       place(end.End, segmentStart, frame.Sweep);
     }
+    // A bay carried on from before the bend still reaches into the arc.
+    if (carried && frame.ProgressOf(ends[1].Foot) < -slack) early = true;
     if (late) break;
     if (early) {
       if (++moves > kMaxParkingBaysPerRun) break;
