@@ -89,10 +89,14 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
   ParkingVertexDetails* next = NextParkingVertex(vertex);
   if (!next) return 0;
   // A straight segment that continues a curve smoothly takes its bays as
-  // any straight does.
+  // any straight of its row does: a row of centred bays keeps them across
+  // the row line.
   if (vertex->Bulge == 0) {
     int32_t made = 0;
-    LayoutSideBaysOnStraight(row, side, vertex, &made);
+    if (GetParkingRowLayoutMode(row) == kParkingModeCentred)
+      LayoutCentredBaysOnStraight(row, vertex, &made);
+    else
+      LayoutSideBaysOnStraight(row, side, vertex, &made);
     return made;
   }
   ArcFrame frame;

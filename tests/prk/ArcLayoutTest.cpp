@@ -324,6 +324,39 @@ TEST_F(ArcLayoutTest, SquareBaysRunOnRoundASmoothBendFromTheLastBayBeforeIt) {
   }
 }
 
+// A row of centred bays: 20 m east, a quarter circle of 20 m radius turning
+// left, then 40 m north, all joined smoothly. The straight after the bend
+// keeps its bays across the row line: each side line runs west from 2.4 m
+// east of x = 40 m to 2.4 m west of it, as on the first straight it runs
+// north from y = -2.4 m to 2.4 m.
+TEST_F(ArcLayoutTest, CentredBaysStayAcrossTheRowLineOnTheStraightAfterASmoothBend) {
+  ParkingRowDetails* row =
+      Row({{0, 0, 0}, {kRadius, 0, 0}, {2 * kRadius, kRadius, 0}, {2 * kRadius, 3 * kRadius, 0}}, true);
+  VertexOf(row, 1)->Bulge = std::tan(kPi / 8);
+  row->BayInterlockMode = 3;
+  RecalcParkingRow(row);
+  ASSERT_EQ(GetParkingRowLayoutMode(row), kParkingModeCentred);
+  ASSERT_EQ(VertexOf(row, 2)->Tangential, 1);
+  struct Case {
+    size_t vertex;
+    double angle;  // of the side lines
+    double across; // where they start, across the row
+  };
+  for (const Case& c : {Case{0, kPi / 2, -2400000}, Case{2, kPi, 2 * kRadius + 2400000}}) {
+    size_t seen = 0;
+    for (const ParkingBayDetails* bay : Records<ParkingBayDetails>(row->Bays)) {
+      if (bay->Vertex != VertexOf(row, c.vertex)) continue;
+      ++seen;
+      for (const ParkingBaySideLine& line : bay->SideLines) {
+        EXPECT_NEAR(line.Angle, c.angle, 1e-9) << c.vertex;
+        EXPECT_NEAR(line.Length, 4800000, 1e-3) << c.vertex;
+        EXPECT_NEAR(c.vertex == 0 ? line.Point.y : line.Point.x, c.across, 1e-3) << c.vertex;
+      }
+    }
+    EXPECT_GT(seen, 5u) << c.vertex;
+  }
+}
+
 TEST_F(ArcLayoutTest, AnArcWithoutBaysLeavesTheRestOfTheRowLaidOut) {
   // A half circle of 0.5 m radius, too tight for any bay, then 30 m north.
   ParkingRowDetails* row = Row({{0, 0, 0}, {1000000, 0, 0}, {1000000, 30000000, 0}});
