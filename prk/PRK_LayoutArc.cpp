@@ -4,6 +4,7 @@
 // more at its other end.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_Segments.h"
@@ -93,10 +94,43 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
   // the row line.
   if (vertex->Bulge == 0) {
     int32_t made = 0;
-    if (GetParkingRowLayoutMode(row) == kParkingModeCentred)
+    const int32_t straightMode = GetParkingRowLayoutMode(row);
+    const bool centredRow = straightMode == kParkingModeCentred;
+    // Square bays run on from the last bay before the bend, as round an arc:
+    // the first bay shares that bay's far side line and has its full width
+    // where the two lines draw closest.
+    const ParkingBaySideLine* carried = nullptr;
+    double previousChord = 0;
+    const bool square = std::fabs(std::fabs(details.BayDirectionOffset) - kHalfPi) <= kSquareTolerance;
+    if (square && straightMode != kParkingModeAlternateFrom0 && straightMode != kParkingModeAlternateFrom1 &&
+        IsSmoothParkingVertex(vertex, &previousChord, nullptr)) {
+      ParkingBayValues values;
+      GetParkingBayValues(row, side, 0, 0, &values);
+      if (previousChord > values.Width)
+        if (const ParkingBayDetails* last = FindLastParkingBay(row, side, PreviousParkingVertex(vertex), false, false))
+          carried = &last->SideLines[1];
+    }
+    if (carried) {
+      vertex->Tangential = 1;
+      const double direction = GetParkingVertexAngle(vertex);
+      const sPoint far{carried->Point.x + carried->Length * std::cos(carried->Angle),
+                       carried->Point.y + carried->Length * std::sin(carried->Angle), 0};
+      double start = -std::numeric_limits<double>::infinity();
+      for (const sPoint& p : {carried->Point, far})
+        start = std::max(start, (p.x - vertex->Point.x) * std::cos(direction) +
+                                    (p.y - vertex->Point.y) * std::sin(direction));
+      LayoutBaysOnStraightFrom(row, side, centredRow, vertex, start, &made);
+      ParkingBayDetails* first = made > 0 ? FindFirstParkingBay(row, side, vertex, false, false) : nullptr;
+      if (first && first->SideLines[0].SafetyZoneCurbWidth == 0) {
+        first->SideLines[0].Point = carried->Point;
+        first->SideLines[0].Length = carried->Length;
+        first->SideLines[0].Angle = carried->Angle;
+      }
+    } else if (centredRow) {
       LayoutCentredBaysOnStraight(row, vertex, &made);
-    else
+    } else {
       LayoutSideBaysOnStraight(row, side, vertex, &made);
+    }
     return made;
   }
   ArcFrame frame;

@@ -348,6 +348,8 @@ TEST_F(ArcLayoutTest, CentredBaysStayAcrossTheRowLineOnTheStraightAfterASmoothBe
       if (bay->Vertex != VertexOf(row, c.vertex)) continue;
       ++seen;
       for (const ParkingBaySideLine& line : bay->SideLines) {
+        // The straight's first side line is the arc's last, running on.
+        if (c.vertex == 2 && seen == 1 && &line == &bay->SideLines[0]) continue;
         EXPECT_NEAR(line.Angle, c.angle, 1e-9) << c.vertex;
         EXPECT_NEAR(line.Length, 4800000, 1e-3) << c.vertex;
         EXPECT_NEAR(c.vertex == 0 ? line.Point.y : line.Point.x, c.across, 1e-3) << c.vertex;
@@ -355,6 +357,45 @@ TEST_F(ArcLayoutTest, CentredBaysStayAcrossTheRowLineOnTheStraightAfterASmoothBe
     }
     EXPECT_GT(seen, 5u) << c.vertex;
   }
+}
+
+// 20 m east, a quarter circle of 20 m radius about (20 m, 20 m) turning
+// left, then 40 m north, all joined smoothly; side 0 inside. The arc's bays
+// run on from x = 19.2 m (266.983 degrees about the centre, 0.052656 rad
+// before the arc) by 2 asin(1.2 / 15.2) = 0.158058 rad a bay: ten of them
+// fit the quarter turn, the last ending 1.527936 rad round, its side line
+// from (20 + 20 cos, 20 + 20 sin) of 357.543 degrees = (39.98163, 19.14306) m
+// towards the centre, to (35.18604, 19.34873) m. The straight after the
+// bend runs on from that line: its first bay shares it and has its full
+// 2.4 m where the lines draw closest, at the far end 0.65127 m before the
+// vertex, so its second side line stands at y = 20 - 0.65127 + 2.4 =
+// 21.74873 m.
+TEST_F(ArcLayoutTest, SquareBaysRunOnFromAnArcOntoTheStraightThatContinuesIt) {
+  ParkingRowDetails* row = Row({{0, 0, 0}, {kRadius, 0, 0}, {2 * kRadius, kRadius, 0}, {2 * kRadius, 3 * kRadius, 0}});
+  VertexOf(row, 1)->Bulge = std::tan(kPi / 8);
+  RecalcParkingRow(row);
+  std::vector<ParkingBayDetails*> arc;
+  std::vector<ParkingBayDetails*> after;
+  for (ParkingBayDetails* bay : BaysOf(row, 0)) {
+    if (bay->Vertex == VertexOf(row, 1)) arc.push_back(bay);
+    if (bay->Vertex == VertexOf(row, 2)) after.push_back(bay);
+  }
+  ASSERT_EQ(arc.size(), 10u);
+  ASSERT_FALSE(after.empty());
+  const ParkingBaySideLine& last = arc.back()->SideLines[1];
+  EXPECT_NEAR(last.Point.x, 39981633, 1);
+  EXPECT_NEAR(last.Point.y, 19143061, 1);
+  EXPECT_NEAR(last.Angle, 3.098732585, 1e-8);
+  const ParkingBaySideLine& shared = after.front()->SideLines[0];
+  EXPECT_NEAR(shared.Point.x, last.Point.x, 1e-3);
+  EXPECT_NEAR(shared.Point.y, last.Point.y, 1e-3);
+  EXPECT_NEAR(shared.Angle, last.Angle, 1e-9);
+  EXPECT_NEAR(shared.Length, last.Length, 1e-3);
+  const ParkingBaySideLine& next = after.front()->SideLines[1];
+  EXPECT_NEAR(next.Point.x, 40000000, 1e-3);
+  EXPECT_NEAR(next.Point.y, 21748726, 1);
+  EXPECT_NEAR(next.Angle, kPi, 1e-9);
+  EXPECT_EQ(VertexOf(row, 2)->Tangential, 1);
 }
 
 TEST_F(ArcLayoutTest, AnArcWithoutBaysLeavesTheRestOfTheRowLaidOut) {
