@@ -121,7 +121,13 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
                                     (p.y - vertex->Point.y) * std::sin(direction));
       LayoutBaysOnStraightFrom(row, side, centredRow, vertex, start, &made);
       ParkingBayDetails* first = made > 0 ? FindFirstParkingBay(row, side, vertex, false, false) : nullptr;
-      if (first && first->SideLines[0].SafetyZoneCurbWidth == 0) {
+      // Only a bay that starts where the run does (no zone or island share
+      // before it) shares the line.
+      const double firstAt = first ? (first->SideLines[0].Point.x - vertex->Point.x) * std::cos(direction) +
+                                         (first->SideLines[0].Point.y - vertex->Point.y) * std::sin(direction)
+                                   : 0;
+      if (first && first->SideLines[0].SafetyZoneCurbWidth == 0 &&
+          std::fabs(firstAt - start) <= ParkingTolerance(row)) {
         first->SideLines[0].Point = carried->Point;
         first->SideLines[0].Length = carried->Length;
         first->SideLines[0].Angle = carried->Angle;
