@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_Segments.h"
@@ -99,7 +100,7 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
     // Square bays run on from the last bay before the bend, as round an arc:
     // the first bay shares that bay's far side line and has its full width
     // where the two lines draw closest.
-    const ParkingBaySideLine* carried = nullptr;
+    std::optional<ParkingBaySideLine> carried;
     double previousChord = 0;
     const bool square = std::fabs(std::fabs(details.BayDirectionOffset) - kHalfPi) <= kSquareTolerance;
     if (square && straightMode != kParkingModeAlternateFrom0 && straightMode != kParkingModeAlternateFrom1 &&
@@ -108,7 +109,7 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
       GetParkingBayValues(row, side, 0, 0, &values);
       if (previousChord > values.Width)
         if (const ParkingBayDetails* last = FindLastParkingBay(row, side, PreviousParkingVertex(vertex), false, false))
-          carried = &last->SideLines[1];
+          carried = last->SideLines[1];
     }
     if (carried) {
       vertex->Tangential = 1;
@@ -206,7 +207,8 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
   // run starts, with no island between (the vertex counts as tangential).
   // The line meets the stepping circle where the arc's own side line there
   // would; the run starts at that point of the circle.
-  const ParkingBaySideLine* carried = nullptr;
+  // A copy: the bays made below may come from the same record pool.
+  std::optional<ParkingBaySideLine> carried;
   double carriedAt = 0;
   if (continuesSmoothly && !angled && previousChord > first.Width) {
     vertex->Tangential = 1;
@@ -229,7 +231,7 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
         const sPoint crossing{line.Point.x + t * ux, line.Point.y + t * uy, 0};
         const double at = frame.ProgressOf(crossing);
         if (std::isfinite(at) && at < runEnd) {
-          carried = &line;
+          carried = line;
           carriedAt = at;
           runStart = at;
         }
@@ -290,7 +292,7 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
     for (int32_t e = 0; e < 2; ++e) ends[e] = sideLine(position + (e == 0 ? at0 : at1));
     // The first bay after a smooth bend shares its first side line with
     // the bay before the bend, unless a zone lies between them.
-    const bool sharesLine = carried && made == 0 && line == 0 && at0 == 0 && position == carriedAt;
+    const bool sharesLine = carried.has_value() && made == 0 && line == 0 && at0 == 0 && position == carriedAt;
     // The bay belongs to the segment while its side lines meet the row
     // within the run and keep their ends within the segment. The run's ends
     // already give room for a lean, as on a straight: a bay leaning back
@@ -306,14 +308,14 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
       early = early || progress < from - slack;
       late = late || progress > to + slack;
     };
-    const double segmentStart = carried ? std::min(0.0, carriedAt) : 0.0;
+    const double segmentStart = carried.has_value() ? std::min(0.0, carriedAt) : 0.0;
     for (const SideLinePoints& end : ends) {
       place(end.Foot, runStart, runEnd);
       place(end.Start, segmentStart, frame.Sweep);
       place(end.End, segmentStart, frame.Sweep);
     }
     // A bay carried on from before the bend still reaches into the arc.
-    if (carried && frame.ProgressOf(ends[1].Foot) < -slack) early = true;
+    if (carried.has_value() && frame.ProgressOf(ends[1].Foot) < -slack) early = true;
     if (late) break;
     if (early) {
       if (++moves > kMaxParkingBaysPerRun) break;
