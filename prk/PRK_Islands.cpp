@@ -494,8 +494,11 @@ int32_t BuildBaySafetyZonePolygons(ParkingRowDetails* row) {
     const ParkingBaySideLine& end1 = bay->SideLines[1];
     const bool before = end0.SafetyZoneCurbWidth != 0 || end0.SafetyZoneShaired;
     const bool after = end1.SafetyZoneCurbWidth != 0 || end1.SafetyZoneShaired;
-    const double offset = zone ? StdValue(zone->SafetyZoneBayOffset, factor) : 0;
-    const double entrance = std::max(0.0, bay->SafetyZoneDepth - offset);
+    const double bayOffset = zone ? StdValue(zone->SafetyZoneBayOffset, factor) : 0;
+    const double entrance = std::max(0.0, bay->SafetyZoneDepth - bayOffset);
+    // The offset keeps the zone off the bay marking only where an entrance
+    // strip lies beyond it; without one the zones reach the side lines.
+    const double offset = entrance > 0 ? bayOffset : 0;
     if (!zone || !(zone->Flags & kSafetyZoneDrawn) || (entrance == 0 && !before && !after)) {
       close();
       continue;

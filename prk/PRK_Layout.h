@@ -43,6 +43,11 @@ int32_t LayoutSideBaysOnStraight(ParkingRowDetails* row, int32_t side, ParkingVe
 int32_t LayoutAlignedBaysOnStraight(ParkingRowDetails* row, ParkingVertexDetails* vertex, int32_t* bayCount);
 int32_t LayoutStaggeredBaysOnStraight(ParkingRowDetails* row, ParkingVertexDetails* vertex, int32_t* bayCount);
 int32_t LayoutCentredBaysOnStraight(ParkingRowDetails* row, ParkingVertexDetails* vertex, int32_t* bayCount);
+// The side routine (centred: the centred one) with its run starting at the
+// given distance along the segment instead of at the start clearance: a
+// straight that continues a bend smoothly runs on from the bays before it.
+int32_t LayoutBaysOnStraightFrom(ParkingRowDetails* row, int32_t side, bool centred, ParkingVertexDetails* vertex,
+                                 double start, int32_t* bayCount);
 // Bays alternating between the sides from startSide; *nextStartSide is the
 // side the next bay would take. With retry, a segment that takes no bay is
 // tried once more from the other side.

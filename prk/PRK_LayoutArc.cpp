@@ -4,6 +4,8 @@
 // more at its other end.
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 #include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_Segments.h"
@@ -89,15 +91,62 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
   ParkingVertexDetails* next = NextParkingVertex(vertex);
   if (!next) return 0;
   // A straight segment that continues a curve smoothly takes its bays as
-  // any straight does.
+  // any straight of its row does: a row of centred bays keeps them across
+  // the row line.
   if (vertex->Bulge == 0) {
     int32_t made = 0;
-    LayoutSideBaysOnStraight(row, side, vertex, &made);
+    const int32_t straightMode = GetParkingRowLayoutMode(row);
+    const bool centredRow = straightMode == kParkingModeCentred;
+    // Square bays run on from the last bay before the bend, as round an arc:
+    // the first bay shares that bay's far side line and has its full width
+    // where the two lines draw closest.
+    std::optional<ParkingBaySideLine> carried;
+    double previousChord = 0;
+    const bool square = std::fabs(std::fabs(details.BayDirectionOffset) - kHalfPi) <= kSquareTolerance;
+    if (square && straightMode != kParkingModeAlternateFrom0 && straightMode != kParkingModeAlternateFrom1 &&
+        IsSmoothParkingVertex(vertex, &previousChord, nullptr)) {
+      ParkingBayValues values;
+      GetParkingBayValues(row, side, 0, 0, &values);
+      if (previousChord > values.Width)
+        if (const ParkingBayDetails* last = FindLastParkingBay(row, side, PreviousParkingVertex(vertex), false, false))
+          carried = last->SideLines[1];
+    }
+    if (carried) {
+      vertex->Tangential = 1;
+      const double direction = GetParkingVertexAngle(vertex);
+      const sPoint far{carried->Point.x + carried->Length * std::cos(carried->Angle),
+                       carried->Point.y + carried->Length * std::sin(carried->Angle), 0};
+      double start = -std::numeric_limits<double>::infinity();
+      for (const sPoint& p : {carried->Point, far})
+        start = std::max(start, (p.x - vertex->Point.x) * std::cos(direction) +
+                                    (p.y - vertex->Point.y) * std::sin(direction));
+      LayoutBaysOnStraightFrom(row, side, centredRow, vertex, start, &made);
+      ParkingBayDetails* first = made > 0 ? FindFirstParkingBay(row, side, vertex, false, false) : nullptr;
+      // Only a bay that starts where the run does (no zone or island share
+      // before it) shares the line.
+      const double firstAt = first ? (first->SideLines[0].Point.x - vertex->Point.x) * std::cos(direction) +
+                                         (first->SideLines[0].Point.y - vertex->Point.y) * std::sin(direction)
+                                   : 0;
+      if (first && first->SideLines[0].SafetyZoneCurbWidth == 0 &&
+          std::fabs(firstAt - start) <= ParkingTolerance(row)) {
+        first->SideLines[0].Point = carried->Point;
+        first->SideLines[0].Length = carried->Length;
+        first->SideLines[0].Angle = carried->Angle;
+      }
+    } else if (centredRow) {
+      LayoutCentredBaysOnStraight(row, vertex, &made);
+    } else {
+      LayoutSideBaysOnStraight(row, side, vertex, &made);
+    }
     return made;
   }
   ArcFrame frame;
   if (!FrameOf(vertex, &frame)) return 0;
-  const bool centred = GetParkingRowLayoutMode(row) == kParkingModeCentred;
+  const int32_t mode = GetParkingRowLayoutMode(row);
+  const bool centred = mode == kParkingModeCentred;
+  // Alternating rows put their bays across the row line on straights and
+  // side by side on arcs: no side line of theirs carries on round a bend.
+  const bool alternating = mode == kParkingModeAlternateFrom0 || mode == kParkingModeAlternateFrom1;
 
   // The bay angle to the tangent, the side's own lean (the straights' rule),
   // or square in an aligned row and for angles of a whole turn.
@@ -147,10 +196,48 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
   }
 
   const double length = GetParkingSegmentLength(vertex);
-  const double runStart = ParkingSegmentStartClearance(row, side, vertex) / frame.Radius;
+  double runStart = ParkingSegmentStartClearance(row, side, vertex) / frame.Radius;
   const double runEnd = (length - ParkingSegmentEndClearance(row, side, next)) / frame.Radius;
   const double slack = ParkingTolerance(row) / frame.Radius;
-  const bool continuesSmoothly = IsSmoothParkingVertex(vertex, nullptr, nullptr);
+  double previousChord = 0;
+  const bool continuesSmoothly = IsSmoothParkingVertex(vertex, &previousChord, nullptr);
+
+  // Where the row runs into the arc smoothly, square bays run on round the
+  // bend from the last bay before it: that bay's far side line is where the
+  // run starts, with no island between (the vertex counts as tangential).
+  // The line meets the stepping circle where the arc's own side line there
+  // would; the run starts at that point of the circle.
+  // A copy: the bays made below may come from the same record pool.
+  std::optional<ParkingBaySideLine> carried;
+  double carriedAt = 0;
+  if (continuesSmoothly && !angled && previousChord > first.Width) {
+    vertex->Tangential = 1;
+    const ParkingVertexDetails* previous = PreviousParkingVertex(vertex);
+    const ParkingBayDetails* last = alternating ? nullptr : FindLastParkingBay(row, side, previous, false, false);
+    if (last) {
+      const ParkingBaySideLine& line = last->SideLines[1];
+      const double ux = std::cos(line.Angle);
+      const double uy = std::sin(line.Angle);
+      const double px = line.Point.x - frame.Centre.x;
+      const double py = line.Point.y - frame.Centre.y;
+      const double b = px * ux + py * uy;
+      const double c = px * px + py * py - lines[0] * lines[0];
+      const double disc = b * b - c;
+      if (disc >= 0 && std::isfinite(disc)) {
+        // Of the two crossings, the one by the line itself.
+        const double roots[2] = {-b - std::sqrt(disc), -b + std::sqrt(disc)};
+        const double middle = line.Length / 2;
+        const double t = std::fabs(roots[0] - middle) <= std::fabs(roots[1] - middle) ? roots[0] : roots[1];
+        const sPoint crossing{line.Point.x + t * ux, line.Point.y + t * uy, 0};
+        const double at = frame.ProgressOf(crossing);
+        if (std::isfinite(at) && at < runEnd) {
+          carried = line;
+          carriedAt = at;
+          runStart = at;
+        }
+      }
+    }
+  }
 
   double position = runStart;
   int32_t made = 0;
@@ -203,6 +290,9 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
     // that the stepping line's chords give.
     SideLinePoints ends[2];
     for (int32_t e = 0; e < 2; ++e) ends[e] = sideLine(position + (e == 0 ? at0 : at1));
+    // The first bay after a smooth bend shares its first side line with
+    // the bay before the bend, unless a zone lies between them.
+    const bool sharesLine = carried.has_value() && made == 0 && line == 0 && at0 == 0 && position == carriedAt;
     // The bay belongs to the segment while its side lines meet the row
     // within the run and keep their ends within the segment. The run's ends
     // already give room for a lean, as on a straight: a bay leaning back
@@ -218,11 +308,14 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
       early = early || progress < from - slack;
       late = late || progress > to + slack;
     };
+    const double segmentStart = carried.has_value() ? std::min(0.0, carriedAt) : 0.0;
     for (const SideLinePoints& end : ends) {
       place(end.Foot, runStart, runEnd);
-      place(end.Start, 0, frame.Sweep);
-      place(end.End, 0, frame.Sweep);
+      place(end.Start, segmentStart, frame.Sweep);
+      place(end.End, segmentStart, frame.Sweep);
     }
+    // A bay carried on from before the bend still reaches into the arc.
+    if (carried.has_value() && frame.ProgressOf(ends[1].Foot) < -slack) early = true;
     if (late) break;
     if (early) {
       if (++moves > kMaxParkingBaysPerRun) break;
@@ -242,6 +335,11 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
       sideLine.Point = ends[e].Start;
       sideLine.Length = Distance2D(&ends[e].Start, &ends[e].End);
       sideLine.Angle = LineAngle(&ends[e].Start, &ends[e].End);
+    }
+    if (sharesLine) {
+      bay->SideLines[0].Point = carried->Point;
+      bay->SideLines[0].Length = carried->Length;
+      bay->SideLines[0].Angle = carried->Angle;
     }
     bay->SideLines[0].SafetyZoneCurbWidth = before;
     bay->SideLines[0].SafetyZoneShaired = shared0;

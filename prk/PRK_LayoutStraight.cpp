@@ -88,7 +88,7 @@ struct RunResult {
 // The side routine and its two members on the row line: count the bays
 // that fit strictly, share the leftover length, place them.
 RunResult LayOutRun(ParkingRowDetails* row, ParkingVertexDetails* vertex, RunKind kind, int32_t startSide,
-                    int32_t* bayCount) {
+                    int32_t* bayCount, const double* start = nullptr) {
   RunResult result;
   result.NextSide = startSide;
   ParkingVertexDetails* next = NextParkingVertex(vertex);
@@ -104,6 +104,7 @@ RunResult LayOutRun(ParkingRowDetails* row, ParkingVertexDetails* vertex, RunKin
       endClearance = std::max(endClearance, ParkingSegmentEndClearance(row, s, next));
     }
   }
+  if (start) startClearance = *start;
   double remaining = GetParkingSegmentLength(vertex) - startClearance - endClearance;
   std::vector<RunBay> bays;
   double remembered = 0;
@@ -272,6 +273,13 @@ int32_t LayoutSideBaysOnStraight(ParkingRowDetails* row, int32_t side, ParkingVe
 int32_t LayoutCentredBaysOnStraight(ParkingRowDetails* row, ParkingVertexDetails* vertex, int32_t* bayCount) {
   if (!row || !vertex) return 1;
   LayOutRun(row, vertex, RunKind::Centred, 0, bayCount);
+  return 1;
+}
+
+int32_t LayoutBaysOnStraightFrom(ParkingRowDetails* row, int32_t side, bool centred, ParkingVertexDetails* vertex,
+                                 double start, int32_t* bayCount) {
+  if (!row || !vertex || side < 0 || side > 1 || !row->Sides[side].Enabled || !std::isfinite(start)) return 1;
+  LayOutRun(row, vertex, centred ? RunKind::Centred : RunKind::Side, centred ? 0 : side, bayCount, &start);
   return 1;
 }
 

@@ -25,6 +25,7 @@
 
 namespace {
 
+constexpr char kSource[] = "..\\prk\\PRK_RoadCut";
 constexpr double kEndTolerance = 1000;  // 1 mm, stored units
 constexpr double kMostMiter = 10;
 constexpr double kTrimTolerance = 1e-6;
@@ -418,7 +419,15 @@ int32_t JoinParkingRows(ParkingRowDetails* row, ParkingRowDetails* other) {
     for (const JoinVertex& j : joined) {
       ParkingVertexDetails* v = CreateParkingVertexDetails(row);
       if (!v) break;
-      if (j.Source) v->IslandData.Flags = j.Source->IslandData.Flags;
+      if (j.Source) {
+        // A vertex keeps its whole island (its own sizes, hatch and layer),
+        // not only the flags that say which data is in use.
+        CopyTosChar(kSource, __LINE__, &v->IslandData.Attribs.Attributes.LayerName, nullptr);
+        v->IslandData = j.Source->IslandData;
+        v->IslandData.Attribs.Attributes.LayerName = nullptr;
+        if (const sChar* layer = j.Source->IslandData.Attribs.Attributes.LayerName)
+          CopysChars(kSource, __LINE__, &v->IslandData.Attribs.Attributes.LayerName, layer);
+      }
       v->Point = j.Point;
       v->Bulge = j.Bulge;
     }

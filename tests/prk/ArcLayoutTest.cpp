@@ -277,6 +277,127 @@ TEST_F(ArcLayoutTest, SharingBaysOnAnArcEachGiveHalfTheirZone) {
   EXPECT_EQ(bays.back()->SideLines[1].SafetyZoneShaired, 0);
 }
 
+// 20 m east, then a quarter circle of 20 m radius about (20 m, 20 m)
+// turning left, joined smoothly; side 0 on the inside. The straight holds
+// eight 2.4 m bays, the last ending at x = 19.2 m. The arc's bays run on
+// from that side line: it meets the circle of their outer corners
+// (r = 20 - 4.8 = 15.2 m) at (19.2, 20 - sqrt(15.2^2 - 0.8^2)), 266.983
+// degrees about the centre; a 2.4 m chord there turns 2 asin(1.2 / 15.2) =
+// 9.0561 degrees, so the first arc bay's second side line stands at
+// 276.039 degrees: from (20 + 20 cos, 20 + 20 sin) = (22.1042, 0.1110) m
+// towards the centre, at 96.039 degrees. With a straight of 3 m (longer
+// than a bay's width, not its length) the bend still counts as tangential
+// and takes no island.
+TEST_F(ArcLayoutTest, SquareBaysRunOnRoundASmoothBendFromTheLastBayBeforeIt) {
+  struct Case {
+    const char* name;
+    double straight;
+    size_t straightBays;
+  };
+  for (const Case& c : {Case{"20 m", kRadius, 8}, Case{"3 m", 3000000, 1}}) {
+    ParkingRowDetails* row = Row({{0, 0, 0}, {c.straight, 0, 0}, {c.straight + kRadius, kRadius, 0}});
+    VertexOf(row, 1)->Bulge = std::tan(kPi / 8);
+    VertexOf(row, 1)->IslandData.Flags |= 0x01;
+    RecalcParkingRow(row);
+    std::vector<ParkingBayDetails*> straight;
+    std::vector<ParkingBayDetails*> arc;
+    for (ParkingBayDetails* bay : BaysOf(row, 0)) (bay->Vertex == VertexOf(row, 0) ? straight : arc).push_back(bay);
+    ASSERT_EQ(straight.size(), c.straightBays) << c.name;
+    ASSERT_FALSE(arc.empty()) << c.name;
+    const ParkingBaySideLine& before = straight.back()->SideLines[1];
+    const ParkingBaySideLine& shared = arc.front()->SideLines[0];
+    EXPECT_NEAR(before.Point.x, 2400000.0 * c.straightBays, 1e-3) << c.name;
+    EXPECT_NEAR(shared.Point.x, before.Point.x, 1e-3) << c.name;
+    EXPECT_NEAR(shared.Point.y, before.Point.y, 1e-3) << c.name;
+    EXPECT_NEAR(shared.Angle, before.Angle, 1e-9) << c.name;
+    EXPECT_NEAR(shared.Length, before.Length, 1e-3) << c.name;
+    EXPECT_EQ(VertexOf(row, 1)->Tangential, 1) << c.name;
+    EXPECT_EQ(row->Polygons.Head, nullptr) << c.name;
+    if (c.straightBays == 8) {
+      const ParkingBaySideLine& next = arc.front()->SideLines[1];
+      EXPECT_NEAR(next.Point.x, 22104165, 1) << c.name;
+      EXPECT_NEAR(next.Point.y, 110996, 1) << c.name;
+      EXPECT_NEAR(next.Angle, 96.0391647 * kPi / 180, 1e-7) << c.name;
+      EXPECT_NEAR(next.Length, 4800000, 1e-3) << c.name;
+    }
+    DropParkingRow(&row);
+  }
+}
+
+// A row of centred bays: 20 m east, a quarter circle of 20 m radius turning
+// left, then 40 m north, all joined smoothly. The straight after the bend
+// keeps its bays across the row line: each side line runs west from 2.4 m
+// east of x = 40 m to 2.4 m west of it, as on the first straight it runs
+// north from y = -2.4 m to 2.4 m.
+TEST_F(ArcLayoutTest, CentredBaysStayAcrossTheRowLineOnTheStraightAfterASmoothBend) {
+  ParkingRowDetails* row =
+      Row({{0, 0, 0}, {kRadius, 0, 0}, {2 * kRadius, kRadius, 0}, {2 * kRadius, 3 * kRadius, 0}}, true);
+  VertexOf(row, 1)->Bulge = std::tan(kPi / 8);
+  row->BayInterlockMode = 3;
+  RecalcParkingRow(row);
+  ASSERT_EQ(GetParkingRowLayoutMode(row), kParkingModeCentred);
+  ASSERT_EQ(VertexOf(row, 2)->Tangential, 1);
+  struct Case {
+    size_t vertex;
+    double angle;  // of the side lines
+    double across; // where they start, across the row
+  };
+  for (const Case& c : {Case{0, kPi / 2, -2400000}, Case{2, kPi, 2 * kRadius + 2400000}}) {
+    size_t seen = 0;
+    for (const ParkingBayDetails* bay : Records<ParkingBayDetails>(row->Bays)) {
+      if (bay->Vertex != VertexOf(row, c.vertex)) continue;
+      ++seen;
+      for (const ParkingBaySideLine& line : bay->SideLines) {
+        // The straight's first side line is the arc's last, running on.
+        if (c.vertex == 2 && seen == 1 && &line == &bay->SideLines[0]) continue;
+        EXPECT_NEAR(line.Angle, c.angle, 1e-9) << c.vertex;
+        EXPECT_NEAR(line.Length, 4800000, 1e-3) << c.vertex;
+        EXPECT_NEAR(c.vertex == 0 ? line.Point.y : line.Point.x, c.across, 1e-3) << c.vertex;
+      }
+    }
+    EXPECT_GT(seen, 5u) << c.vertex;
+  }
+}
+
+// 20 m east, a quarter circle of 20 m radius about (20 m, 20 m) turning
+// left, then 40 m north, all joined smoothly; side 0 inside. The arc's bays
+// run on from x = 19.2 m (266.983 degrees about the centre, 0.052656 rad
+// before the arc) by 2 asin(1.2 / 15.2) = 0.158058 rad a bay: ten of them
+// fit the quarter turn, the last ending 1.527936 rad round, its side line
+// from (20 + 20 cos, 20 + 20 sin) of 357.543 degrees = (39.98163, 19.14306) m
+// towards the centre, to (35.18604, 19.34873) m. The straight after the
+// bend runs on from that line: its first bay shares it and has its full
+// 2.4 m where the lines draw closest, at the far end 0.65127 m before the
+// vertex, so its second side line stands at y = 20 - 0.65127 + 2.4 =
+// 21.74873 m.
+TEST_F(ArcLayoutTest, SquareBaysRunOnFromAnArcOntoTheStraightThatContinuesIt) {
+  ParkingRowDetails* row = Row({{0, 0, 0}, {kRadius, 0, 0}, {2 * kRadius, kRadius, 0}, {2 * kRadius, 3 * kRadius, 0}});
+  VertexOf(row, 1)->Bulge = std::tan(kPi / 8);
+  RecalcParkingRow(row);
+  std::vector<ParkingBayDetails*> arc;
+  std::vector<ParkingBayDetails*> after;
+  for (ParkingBayDetails* bay : BaysOf(row, 0)) {
+    if (bay->Vertex == VertexOf(row, 1)) arc.push_back(bay);
+    if (bay->Vertex == VertexOf(row, 2)) after.push_back(bay);
+  }
+  ASSERT_EQ(arc.size(), 10u);
+  ASSERT_FALSE(after.empty());
+  const ParkingBaySideLine& last = arc.back()->SideLines[1];
+  EXPECT_NEAR(last.Point.x, 39981633, 1);
+  EXPECT_NEAR(last.Point.y, 19143061, 1);
+  EXPECT_NEAR(last.Angle, 3.098732585, 1e-8);
+  const ParkingBaySideLine& shared = after.front()->SideLines[0];
+  EXPECT_NEAR(shared.Point.x, last.Point.x, 1e-3);
+  EXPECT_NEAR(shared.Point.y, last.Point.y, 1e-3);
+  EXPECT_NEAR(shared.Angle, last.Angle, 1e-9);
+  EXPECT_NEAR(shared.Length, last.Length, 1e-3);
+  const ParkingBaySideLine& next = after.front()->SideLines[1];
+  EXPECT_NEAR(next.Point.x, 40000000, 1e-3);
+  EXPECT_NEAR(next.Point.y, 21748726, 1);
+  EXPECT_NEAR(next.Angle, kPi, 1e-9);
+  EXPECT_EQ(VertexOf(row, 2)->Tangential, 1);
+}
+
 TEST_F(ArcLayoutTest, AnArcWithoutBaysStopsTheLayoutOfTheRestOfTheRow) {
   // A half circle of 0.5 m radius, too tight for any bay, then 30 m north:
   // the arc comes first, so the row gets no bay at all.

@@ -2,8 +2,10 @@
 // rounds their corners.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "ParkingTestSupport.h"
@@ -218,6 +220,51 @@ TEST_F(IslandsTest, ZonesWithoutEntranceStripGetRoundedEnds) {
     double top = 0;
     for (const sPoint& p : points) top = std::max(top, p.y);
     EXPECT_NEAR(top, 4800000, 1);
+  }
+}
+
+// A zone's offset from the bay marking: a 2.4 m bay at 1.0-3.4 m with 1 m
+// zones either side and an offset of 0.1 m. With an entrance strip 1 m deep
+// (0.9 m beyond the offset) one ring runs round the bay, 0.1 m inside both
+// zones' outer lines and out to 4.8 + 1 m; without one the offset is not
+// used and each zone is a ring of its own reaching the side line.
+TEST_F(IslandsTest, TheZoneOffsetAppliesOnlyWithAnEntranceStrip) {
+  struct Case {
+    int32_t entrance;
+    std::vector<std::pair<double, double>> spans;  // x extent of each polygon
+    double top;
+  };
+  for (const Case& c : {Case{1000000, {{100000, 4300000}}, 5800000},
+                        Case{0, {{0, 1000000}, {3400000, 4400000}}, 4800000}}) {
+    ParkingLayoutStandardSafetyZone* zone = standard_->DefaultBayType->SafetyZone;
+    zone->Flags = 0x08;
+    zone->PassangerSafetyZoneWidth = 1000000;
+    zone->DriverSafetyZoneWidth = 1000000;
+    zone->SafetyZoneRadius = 0;
+    zone->EntranceSafetyZoneDepth = c.entrance;
+    zone->SafetyZoneBayOffset = 100000;
+    ASSERT_NE(standard_->DefaultBayType->BayMarking, nullptr);
+    standard_->DefaultBayType->BayMarking->SidelineHairpinSeparation = 0;
+    ParkingRowDetails* row = Row({{0, 0, 0}, {4500000, 0, 0}});
+    RecalcParkingRow(row);
+    ASSERT_EQ(BaysOf(row, 0).size(), 1u) << c.entrance;
+    EXPECT_NEAR(NearX(BaysOf(row, 0).front()), 1000000, 1e-6) << c.entrance;
+    const std::vector<ParkingPolygonDetails*> polygons = Records<ParkingPolygonDetails>(row->Polygons);
+    ASSERT_EQ(polygons.size(), c.spans.size()) << c.entrance;
+    for (size_t i = 0; i < polygons.size(); ++i) {
+      double low = 1e18;
+      double high = -1e18;
+      double top = -1e18;
+      for (const sPoint& p : PointsOf(polygons[i])) {
+        low = std::min(low, p.x);
+        high = std::max(high, p.x);
+        top = std::max(top, p.y);
+      }
+      EXPECT_NEAR(low, c.spans[i].first, 1) << c.entrance << " " << i;
+      EXPECT_NEAR(high, c.spans[i].second, 1) << c.entrance << " " << i;
+      EXPECT_NEAR(top, c.top, 1) << c.entrance << " " << i;
+    }
+    DropParkingRow(&row);
   }
 }
 

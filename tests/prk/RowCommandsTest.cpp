@@ -487,6 +487,53 @@ TEST_F(RowCommandsTest, AReversedJoinExchangesTheCurbAnglesAndKeepsItsArcs) {
   EXPECT_EQ(a->Sides[0].EndCurbAngle, 120000);
 }
 
+// Every vertex of the joined row keeps its own island: the sizes it was
+// given, not the standard's end island that a new vertex starts from. Row A
+// runs from (0,0) to (10 m,0); its vertices carry radii 1.1 and 1.2 m, B's
+// first and last 2.1 and 2.2 m.
+TEST_F(RowCommandsTest, JoinedVerticesKeepTheirOwnIslands) {
+  struct Case {
+    const char* name;
+    sPoint otherFrom, otherTo;
+    std::vector<int32_t> radii;  // of the joined row's vertices, in order
+  };
+  const Case cases[] = {
+      // B's start 4 m on along the same line: nothing to meet at, A's end
+      // stays and B follows.
+      {"after the end", {14 * M, 0, 0}, {24 * M, 0, 0}, {1100000, 1200000, 2100000, 2200000}},
+      // B ends where A starts: B's end is A's first vertex, not copied.
+      {"before the start", {-10 * M, 0, 0}, {0, 0, 0}, {2100000, 1100000, 1200000}},
+      // B starts 4 m before A and runs away from it: turned round.
+      {"turned round", {-4 * M, 0, 0}, {-14 * M, 0, 0}, {2200000, 2100000, 1100000, 1200000}},
+  };
+  for (const Case& c : cases) {
+    ParkingRowDetails* a = Row({{0, 0, 0}, {10 * M, 0, 0}});
+    ParkingRowDetails* b = Row({c.otherFrom, c.otherTo});
+    const int32_t own = 0x20 | 0x01;
+    auto give = [own](ParkingVertexDetails* v, int32_t radius) {
+      v->IslandData.Flags = own;
+      v->IslandData.Radius = radius;
+      v->IslandData.CurbGap = radius / 10;
+      v->IslandData.HatchGap = radius / 5;
+    };
+    give(VertexOf(a, 0), 1100000);
+    give(VertexOf(a, 1), 1200000);
+    give(VertexOf(b, 0), 2100000);
+    give(VertexOf(b, 1), 2200000);
+    ASSERT_EQ(JoinParkingRows(a, b), 1) << c.name;
+    const std::vector<ParkingVertexDetails*> vertices = Records<ParkingVertexDetails>(a->Vertices);
+    ASSERT_EQ(vertices.size(), c.radii.size()) << c.name;
+    for (size_t i = 0; i < vertices.size(); ++i) {
+      const ParkingIslandData& island = vertices[i]->IslandData;
+      EXPECT_EQ(island.Flags, own) << c.name << " " << i;
+      EXPECT_EQ(island.Radius, c.radii[i]) << c.name << " " << i;
+      EXPECT_EQ(island.CurbGap, c.radii[i] / 10) << c.name << " " << i;
+      EXPECT_EQ(island.HatchGap, c.radii[i] / 5) << c.name << " " << i;
+    }
+    DropParkingRow(&a);
+  }
+}
+
 TEST_F(RowCommandsTest, TwoArcsOfOneCircleJoinIntoOne) {
   // Quarter circles of radius 10 about the origin.
   const double r = 10 * M;

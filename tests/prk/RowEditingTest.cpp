@@ -281,6 +281,135 @@ TEST_F(RowEditingTest, GripMovesEditTheRow) {
   ExpectPoint(Points(row).front(), 1000000, 0);
 }
 
+// A bay-angle drag on a row running east under right-hand traffic (side 0
+// flows with the row, side 1 against it) from 90 and 45 degrees: the angle
+// nearest the drag folded into [0, 90], and the lean: side 0 leans with a
+// drag of at most 90 degrees, side 1 with one beyond, each the other way when
+// its flow is reversed; square bays never lean. With the angles locked side
+// 1 follows, leaning as side 0 when the flows differ.
+TEST_F(RowEditingTest, ABayAngleDragChoosesTheNearestAngleAndItsLean) {
+  struct Case {
+    const char* name;
+    int32_t side;
+    double degrees;      // of the drag from the first bay's end 0 point
+    int32_t direction0;  // side 0's direction of travel
+    int32_t locked;
+    int32_t angle;
+    int32_t against0, against1;
+  };
+  const Case cases[] = {
+      {"side 0 at 50", 0, 50, 0, 0, 45000, 1, 0},
+      {"side 0 at 130", 0, 130, 0, 0, 45000, 0, 0},
+      {"side 0 at -130", 0, -130, 0, 0, 45000, 1, 0},
+      {"side 0 at 50 flowing back", 0, 50, 2, 0, 45000, 0, 0},
+      {"side 0 at 80 is square", 0, 80, 0, 0, 90000, 0, 0},
+      {"side 1 at -50, locked", 1, -50, 0, 1, 45000, 0, 0},
+      {"side 1 at 50, locked", 1, 50, 0, 1, 45000, 1, 1},
+      {"side 0 at 50, locked, both flowing with the row", 0, 50, 0, 1, 45000, 1, 0},
+  };
+  for (const Case& c : cases) {
+    ParkingRowDetails* row = Row({{0, 0, 0}, {30000000, 0, 0}}, true);
+    if (!row->Standard->ValidAngles.Head || row->Standard->ValidAngles.Head == row->Standard->ValidAngles.Tail)
+      AddAngle(45000);
+    row->Sides[0].DirectionOfTravel = c.direction0;
+    row->AnglesLocked = c.locked;
+    if (std::string(c.name).find("both flowing") != std::string::npos) row->Sides[1].DirectionOfTravel = 1;
+    RecalcParkingRow(row);
+    const std::vector<Grip> grips = Grips(row);
+    int32_t number = -1;
+    int32_t seen = 0;
+    for (size_t i = 0; i < grips.size(); ++i)
+      if (grips[i].Type == kRowGripBayAngle && seen++ == c.side) number = static_cast<int32_t>(i);
+    ASSERT_GE(number, 0) << c.name;
+    const ParkingBayDetails* bay = BaysOf(row, c.side).front();
+    ASSERT_EQ(Move(row, number, Off(bay->SideLines[0].Point, c.degrees, 3000000)), 1) << c.name;
+    ASSERT_NE(row->Sides[c.side].Angle, nullptr) << c.name;
+    EXPECT_EQ(row->Sides[c.side].Angle->Angle, c.angle) << c.name;
+    EXPECT_EQ(row->Sides[0].BaysAngledAgainstFlow, c.against0) << c.name;
+    EXPECT_EQ(row->Sides[1].BaysAngledAgainstFlow, c.against1) << c.name;
+    if (c.locked) {
+      ASSERT_NE(row->Sides[1 - c.side].Angle, nullptr) << c.name;
+      EXPECT_EQ(row->Sides[1 - c.side].Angle->Angle, c.angle) << c.name;
+    }
+    DropParkingRow(&row);
+  }
+}
+
+// A travel-direction drag that turns a side's flow round in a row of
+// centred bays turns the other side's lean round too; one that keeps the
+// flow leaves it.
+TEST_F(RowEditingTest, TurningTheFlowOfACentredRowTurnsTheOtherSidesLean) {
+  struct Case {
+    double degrees;
+    int32_t travel;
+    int32_t against1;
+  };
+  for (const Case& c : {Case{140, 2, 1}, Case{40, 1, 0}}) {
+    ParkingRowDetails* row = Row({{0, 0, 0}, {30000000, 0, 0}}, true);
+    row->BayInterlockMode = 3;
+    RecalcParkingRow(row);
+    ASSERT_EQ(GetParkingRowLayoutMode(row), kParkingModeCentred);
+    const std::vector<Grip> grips = Grips(row);
+    ASSERT_EQ(grips[5].Type, kRowGripChangeDirection);
+    ASSERT_EQ(grips[6].Type, kRowGripChangeDirection);
+    ASSERT_EQ(Move(row, 5, Off(grips[5].Point, c.degrees, 2000000)), 1) << c.degrees;
+    EXPECT_EQ(row->Sides[0].DirectionOfTravel, c.travel) << c.degrees;
+    EXPECT_EQ(row->Sides[1].BaysAngledAgainstFlow, c.against1) << c.degrees;
+    DropParkingRow(&row);
+  }
+}
+
+// A staggered row has no curve grips: each vertex takes two numbers (the
+// last one), and the second vertex's insert grip inserts after it.
+TEST_F(RowEditingTest, AStaggeredRowsSecondInsertGripInsertsAfterTheSecondVertex) {
+  ParkingRowDetails* row = Row({{0, 0, 0}, {30000000, 0, 0}, {60000000, 10000000, 0}}, true);
+  ParkingLayoutStandardValidAngle* angle45 = AddAngle(45000);
+  row->BayInterlockMode = 2;
+  row->BayPathEdgeMode = 1;
+  row->Sides[0].Angle = row->Sides[1].Angle = angle45;
+  row->Sides[0].DirectionOfTravel = row->Sides[1].DirectionOfTravel = 1;
+  RecalcParkingRow(row);
+  ASSERT_EQ(GetParkingRowLayoutMode(row), kParkingModeStaggered);
+  const std::vector<Grip> grips = Grips(row);
+  ASSERT_GE(grips.size(), 5u);
+  std::vector<int32_t> tail;
+  for (size_t i = grips.size() - 5; i < grips.size(); ++i) tail.push_back(grips[i].Type);
+  EXPECT_EQ(tail, (std::vector<int32_t>{7, 8, 7, 8, 7}));
+  const int32_t insert = static_cast<int32_t>(grips.size()) - 2;
+  ExpectPoint(grips[static_cast<size_t>(insert)].Point, 45000000, 5000000);
+  ASSERT_EQ(Move(row, insert, {45000000, -3000000, 0}), 1);
+  const std::vector<sPoint> points = Points(row);
+  ASSERT_EQ(points.size(), 4u);
+  ExpectPoint(points[1], 30000000, 0);
+  ExpectPoint(points[2], 45000000, -3000000);
+  ExpectPoint(points[3], 60000000, 10000000);
+}
+
+// A curve drag on the second segment of (0,0) - (20,0) - (40,20) m, through
+// the middle of an arc whose start leaves the straight before it at 0.05
+// radian: within 0.07 of tangency, the arc becomes the tangent quarter
+// circle, bulge tan(pi/8). At 0.1 radian it keeps the bulge through the
+// three points: tan((pi/2 - 0.2) / 4) = 0.356777.
+TEST_F(RowEditingTest, ACurveDragNearlyTangentToTheSegmentBeforeIsMadeTangent) {
+  struct Case {
+    double off;
+    sPoint through;
+    double bulge;
+  };
+  for (const Case& c : {Case{0.05, {33852184.5377, 6147815.4623, 0}, std::tan(kPi / 8)},
+                        Case{0.1, {33567766.0484, 6432233.9516, 0}, 0.35677660484}}) {
+    ParkingRowDetails* row = Row({{0, 0, 0}, {20000000, 0, 0}, {40000000, 20000000, 0}});
+    RecalcParkingRow(row);
+    const std::vector<Grip> grips = Grips(row);
+    const int32_t curve = static_cast<int32_t>(grips.size()) - 2;
+    ASSERT_EQ(grips[static_cast<size_t>(curve)].Type, kRowGripVertexCurve);
+    ASSERT_EQ(Move(row, curve, c.through), 1) << c.off;
+    EXPECT_NEAR(VertexOf(row, 1)->Bulge, c.bulge, 1e-9) << c.off;
+    EXPECT_EQ(VertexOf(row, 0)->Bulge, 0) << c.off;
+    DropParkingRow(&row);
+  }
+}
+
 TEST_F(RowEditingTest, AnEndVertexBesideATangentArcSlidesAlongTheTangent) {
   const double m = 1000000;
   const double quarter = std::tan(kPi / 8);  // the bulge of a quarter circle turning left

@@ -340,8 +340,10 @@ int CheckPicture(const std::filesystem::path& drawing, const std::filesystem::pa
   const plot_picture::Picture picture(pictureFile.string());
   if (!picture.Read() || !plot_picture::HasWindowSize(picture, window))
     return Fail("the picture does not read or is not the size of the plot's window");
+  // A thin line that falls across two pixels shows as the colour blended
+  // with the page in both: ink of the marking's colour counts.
   const int coloured = plot_picture::PixelsAround(picture, window, sideLine, 2, [&](uint32_t pixel) {
-    return pixel == colour;
+    return plot_picture::InkOf(pixel, colour);
   });
   const int ink = plot_picture::InkAround(picture, window, middle, 2);
 
