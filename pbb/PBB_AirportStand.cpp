@@ -107,8 +107,9 @@ int32_t CopyBridge(AirportStand* stand, AirportStandBoardingBridge* destination,
 // Stands
 
 int32_t CreateAirportStand(int32_t internal, DrawingSettings* settings, AirportStand** stand) {
-  // Nowhere to put a stand, or one already there: nothing to do.
-  if (!stand || *stand) return 1;
+  // Nowhere to put a stand is a caller's fault, not a stand made: -1.
+  if (!stand) return -1;
+  if (*stand) return 1;
   if (!settings) return -1;
   auto* created = AllocateRecord<AirportStand>(kStructIdAirportStand, kSource, __LINE__);
   if (!created) return -1;

@@ -41,8 +41,8 @@ TEST_F(StandRecordsTest, CreatingRefusesWhatItCannotDoAndLeavesAHeldStand) {
   EXPECT_EQ(out, held);
   EXPECT_EQ(CountLListElements(&settings_->Objects), 1);
 
-  // No place for the stand: nothing is made, and that is no failure.
-  EXPECT_EQ(CreateAirportStand(0, settings_, nullptr), 1);
+  // No place for the stand: nothing is made, and the caller hears of it.
+  EXPECT_EQ(CreateAirportStand(0, settings_, nullptr), -1);
   EXPECT_EQ(CountLListElements(&settings_->Objects), 1);
   out = nullptr;
   EXPECT_EQ(CreateAirportStand(0, nullptr, &out), -1);
