@@ -338,6 +338,32 @@ TEST_F(MaintainPassTest, ANewMarkingGoesOnItsStyleLayerMadeFitForTheHost) {
   }
 }
 
+// A component the style does not know puts a new object on the junction's
+// own layer; without that layer there is none.
+TEST_F(MaintainPassTest, WithoutAStyleLayerANewObjectTakesTheJunctionsLayer) {
+  KvDbObjectId owningLayer;
+  std::u16string owningName;
+  {
+    KvDbEntity* owner = nullptr;
+    ASSERT_EQ(kvdbOpenObject(owner, IdOfIdentifier(&junction_->HostData.OwningEntityId), Kv::kForRead), Kv::eOk);
+    owningLayer = owner->layerId();
+    owner->close();
+    KvDbLayerTableRecord* layer = nullptr;
+    ASSERT_EQ(kvdbOpenObject(layer, owningLayer, Kv::kForRead), Kv::eOk);
+    owningName = layer->getName();
+    layer->close();
+  }
+  constexpr int32_t kUnknownComponent = 999;
+  KvDbObjectId layerId;
+  std::u16string name = u"left over";
+  ASSERT_EQ(GetNewControlledEntityLayer(junction_, Drawing(), owningLayer, kUnknownComponent, &layerId, &name), 1);
+  EXPECT_EQ(layerId, owningLayer);
+  EXPECT_EQ(name, owningName);
+  EXPECT_EQ(GetNewControlledEntityLayer(junction_, Drawing(), KvDbObjectId{}, kUnknownComponent, &layerId, &name),
+            -1);
+  EXPECT_EQ(GetNewControlledEntityLayer(junction_, nullptr, owningLayer, kLayerRulePolylines, &layerId, &name), -1);
+}
+
 TEST_F(MaintainPassTest, TheCountingPassTotalsTheSteps) {
   Record longLine = Marking(3, u"Edge");
   longLine.Line = {{0, 0, 0}, {2600 * CorvaldCadEntity::_1m(junction_), 0, 0}};
@@ -547,6 +573,96 @@ TEST_F(MaintainPassTest, APathsOwnLinksAreNeverSwept) {
   EXPECT_EQ(MaintainControlledEntities(record, 1), 1);
   EXPECT_TRUE(Opens(lineId));
   EXPECT_NE(record->HostData.ControlEntities.Head, nullptr);
+}
+
+// A new link takes the next index after the largest, flags 13 (29 when it
+// may be deleted unconfirmed) and its key; a given link is confirmed and
+// takes the new object.
+TEST_F(MaintainPassTest, ALinkIsMadeWithTheNextIndexOrConfirmedWhenGiven) {
+  const KvDbObjectId first = Add(new KvDbLine(KvGePoint3d{0, 0, 0}, KvGePoint3d{1, 0, 0}));
+  const KvDbObjectId second = Add(new KvDbLine(KvGePoint3d{0, 1, 0}, KvGePoint3d{1, 1, 0}));
+  ControlEntity* a = nullptr;
+  ASSERT_EQ(UpdateNamedControlEntity(junction_, 3, 700, 11, 4, &a, first, false), 1);
+  ASSERT_NE(a, nullptr);
+  a->ID = 30000;
+  const int32_t links = Links();
+  ControlEntity* b = nullptr;
+  ASSERT_EQ(UpdateNamedControlEntity(junction_, 2, 701, 12, 5, &b, second, true), 1);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(Links(), links + 1);
+  EXPECT_EQ(b->ID, 30001);
+  const struct {
+    const char* Name;
+    const ControlEntity* Link;
+    int16_t Flags;
+    int16_t UniqueID;
+    int32_t SubPartID, SubPartCount, UserData;
+    KvDbObjectId Object;
+  } cases[] = {{"kept when unconfirmed", a, 13, 700, 11, 4, 3, first},
+               {"deleted when unconfirmed", b, 29, 701, 12, 5, 2, second}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(c.Link->Flags, c.Flags);
+    EXPECT_EQ(c.Link->ObjectType, c.UniqueID);
+    EXPECT_EQ(c.Link->ObjectID, c.SubPartID);
+    EXPECT_EQ(c.Link->ObjectIndex, c.SubPartCount);
+    EXPECT_EQ(c.Link->Data, c.UserData);
+    EXPECT_EQ(c.Link->Unconfirmed, 0);
+    EXPECT_EQ(IdOfIdentifier(&c.Link->CADObjectID), c.Object);
+  }
+  // Given, the link is confirmed and takes the object; no link is added and
+  // its flags stay.
+  b->Unconfirmed = 1;
+  ControlEntity* given = b;
+  ASSERT_EQ(UpdateNamedControlEntity(junction_, 9, 9, 9, 9, &given, first, false), 1);
+  EXPECT_EQ(given, b);
+  EXPECT_EQ(Links(), links + 1);
+  EXPECT_EQ(b->Unconfirmed, 0);
+  EXPECT_EQ(b->Flags, 29);
+  EXPECT_EQ(b->ObjectType, 701);
+  EXPECT_EQ(IdOfIdentifier(&b->CADObjectID), first);
+}
+
+// A link is found by its whole key, the unique id compared in 16 bits, when
+// it is linked and maintained; one whose object is gone is found with the
+// null id.
+TEST_F(MaintainPassTest, ALinkIsFoundByItsKeyWhenLinkedAndMaintained) {
+  const KvDbObjectId line = Add(new KvDbLine(KvGePoint3d{0, 0, 0}, KvGePoint3d{1, 0, 0}));
+  ControlEntity* link = nullptr;
+  ASSERT_EQ(UpdateNamedControlEntity(junction_, 3, 700, 11, 4, &link, line, false), 1);
+  const struct {
+    const char* Name;
+    int16_t Flags;
+    int32_t UserData, UniqueID, SubPartID, SubPartCount;
+    bool Found;
+  } cases[] = {
+      {"the key", 13, 3, 700, 11, 4, true},
+      {"the unique id in 16 bits", 13, 3, 700 + 65536, 11, 4, true},
+      {"linked and 0x4", 0x5, 3, 700, 11, 4, true},
+      {"linked and 0x8", 0x9, 3, 700, 11, 4, true},
+      {"made by a block handler only", 0x3, 3, 700, 11, 4, false},
+      {"maintained, not linked", 0xC, 3, 700, 11, 4, false},
+      {"another user data", 13, 4, 700, 11, 4, false},
+      {"another unique id", 13, 3, 701, 11, 4, false},
+      {"another sub part", 13, 3, 700, 12, 4, false},
+      {"another count", 13, 3, 700, 11, 5, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    link->Flags = c.Flags;
+    KvDbObjectId found = line;
+    EXPECT_EQ(FindControlEntity(junction_, c.UserData, c.UniqueID, c.SubPartID, c.SubPartCount, &found) == link,
+              c.Found);
+    EXPECT_EQ(found, c.Found ? line : KvDbObjectId{});
+  }
+  link->Flags = 13;
+  KvDbEntity* entity = nullptr;
+  ASSERT_EQ(kvdbOpenObject(entity, line, Kv::kForWrite), Kv::eOk);
+  ASSERT_EQ(entity->erase(), Kv::eOk);
+  entity->close();
+  KvDbObjectId found = line;
+  EXPECT_EQ(FindControlEntity(junction_, 3, 700, 11, 4, &found), link);
+  EXPECT_TRUE(found.isNull());
 }
 
 // ---------------------------------------------------------------------------
