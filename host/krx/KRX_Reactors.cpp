@@ -489,9 +489,7 @@ void KeepSignsOnSurface(CorvaldCadEntity* junction) {
        link = static_cast<ControlEntity*>(link->Header.Next)) {
     if (!(link->Flags & kLinkOnSurface) || !(link->Flags & kLinkSignContainer)) continue;
     double level = 0;
-    // The changed surface is the junction's first one: its level is asked
-    // for (surface selector 0).
-    if (GetGroundElevationAtPoint(nullptr, junction, 0, 0, &link->ElevationDatumPoint, &level, 0.0, 0) != 1 ||
+    if (GetGroundElevationAtPoint(nullptr, junction, 1, 0, &link->ElevationDatumPoint, &level, 0.0, 0) != 1 ||
         !std::isfinite(level))
       continue;
     KvDbBlockReference* block = nullptr;
