@@ -76,14 +76,17 @@ int32_t KeywordAnswer(const char16_t* options, int32_t* option) {
 }
 
 // The step a curve is sampled at, in drawing units: a tenth of the follow
-// lines' sampling length; 0 when there is none.
+// lines' sampling length, taken through the drawing's unit and its scale;
+// 0 when there is none.
 double SamplingStep() {
   if (!Settings) return 0;
   double factor = 1e6;  // micrometres per metre, the default drawing unit
-  if (const DrawingSettings* settings = CurrentDrawingSettingsPtr();
-      settings && settings->DrawingUnits && settings->DrawingUnits->Factor > 0)
-    factor = settings->DrawingUnits->Factor;
-  return Settings->ActiveSystemSettings.FollowSegmentLength / 10.0 / factor;
+  double scale = 1;     // drawing units per unit of the world
+  if (const DrawingSettings* settings = CurrentDrawingSettingsPtr()) {
+    if (settings->DrawingUnits && settings->DrawingUnits->Factor > 0) factor = settings->DrawingUnits->Factor;
+    if (settings->DrawingUnitsPerMasterUnit != 0) scale = settings->DrawingUnitsPerMasterUnit;
+  }
+  return Settings->ActiveSystemSettings.FollowSegmentLength / 10.0 * scale / factor;
 }
 
 // How a curve is taken: as picked (arcs as one bulged segment), or for a
