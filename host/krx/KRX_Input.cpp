@@ -13,10 +13,12 @@
 #include "host/landrix/net/LANDRIX_Alignments.h"
 #include "host/landrix/net/LANDRIX_CorridorExtract.h"
 #include "host/landrix/net/LANDRIX_HostAccess.h"
+#include "host/landrix/net/LANDRIX_Profiles.h"
 #include "landrix/corridor.h"
 #include "kovex/kvdbents.h"
 #include "kovex/kved.h"
 #include "lib_dwg.h"
+#include "platform/dialogs.h"
 #include "host/krx/KRX_Lists.h"
 
 namespace {
@@ -25,6 +27,10 @@ constexpr char kSource[] = "..\\host\\krx\\KRX_Input";
 constexpr int32_t kStructIdPath = 203;
 constexpr int32_t kStructIdParkingRow = 1100;
 constexpr int32_t kTextChars = 400;
+// Texts of a profile that cannot be followed: shown in more than one
+// profile view, or drawn at another scale across than along.
+constexpr int32_t kProfileInSeveralViewsText = 761;
+constexpr int32_t kProfileScalingText = 760;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
 // A text of the user-interface module shown on a line of its own: a line
@@ -76,14 +82,17 @@ int32_t KeywordAnswer(const char16_t* options, int32_t* option) {
 }
 
 // The step a curve is sampled at, in drawing units: a tenth of the follow
-// lines' sampling length; 0 when there is none.
+// lines' sampling length, taken through the drawing's unit and its scale;
+// 0 when there is none.
 double SamplingStep() {
   if (!Settings) return 0;
   double factor = 1e6;  // micrometres per metre, the default drawing unit
-  if (const DrawingSettings* settings = CurrentDrawingSettingsPtr();
-      settings && settings->DrawingUnits && settings->DrawingUnits->Factor > 0)
-    factor = settings->DrawingUnits->Factor;
-  return Settings->ActiveSystemSettings.FollowSegmentLength / 10.0 / factor;
+  double scale = 1;     // drawing units per unit of the world
+  if (const DrawingSettings* settings = CurrentDrawingSettingsPtr()) {
+    if (settings->DrawingUnits && settings->DrawingUnits->Factor > 0) factor = settings->DrawingUnits->Factor;
+    if (settings->DrawingUnitsPerMasterUnit != 0) scale = settings->DrawingUnitsPerMasterUnit;
+  }
+  return Settings->ActiveSystemSettings.FollowSegmentLength / 10.0 * scale / factor;
 }
 
 // How a curve is taken: as picked (arcs as one bulged segment), or for a
@@ -163,24 +172,72 @@ void PathPoints(const PathHeader* path, Converter& converter) {
     converter.Add(section->RequestedPoint);
 }
 
+// The follow points of a road-design alignment, straight between its points,
+// and its name; false when it gives no line.
+bool AlignmentFollowPoints(const landrix::LndcAlignment& alignment, Converter& converter, std::u16string* name) {
+  try {
+    const std::vector<KvGePoint3d> points = AlignmentPoints(alignment);
+    if (points.size() < 2) return false;
+    for (const KvGePoint3d& point : points) converter.Add(AsPoint(point));
+    if (name) *name = alignment.name();
+    return !converter.Failed();
+  } catch (const landrix::Exception& ex) {
+    HandleDotNETException("HOST\\LANDRIX\\net\\AlignmentExtract", __LINE__, 1, ex);
+    return false;
+  }
+}
+
+// The follow points of a road-design profile as its profile view draws it,
+// run from the end nearer the pick when there is one. A profile shown in
+// several views, or drawn at one scale across and another along, cannot be
+// followed: its text goes to a message box for a pick, to the command line
+// otherwise. An empty profile gives no points and still succeeds.
+bool ProfileFollowPoints(const KvDbObjectId& profileId, const sPoint* pick, Converter& converter) {
+  sPLine line;
+  double factor = 1;
+  bool scalingError = false, severalViews = false;
+  const bool read = ExtractAlignmentFromLandrixProfile(profileId, &line, &factor, &scalingError, &severalViews);
+  int32_t refusal = 0;
+  if (!read)
+    refusal = -1;
+  else if (severalViews)
+    refusal = kProfileInSeveralViewsText;
+  else if (scalingError)
+    refusal = kProfileScalingText;
+  if (refusal > 0) {
+    if (pick)
+      DisplayMsgBox(nullptr, refusal, 0, static_cast<int32_t>(platform::MB_ICONWARNING), nullptr, nullptr);
+    else
+      DisplayCADResourceIDText(refusal);
+  }
+  if (refusal != 0) {
+    sPLine::Drop(&line);
+    return false;
+  }
+  std::vector<const sPLineVertex*> vertices;
+  for (const sPLineVertex* vertex = line.FirstVertex; vertex; vertex = vertex->Next) vertices.push_back(vertex);
+  bool reversed = false;
+  if (pick && vertices.size() > 1) {
+    const auto distance = [&](const sPLineVertex* v) { return std::hypot(v->x - pick->x, v->y - pick->y); };
+    reversed = distance(vertices.back()) < distance(vertices.front());
+  }
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    const sPLineVertex* vertex = reversed ? vertices[vertices.size() - 1 - i] : vertices[i];
+    // Run backwards, a segment turns the other way and starts at its end.
+    double bulge = vertex->Bulge;
+    if (reversed) bulge = i + 1 < vertices.size() ? -vertices[vertices.size() - 2 - i]->Bulge : 0;
+    converter.Add({vertex->x, vertex->y, vertex->z}, bulge);
+  }
+  sPLine::Drop(&line);
+  return !converter.Failed();
+}
+
 // The follow points of a host curve; kNone when it converted.
 Refusal ConvertCurve(const KvDbEntity* entity, bool refuseCurves, Converter& converter) {
   if (const KvDbSpline* spline = KvDbSpline::cast(entity)) {
     if (refuseCurves) return Refusal::kCurved;
     if (spline->isClosed() || spline->isPeriodic() || !spline->isPlanar()) return Refusal::kUnusable;
     return converter.Sample(*spline, SamplingStep()) ? Refusal::kNone : Refusal::kUnusable;
-  }
-  if (const auto* alignment = landrix::LndcAlignment::cast(entity)) {
-    // A road-design alignment: its points along it, straight between.
-    try {
-      const std::vector<KvGePoint3d> points = AlignmentPoints(*alignment);
-      if (points.size() < 2) return Refusal::kUnusable;
-      for (const KvGePoint3d& point : points) converter.Add(AsPoint(point));
-      return converter.Failed() ? Refusal::kUnusable : Refusal::kNone;
-    } catch (const landrix::Exception& ex) {
-      HandleDotNETException("HOST\\LANDRIX\\net\\AlignmentExtract", __LINE__, 1, ex);
-      return Refusal::kUnusable;
-    }
   }
   if (const KvDbLine* line = KvDbLine::cast(entity)) {
     converter.Add(AsPoint(line->startPoint()));
@@ -461,7 +518,20 @@ int32_t UserSelectObject(int32_t forVerticalClearance, int32_t forBodyImport, co
       } else {
         ShowError(error);
       }
-    } else if (landrix::LndcCorridor::cast(entity)) {
+    } else if (const auto* alignment = landrix::LndcAlignment::cast(entity); alignment && !forVerticalClearance) {
+      // A road-design alignment: its line and its name; it has profiles.
+      std::u16string alignmentName;
+      if (AlignmentFollowPoints(*alignment, converter, &alignmentName)) {
+        if (out.PickedObjectHasProfiles) *out.PickedObjectHasProfiles = 1;
+        if (out.PickedObjectName) *out.PickedObjectName = alignmentName;
+        converted = true;
+      } else {
+        ShowError(error);
+      }
+    } else if (landrix::LndcProfile::cast(entity) && forVerticalClearance) {
+      const sPoint at = ToWorld(pick);
+      converted = ProfileFollowPoints(id, &at, converter);
+    } else if (landrix::LndcCorridor::cast(entity) && !forVerticalClearance) {
       // A road-design corridor: the centre line of its baselines nearest to
       // the picked point, straight between its points.
       FeatureLine3d points;
@@ -500,6 +570,10 @@ int32_t ExtractSelectedObjectData(const KvDbObjectId& objectId, int32_t forVerti
     } else if (!forVerticalClearance && record->Header.StructID == kStructIdParkingRow) {
       result = 1;
     }
+  } else if (const auto* alignment = landrix::LndcAlignment::cast(entity)) {
+    if (!forVerticalClearance && AlignmentFollowPoints(*alignment, converter, nullptr)) result = 1;
+  } else if (landrix::LndcProfile::cast(entity)) {
+    if (forVerticalClearance && ProfileFollowPoints(objectId, nullptr, converter)) result = 1;
   } else {
     switch (ConvertCurve(entity, failOnCurvedEntities != 0, converter)) {
       case Refusal::kNone: result = 1; break;

@@ -32,10 +32,12 @@ struct PurgeKind {
 };
 
 // The system's classes by their names and the names their proxies carry.
+// Every object of the system can leave its geometry behind; of the proxies,
+// those of junctions and stands hold none worth keeping and only go.
 struct KindRow {
   const char16_t* ClassName;
   const char16_t* ProxyNames[3];
-  bool Explode;
+  bool ProxyExplodes;
   int32_t NotOpenedText;
 };
 constexpr KindRow kKinds[] = {
@@ -66,13 +68,13 @@ PurgeKind KindOf(const KvDbEntity* entity) {
   if (const KvDbProxyEntity* proxy = KvDbProxyEntity::cast(entity)) {
     for (const KindRow& row : kKinds)
       for (const char16_t* name : row.ProxyNames)
-        if (ProxyNamed(proxy->proxyData(), name)) return {true, row.Explode, row.NotOpenedText};
+        if (ProxyNamed(proxy->proxyData(), name)) return {true, row.ProxyExplodes, row.NotOpenedText};
     return kind;
   }
   // The most derived class first: the common class comes last in the table.
   for (const KindRow& row : kKinds) {
     const KvRxClass* type = kvrxClassDictionaryFind(row.ClassName);
-    if (type && entity->isKindOf(type)) return {true, row.Explode, row.NotOpenedText};
+    if (type && entity->isKindOf(type)) return {true, true, row.NotOpenedText};
   }
   return kind;
 }

@@ -215,8 +215,6 @@ int32_t _impZoom(int32_t mode, double value, PathHeader* path) {
 int32_t _impGetCADView(double aspectRatio, AnimationView* view) {
   state.AspectRatio = aspectRatio;
   if (!view) return -1;
-  CurrentView current;
-  if (!ReadCurrentView(&current)) return -1;
   // The visual style of the active viewport, else the last one set.
   int32_t imageStyle = state.ImageStyle;
   if (KvDbDatabase* database = kvdbWorkingDatabase()) {
@@ -238,21 +236,28 @@ int32_t _impGetCADView(double aspectRatio, AnimationView* view) {
     }
   }
   view->ImageStyle = imageStyle;
-  int32_t flags = 0;
-  if (current.Mode & 1) flags |= 1;
-  if (current.Mode & 2) flags |= 4;
-  if (current.Mode & 4) flags |= 2;
-  if (!(current.Mode & 16)) flags |= 8;
-  view->Flags = flags;
-  view->FrontClipDistance = current.FrontZ;
-  view->BackClipDistance = current.BackZ;
-  view->Target = {current.CentreUcs.x, current.CentreUcs.y, current.CentreUcs.z};
-  view->Camera = {current.Camera.x, current.Camera.y, current.Camera.z};
-  view->ViewDir = {current.Direction.x, current.Direction.y, current.Direction.z};
-  view->LensLength = current.Lens;
-  view->ViewHeight = current.Size;
-  view->ViewWidth = current.Size * aspectRatio;
-  view->ViewTwist = current.Twist;
+  // Each value from its own variable: one the host cannot give leaves its
+  // field as it was.
+  if (int16_t mode = 0; ReadVar(u"VIEWMODE", &mode)) {
+    int32_t flags = 0;
+    if (mode & 1) flags |= 1;
+    if (mode & 2) flags |= 4;
+    if (mode & 4) flags |= 2;
+    if (!(mode & 16)) flags |= 8;
+    view->Flags = flags;
+  }
+  const auto point = [](const KvGePoint3d& p) { return sPoint{p.x, p.y, p.z}; };
+  ReadVar(u"FRONTZ", &view->FrontClipDistance);
+  ReadVar(u"BACKZ", &view->BackClipDistance);
+  if (KvGePoint3d centre; ReadVar(u"VIEWCTR", &centre)) view->Target = point(centre);
+  if (KvGePoint3d camera; ReadVar(u"CAMERA", &camera)) view->Camera = point(camera);
+  if (KvGePoint3d direction; ReadVar(u"VIEWDIR", &direction)) view->ViewDir = point(direction);
+  ReadVar(u"LENSLENGTH", &view->LensLength);
+  if (double size = 0; ReadVar(u"VIEWSIZE", &size)) {
+    view->ViewHeight = size;
+    view->ViewWidth = size * aspectRatio;
+  }
+  ReadVar(u"VIEWTWIST", &view->ViewTwist);
   return 1;
 }
 

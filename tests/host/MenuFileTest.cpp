@@ -183,6 +183,10 @@ TEST_F(MenuFileTest, RowsAreWrittenAsTheirKindAsks) {
         {3, 0, 2, u"", 0, u"lndcZOOM", 102, 2102, u"lndcZOOM"}},
        {"<PopMenuRef pUID=\"ID_lndcSUB\" UID=\"PMRU_", "<PopMenu hasDiesel=\"false\" UID=\"ID_lndcSUB\">"},
        {}},
+      {"the first menu row gives the top menu and nothing of its own",
+       {{3, 0, 1, u"TOPIMAGE", 0, u"lndcTOP", 100, 2100, u""}, {3, 0, 1, u"", 0, u"lndcZOOM", 102, 2102, u"lndcZOOM"}},
+       {"<PopMenu hasDiesel=\"false\" UID=\"ID_BRDLQZ\">", ">Pathora</Name>", ">Zoom</NameRef>"},
+       {"lndcTOP", ">Top<", "TOPIMAGE"}},
       {"an item followed by another item is an item",
        {{3, 0, 1, u"", 0, u"lndcTOP", 100, 2100, u""},
         {3, 0, 1, u"", 0, u"lndcSUB", 103, 2103, u""},
@@ -321,6 +325,62 @@ TEST_F(MenuFileTest, PanelsAreReferencedFromTheTabInTheirOrder) {
       "\t</RibbonTabSelectors>\n"
       "</RibbonRoot>\n";
   EXPECT_EQ(xml, expected);
+}
+
+// Each kind of ribbon row as its element, items numbered from 2001 in table
+// order; a row of kind 19 gives nothing; a second tab is numbered 0002 while
+// the selector names the first.
+TEST_F(MenuFileTest, RibbonRowsAreWrittenAsTheirKindAsks) {
+  Texts() = {{800, u"Pathora"}, {801, u"Drive"}, {805, u"More"}, {901, u"Small"}, {902, u"Other"}};
+  const MenuEntry rows[] = {
+      {0, kRibbonStart, 0, u"", 0, u"", 0, 0, u""},
+      {0, kRibbonTab, 0, u"", 0, u"", 800, 0, u""},
+      {0, kRibbonPanel, 1, u"", 0, u"", 801, 0, u""},
+      {0, kRibbonRowPanel, 2, u"", 0, u"", 0, 0, u""},
+      {0, kRibbonSmallButton, 3, u"", 0, u"lndcA", 901, 0, u""},
+      {0, kRibbonSmallButtonToo, 3, u"", 0, u"lndcB", 902, 0, u""},
+      {0, 19, 3, u"", 0, u"lndcNOTHING", 901, 0, u""},
+      {0, kRibbonLineSeparator, 3, u"", 0, u"", 0, 0, u""},
+      {0, kRibbonSpacer, 3, u"", 0, u"", 0, 0, u""},
+      {0, kRibbonSplitButton, 3, u"", 0, u"", 0, 0, u""},
+      {0, kRibbonLargeSplitButton, 3, u"", 0, u"", 0, 0, u""},
+      {0, kRibbonTab, 0, u"", 0, u"", 805, 0, u""},
+      {0, kRibbonEnd, 0, u"", 0, u"", 0, 0, u""},
+      kEnd,
+  };
+  const std::string xml = U8(BuildRibbonXML(SourceOf(rows), 1, 11, u"_Light"));
+  const char* lines[] = {
+      "\t\t\t<RibbonRowPanel UID=\"BRDLQZRBNU_2001\">\n",
+      "\t\t\t\t<RibbonCommandButton UID=\"BRDLQZRBNU_2002\" Id=\"KvRibbonCommandButton\" Text=\"Small\" "
+      "ButtonStyle=\"SmallWithoutText\" MenuMacroID=\"ID_lndcA_Light\" KeyTip=\"\">\n",
+      "\t\t\t\t<RibbonCommandButton UID=\"BRDLQZRBNU_2003\" Id=\"KvRibbonCommandButton\" Text=\"Other\" "
+      "ButtonStyle=\"SmallWithoutText\" MenuMacroID=\"ID_lndcB_Light\" KeyTip=\"\">\n",
+      "\t\t\t\t<RibbonSeparator UID=\"BRDLQZRBNU_2004\" Id=\"KvRibbonSeparator\" SeparatorStyle=\"Line\">\n",
+      "\t\t\t\t<RibbonSeparator UID=\"BRDLQZRBNU_2005\" Id=\"KvRibbonSeparator\" SeparatorStyle=\"Spacer\">\n",
+      "\t\t\t\t<RibbonSplitButton UID=\"BRDLQZRBNU_2006\" Id=\"KvRibbonSplitButton\" Behavior=\"SplitFollow\" "
+      "ListStyle=\"IconText\" ButtonStyle=\"SmallWithoutText\" Grouping=\"false\">\n",
+      "\t\t\t\t<RibbonSplitButton UID=\"BRDLQZRBNU_2007\" Id=\"KvRibbonSplitButton\" Behavior=\"SplitFollow\" "
+      "ListStyle=\"IconText\" ButtonStyle=\"LargeWithText\" Grouping=\"false\">\n",
+      "\t\t<RibbonTabSource Text=\"Pathora\" UID=\"BRDLQZRBNU_0001\">\n",
+      "\t\t\t<RibbonPanelSourceReference UID=\"BRDLQZRBNU_2008\" PanelId=\"BRDLQZRBNU_1001\" ResizeStyle=\"Default\">\n",
+      "\t\t<RibbonTabSource Text=\"More\" UID=\"BRDLQZRBNU_0002\">\n",
+      "\t\t\t<Name xlate=\"true\" UID=\"XLS_0803\">More</Name>\n",
+      "\t\t<RibbonTabSelector Rule=\"BRDLPathora23GeneralSelectionRule\" UID=\"BRDLQZRBNU_2009\" "
+      "Tabs=\"BRDLQZRBNU_0001\">\n",
+  };
+  size_t at = 0;
+  for (const char* line : lines) {
+    const size_t found = xml.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << xml;
+    at = found;
+  }
+  EXPECT_EQ(xml.find("lndcNOTHING"), std::string::npos);
+  // One tab collection holds both tabs.
+  size_t collections = 0;
+  for (size_t i = xml.find("<RibbonTabSourceCollection>"); i != std::string::npos;
+       i = xml.find("<RibbonTabSourceCollection>", i + 1))
+    ++collections;
+  EXPECT_EQ(collections, 1u);
 }
 
 TEST_F(MenuFileTest, TheTreeWriterPutsAttributesBeforeContentAndChildren) {

@@ -120,6 +120,47 @@ TEST_F(PurgeTest, KeptGeometryStaysInModelSpace) {
   EXPECT_GT(after.size(), before - 1);
 }
 
+// Kept geometry is kept for every kind of object: a stand and a junction
+// leave, in model space, the pieces they explode into, as a path does.
+TEST_F(PurgeTest, StandsAndJunctionsLeaveTheirPiecesWhenTheGeometryIsKept) {
+  const struct {
+    const char* Drawing;
+    const char16_t* ClassName;
+  } cases[] = {{"stand.dxf", u"swpaAirportStand"}, {"roundabout.dxf", u"swpaJunction"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Drawing);
+    OpenExampleDrawing(c.Drawing);
+    Settings->RecordBusy = 0;
+    // What each object of the kind explodes into, counted before the purge.
+    size_t objects = 0, pieces = 0;
+    KvDbBlockTableRecord* model = nullptr;
+    ASSERT_EQ(kvdbOpenObject(model, kvdbWorkingDatabase()->modelSpaceId(), Kv::kForRead), Kv::eOk);
+    const std::vector<KvDbObjectId> ids = model->entityIds();
+    model->close();
+    for (const KvDbObjectId& id : ids) {
+      KvDbEntity* entity = nullptr;
+      ASSERT_EQ(kvdbOpenObject(entity, id, Kv::kForRead), Kv::eOk);
+      if (entity->isA()->name() == c.ClassName) {
+        std::vector<KvDbEntity*> exploded;
+        entity->explode(exploded);
+        ++objects;
+        pieces += exploded.size();
+        for (KvDbEntity* piece : exploded) delete piece;
+      }
+      entity->close();
+    }
+    ASSERT_GE(objects, 1u);
+    ASSERT_GE(pieces, 1u);
+    const size_t before = ModelSpace().size();
+    Answer({u"Keep"});
+    EXPECT_EQ(SweptonPurge(), 1);
+    const std::vector<std::u16string> after = ModelSpace();
+    EXPECT_EQ(std::count(after.begin(), after.end(), c.ClassName), 0);
+    EXPECT_EQ(after.size(), before - objects + pieces);
+  }
+  Settings->RecordBusy = 0;
+}
+
 TEST_F(PurgeTest, AnObjectThatCannotBeWrittenStopsThePurge) {
   PathHeader* path = AddDrivenPath();
   ASSERT_NE(path, nullptr);

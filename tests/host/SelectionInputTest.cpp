@@ -214,6 +214,49 @@ TEST_F(SelectionInputTest, SamplingIsBoundedAndNeedsAStep) {
   ReleaseFollowPoints(&chords);
 }
 
+// A given arc becomes n = max(10, trunc(sweep x radius / step)) chords, the
+// step a tenth of the sampling length in drawing units of the drawing's
+// scale: 1 m gives 0.1 m, and 0.2 drawing units at two units a metre.
+TEST_F(SelectionInputTest, AGivenArcIsCutIntoChordsOfTheSamplingStepAtTheDrawingsScale) {
+  DrawingSettings* drawing = CurrentDrawingSettingsPtr();
+  ASSERT_NE(drawing, nullptr);
+  ASSERT_NE(drawing->DrawingUnits, nullptr);
+  ASSERT_EQ(drawing->DrawingUnits->Factor, 1e6);  // metres
+  const int32_t length = Settings->ActiveSystemSettings.FollowSegmentLength;
+  const double scale = drawing->DrawingUnitsPerMasterUnit;
+  Settings->ActiveSystemSettings.FollowSegmentLength = 1000000;
+  const struct {
+    const char* Case;
+    double Radius, Scale;
+    int32_t Chords;
+  } cases[] = {
+      // A quarter turn of radius 10 is 15.708 long.
+      {"scale 0 counts as 1: step 0.1", 10, 0, 157},
+      {"two units a metre: step 0.2", 10, 2, 78},
+      // 0.785 long: seven steps, but never fewer than ten chords.
+      {"a short arc", 0.5, 1, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    drawing->DrawingUnitsPerMasterUnit = c.Scale;
+    const KvDbObjectId arc = Add(new KvDbArc({40, 0, 0}, c.Radius, 0, std::numbers::pi / 2));
+    LinkedList chords;
+    int32_t curved = 7;
+    ASSERT_EQ(ExtractSelectedObjectData(arc, 0, 0, &curved, &chords, 1.0), 1);
+    EXPECT_EQ(curved, 0);
+    const std::vector<FollowPts> nodes = Nodes(chords);
+    ReleaseFollowPoints(&chords);
+    ASSERT_EQ(nodes.size(), static_cast<size_t>(c.Chords) + 1);
+    // The second point lies a chord's angle round from the start; the last
+    // is the arc's end.
+    EXPECT_NEAR(std::atan2(nodes[1].Point.y, nodes[1].Point.x - 40), std::numbers::pi / 2 / c.Chords, 1e-12);
+    EXPECT_NEAR(nodes.back().Point.x, 40, 1e-9);
+    EXPECT_NEAR(nodes.back().Point.y, c.Radius, 1e-9);
+  }
+  drawing->DrawingUnitsPerMasterUnit = scale;
+  Settings->ActiveSystemSettings.FollowSegmentLength = length;
+}
+
 TEST_F(SelectionInputTest, EnterLeavesThePointAsItWas) {
   sPoint point{1, 2, 3};
   int32_t option = 5;

@@ -377,6 +377,28 @@ TEST_F(ViewsTest, AViewIsReadWithItsFlagsAndSetWithItsVisualStyle) {
   }
 }
 
+// Without a working drawing the host gives no view: reading it still
+// answers 1 and leaves every value of the record as it was.
+TEST_F(ViewsTest, AViewReadWithoutADrawingKeepsTheRecordsValues) {
+  kovex::SetWorkingDatabase(nullptr);
+  AnimationView view{};
+  view.Flags = 77;
+  view.ViewHeight = 123;
+  view.ViewWidth = 7;
+  view.LensLength = 9;
+  view.ViewTwist = 0.5;
+  view.Target = {1, 2, 3};
+  const int32_t result = GetCADView(2.0, &view);
+  kovex::SetWorkingDatabase(Drawing());
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(view.Flags, 77);
+  EXPECT_EQ(view.ViewHeight, 123.0);
+  EXPECT_EQ(view.ViewWidth, 7.0);
+  EXPECT_EQ(view.LensLength, 9.0);
+  EXPECT_EQ(view.ViewTwist, 0.5);
+  EXPECT_EQ(view.Target.y, 2.0);
+}
+
 TEST_F(ViewsTest, RestoringWithoutASavedStyleDoesNothing) {
   const KvDbObjectId conceptual = StyleOfType(9);
   ASSERT_FALSE(conceptual.isNull());
