@@ -421,8 +421,14 @@ void RunMessageTableUnitTests(const UnitTestCounters& c, const char16_t* outputF
 
 int32_t RunORVEngineUnitTests(const char16_t* outputSubFolder, const char16_t* options) {
   if (!Settings) return -1;
-  const std::u16string output = MakeUnitTestOutputFolder(Settings->UserApplicationDataDir, outputSubFolder);
   const std::u16string root(Settings->ActiveSystemSettings.LibraryDirectory);
+  // The output folder lies in the "AppData" tree of the library folder. A
+  // library folder outside such a tree gives no place for it (its own would
+  // put the test files where the libraries load from): the user's
+  // application data serves there.
+  const char16_t* outputFrom =
+      root.find(u"AppData") != std::u16string::npos ? root.c_str() : Settings->UserApplicationDataDir;
+  const std::u16string output = MakeUnitTestOutputFolder(outputFrom, outputSubFolder);
   const char16_t* opts = options ? options : u"";
   int32_t result = 1;
   uint32_t started = 0;

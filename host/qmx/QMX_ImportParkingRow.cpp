@@ -37,14 +37,15 @@ void UseStandard(ParkingRowDetails* row, ParkingLayoutStandard* standard) {
   row->ParkingStandardID = standard->ID;
 }
 
-// A bay type and the id that names it: the id of the bay type actually
-// used, so that the row files what it holds.
+// The record's bay type id and the standard's bay type of that id (its
+// default bay type when it holds none of that id). The id stays the
+// record's until the row's recalculation refreshes it from the bay type.
 void SetBayType(ParkingLayoutStandard* standard, int32_t wanted, ParkingLayoutStandardBayType** bayType,
                 int32_t* bayTypeId) {
   ParkingLayoutStandardBayType* found = nullptr;
   SetBayTypePtr(standard, wanted, &found);
   *bayType = found;
-  *bayTypeId = found ? found->ID : wanted;
+  *bayTypeId = wanted;
 }
 
 // A width in metres as the row holds it: truncated, within the row's range.

@@ -201,12 +201,19 @@ void PostImportEvent(const Junction* junction, int32_t recordArms, int32_t missi
 int32_t ImportInTransaction(DrawingSettings* settings, const QMXRoundaboutDetails& details,
                             const std::vector<RecordArm>& arms, JunctionRoundabout* found) {
   const std::u16string standardGuid(details.StandardGUID.View());
-  // Every arm's road must be there before anything changes. A roundabout
-  // imported before stays as it is when one is missing: its user's edits
-  // are not thrown away for a road that is only not there yet.
+  // Every arm's road must be there before anything changes. The road-design
+  // model no longer holds the roundabout a missing road belonged to: the one
+  // imported before goes (without a prompt, its erase flag is set) and none
+  // is made.
   for (auto arm = arms.rbegin(); arm != arms.rend(); ++arm) {
     CADObjectIdentifier id{};
-    if (GetNamedAlignmentObjectId(settings, arm->Alignment.c_str(), &id) != 1) return 0;
+    if (GetNamedAlignmentObjectId(settings, arm->Alignment.c_str(), &id) != 1) {
+      if (found) {
+        CorvaldCadEntity* entity = found;
+        DeleteCorvaldCadEntity(&entity);
+      }
+      return 0;
+    }
   }
 
   JunctionRoundabout* roundabout = found;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "EngineFixture.h"
@@ -286,6 +288,27 @@ TEST_F(UnitTestProtocolTest, RunnerRunsEverySuiteInOrderAndEndsFailedWithoutData
     if (ch == '\\') ch = '/';
   const fs::path expected = fs::path(userData.substr(0, userData.find("AppData"))) / "AppData" / "UTTest" / "sub";
   EXPECT_TRUE(fs::is_directory(expected)) << expected;
+}
+
+// A library folder in an "AppData" tree takes the run's output folder into
+// that tree: cut before "AppData", then "AppData/UTTest" and the sub-folder.
+TEST_F(UnitTestProtocolTest, RunnerPutsItsOutputInTheLibraryFoldersAppDataTree) {
+  const fs::path tree = root_.path() / "Shared";
+  const std::string library = (tree / "AppData" / "Local" / "Brindel" / "Library").string();
+  fs::create_directories(library);
+  char16_t* held = Settings->ActiveSystemSettings.LibraryDirectory;
+  const std::u16string before(held);
+  const std::u16string wanted = U16(library);
+  ASSERT_LT(wanted.size(), std::size(Settings->ActiveSystemSettings.LibraryDirectory));
+  std::copy(wanted.begin(), wanted.end(), held);
+  held[wanted.size()] = u'\0';
+  testing::internal::CaptureStdout();
+  CallService<slot::RunORVEngineUnitTests>(u"lib", u"");
+  testing::internal::GetCapturedStdout();
+  std::copy(before.begin(), before.end(), held);
+  held[before.size()] = u'\0';
+  EXPECT_TRUE(fs::is_directory(tree / "AppData" / "UTTest" / "lib"));
+  EXPECT_FALSE(fs::exists(fs::path(library) / "UTTest"));
 }
 
 }  // namespace

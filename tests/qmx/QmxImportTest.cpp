@@ -270,9 +270,9 @@ TEST_F(QmxImportTest, SameRecordAgainUpdatesTheOneRoundaboutUnlessErased) {
 
 // The sample's arms run the way the calculated arm table does, so it keeps
 // the drawing's right-hand traffic (above); the same roads the other way
-// round switch the roundabout to left-hand traffic. A road that then goes
-// missing (also behind a road-design failure) leaves it with its arms, and
-// the drawing's unit fields are back as they were after every import.
+// round switch the roundabout to left-hand traffic. A road that the
+// road-design host cannot find (here behind its failure) deletes it. The
+// drawing's unit fields are back as they were after every import.
 TEST_F(QmxImportTest, ArmsTheOtherWayRoundSwitchTheDrivingSide) {
   SlotDouble event(slot::LogDesktopAnalyticsWayPoint, RecordEvent);
   ScalingUnitDetails* feet = FindUnitFromAbreviation(1, u"ft");
@@ -290,13 +290,26 @@ TEST_F(QmxImportTest, ArmsTheOtherWayRoundSwitchTheDrivingSide) {
 
   landrix::ThrowOnNext(u"name");
   EXPECT_FALSE(Import(sample));
-  const std::u16string nowhere = u"Nowhere Road";
-  sample.Arms[1].AlignmentName = MakeWideString(nowhere);
-  EXPECT_FALSE(Import(sample));
-  ASSERT_EQ(Roundabouts().size(), 1u);
-  EXPECT_EQ(CountArms(Roundabouts()[0]), 4);
+  EXPECT_TRUE(Roundabouts().empty());
   EXPECT_EQ(settings_->DrawingUnits, feet);
   EXPECT_EQ(settings_->UnitsPerDrawingUnit, 0.5);
+}
+
+// A roundabout imported before goes when any of the record's roads is
+// missing, whichever arm names it; no other is made in its place.
+TEST_F(QmxImportTest, AMissingRoadDeletesTheRoundaboutImportedBefore) {
+  const std::u16string nowhere = u"Nowhere Road";
+  for (size_t missing : {size_t{0}, size_t{3}}) {
+    SCOPED_TRACE(missing);
+    qmx_sample::SampleRoundabout sample;
+    ASSERT_TRUE(Import(sample));
+    ASSERT_EQ(Roundabouts().size(), 1u);
+    sample.Arms[missing].AlignmentName = MakeWideString(nowhere);
+    EXPECT_FALSE(Import(sample));
+    EXPECT_TRUE(Roundabouts().empty());
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(QmxImportTest, ArmLeftOutIsRemovedAndANewArmTakesTheNextIndex) {
@@ -668,12 +681,17 @@ TEST_F(QmxImportTest, ParkingRowBayTypesAndWidths) {
   ASSERT_EQ(record.Import(settings_), 1) << U8(kovex::Transcript());
   ParkingRowDetails* row = Rows()[0];
   ASSERT_NE(row->Standard, nullptr);
+  ASSERT_NE(row->Standard->DefaultBayType, nullptr);
+  ASSERT_NE(row->Standard->DefaultBayType->ID, 999);
+  // The bay type is the default one; the id stays the record's.
   for (const ParkingSideDetails& side : row->Sides) {
     EXPECT_EQ(side.BayType, row->Standard->DefaultBayType);
-    // The row files the id of the bay type it holds.
-    EXPECT_EQ(side.BayTypeID, row->Standard->DefaultBayType->ID);
+    EXPECT_EQ(side.BayTypeID, 999);
   }
-  EXPECT_EQ(SpecialBay(row, 0)->BayType, row->Standard->DefaultBayType);
+  for (int32_t n = 0; n < 2; ++n) {
+    EXPECT_EQ(SpecialBay(row, n)->BayType, row->Standard->DefaultBayType) << n;
+    EXPECT_EQ(SpecialBay(row, n)->BayTypeID, 999) << n;
+  }
   EXPECT_EQ(SpecialBay(row, 0)->Width, 2'500'000);
   EXPECT_EQ(SpecialBay(row, 1)->Width, 0);
   ParkingLayoutStandardBayType* bayType = nullptr;
