@@ -509,8 +509,8 @@ TEST_F(RowCommandsTest, JoinedVerticesKeepTheirOwnIslands) {
   for (const Case& c : cases) {
     ParkingRowDetails* a = Row({{0, 0, 0}, {10 * M, 0, 0}});
     ParkingRowDetails* b = Row({c.otherFrom, c.otherTo});
-    const int32_t own = 0x20 | 0x01;
-    auto give = [own](ParkingVertexDetails* v, int32_t radius) {
+    constexpr int32_t own = 0x20 | 0x01;
+    auto give = [](ParkingVertexDetails* v, int32_t radius) {
       v->IslandData.Flags = own;
       v->IslandData.Radius = radius;
       v->IslandData.CurbGap = radius / 10;
