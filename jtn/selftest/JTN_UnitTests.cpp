@@ -192,7 +192,12 @@ bool AddTestArm(CorvaldCadEntity* junction, const sPoint& from, const sPoint& to
     last->x = to.x;
     last->y = to.y;
   }
-  AddJunctionArm(junction, arm, 1, &picked, &alignment, 0);
+  // A refused arm stays the caller's; an added one is followed by a
+  // recalculation without levels, as every test arm is.
+  if (AddJunctionArm(junction, arm, 1, &picked, &alignment, 0) == 1)
+    Recalculate(junction, false);
+  else
+    DropUnlinkedJunctionArm(&arm);
   DropsPLineVertexList(&alignment);
   return true;
 }
