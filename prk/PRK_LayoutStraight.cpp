@@ -424,12 +424,16 @@ int32_t LayoutStaggeredBaysOnStraight(ParkingRowDetails* row, ParkingVertexDetai
   const bool islandShare = IslandTakesShare(row, vertex);
   const double share = std::max(0.0, end - reached) / (stretchable + 1 + (islandShare ? 1 : 0));
   const bool fromReference = row->Sides[0].CentredBays != 0;
-  double shift = islandShare ? share : 0;
+  // A bay that grows pushes on only the bays of its own side, so that each
+  // side's bays go on abutting as they were counted and keep their half-bay
+  // offset from the other side's.
+  double shift[2] = {islandShare ? share : 0, islandShare ? share : 0};
   for (const Step* step : placed) {
     const RunBay& bay = step->Bay;
     const double width = bay.Values.WidthAlongRow + (bay.Values.Stretch ? share : 0);
-    PlaceAt(row, vertex, bay, width, step->Position + shift + bay.Before + width / 2, fromReference, bayCount);
-    if (bay.Values.Stretch) shift += share;
+    PlaceAt(row, vertex, bay, width, step->Position + shift[bay.Side] + bay.Before + width / 2, fromReference,
+            bayCount);
+    if (bay.Values.Stretch) shift[bay.Side] += share;
   }
   return 1;
 }

@@ -422,6 +422,42 @@ TEST_F(RecalcTest, AStaggeredSideCountedOnceOnASegmentGetsNoBay) {
   EXPECT_EQ(made, 0);
 }
 
+// Staggered bays of 2.4 m on a 30 m straight, by hand: the steps go half a
+// bay at a time, 0, 1.2, 2.4 ... 28.8 m, side 0 first; each side's last
+// counted bay (side 0 at 28.8 m, side 1 at 27.6 m) is not placed, so side 0
+// keeps 12 bays and side 1 11, and they reach 28.8 m. Stretchable bays share
+// the 1.2 m left over in 23 + 1 shares of 0.05 m: each grows to 2.45 m and
+// still abuts its neighbours on its own side, half a bay (1.2 m) from the
+// other side's.
+TEST_F(RecalcTest, StaggeredBaysAbutOnTheirSideHalfABayFromTheOther) {
+  struct Case {
+    bool stretch;
+    double width;  // metres
+  };
+  for (const Case& c : {Case{false, 2.4}, Case{true, 2.45}}) {
+    SCOPED_TRACE(c.stretch ? "stretchable" : "fixed");
+    if (c.stretch) standard_->DefaultBayType->Flags |= kBayTypeStretch;
+    ParkingRowDetails* row = Row({{0, 0, 0}, {30000000, 0, 0}}, true);
+    ASSERT_EQ(RecalcParkingRow(row), 1);
+    while (auto* bay = static_cast<ParkingBayDetails*>(row->Bays.Head)) DropParkingBayDetails(&bay);
+    int32_t made = 0;
+    LayoutStaggeredBaysOnStraight(row, VertexOf(row, 0), &made);
+    EXPECT_EQ(made, 23);
+    const std::vector<ParkingBayDetails*> sides[2] = {BaysOf(row, 0), BaysOf(row, 1)};
+    ASSERT_EQ(sides[0].size(), 12u);
+    ASSERT_EQ(sides[1].size(), 11u);
+    for (int32_t side : {0, 1})
+      for (size_t k = 0; k < sides[side].size(); ++k) {
+        const ParkingBayDetails* bay = sides[side][k];
+        const double near = (side == 0 ? 0 : 1.2) + k * c.width;
+        EXPECT_NEAR(NearX(bay), near * 1e6, 1e-3) << side << " " << k;
+        EXPECT_NEAR(FarX(bay), (near + c.width) * 1e6, 1e-3) << side << " " << k;
+      }
+    DropParkingRow(&row);
+  }
+  standard_->DefaultBayType->Flags &= ~kBayTypeStretch;
+}
+
 // The bay counts after a recalculation, by hand: bays 2.4 m wide fit
 // strictly along a straight, so a row of 30 m holds 12 a side (12.5 would
 // fit) and one of 12 m holds 4 a side (5 would only just fit). Each bay of
