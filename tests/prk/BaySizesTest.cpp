@@ -37,6 +37,12 @@ TEST_F(BaySizesTest, SizesComeFromTheRecordTheDefaultsOrTheAngle) {
       {"45 degrees, depth given", 45000, 5000000, 0, 2.4, 4.6711, 5.0, 1, 2, 0},
       {"45 degrees, depth and length given", 45000, 5500000, 5000000, 2.7782, 5.0, 5.5, 2, 0, 0},
       {"square, depth given", 90000, 5000000, 0, 2.4, 5.0, 5.0, 1, 2, 0},
+      // At 60 degrees sine and cosine differ: the depth 0.5 x 2.4 + 0.866 x
+      // 4.8; the length (5.0 - 0.5 x 2.4) / 0.866; the width (5.5 - 0.866 x
+      // 5.0) / 0.5.
+      {"60 degrees", 60000, 0, 0, 2.4, 4.8, 5.356922, 1, 1, 2},
+      {"60 degrees, depth given", 60000, 5000000, 0, 2.4, 4.387862, 5.0, 1, 2, 0},
+      {"60 degrees, depth and length given", 60000, 5500000, 5000000, 2.339746, 5.0, 5.5, 2, 0, 0},
       {"parallel", 0, 0, 0, 4.8, 2.4, 2.4, 1, 1, 2},
       // Parallel bays with a depth: the length (the vehicle's width) comes
       // from the depth.
