@@ -81,6 +81,33 @@ double Fold(double angle) {
   return angle;
 }
 
+// Where a run's travel-direction grip stands: in the aisle, half an aisle
+// width beyond the bays, at the middle of the run. Along an arc that is on
+// the arc concentric with the segment through the aisle, on the normal
+// half-way round the run; the middle of the chord between the run's ends
+// would fall short of the aisle, into the bays or across the row.
+sPoint RunAisleGripPoint(ParkingRowDetails* row, const ParkingVertexDetails* vertex, ParkingBayDetails* first,
+                         ParkingBayDetails* last, int32_t side, bool back) {
+  sPoint start{};
+  const sPoint middle = ParkingRunAisleMiddle(row, first, last, side, back, &start);
+  const ParkingVertexDetails* next = NextParkingVertex(vertex);
+  if (!next || vertex->Bulge == 0) return middle;
+  sPoint centre{};
+  double radius = 0;
+  double a0 = 0;
+  double a1 = 0;
+  CalcPLineBulgeArc(&vertex->Point, &next->Point, vertex->Bulge, &centre, &radius, &a0, &a1, 0, nullptr);
+  const sPoint end{2 * middle.x - start.x, 2 * middle.y - start.y, 2 * middle.z - start.z};
+  const double from = CalcAngle(&centre, &start);
+  // The run's sweep, round the way the segment turns.
+  double sweep = std::fmod(CalcAngle(&centre, &end) - from, kTwoPi);
+  if (vertex->Bulge > 0 && sweep < 0) sweep += kTwoPi;
+  if (vertex->Bulge < 0 && sweep > 0) sweep -= kTwoPi;
+  sPoint at = Along(centre, from + sweep / 2, Distance2D(&centre, &start));
+  at.z = middle.z;
+  return at;
+}
+
 std::vector<GripSpec> BuildGrips(ParkingRowDetails* row) {
   std::vector<GripSpec> grips;
   auto* first = static_cast<ParkingVertexDetails*>(row->Vertices.Head);
@@ -109,7 +136,7 @@ std::vector<GripSpec> BuildGrips(ParkingRowDetails* row) {
   // 6. One travel-direction grip in the aisle of every run of bays.
   auto direction = [&](ParkingVertexDetails* vertex, ParkingBayDetails* a, ParkingBayDetails* b, int32_t side,
                        bool back) {
-    GripSpec grip{kRowGripChangeDirection, Edit::Direction, ParkingRunAisleMiddle(row, a, b, side, back)};
+    GripSpec grip{kRowGripChangeDirection, Edit::Direction, RunAisleGripPoint(row, vertex, a, b, side, back)};
     grip.Vertex = vertex;
     grip.Side = side;
     grips.push_back(grip);

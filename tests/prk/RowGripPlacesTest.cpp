@@ -160,4 +160,44 @@ TEST_F(RowGripPlacesTest, TheBayAngleGripsLieAnEighthOfTheFirstBaysLengthAlongIt
   }
 }
 
+// A travel-direction grip lies in the aisle, half an aisle width (two-way:
+// 6 m / 2) beyond the bays' entrance ends, at the middle of the run. Along
+// the 30 m row running east the 12 bays of each side run from 0 to 28.8 m
+// and end 4.8 m off the row: the grips stand at (14.4, +-7.8). Along a
+// quarter circle of radius 40 m about (0, 40), turning left from (0, 0) to
+// (40, 40), the bays on the inside end at radius 35.2 and those outside at
+// 44.8: the grips stand at radius 32.2 and 47.8, on the normal half-way
+// between the far ends of the run's first and last bays.
+TEST_F(RowGripPlacesTest, TravelGripsLieHalfAnAisleBeyondTheMiddleOfTheirRun) {
+  const std::vector<DwgEntityGrip*> straight = Grips(EastRow());
+  ASSERT_GE(straight.size(), 7u);
+  Check(straight[5], {kRowGripChangeDirection, 14.4, 7.8, 10360, 0, 0});
+  Check(straight[6], {kRowGripChangeDirection, 14.4, -7.8, 10360, 0, 0});
+  ReleaseDwgEntityGripList(&list_);
+
+  ParkingRowDetails* row = Row({{0, 0, 0}, {40 * M, 40 * M, 0}}, true);
+  VertexOf(row, 0)->Bulge = std::tan(kPi / 8);
+  RecalcParkingRow(row);
+  const sPoint centre{0, 40 * M, 0};
+  auto farAngle = [&](const ParkingBayDetails* bay, int32_t end) {
+    const ParkingBaySideLine& line = bay->SideLines[end];
+    const sPoint far{line.Point.x + line.Length * std::cos(line.Angle),
+                     line.Point.y + line.Length * std::sin(line.Angle), 0};
+    return CalcAngle(&centre, &far);
+  };
+  const std::vector<DwgEntityGrip*> grips = Grips(row);
+  ASSERT_GE(grips.size(), 7u);
+  for (int32_t side : {0, 1}) {
+    SCOPED_TRACE(side);
+    const std::vector<ParkingBayDetails*> bays = BaysOf(row, side);
+    ASSERT_GE(bays.size(), 2u);
+    const double middle = (farAngle(bays.front(), 0) + farAngle(bays.back(), 1)) / 2;
+    const double radius = (side == 0 ? 32.2 : 47.8) * M;
+    const DwgEntityGrip* grip = grips[5 + side];
+    EXPECT_EQ(grip->Type, kRowGripChangeDirection);
+    EXPECT_NEAR(grip->Point.x, centre.x + radius * std::cos(middle), 1e-3);
+    EXPECT_NEAR(grip->Point.y, centre.y + radius * std::sin(middle), 1e-3);
+  }
+}
+
 }  // namespace
