@@ -226,8 +226,12 @@ int32_t cXMLData::Wrap(const std::u16string& tag, bool addLineBreaks, bool addPa
   const std::u16string params = params_.GetPtr() ? params_.GetPtr() : u"";
   std::u16string wrapped = u"<" + tag + params + u">";
   if (addLineBreaks) wrapped += u"\n";
+  // The line ends the data starts with stay in it: reading lines skips them.
+  size_t at = 0;
+  const char16_t* moved = work_.GetPtr();
+  for (; at < work_.GetLength() && IsLineEnd(moved[at]); ++at) wrapped += moved[at];
   std::u16string line;
-  for (size_t at = 0; at < work_.GetLength();) {
+  while (at < work_.GetLength()) {
     const size_t next = work_.GetLine(at, &line);
     if (next == at) break;
     at = next;
@@ -384,7 +388,15 @@ int32_t cXMLData::ExportToFile(const std::u16string& path) const {
   if (!data_.GetPtr()) return 0;
   std::ofstream out(fs::path(platform::Utf16ToUtf8(path)), std::ios::binary | std::ios::app);
   if (!out) return 0;
-  const std::string bytes = platform::Utf16ToUtf8(std::u16string(data_.GetPtr(), data_.GetLength()));
+  // Text mode: a line feed is written as CR LF, as reading turns CR LF back
+  // into a line feed.
+  const std::string utf8 = platform::Utf16ToUtf8(std::u16string(data_.GetPtr(), data_.GetLength()));
+  std::string bytes;
+  bytes.reserve(utf8.size() + utf8.size() / 8);
+  for (const char c : utf8) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return out ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "TestSupport.h"
@@ -122,6 +123,32 @@ TEST(XmlDataTest, WrapPutsTheDataInsideATag) {
   EXPECT_EQ(DataOf(xml), u"<Root v=\"2\">  <a>1</a>  <b>2</b></Root>");
 }
 
+// Without padding the data goes inside the tag as it is, the line ends it
+// starts with included.
+TEST(XmlDataTest, WrapKeepsTheLineEndsTheDataStartsWith) {
+  cXMLData xml;
+  xml.AddBlankLine(1);
+  xml.Add(u"a", int32_t{1});
+  xml.Wrap(u"Root", false, false);
+  EXPECT_EQ(DataOf(xml), u"<Root>\r\n<a>1</a></Root>");
+}
+
+// The file is written in text mode: every line feed of the data reaches the
+// file as CR LF, so that reading it back in text mode gives the data again.
+TEST(XmlDataTest, ExportWritesLineFeedsAsCarriageReturnLineFeed) {
+  testing_support::TempDir dir;
+  const fs::path file = dir.path() / "lines.xml";
+  cXMLData xml;
+  xml.Import(u"<a>1</a>\n<b>2</b>\n");
+  ASSERT_EQ(xml.ExportToFile(U16(file.string())), 1);
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, "<a>1</a>\r\n<b>2</b>\r\n");
+  cXMLData back;
+  ASSERT_EQ(back.ImportFromFile(U16(file.string())), 1);
+  EXPECT_EQ(DataOf(back), u"<a>1</a>\n<b>2</b>\n");
+}
+
 TEST(XmlDataTest, FilesRoundTripAndLargeOnesAreRefused) {
   testing_support::TempDir dir;
   const std::u16string path = U16((dir.path() / "data.xml").string());
@@ -132,13 +159,13 @@ TEST(XmlDataTest, FilesRoundTripAndLargeOnesAreRefused) {
   EXPECT_EQ(xml.ExportToFile(path), 1);
   cXMLData back;
   EXPECT_EQ(back.ImportFromFile(path), 1);
-  EXPECT_EQ(DataOf(back), u"<Name>Kerb \u00e9</Name>\n");
+  EXPECT_EQ(DataOf(back), u"<Name>Kerb \u00e9</Name>\r\n");
   EXPECT_EQ(back.ImportFromFile(U16((dir.path() / "missing.xml").string())), 0);
   const fs::path big = dir.path() / "big.xml";
   { std::ofstream(big, std::ios::binary).put('x'); }
   fs::resize_file(big, kXmlDataMaxFileBytes + 1);
   EXPECT_EQ(back.ImportFromFile(U16(big.string())), 0);
-  EXPECT_EQ(DataOf(back), u"<Name>Kerb \u00e9</Name>\n");
+  EXPECT_EQ(DataOf(back), u"<Name>Kerb \u00e9</Name>\r\n");
 }
 
 }  // namespace

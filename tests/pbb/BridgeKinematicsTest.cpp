@@ -201,6 +201,54 @@ TEST_F(BridgeKinematicsTest, TheHeadsKeepTheirGap) {
   }
 }
 
+// The second head is kept from g1 to g2 short of the first (here 0 degrees):
+// from -90 to -10 degrees.
+TEST_F(BridgeKinematicsTest, TheSecondHeadStaysShortOfTheFirst) {
+  const BoardingBridgeLimit wide = Physical(Degrees(-180), Degrees(180));
+  struct Case {
+    const char* name;
+    sPoint target;
+    double expected;  // degrees
+  };
+  const Case cases[] = {
+      {"within the gap", {10, -10, 0}, -45},
+      {"closer than the minimum", {10, -1, 0}, -10},
+      {"on the first head's side", {10, 10, 0}, -10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AirportStand* stand = NewStand();
+    AirportStandBoardingBridge* bridge = AddBridge(
+        stand, {{kLegSecondHeadAfter, 10}, {kLegCabBuffer, 5, 0, {}, wide, 1}, {kLegCabBuffer, 5, 0, {}, wide, 1}},
+        {-10, 0, 0});
+    static_cast<BoardingBridgeLeg*>(bridge->Definition.Legs.Head)->DoubleHeadedGapLimits =
+        Physical(Degrees(10), Degrees(90));
+    BoardingBridgeLegPose* slots = bridge->Poses;
+    ASSERT_EQ(AimBoardingBridgeLeg(stand, bridge, &slots[3], &c.target), 1);
+    EXPECT_NEAR(slots[3].HorizontalAngle, Radians(c.expected), kTolerance);
+  }
+}
+
+// A cab buffer turns and extends within its own limits, from the cab leg's
+// end at (23, 0).
+TEST_F(BridgeKinematicsTest, ABufferIsAimedWithinTheBufferLimits) {
+  AirportStand* stand = NewStand();
+  LegSpec cab{kLegCabBuffer, 3};
+  cab.BufferLength = 1;
+  AirportStandBoardingBridge* bridge = AddBridge(stand, {{0, 5}, {0, 15}, cab});
+  auto* leg = static_cast<BoardingBridgeLeg*>(bridge->Definition.Legs.Tail);
+  leg->BufferHorizontalAngleLimits = Physical(Degrees(-10), Degrees(10));
+  leg->BufferLengthLimits = Physical(Metres(2), Metres(3));
+  const sPoint target{30, 10, 0};
+  ASSERT_EQ(AimBoardingBridgeLeg(stand, bridge, &bridge->Poses[3], &target), 1);
+  EXPECT_NEAR(bridge->Poses[3].HorizontalAngle, Radians(10), kTolerance);
+  EXPECT_NEAR(bridge->Poses[3].Length, 3, kTolerance);
+  EXPECT_NEAR(bridge->Poses[3].RotundaPoint.x, 23 + 3 * std::cos(Radians(10)), kTolerance);
+  EXPECT_NEAR(bridge->Poses[3].RotundaPoint.y, 3 * std::sin(Radians(10)), kTolerance);
+  // The cab leg stays where it was.
+  EXPECT_NEAR(bridge->Poses[2].RotundaPoint.x, 23, kTolerance);
+}
+
 // A stand whose bridge reaches an aircraft at a stop point 30 m up a centre
 // line that runs north from (30, -20): the stop point lies at (30, 10).
 class DockingTest : public BridgeKinematicsTest {
@@ -246,6 +294,36 @@ TEST_F(DockingTest, ABridgeServingTwoDoorsDocksOnceToTheFirstDoorSlot) {
   // The bridge's own slots keep its parked pose.
   EXPECT_NEAR(bridge_->Poses[3].RotundaPoint.x, 24, 1e-9);
   EXPECT_NEAR(bridge_->Poses[3].RotundaPoint.y, 0, 1e-9);
+}
+
+// A door faces its own angle turned a quarter outwards from the aircraft's
+// side: left (y > 0) by +90 degrees, right by -90, plus the line's angle.
+// The cab leg ends the buffer's 1 m out from the door along that direction.
+TEST_F(DockingTest, ADoorFacesOutwardsFromItsSideOfTheAircraft) {
+  struct Case {
+    const char* name;
+    double y, angle;  // metres, degrees
+    sPoint cabEnd;
+    double bufferAngle;  // degrees
+  };
+  const Case cases[] = {
+      // At (28, 5), facing 30 + 90 + 90 = 210 degrees.
+      {"left, turned 30 degrees", 2, 30, {28 - std::cos(Radians(30)), 4.5, 0}, 30},
+      // At (32, 5), facing 0 - 90 + 90 = 0 degrees.
+      {"right", -2, 0, {33, 5, 0}, 180},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    front_->Data.y = Metres(c.y);
+    front_->Data.Angle = Degrees(c.angle);
+    aircraft_->Doors[0] = {front_->UniqueID, bridge_->UniqueID, 0, 0};
+    DockStandAircraft(stand_, nullptr, nullptr, nullptr);
+    const DockedBridge& docked = aircraft_->DockedBridges[4];
+    ASSERT_EQ(docked.Valid, 1);
+    EXPECT_NEAR(docked.Poses[2].RotundaPoint.x, c.cabEnd.x, 1e-9);
+    EXPECT_NEAR(docked.Poses[2].RotundaPoint.y, c.cabEnd.y, 1e-9);
+    EXPECT_NEAR(std::fabs(modAngle(docked.Poses[3].Angle - Radians(c.bufferAngle))), 0, 1e-9);
+  }
 }
 
 TEST_F(DockingTest, ADoorNamingNoBridgeIsCountedButNotDocked) {

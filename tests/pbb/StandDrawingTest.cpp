@@ -387,7 +387,10 @@ TEST_F(StandItemsTest, TheCentreLineStopLineAndAircraftAreDrawnInOrder) {
   ExpectPoint(stop[0].Points[1], 29.5, 10);
   const auto label = sink.Of(kStandComponentStopLabel);
   ASSERT_EQ(label.size(), 1u);
-  EXPECT_NE(label[0].Text.find("\"Stop A\""), std::string::npos);
+  // Across the line (180 degrees), centred 3 m from the stop point at
+  // (27, 10): 4.8 m wide, its corner 2.4 m and 0.5 m back from the centre.
+  EXPECT_NE(label[0].Text.find("text (29.4,10.5,0) h1 w4.8 a3.141593 \"Stop A\""), std::string::npos)
+      << label[0].Text;
   // Outlines by kind 1 to 5, then the rest; the outline without vertices is
   // only marked.
   std::vector<int32_t> outlines;
