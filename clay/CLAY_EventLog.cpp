@@ -130,13 +130,15 @@ PleaseWaitTarget PleaseWaitTargetNow() {
 
 int32_t ShowPleaseWaitDialog(WindowHandle owner, const char16_t* title, const char16_t* text, int32_t maximum,
                              int32_t allowCancel) {
+  int32_t result = 1;
   switch (PleaseWaitTargetNow()) {
     case PleaseWaitTarget::Down: return kStatusNotAvailable;
-    case PleaseWaitTarget::Host: return HostShowPleaseWaitDialog(owner, title, text, maximum, allowCancel);
-    case PleaseWaitTarget::UI: return UIShowPleaseWaitDialog(owner, title, text, maximum, allowCancel);
-    case PleaseWaitTarget::None: break;
+    case PleaseWaitTarget::Host: result = HostShowPleaseWaitDialog(owner, title, text, maximum, allowCancel); break;
+    case PleaseWaitTarget::UI: result = UIShowPleaseWaitDialog(owner, title, text, maximum, allowCancel); break;
+    case PleaseWaitTarget::None: return 1;  // nothing is shown
   }
-  return 1;
+  if (result > 0) Settings->PleaseWaitOpen = 1;
+  return result;
 }
 
 int32_t UpdatePleaseWaitDialog(int32_t count) {
@@ -150,7 +152,9 @@ int32_t UpdatePleaseWaitDialog(int32_t count) {
 }
 
 int32_t KillPleaseWaitDialog() {
-  switch (PleaseWaitTargetNow()) {
+  const PleaseWaitTarget target = PleaseWaitTargetNow();
+  if (target != PleaseWaitTarget::Down) Settings->PleaseWaitOpen = 0;
+  switch (target) {
     case PleaseWaitTarget::Down: return kStatusNotAvailable;
     case PleaseWaitTarget::Host: return HostKillPleaseWaitDialog();
     case PleaseWaitTarget::UI: return UIKillPleaseWaitDialog();

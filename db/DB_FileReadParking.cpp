@@ -4,6 +4,7 @@
 // the repairs of older data are in the reading branches beside them.
 #include "db/DB_FileReadParking.h"
 
+#include <iterator>
 #include <string>
 #include <unordered_map>
 
@@ -844,6 +845,25 @@ int32_t WriteParkingStandardDetailsToStream(WriteStreamDetails* writer, const ch
   return writer->Status;
 }
 
+namespace {
+
+constexpr int32_t kLoadingLibraryMessage = 10414;  // "Loading Library"
+
+// A long standards file shows it is alive: an open please-wait indicator is
+// given the file's name in the user's language after every standard or
+// group. None is opened when none is open.
+void ShowStandardsFileName(const ParkingLayoutStandardFile* file) {
+  if (!Settings || !Settings->PleaseWaitOpen) return;
+  char16_t title[256] = {};
+  char16_t name[512] = {};
+  GetQZCoreString(kLoadingLibraryMessage, title, static_cast<int32_t>(sizeof title), nullptr, nullptr, nullptr,
+                  nullptr);
+  ExtractUsersLanguageTextFromsChar(file->Name, name, static_cast<int32_t>(std::size(name)));
+  ShowPleaseWaitDialog(nullptr, title, name, 100, 0);
+}
+
+}  // namespace
+
 int32_t ReadParkingStandardDetailsFromStream(ReadStreamDetails* reader, const char16_t*, int32_t,
                                              ParkingLayoutStandardFile* file) {
   if (!reader) return -1;
@@ -867,6 +887,7 @@ int32_t ReadParkingStandardDetailsFromStream(ReadStreamDetails* reader, const ch
       return;
     }
     ReadParkingLayoutStandardFromStream(reader, u"ParkingLayoutStandard", standard, nullptr);
+    ShowStandardsFileName(file);
   };
   auto readGroup = [&] {
     ParkingLayoutStandardGroup* group = CallService<slot::NewParkingLayoutStandardGroup>(file, file, nullptr);
@@ -875,6 +896,7 @@ int32_t ReadParkingStandardDetailsFromStream(ReadStreamDetails* reader, const ch
       return;
     }
     ReadParkingLayoutStandardGroupFromStream(reader, u"ParkingLayoutStandardGroup", group);
+    ShowStandardsFileName(file);
   };
 
   if (reader->Json) {

@@ -258,6 +258,10 @@ struct GlobalVariables {
   int32_t StandardsReadPulse;
   // The features switched on for the process (EnableFeatures), flag bits.
   int32_t EnabledFeatures;
+  // Non-zero while a please-wait indicator opened through the engine's
+  // please-wait functions is open: readers that name what they read in it
+  // refresh it only then, and never open one of their own.
+  int32_t PleaseWaitOpen;
 };
 
 // A localised feature-line code of the road-design host (struct id 370),

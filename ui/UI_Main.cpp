@@ -400,9 +400,12 @@ std::u16string Number(int32_t value) { return platform::Utf8ToUtf16(std::to_stri
 
 int32_t UIUIShowPleaseWaitDialog(WindowHandle, const char16_t* title, const char16_t* text, int32_t maximum,
                                  int32_t allowCancel) {
-  pleaseWait.Open = true;
   pleaseWait.Title = title ? title : u"";
   if (text && text[0]) pleaseWait.Title += (pleaseWait.Title.empty() ? u"" : u" - ") + std::u16string(text);
+  // An open indicator only takes the new texts: its range, progress and
+  // cancel button stay those of whoever opened it.
+  if (pleaseWait.Open) return 1;
+  pleaseWait.Open = true;
   pleaseWait.Maximum = maximum;
   pleaseWait.Count = 0;
   pleaseWait.AllowCancel = allowCancel != 0;

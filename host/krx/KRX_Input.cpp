@@ -450,6 +450,31 @@ int32_t UserSelectNamedDxfEntity(KvDbDatabase*, const char16_t* dxfName, CADObje
   }
 }
 
+namespace {
+
+// The topmost object other than `picked` under a pick point (UCS), by the
+// host's selection of everything drawn within the pick box there; false
+// when `picked` lies there alone.
+bool OtherEntityAtPick(const KvGePoint3d& pick, const KvDbObjectId& picked, kv_name other) {
+  kv_name set = {0, 0};
+  if (kvedSSGetAtPoint(pick, set) != kKvNormal) return false;
+  int32_t length = 0;
+  kvedSSLength(set, length);
+  bool found = false;
+  for (int32_t i = 0; i < length && !found; ++i) {
+    kv_name member = {0, 0};
+    KvDbObjectId id;
+    if (kvedSSName(set, i, member) != kKvNormal || kvdbGetObjectId(id, member) != Kv::eOk || id == picked) continue;
+    other[0] = member[0];
+    other[1] = member[1];
+    found = true;
+  }
+  kvedSSFree(set);
+  return found;
+}
+
+}  // namespace
+
 int32_t UserSelectObject(int32_t forVerticalClearance, int32_t forBodyImport, const char16_t* options,
                          int32_t promptId, int32_t errorTextId, int32_t curvedObjectErrorTextId,
                          const CorvaldCadEntity* ignoreObject, const SelectObjectOutputs& out) {
@@ -483,16 +508,22 @@ int32_t UserSelectObject(int32_t forVerticalClearance, int32_t forBodyImport, co
     KvDbObjectId id;
     KvDbEntity* entity = nullptr;
     if (kvdbGetObjectId(id, name) != Kv::eOk || kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) continue;
+    if (const CorvaldCadEntity* hit = CoreRecordOfEntity(entity); hit && hit == ignoreObject) {
+      // The object being edited lies over the pick: what lies beneath it
+      // there is meant. Only the object alone asks again.
+      entity->close();
+      entity = nullptr;
+      if (!OtherEntityAtPick(pick, id, name) || kvdbGetObjectId(id, name) != Kv::eOk ||
+          kvdbOpenObject(entity, id, Kv::kForRead) != Kv::eOk) {
+        ShowError(error);
+        continue;
+      }
+    }
     if (out.PickedObject) {
       out.PickedObject->Present = kCADObjectIdentityBytes;
       std::memcpy(out.PickedObject->Identity, name, sizeof name);
     }
     const CorvaldCadEntity* record = CoreRecordOfEntity(entity);
-    if (record && record == ignoreObject) {
-      entity->close();
-      ShowError(error);
-      continue;
-    }
     Converter converter(Mode::kPicked, out.FollowPoints);
     bool converted = false;
     if (record && record->Header.StructID == kStructIdPath && !forVerticalClearance) {

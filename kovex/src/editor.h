@@ -165,8 +165,9 @@ void SetLastPoint(const KvGePoint3d& world);
 
 // The drawing units of a pixel in the working drawing's view.
 double UnitsPerPixel();
-// The topmost entity of the current space drawn within PICKBOX pixels of a
-// world point (null id when none).
+// The entities of the current space drawn within PICKBOX pixels of a world
+// point, the topmost first; and the topmost alone (null id when none).
+std::vector<KvDbObjectId> EntitiesAtPick(const KvGePoint3d& world);
 KvDbObjectId PickEntity(const KvGePoint3d& world);
 // The last entity of the current space that is not erased.
 KvDbObjectId LastEntity();

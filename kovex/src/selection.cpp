@@ -57,10 +57,14 @@ std::u16string Count(size_t count) { return platform::Utf8ToUtf16(std::to_string
 
 double UnitsPerPixel() { return 1.0 / ViewPixelsPerUnit(kvdbWorkingDatabase()); }
 
-KvDbObjectId PickEntity(const KvGePoint3d& world) {
+std::vector<KvDbObjectId> EntitiesAtPick(const KvGePoint3d& world) {
   KvDbDatabase* database = kvdbWorkingDatabase();
   if (!database) return {};
-  const std::vector<KvDbObjectId> near = EntitiesNear(database, world, HostInt(u"PICKBOX", 3) * UnitsPerPixel());
+  return EntitiesNear(database, world, HostInt(u"PICKBOX", 3) * UnitsPerPixel());
+}
+
+KvDbObjectId PickEntity(const KvGePoint3d& world) {
+  const std::vector<KvDbObjectId> near = EntitiesAtPick(world);
   return near.empty() ? KvDbObjectId{} : near.front();
 }
 
@@ -194,6 +198,14 @@ int32_t kvedSSGet(const std::u16string& prompt, kv_name selectionSet) {
     return kKvError;
   }
   kovex::NameOf(kovex::NewSet(std::move(chosen)), selectionSet);
+  return kKvNormal;
+}
+
+int32_t kvedSSGetAtPoint(const KvGePoint3d& point, kv_name selectionSet) {
+  if (!selectionSet) return kKvError;
+  std::vector<KvDbObjectId> under = kovex::EntitiesAtPick(kovex::UcsToWorld(point));
+  if (under.empty()) return kKvError;
+  kovex::NameOf(kovex::NewSet(std::move(under)), selectionSet);
   return kKvNormal;
 }
 

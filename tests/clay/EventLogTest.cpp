@@ -237,6 +237,41 @@ TEST_F(EventLogTest, PleaseWaitReachesTheUserInterfaceModule) {
   Settings->UIModule = nullptr;
 }
 
+// The record says whether an indicator is open: set by a showing that
+// reached a module, cleared by the closing; nothing to show it with leaves
+// nothing open.
+TEST_F(EventLogTest, TheRecordKnowsWhetherAnIndicatorIsOpen) {
+  EXPECT_EQ(ShowPleaseWaitDialog(nullptr, u"Working", u"", 100, 1), 1);
+  EXPECT_EQ(Settings->PleaseWaitOpen, 0);
+  StoreSlot<slot::HostShowPleaseWaitDialog>(Settings, HostShow);
+  StoreSlot<slot::HostKillPleaseWaitDialog>(Settings, HostKill);
+  EXPECT_EQ(ShowPleaseWaitDialog(nullptr, u"Working", u"", 100, 1), 5);
+  EXPECT_EQ(Settings->PleaseWaitOpen, 1);
+  EXPECT_EQ(KillPleaseWaitDialog(), 7);
+  EXPECT_EQ(Settings->PleaseWaitOpen, 0);
+  Settings->ModuleDown[kDownCLAY] = 1;
+  EXPECT_EQ(ShowPleaseWaitDialog(nullptr, u"Working", u"", 100, 1), kStatusNotAvailable);
+  EXPECT_EQ(Settings->PleaseWaitOpen, 0);
+  Settings->ModuleDown[kDownCLAY] = 0;
+}
+
+// Showing an open indicator again changes only its texts: the range, the
+// progress and the cancel button stay those it was opened with.
+TEST_F(EventLogTest, ShowingAnOpenIndicatorChangesOnlyItsTexts) {
+  CopyText(Settings->ModuleFolder, 512, U16(PATHORA_BIN_DIR) + u"/");
+  ASSERT_EQ(LoadUIModule(), 1);
+  CommandLineCapture().clear();
+  EXPECT_EQ(ShowPleaseWaitDialog(nullptr, u"Loading Library", u"", 5, 1), 1);
+  EXPECT_EQ(UpdatePleaseWaitDialog(2), 1);
+  EXPECT_EQ(ShowPleaseWaitDialog(nullptr, u"Loading Library", u"Site standards", 100, 0), 1);
+  EXPECT_EQ(UpdatePleaseWaitDialog(3), 1);
+  kovex::ScriptLines().push_back(u"Cancel");
+  EXPECT_EQ(IsPleaseWaitDialogCancelling(), 1);
+  EXPECT_EQ(KillPleaseWaitDialog(), 1);
+  EXPECT_EQ(CommandLineCapture(), u"Loading Library - Site standards: 3/5\n");
+  Settings->UIModule = nullptr;
+}
+
 TEST(VersionTest, VersionTextAndBuildDate) {
   struct Case {
     int32_t main, sub, build, beta, debug, date;

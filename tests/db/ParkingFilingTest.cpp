@@ -695,6 +695,66 @@ TEST_F(StandardsFileTest, AChangedTrailerRefusesTheFile) {
   }
 }
 
+// The please-wait indicator of the user-interface module, recorded: the
+// texts of each showing ("title / text") and each closing.
+std::vector<std::u16string> indicatorCalls;
+int32_t RecordIndicatorShow(WindowHandle, const char16_t* title, const char16_t* text, int32_t, int32_t) {
+  indicatorCalls.push_back(u"show " + std::u16string(title ? title : u"") + u" / " + (text ? text : u""));
+  return 1;
+}
+int32_t RecordIndicatorKill() {
+  indicatorCalls.push_back(u"kill");
+  return 1;
+}
+
+// A file of one standard and one group read under an open indicator gives
+// it the file's name in the user's language (German: "Parkordnung") twice,
+// and never closes it; without an open indicator none is opened; an
+// indicator whose module went away costs the read nothing.
+TEST_F(StandardsFileTest, AnOpenIndicatorTakesTheFilesNameAfterEachStandardAndGroup) {
+  Settings->ActiveSystemSettings.UserUILanguageID = 4;
+  ParkingLayoutStandardFile* file = NewParkingLayoutStandardFile(nullptr, u"Site standards|de-DEParkordnung");
+  ASSERT_NE(NewParkingLayoutStandard(file, nullptr, nullptr, nullptr), nullptr);
+  ASSERT_NE(NewParkingLayoutStandardGroup(file, nullptr, u"Group"), nullptr);
+  const std::u16string binary = PathOf("binary.kts"), json = PathOf("json.kts");
+  ASSERT_EQ(WriteOutParkingStandard(file, binary.c_str(), 0), 1);
+  ASSERT_EQ(WriteOutParkingStandard(file, json.c_str(), kUnitSystemMetricKmh), 1);
+  DropParkingLayoutStandardFile(&file);
+  StoreSlot<slot::UIShowPleaseWaitDialog>(Settings, RecordIndicatorShow);
+  StoreSlot<slot::UIKillPleaseWaitDialog>(Settings, RecordIndicatorKill);
+
+  const std::u16string opened = u"show Loading Library / ";
+  const std::u16string named = u"show Loading Library / Parkordnung";
+  const struct {
+    const char* Case;
+    bool Open, ModuleGone;
+    std::vector<std::u16string> Calls;
+  } cases[] = {
+      {"an open indicator", true, false, {opened, named, named}},
+      {"none open", false, false, {}},
+      {"the module gone after opening", true, true, {opened}},
+  };
+  for (const bool asJson : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.Case) + (asJson ? ", JSON" : ", binary"));
+      indicatorCalls.clear();
+      if (c.Open) {
+        ASSERT_EQ(ShowPleaseWaitDialog(nullptr, u"Loading Library", u"", 5, 1), 1);
+      }
+      if (c.ModuleGone) ClearSlot<slot::UIKillPleaseWaitDialog>(Settings);
+      ParkingLayoutStandardFile* back = nullptr;
+      ASSERT_EQ(ReadInParkingStandard((asJson ? json : binary).c_str(), 0, nullptr, &back), 1);
+      ASSERT_NE(back, nullptr);
+      EXPECT_EQ(CountLListElements(&back->Items), 2);
+      EXPECT_EQ(indicatorCalls, c.Calls);
+      DropParkingLayoutStandardFile(&back);
+      if (c.ModuleGone) StoreSlot<slot::UIKillPleaseWaitDialog>(Settings, RecordIndicatorKill);
+      KillPleaseWaitDialog();
+    }
+  }
+  Settings->ActiveSystemSettings.UserUILanguageID = 0;
+}
+
 // A standards body by hand, at a version.
 class StandardsTape {
  public:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "host/krx/KRX_ObjectOps.h"
 #include "kovex/host.h"
 #include "kovex/kvdbents.h"
+#include "kovex/kvdbsymtb.h"
 #include "kovex/kved.h"
 
 namespace {
@@ -314,6 +316,85 @@ TEST_F(SelectionInputTest, FollowCommandDrivesTheVehicleAlongTheRoad) {
     EXPECT_EQ(nodes[i].Point.x, expected[i].x) << i;
     EXPECT_EQ(nodes[i].Point.y, expected[i].y) << i;
   }
+}
+
+// The path being edited, drawn over the objects under a pick at the side of
+// its truck's body: the pick takes the topmost other object there (a line
+// along the side: its two points, result 1); the path alone, or over an
+// object no drive can follow, prints the error text and asks again.
+TEST_F(SelectionInputTest, APickOnTheObjectBeingEditedTakesWhatLiesBeneathIt) {
+  OpenExampleDrawing("road.dxf");
+  Answer({u"Rigid truck", u"15,0"});
+  ASSERT_TRUE(kovex::RunCommand(u"DriveFollow"));
+  ASSERT_NE(CurrentDrawingSettingsPtr()->Objects.Head, nullptr);
+  const auto* edited = static_cast<const CorvaldCadEntity*>(CurrentDrawingSettingsPtr()->Objects.Head);
+  kv_name pathName;
+  EntityName(edited, pathName);
+  KvDbObjectId pathId;
+  ASSERT_EQ(kvdbGetObjectId(pathId, pathName), Kv::eOk);
+  // Puts an object in the drawing beneath the path.
+  auto beneath = [&](KvDbEntity* entity) {
+    const KvDbObjectId id = Add(entity);
+    KvDbBlockTableRecord* model = nullptr;
+    EXPECT_EQ(kvdbOpenObject(model, Drawing()->currentSpaceId(), Kv::kForWrite), Kv::eOk);
+    KvDbSortentsTable* order = nullptr;
+    EXPECT_EQ(model->getSortentsTable(order, Kv::kForWrite, true), Kv::eOk);
+    EXPECT_EQ(order->moveToTop({pathId}), Kv::eOk);
+    order->close();
+    model->close();
+    return id;
+  };
+  auto pick = [&](PathHeader** pickedPath, CADObjectIdentifier* pickedObject) {
+    SelectObjectOutputs outputs;
+    int32_t option = 0;
+    sPoint picked{};
+    outputs.Option = &option;
+    outputs.FollowPoints = &points_;
+    outputs.PickedPoint = &picked;
+    outputs.PickedPath = pickedPath;
+    outputs.PickedObject = pickedObject;
+    kovex::ClearTranscript();
+    return UserSelectObject(0, 0, nullptr, 414, 415, 0, edited, outputs);
+  };
+  auto askedAgainAfterTheError = [] {
+    const std::u16string& transcript = kovex::Transcript();
+    const size_t error = transcript.find(u"That object cannot be followed");
+    return error != std::u16string::npos &&
+           transcript.find(u"Select the line to follow: ^C", error) != std::u16string::npos;
+  };
+  PathHeader* pickedPath = nullptr;
+  CADObjectIdentifier pickedObject{};
+
+  // The path alone.
+  Answer({u"5,1.22", u"^C"});
+  EXPECT_EQ(pick(&pickedPath, &pickedObject), 0);
+  EXPECT_TRUE(askedAgainAfterTheError()) << testing_support::U8(kovex::Transcript());
+
+  // Over a circle touching the side at the pick: it cannot be followed.
+  const KvDbObjectId circle = beneath(new KvDbCircle({5, 3.22, 0}, KvGeVector3d::kZAxis(), 2));
+  Answer({u"5,1.22", u"^C"});
+  EXPECT_EQ(pick(&pickedPath, &pickedObject), 0);
+  EXPECT_TRUE(askedAgainAfterTheError()) << testing_support::U8(kovex::Transcript());
+  KvDbEntity* gone = nullptr;
+  ASSERT_EQ(kvdbOpenObject(gone, circle, Kv::kForWrite), Kv::eOk);
+  ASSERT_EQ(gone->erase(), Kv::eOk);
+  gone->close();
+
+  // Over a line along the side.
+  const KvDbObjectId line = beneath(new KvDbLine({0, 1.22, 0}, {20, 1.22, 0}));
+  Answer({u"5,1.22"});
+  ASSERT_EQ(pick(&pickedPath, &pickedObject), 1) << testing_support::U8(kovex::Transcript());
+  EXPECT_EQ(kovex::Transcript().find(u"That object cannot be followed"), std::u16string::npos);
+  EXPECT_EQ(pickedPath, nullptr);
+  kv_name lineName;
+  kvdbGetEntityName(lineName, line);
+  EXPECT_EQ(std::memcmp(pickedObject.Identity, lineName, sizeof lineName), 0);
+  const std::vector<FollowPts> nodes = Nodes(points_);
+  ASSERT_EQ(nodes.size(), 2u);
+  EXPECT_EQ(nodes[0].Point.x, 0);
+  EXPECT_EQ(nodes[0].Point.y, 1.22);
+  EXPECT_EQ(nodes[1].Point.x, 20);
+  EXPECT_EQ(nodes[1].Point.y, 1.22);
 }
 
 TEST_F(SelectionInputTest, CancelledPickLeavesNoPath) {

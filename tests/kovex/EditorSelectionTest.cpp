@@ -68,6 +68,31 @@ INSTANTIATE_TEST_SUITE_P(
                       SelectCase{"SeveralAnswersWithoutDuplicates", {u"5,0", u"C 9,-1 11,1", u"L"}, {0, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Without asking, a set of everything drawn within the pick box (0.3 units
+// here) of a point, the topmost (last drawn) first.
+TEST_F(EditorTest, ASetAtAPointHoldsEverythingUnderItTheTopmostFirst) {
+  const KvDbObjectId across = Append(new KvDbLine({5, -5, 0}, {5, 5, 0}));
+  const struct {
+    const char* Case;
+    KvGePoint3d Point;
+    std::vector<KvDbObjectId> Expected;
+  } cases[] = {
+      {"where the lines cross", {5, 0.2, 0}, {across, line_}},
+      {"on the later line alone", {5, 3, 0}, {across}},
+      {"on the first line alone", {2, 0, 0}, {line_}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    kv_name set = {0, 0};
+    ASSERT_EQ(kvedSSGetAtPoint(c.Point, set), kKvNormal);
+    EXPECT_EQ(Members(set), c.Expected);
+    EXPECT_EQ(kvedSSFree(set), kKvNormal);
+  }
+  kv_name set = {0, 0};
+  EXPECT_EQ(kvedSSGetAtPoint({50, 50, 0}, set), kKvError);
+  EXPECT_EQ(kovex::Transcript(), u"");
+}
+
 TEST_F(EditorTest, ASelectionAnswerOfTheWrongKindFailsTheScript) {
   EXPECT_EQ(Run({u"SELECT", u"W 1,1"}), kovex::kExitScriptFailed);
   EXPECT_TRUE(Printed(u"\"W 1,1\" is not a window of two points (line 2)."));

@@ -174,6 +174,11 @@ KOVEX_API int32_t kvedEntSel(const std::u16string& prompt, kv_name entity, KvGeP
 // (entirely inside), "C p1 p2" (inside or crossing). kKvError when nothing
 // was selected.
 KOVEX_API int32_t kvedSSGet(const std::u16string& prompt, kv_name selectionSet);
+// A new set of every entity under a picked point (UCS), without asking:
+// those of the current space drawn within PICKBOX pixels of it, the topmost
+// first, so that the first is the one kvedEntSel takes there. kKvError when
+// nothing is there.
+KOVEX_API int32_t kvedSSGetAtPoint(const KvGePoint3d& point, kv_name selectionSet);
 // New sets holding the gripped set and the pick-first set (a set of zeros
 // when the host holds none of that kind).
 KOVEX_API int32_t kvedSSGetFirst(kv_name gripped, kv_name pickFirst);
