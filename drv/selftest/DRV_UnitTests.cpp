@@ -26,12 +26,14 @@ LibraryFileDetails* NextLibrary(LibraryFileDetails* library) {
   return static_cast<LibraryFileDetails*>(HeaderOf(library)->Next);
 }
 
-// The vehicle entries of a library's object map, each with its record.
+// The vehicle entries of a library's object map, each with its record. An
+// entry deleted from the library stays in the map list until the library is
+// saved, hidden from every lookup: it is no vehicle of the library.
 template <typename Visit>
 void ForEachVehicle(LibraryFileDetails* library, Visit&& visit) {
   for (void* item = library->ObjectMap.Head; item; item = HeaderOf(item)->Next) {
     auto* entry = static_cast<ObjectMapEntry*>(item);
-    if (entry->ObjectStructID != kStructIdVehicle || !entry->MappedRecord) continue;
+    if (entry->ObjectStructID != kStructIdVehicle || !entry->MappedRecord || entry->General.Deleted) continue;
     visit(entry, static_cast<Vehicle*>(entry->MappedRecord));
   }
 }

@@ -88,4 +88,25 @@ TEST_F(DrvSelfTestSuiteTest, UnsetAndRepeatedGUIDsAreReported) {
   EXPECT_EQ(result_, -1);
 }
 
+// A vehicle deleted from an open library stays in its map until the library
+// is saved; the suite neither counts nor checks it, and a vehicle put back
+// in its place with the same GUID is no duplicate.
+TEST_F(DrvSelfTestSuiteTest, ADeletedVehicleIsNoVehicleOfItsLibrary) {
+  LibraryFileDetails* library = OpenLibrary(u"Fleet", u"guid-7");
+  const ObjectMapEntry* deleted = nullptr;
+  for (const void* item = library->ObjectMap.Head; item && !deleted; item = HeaderOf(item)->Next)
+    if (static_cast<const ObjectMapEntry*>(item)->ObjectStructID == kStructIdVehicle)
+      deleted = static_cast<const ObjectMapEntry*>(item);
+  ASSERT_NE(deleted, nullptr);
+  ASSERT_EQ(DeleteObjectTreeObject(library, deleted->General.ID), 1);
+  const library_builder::RigidTruck again = library_builder::AddRigidTruck(library);
+  CopyTosChar(__FILE__, __LINE__, &static_cast<Vehicle*>(again.Vehicle->MappedRecord)->GUID, u"guid-7");
+  const std::string out = Run();
+  EXPECT_NE(out.find("starting test 3: Vehicle Duplicated GUID Test\nfinished test: PASSED\n"), std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("Vehicle With SAME GUID"), std::string::npos) << out;
+  EXPECT_NE(out.find("Total Vehicles:- 1 ("), std::string::npos) << out;
+  EXPECT_NE(out.find("Overall Total Vehicles:- 1 ("), std::string::npos) << out;
+}
+
 }  // namespace
