@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "DrawingSettings.h"
 #include "EngineFixture.h"
 #include "LibraryBuilder.h"
 #include "Slots.h"
@@ -30,6 +32,29 @@ TEST(TurnRadiusRuleTest, WarnsOnlyBeyondTenMillimetres) {
       {"radius not known", 12500000, -1, false},
   };
   for (const Case& t : cases) EXPECT_EQ(TurnRadiusNeedsWarning(t.stated, t.calculated), t.warns) << t.name;
+}
+
+// A turning-radius warning gives its lengths in the drawing's reporting unit.
+TEST_F(EngineTest, TurnRadiusWarningsSpeakTheReportingUnit) {
+  struct Case {
+    const char* name;
+    const char16_t* unit;  // abbreviation, null for a drawing without a reporting unit
+    const char* text;
+  };
+  const Case cases[] = {
+      {"metres", u"m", "12.500 m"},         // 12,500,000 um / 1,000,000
+      {"feet", u"ft", "41.010 ft"},         // 12,500,000 um / 304,800 = 41.0105
+      {"millimetres", u"mm", "12500.000 mm"},
+      {"no unit: metres", nullptr, "12.500 m"},
+  };
+  auto settings = std::make_unique<DrawingSettings>();
+  for (const Case& t : cases) {
+    settings->ReportingUnits = t.unit ? FindUnitFromAbreviation(1, t.unit) : nullptr;
+    if (t.unit) {
+      ASSERT_NE(settings->ReportingUnits, nullptr) << t.name;
+    }
+    EXPECT_EQ(testing_support::U8(ReportedLength(settings.get(), 12500000)), t.text) << t.name;
+  }
 }
 
 class DrvSelfTestSuiteTest : public EngineTest {
