@@ -8,6 +8,8 @@
 
 #include "DrawingSettings.h"
 #include "Paths.h"
+#include "Slots.h"
+#include "Units.h"
 #include "clay/CLAY_sChar.h"
 #include "clay/selftest/CLAY_UnitTests.h"
 #include "db/DB_Library.h"
@@ -26,12 +28,14 @@ LibraryFileDetails* NextLibrary(LibraryFileDetails* library) {
   return static_cast<LibraryFileDetails*>(HeaderOf(library)->Next);
 }
 
-// The vehicle entries of a library's object map, each with its record.
+// The vehicle entries of a library's object map, each with its record. An
+// entry deleted from the library stays in the map list until the library is
+// saved, hidden from every lookup: it is no vehicle of the library.
 template <typename Visit>
 void ForEachVehicle(LibraryFileDetails* library, Visit&& visit) {
   for (void* item = library->ObjectMap.Head; item; item = HeaderOf(item)->Next) {
     auto* entry = static_cast<ObjectMapEntry*>(item);
-    if (entry->ObjectStructID != kStructIdVehicle || !entry->MappedRecord) continue;
+    if (entry->ObjectStructID != kStructIdVehicle || !entry->MappedRecord || entry->General.Deleted) continue;
     visit(entry, static_cast<Vehicle*>(entry->MappedRecord));
   }
 }
@@ -103,8 +107,6 @@ void DuplicatedGUIDTest(const UnitTestCounters& c, const char16_t* options) {
   EndUnitTestWith(c, pass);
 }
 
-std::u16string Metres(double micrometres) { return FormatUnitTestMessage(u"%.3f m", micrometres / 1e6); }
-
 // Builds a vehicle on a test path and compares its lead unit's full-lock
 // radius with the stated one; false when the vehicle has an issue.
 bool CheckVehicle(const UnitTestCounters& c, DrawingSettings* settings, LibraryFileDetails* library,
@@ -142,7 +144,7 @@ bool CheckVehicle(const UnitTestCounters& c, DrawingSettings* settings, LibraryF
       if (TurnRadiusNeedsWarning(stated, calculatedMicrometres)) {
         PrintUnitTestMessage(kerb ? u"Warning:- Kerb to Kerb turn radius for Vehicle %ls is %ls but is calculated as %ls\n"
                                   : u"Warning:- Wall to Wall turn radius for Vehicle %ls is %ls but is calculated as %ls\n",
-                             name, Metres(stated), Metres(calculatedMicrometres));
+                             name, ReportedLength(settings, stated), ReportedLength(settings, calculatedMicrometres));
         *c.Failed += 1;  // a warning: counted, the result stays
         issue = true;
       }
@@ -212,6 +214,14 @@ void LibraryWriteReadTest(const UnitTestCounters& c, const char16_t* output, con
 }
 
 }  // namespace
+
+std::u16string ReportedLength(const DrawingSettings* settings, double micrometres) {
+  const ScalingUnitDetails* unit = settings ? settings->ReportingUnits : nullptr;
+  const double factor = unit && unit->Factor != 0 ? unit->Factor : 1e6;
+  char16_t abbreviation[64] = u"m";
+  if (unit) CallService<slot::GetUnitAbbreviation>(unit, abbreviation, 64);
+  return FormatUnitTestMessage(u"%.3f %ls", micrometres / factor, abbreviation);
+}
 
 bool TurnRadiusNeedsWarning(double stated, double calculated) {
   if (stated == 0 || calculated == -1) return false;

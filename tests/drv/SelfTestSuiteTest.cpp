@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "DrawingSettings.h"
 #include "EngineFixture.h"
 #include "LibraryBuilder.h"
 #include "Slots.h"
@@ -30,6 +32,29 @@ TEST(TurnRadiusRuleTest, WarnsOnlyBeyondTenMillimetres) {
       {"radius not known", 12500000, -1, false},
   };
   for (const Case& t : cases) EXPECT_EQ(TurnRadiusNeedsWarning(t.stated, t.calculated), t.warns) << t.name;
+}
+
+// A turning-radius warning gives its lengths in the drawing's reporting unit.
+TEST_F(EngineTest, TurnRadiusWarningsSpeakTheReportingUnit) {
+  struct Case {
+    const char* name;
+    const char16_t* unit;  // abbreviation, null for a drawing without a reporting unit
+    const char* text;
+  };
+  const Case cases[] = {
+      {"metres", u"m", "12.500 m"},         // 12,500,000 um / 1,000,000
+      {"feet", u"ft", "41.010 ft"},         // 12,500,000 um / 304,800 = 41.0105
+      {"millimetres", u"mm", "12500.000 mm"},
+      {"no unit: metres", nullptr, "12.500 m"},
+  };
+  auto settings = std::make_unique<DrawingSettings>();
+  for (const Case& t : cases) {
+    settings->ReportingUnits = t.unit ? FindUnitFromAbreviation(1, t.unit) : nullptr;
+    if (t.unit) {
+      ASSERT_NE(settings->ReportingUnits, nullptr) << t.name;
+    }
+    EXPECT_EQ(testing_support::U8(ReportedLength(settings.get(), 12500000)), t.text) << t.name;
+  }
 }
 
 class DrvSelfTestSuiteTest : public EngineTest {
@@ -86,6 +111,27 @@ TEST_F(DrvSelfTestSuiteTest, UnsetAndRepeatedGUIDsAreReported) {
             std::string::npos)
       << out;
   EXPECT_EQ(result_, -1);
+}
+
+// A vehicle deleted from an open library stays in its map until the library
+// is saved; the suite neither counts nor checks it, and a vehicle put back
+// in its place with the same GUID is no duplicate.
+TEST_F(DrvSelfTestSuiteTest, ADeletedVehicleIsNoVehicleOfItsLibrary) {
+  LibraryFileDetails* library = OpenLibrary(u"Fleet", u"guid-7");
+  const ObjectMapEntry* deleted = nullptr;
+  for (const void* item = library->ObjectMap.Head; item && !deleted; item = HeaderOf(item)->Next)
+    if (static_cast<const ObjectMapEntry*>(item)->ObjectStructID == kStructIdVehicle)
+      deleted = static_cast<const ObjectMapEntry*>(item);
+  ASSERT_NE(deleted, nullptr);
+  ASSERT_EQ(DeleteObjectTreeObject(library, deleted->General.ID), 1);
+  const library_builder::RigidTruck again = library_builder::AddRigidTruck(library);
+  CopyTosChar(__FILE__, __LINE__, &static_cast<Vehicle*>(again.Vehicle->MappedRecord)->GUID, u"guid-7");
+  const std::string out = Run();
+  EXPECT_NE(out.find("starting test 3: Vehicle Duplicated GUID Test\nfinished test: PASSED\n"), std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("Vehicle With SAME GUID"), std::string::npos) << out;
+  EXPECT_NE(out.find("Total Vehicles:- 1 ("), std::string::npos) << out;
+  EXPECT_NE(out.find("Overall Total Vehicles:- 1 ("), std::string::npos) << out;
 }
 
 }  // namespace
