@@ -19,6 +19,11 @@
 namespace {
 
 constexpr double kSquareTolerance = 1e-6;
+// Bays run on round a smooth bend only where they stand square to it; a
+// bay angle this close to square still counts, a little more loosely than
+// the test that makes bays angled, so that rounding in a stored angle does
+// not break the run.
+constexpr double kCarriedSquareTolerance = 1e-5;
 // A run ends after more failed steps in a row than this.
 constexpr int32_t kMaxFailedSteps = 3;
 
@@ -102,7 +107,7 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
     // where the two lines draw closest.
     std::optional<ParkingBaySideLine> carried;
     double previousChord = 0;
-    const bool square = std::fabs(std::fabs(details.BayDirectionOffset) - kHalfPi) <= kSquareTolerance;
+    const bool square = std::fabs(std::fabs(details.BayDirectionOffset) - kHalfPi) <= kCarriedSquareTolerance;
     if (square && straightMode != kParkingModeAlternateFrom0 && straightMode != kParkingModeAlternateFrom1 &&
         IsSmoothParkingVertex(vertex, &previousChord, nullptr)) {
       ParkingBayValues values;
@@ -210,7 +215,8 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
   // A copy: the bays made below may come from the same record pool.
   std::optional<ParkingBaySideLine> carried;
   double carriedAt = 0;
-  if (continuesSmoothly && !angled && previousChord > first.Width) {
+  const bool squareForCarrying = std::fabs(angle - kHalfPi) <= kCarriedSquareTolerance;
+  if (continuesSmoothly && squareForCarrying && previousChord > first.Width) {
     vertex->Tangential = 1;
     const ParkingVertexDetails* previous = PreviousParkingVertex(vertex);
     const ParkingBayDetails* last = alternating ? nullptr : FindLastParkingBay(row, side, previous, false, false);

@@ -398,6 +398,58 @@ TEST_F(ArcLayoutTest, SquareBaysRunOnFromAnArcOntoTheStraightThatContinuesIt) {
   EXPECT_EQ(VertexOf(row, 2)->Tangential, 1);
 }
 
+// 3 m east, then a quarter circle of 20 m radius turning left, joined
+// smoothly, both sides enabled. Bays run on round the bend (and mark it
+// tangential: 3 m is shorter than a bay's length, so nothing else does)
+// only where they stand square to the arc: square bays; angled bays of an
+// aligned row, which the arc forces square; a lean within 1e-5 rad of square.
+// Angled bays of a row whose sides go their own ways keep their lean and
+// start afresh.
+TEST_F(ArcLayoutTest, OnlyBaysSquareToTheArcRunOnRoundASmoothBend) {
+  struct Case {
+    const char* name;
+    int32_t interlock;
+    int32_t angle;      // thousandths of a degree, 0 for none
+    double lean;        // a lean of side 0 set directly, with its own layout
+    int32_t tangential;
+  };
+  const Case cases[] = {
+      {"60 independent", 0, 60000, 0, 0},
+      {"60 aligned", 1, 60000, 0, 1},
+      {"square", 0, 0, 0, 1},
+      {"5e-6 off square", 0, 0, 5e-6, 1},
+      {"2e-5 off square", 0, 0, 2e-5, 0},
+  };
+  for (const Case& c : cases) {
+    ParkingRowDetails* row = Row({{0, 0, 0}, {3000000, 0, 0}, {23000000, kRadius, 0}}, true);
+    ParkingVertexDetails* bend = VertexOf(row, 1);
+    bend->Bulge = std::tan(kPi / 8);
+    row->BayInterlockMode = c.interlock;
+    if (c.angle) row->Sides[0].Angle = row->Sides[1].Angle = AddAngle(c.angle);
+    RecalcParkingRow(row);
+    if (c.lean != 0) {
+      bend->Tangential = 0;
+      row->Sides[0].BayDirectionOffset = kPi / 2 + c.lean;
+      EXPECT_GT(LayoutBaysOnArcSide(row, bend, 1, 0), 0) << c.name;
+    }
+    EXPECT_EQ(bend->Tangential, c.tangential) << c.name;
+    if (c.interlock == 1) {
+      // The aligned row's arc bays stand square to it.
+      const sPoint centre{3000000, kRadius, 0};
+      size_t onArc = 0;
+      for (const ParkingBayDetails* bay : Records<ParkingBayDetails>(row->Bays)) {
+        if (bay->Vertex != bend) continue;
+        ++onArc;
+        const ParkingBaySideLine& line = bay->SideLines[1];
+        const double radial = std::atan2(line.Point.y - centre.y, line.Point.x - centre.x);
+        EXPECT_NEAR(std::sin(line.Angle - radial), 0, 1e-9) << c.name;
+      }
+      EXPECT_GT(onArc, 0u) << c.name;
+    }
+    DropParkingRow(&row);
+  }
+}
+
 TEST_F(ArcLayoutTest, AnArcWithoutBaysStopsTheLayoutOfTheRestOfTheRow) {
   // A half circle of 0.5 m radius, too tight for any bay, then 30 m north:
   // the arc comes first, so the row gets no bay at all.
