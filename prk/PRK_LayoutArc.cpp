@@ -213,13 +213,22 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
   // The line meets the stepping circle where the arc's own side line there
   // would; the run starts at that point of the circle.
   // A copy: the bays made below may come from the same record pool.
+  // In an aligned row a side with no bay before the bend runs on from the
+  // other side's last bay instead, so that the two sides stay in line: that
+  // bay's side line, carried on across the row, gives the start, and is not
+  // itself a side line of this side's first bay.
   std::optional<ParkingBaySideLine> carried;
   double carriedAt = 0;
+  bool carriedAcross = false;
   const bool squareForCarrying = std::fabs(angle - kHalfPi) <= kCarriedSquareTolerance;
   if (continuesSmoothly && squareForCarrying && previousChord > first.Width) {
     vertex->Tangential = 1;
     const ParkingVertexDetails* previous = PreviousParkingVertex(vertex);
     const ParkingBayDetails* last = alternating ? nullptr : FindLastParkingBay(row, side, previous, false, false);
+    if (!last && aligned && !alternating) {
+      last = FindLastParkingBay(row, 1 - side, previous, false, false);
+      carriedAcross = last != nullptr;
+    }
     if (last) {
       const ParkingBaySideLine& line = last->SideLines[1];
       const double ux = std::cos(line.Angle);
@@ -230,9 +239,11 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
       const double c = px * px + py * py - lines[0] * lines[0];
       const double disc = b * b - c;
       if (disc >= 0 && std::isfinite(disc)) {
-        // Of the two crossings, the one by the line itself.
+        // Of the two crossings, the one by the line itself; a line from the
+        // other side reaches this side's circle across the row, by its
+        // start.
         const double roots[2] = {-b - std::sqrt(disc), -b + std::sqrt(disc)};
-        const double middle = line.Length / 2;
+        const double middle = carriedAcross ? 0.0 : line.Length / 2;
         const double t = std::fabs(roots[0] - middle) <= std::fabs(roots[1] - middle) ? roots[0] : roots[1];
         const sPoint crossing{line.Point.x + t * ux, line.Point.y + t * uy, 0};
         const double at = frame.ProgressOf(crossing);
@@ -298,7 +309,8 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
     for (int32_t e = 0; e < 2; ++e) ends[e] = sideLine(position + (e == 0 ? at0 : at1));
     // The first bay after a smooth bend shares its first side line with
     // the bay before the bend, unless a zone lies between them.
-    const bool sharesLine = carried.has_value() && made == 0 && line == 0 && at0 == 0 && position == carriedAt;
+    const bool sharesLine =
+        carried.has_value() && !carriedAcross && made == 0 && line == 0 && at0 == 0 && position == carriedAt;
     // The bay belongs to the segment while its side lines meet the row
     // within the run and keep their ends within the segment. The run's ends
     // already give room for a lean, as on a straight: a bay leaning back

@@ -398,6 +398,55 @@ TEST_F(ArcLayoutTest, SquareBaysRunOnFromAnArcOntoTheStraightThatContinuesIt) {
   EXPECT_EQ(VertexOf(row, 2)->Tangential, 1);
 }
 
+// 3 m east, then a quarter circle of 20 m radius about (3 m, 20 m) turning
+// left, joined smoothly; both sides in line (mode 1). The bend counts as
+// smooth only by its bays: 3 m is longer than a bay's width, not its
+// length. Side 1's one bay on the straight ends at x = 2.4 m. Side 0 has its
+// own bay there too, or none when its start corner of 45 degrees keeps
+// 4.8 m free. Either way its arc bays start where x = 2.4 m meets the circle
+// of their outer corners (r = 15.2 m), asin(0.6 / 15.2) = 0.039484 rad
+// before the arc; a 2.4 m chord there turns 2 asin(1.2 / 15.2) = 0.158059
+// rad, so the first arc bay's second side line stands 0.118575 rad round:
+// from (3 + 20 sin, 20 - 20 cos) = (5.365952, 0.140436) m towards the centre,
+// at 1.689372 rad. Without a bay of its own the first side line is the arc's,
+// from (3 - 20 x 0.6 / 15.2, 20 - 20 cos 0.039484) = (2.210526, 0.015588) m at
+// 1.531312 rad; with one it is that bay's.
+TEST_F(ArcLayoutTest, AnAlignedSideWithoutABayBeforeTheBendRunsOnFromTheOtherSidesLastBay) {
+  for (const int32_t startCorner : {90000, 45000}) {
+    ParkingRowDetails* row = Row({{0, 0, 0}, {3000000, 0, 0}, {23000000, kRadius, 0}}, true);
+    VertexOf(row, 1)->Bulge = std::tan(kPi / 8);
+    row->BayInterlockMode = 1;
+    row->Sides[0].StartCurbAngle = startCorner;
+    RecalcParkingRow(row);
+    std::vector<ParkingBayDetails*> straight;
+    std::vector<ParkingBayDetails*> arc;
+    for (ParkingBayDetails* bay : BaysOf(row, 0)) (bay->Vertex == VertexOf(row, 0) ? straight : arc).push_back(bay);
+    ASSERT_EQ(straight.size(), startCorner == 90000 ? 1u : 0u) << startCorner;
+    const std::vector<ParkingBayDetails*> other = BaysOf(row, 1);
+    ASSERT_FALSE(other.empty());
+    ASSERT_EQ(other.front()->Vertex, VertexOf(row, 0));
+    EXPECT_NEAR(other.front()->SideLines[1].Point.x, 2400000, 1e-3);
+    EXPECT_EQ(VertexOf(row, 1)->Tangential, 1) << startCorner;
+    ASSERT_FALSE(arc.empty()) << startCorner;
+    const ParkingBaySideLine& second = arc.front()->SideLines[1];
+    EXPECT_NEAR(second.Point.x, 5365952, 1) << startCorner;
+    EXPECT_NEAR(second.Point.y, 140436, 1) << startCorner;
+    EXPECT_NEAR(second.Angle, 1.6893716, 1e-7) << startCorner;
+    EXPECT_NEAR(second.Length, 4800000, 1e-3) << startCorner;
+    const ParkingBaySideLine& firstLine = arc.front()->SideLines[0];
+    if (startCorner == 90000) {
+      EXPECT_NEAR(firstLine.Point.x, 2400000, 1e-3);
+      EXPECT_NEAR(firstLine.Point.y, 0, 1e-3);
+      EXPECT_NEAR(firstLine.Angle, kPi / 2, 1e-9);
+    } else {
+      EXPECT_NEAR(firstLine.Point.x, 2210526, 1);
+      EXPECT_NEAR(firstLine.Point.y, 15588, 1);
+      EXPECT_NEAR(firstLine.Angle, 1.5313124, 1e-7);
+    }
+    DropParkingRow(&row);
+  }
+}
+
 // 3 m east, then a quarter circle of 20 m radius turning left, joined
 // smoothly, both sides enabled. Bays run on round the bend (and mark it
 // tangential: 3 m is shorter than a bay's length, so nothing else does)
