@@ -60,6 +60,30 @@ bool FrameOf(const ParkingVertexDetails* vertex, ArcFrame* frame) {
   return frame->Radius > 0 && std::isfinite(frame->Radius) && frame->Sweep > 0;
 }
 
+// A progress moved by whole turns to lie nearest the target.
+double NearestTurn(double progress, double target) {
+  return progress + kTwoPi * std::round((target - progress) / kTwoPi);
+}
+
+// Where a corner line through a vertex, reaching `reach` each way, meets a
+// circle about the arc's centre: the crossing nearest the vertex, as a
+// progress along the arc.
+std::optional<double> CornerCrossing(const ArcFrame& frame, double radius, const sPoint& through, double direction,
+                                     double reach) {
+  const double ux = std::cos(direction);
+  const double uy = std::sin(direction);
+  const double px = through.x - frame.Centre.x;
+  const double py = through.y - frame.Centre.y;
+  const double b = px * ux + py * uy;
+  const double disc = b * b - (px * px + py * py - radius * radius);
+  if (!(disc >= 0) || !std::isfinite(disc)) return std::nullopt;
+  const double roots[2] = {-b - std::sqrt(disc), -b + std::sqrt(disc)};
+  const double t = std::fabs(roots[0]) <= std::fabs(roots[1]) ? roots[0] : roots[1];
+  if (std::fabs(t) > reach) return std::nullopt;
+  const sPoint crossing{through.x + t * ux, through.y + t * uy, 0};
+  return frame.ProgressOf(crossing);
+}
+
 // The angle turned along a circle of radius r by a chord.
 double ChordAngle(double chord, double r) {
   const double half = chord / (2 * r);
@@ -191,18 +215,43 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
   // inner end of a centred bay. The bays step along the circle through those
   // corners, so that they have their full width there; the circle through
   // the other corners is the way round a step that fails.
+  // Each corner of a side line lies a fixed turn from the line's foot, the
+  // same all round the arc: `lead` holds it for the corner on each line.
   double lines[2];
+  double lead[2];
   {
     const SideLinePoints probe = sideLine(0);
     const double startRadius = Distance2D(&frame.Centre, &probe.Start);
     const double endRadius = Distance2D(&frame.Centre, &probe.End);
+    const bool startInside = startRadius <= endRadius;
     lines[0] = std::min(startRadius, endRadius);
     lines[1] = std::max(startRadius, endRadius);
+    lead[0] = NearestTurn(frame.ProgressOf(startInside ? probe.Start : probe.End), 0);
+    lead[1] = NearestTurn(frame.ProgressOf(startInside ? probe.End : probe.Start), 0);
   }
 
-  const double length = GetParkingSegmentLength(vertex);
-  double runStart = ParkingSegmentStartClearance(row, side, vertex) / frame.Radius;
-  const double runEnd = (length - ParkingSegmentEndClearance(row, side, next)) / frame.Radius;
+  // The run lies between the corner lines at the two vertices, the lines
+  // the neighbouring segments' bays stop at too: both corners of its first
+  // side line on or after the start line, both of its last on or before the
+  // end line. A corner line reaches ten bays' widths each way; one that
+  // misses a line of corners leaves the side without bays. The first bay
+  // still stands on the segment, not before its start.
+  const double cornerReach = 10 * first.Width;
+  double runStart = 0;
+  double runEnd = std::numeric_limits<double>::infinity();
+  const double endDirection = ParkingCornerLineAngle(row, next, side, nullptr, nullptr);
+  const double startDirection = ParkingCornerLineAngle(row, vertex, side, nullptr, nullptr);
+  for (int32_t k = 0; k < 2; ++k) {
+    const std::optional<double> atEnd = CornerCrossing(frame, lines[k], next->Point, endDirection, cornerReach);
+    const std::optional<double> atStart =
+        CornerCrossing(frame, lines[k], vertex->Point, startDirection, cornerReach);
+    if (!atEnd || !atStart) return 0;
+    runEnd = std::min(runEnd, NearestTurn(*atEnd, frame.Sweep) - lead[k]);
+    runStart = std::max(runStart, NearestTurn(*atStart, 0) - lead[k]);
+  }
+  // An island at the row's end keeps the last bays two widths from the end
+  // line.
+  const bool islandAtEnd = !NextParkingVertex(next) && (next->IslandData.Flags & kIslandAtVertex);
   const double slack = ParkingTolerance(row) / frame.Radius;
   double previousChord = 0;
   const bool continuesSmoothly = IsSmoothParkingVertex(vertex, &previousChord, nullptr);
@@ -312,13 +361,10 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
     const bool sharesLine =
         carried.has_value() && !carriedAcross && made == 0 && line == 0 && at0 == 0 && position == carriedAt;
     // The bay belongs to the segment while its side lines meet the row
-    // within the run and keep their ends within the segment. The run's ends
-    // already give room for a lean, as on a straight: a bay leaning back
-    // starts that much later, so its far corners lie behind the run's start
-    // (but not behind the segment's), and one leaning forward ends ahead of
-    // the run's end. On the inside of a tight curve a lean back reaches
-    // further round than on a straight: a bay whose corners still lie behind
-    // the segment's start moves on by a bay, and the run goes on from there.
+    // within the run, so that their corners keep within the corner lines.
+    // A run carried on from before a smooth bend starts at the carried line
+    // instead; there a bay whose corners still lie behind it moves on by a
+    // bay, and the run goes on from there.
     bool early = false;
     bool late = false;
     const auto place = [&frame, slack, &early, &late](const sPoint& p, double from, double to) {
@@ -326,14 +372,27 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
       early = early || progress < from - slack;
       late = late || progress > to + slack;
     };
-    const double segmentStart = carried.has_value() ? std::min(0.0, carriedAt) : 0.0;
-    for (const SideLinePoints& end : ends) {
-      place(end.Foot, runStart, runEnd);
-      place(end.Start, segmentStart, frame.Sweep);
-      place(end.End, segmentStart, frame.Sweep);
+    for (const SideLinePoints& end : ends) place(end.Foot, runStart, runEnd);
+    if (carried.has_value()) {
+      const double segmentStart = std::min(0.0, carriedAt);
+      const double infinity = std::numeric_limits<double>::infinity();
+      for (const SideLinePoints& end : ends) {
+        place(end.Start, segmentStart, infinity);
+        place(end.End, segmentStart, infinity);
+      }
+      // A bay carried on from before the bend still reaches into the arc.
+      if (frame.ProgressOf(ends[1].Foot) < -slack) early = true;
     }
-    // A bay carried on from before the bend still reaches into the arc.
-    if (carried.has_value() && frame.ProgressOf(ends[1].Foot) < -slack) early = true;
+    // Near the row's end an island keeps the bays more than two widths from
+    // the end line.
+    if (islandAtEnd && Distance2D(&ends[1].Foot, &next->Point) <= 4 * values.Width) {
+      const double keep = 2 * values.Width + ParkingTolerance(row);
+      for (const sPoint& corner : {ends[1].Start, ends[1].End}) {
+        const double across = std::fabs((corner.x - next->Point.x) * std::sin(endDirection) -
+                                        (corner.y - next->Point.y) * std::cos(endDirection));
+        if (across < keep) late = true;
+      }
+    }
     if (late) break;
     if (early) {
       if (++moves > kMaxParkingBaysPerRun) break;

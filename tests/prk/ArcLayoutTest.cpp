@@ -499,6 +499,100 @@ TEST_F(ArcLayoutTest, OnlyBaysSquareToTheArcRunOnRoundASmoothBend) {
   }
 }
 
+// A quarter circle of 20 m radius about (0, 20 m) from (0, 0) to (20 m,
+// 20 m), turning left; side 0 (inside) has its bays' outer corners on the
+// circle of 15.2 m and steps 2 asin(1.2 / 15.2) = 0.158059 rad a bay along
+// it, side 1 (outside) has its corners at the row on the circle of 20 m and
+// steps 2 asin(1.2 / 20) = 0.120072 rad. Each side's bays lie between the
+// corner lines at the two vertices, all four corners of a bay within them.
+// Start corners of 60 degrees lean forwards away from the row, end corners
+// of 120 degrees back: side 0's start line (60 degrees from east) meets the
+// 15.2 m circle 0.194421 rad round, its end line (210 degrees) 1.376375 rad
+// round, room for 7 bays from 0.194421 to 1.300836 rad; side 1's lines
+// (-60 and -30 degrees) meet the 24.8 m circle at 0.108560 and 1.462237 rad,
+// room for 11 bays from 0.108560 to 1.429353 rad. Square starts with end
+// corners of 60 degrees, leaning forwards, bind only at the row: 9 bays on
+// side 0 to 1.422533 rad and 13 on side 1 to 1.560938 rad. A side line at
+// progress p stands at (20 sin p, 20 - 20 cos p) m, towards the centre at
+// pi/2 + p on side 0 and away from it at p - pi/2 on side 1.
+TEST_F(ArcLayoutTest, BaysOnAnArcKeepWithinTheCornerLinesAtItsEnds) {
+  struct Side {
+    size_t bays;
+    double first;  // progress of the first bay's first side line
+    double last;   // progress of the last bay's second side line
+  };
+  struct Case {
+    const char* name;
+    int32_t startCorner;
+    int32_t endCorner;
+    Side sides[2];
+  };
+  const Case cases[] = {
+      {"60 and 120", 60000, 120000, {{7, 0.1944211, 1.3008357}, {11, 0.1085596, 1.4293529}}},
+      {"90 and 60", 90000, 60000, {{9, 0, 1.4225329}, {13, 0, 1.5609375}}},
+  };
+  for (const Case& c : cases) {
+    ParkingRowDetails* row = Row({{0, 0, 0}, {kRadius, kRadius, 0}}, true);
+    VertexOf(row, 0)->Bulge = std::tan(kPi / 8);
+    for (ParkingSideDetails& side : row->Sides) {
+      side.StartCurbAngle = c.startCorner;
+      side.EndCurbAngle = c.endCorner;
+    }
+    RecalcParkingRow(row);
+    for (int32_t side = 0; side < 2; ++side) {
+      const Side& expected = c.sides[side];
+      const std::vector<ParkingBayDetails*> bays = BaysOf(row, side);
+      ASSERT_EQ(bays.size(), expected.bays) << c.name << " side " << side;
+      const struct {
+        const ParkingBaySideLine& line;
+        double progress;
+      } lines[] = {{bays.front()->SideLines[0], expected.first}, {bays.back()->SideLines[1], expected.last}};
+      for (const auto& l : lines) {
+        EXPECT_NEAR(l.line.Point.x, kRadius * std::sin(l.progress), 1) << c.name << " side " << side;
+        EXPECT_NEAR(l.line.Point.y, kRadius - kRadius * std::cos(l.progress), 1) << c.name << " side " << side;
+        const double angle = side == 0 ? kPi / 2 + l.progress : l.progress - kPi / 2;
+        EXPECT_NEAR(std::remainder(l.line.Angle - angle, 2 * kPi), 0, 1e-7) << c.name << " side " << side;
+        EXPECT_NEAR(l.line.Length, 4800000, 1e-3) << c.name << " side " << side;
+      }
+    }
+    DropParkingRow(&row);
+  }
+}
+
+// The same quarter circle, side 0 alone, square corners: 9 bays fit, from
+// the start to 9 x 0.158059 = 1.422533 rad round. With an island at the
+// row's end the bays keep more than two widths and a millimetre (4.801 m)
+// from the end line (y = 20 m): a side line at progress p has its outer
+// corner 15.2 cos p from it, so the 8th bay's, at 1.264474 rad, 4.584 m,
+// ends the run; the 7th ends at 1.106415 rad, its side line from
+// (17.881972, 11.042597) m at 2.677211 rad, its corner 6.808 m from the line.
+// An island at the arc's start takes no room from it: the run starts at the
+// start line.
+TEST_F(ArcLayoutTest, AnIslandAtTheRowsEndKeepsTheArcsBaysTwoWidthsFromItsEndLine) {
+  struct Case {
+    const char* name;
+    size_t islandAt;  // vertex, 2 for none
+    size_t bays;
+    double last;      // progress of the last bay's second side line
+  };
+  for (const Case& c : {Case{"none", 2, 9, 1.4225329}, Case{"end", 1, 7, 1.1064145}, Case{"start", 0, 9, 1.4225329}}) {
+    ParkingRowDetails* row = Row({{0, 0, 0}, {kRadius, kRadius, 0}});
+    VertexOf(row, 0)->Bulge = std::tan(kPi / 8);
+    if (c.islandAt < 2) VertexOf(row, c.islandAt)->IslandData.Flags |= 0x01;
+    RecalcParkingRow(row);
+    const std::vector<ParkingBayDetails*> bays = BaysOf(row, 0);
+    ASSERT_EQ(bays.size(), c.bays) << c.name;
+    const ParkingBaySideLine& first = bays.front()->SideLines[0];
+    EXPECT_NEAR(first.Point.x, 0, 1) << c.name;
+    EXPECT_NEAR(first.Point.y, 0, 1) << c.name;
+    const ParkingBaySideLine& last = bays.back()->SideLines[1];
+    EXPECT_NEAR(last.Point.x, kRadius * std::sin(c.last), 1) << c.name;
+    EXPECT_NEAR(last.Point.y, kRadius - kRadius * std::cos(c.last), 1) << c.name;
+    EXPECT_NEAR(std::remainder(last.Angle - (kPi / 2 + c.last), 2 * kPi), 0, 1e-7) << c.name;
+    DropParkingRow(&row);
+  }
+}
+
 TEST_F(ArcLayoutTest, AnArcWithoutBaysStopsTheLayoutOfTheRestOfTheRow) {
   // A half circle of 0.5 m radius, too tight for any bay, then 30 m north:
   // the arc comes first, so the row gets no bay at all.
