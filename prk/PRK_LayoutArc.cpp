@@ -130,27 +130,56 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
     // the first bay shares that bay's far side line and has its full width
     // where the two lines draw closest.
     std::optional<ParkingBaySideLine> carried;
+    bool carriedAcross = false;
     double previousChord = 0;
     const bool square = std::fabs(std::fabs(details.BayDirectionOffset) - kHalfPi) <= kCarriedSquareTolerance;
     if (square && straightMode != kParkingModeAlternateFrom0 && straightMode != kParkingModeAlternateFrom1 &&
         IsSmoothParkingVertex(vertex, &previousChord, nullptr)) {
       ParkingBayValues values;
       GetParkingBayValues(row, side, 0, 0, &values);
-      if (previousChord > values.Width)
-        if (const ParkingBayDetails* last = FindLastParkingBay(row, side, PreviousParkingVertex(vertex), false, false))
-          carried = last->SideLines[1];
+      if (previousChord > values.Width) {
+        const ParkingVertexDetails* previous = PreviousParkingVertex(vertex);
+        const ParkingBayDetails* last = FindLastParkingBay(row, side, previous, false, false);
+        // In an aligned row a side with no bay before the bend lines up
+        // with the other side's last one.
+        if (!last && aligned) {
+          last = FindLastParkingBay(row, 1 - side, previous, false, false);
+          carriedAcross = last != nullptr;
+        }
+        if (last) carried = last->SideLines[1];
+      }
     }
-    if (carried) {
-      vertex->Tangential = 1;
-      const double direction = GetParkingVertexAngle(vertex);
+    double start = -std::numeric_limits<double>::infinity();
+    const double direction = GetParkingVertexAngle(vertex);
+    if (carried && carriedAcross) {
+      // Where the other side's line, carried on across the row, meets this
+      // side's bay ends: at the footpath and at the bays' depth beyond it.
+      const double alongX = std::cos(direction);
+      const double alongY = std::sin(direction);
+      const double px = (carried->Point.x - vertex->Point.x) * alongX + (carried->Point.y - vertex->Point.y) * alongY;
+      const double py = (carried->Point.y - vertex->Point.y) * alongX - (carried->Point.x - vertex->Point.x) * alongY;
+      const double ux = std::cos(carried->Angle - direction);
+      const double uy = std::sin(carried->Angle - direction);
+      const double sense = side == 0 ? 1.0 : -1.0;
+      const double footpath = GetRowPathDepth(row);
+      if (std::fabs(uy) > 1e-9) {
+        for (const double across : {sense * footpath, sense * (footpath + details.SideDepth)})
+          start = std::max(start, px + (across - py) / uy * ux);
+      } else {
+        carried.reset();
+      }
+    } else if (carried) {
       const sPoint far{carried->Point.x + carried->Length * std::cos(carried->Angle),
                        carried->Point.y + carried->Length * std::sin(carried->Angle), 0};
-      double start = -std::numeric_limits<double>::infinity();
       for (const sPoint& p : {carried->Point, far})
         start = std::max(start, (p.x - vertex->Point.x) * std::cos(direction) +
                                     (p.y - vertex->Point.y) * std::sin(direction));
+    }
+    if (carried) {
+      vertex->Tangential = 1;
       LayoutBaysOnStraightFrom(row, side, centredRow, vertex, start, &made);
-      ParkingBayDetails* first = made > 0 ? FindFirstParkingBay(row, side, vertex, false, false) : nullptr;
+      ParkingBayDetails* first =
+          made > 0 && !carriedAcross ? FindFirstParkingBay(row, side, vertex, false, false) : nullptr;
       // Only a bay that starts where the run does (no zone or island share
       // before it) shares the line.
       const double firstAt = first ? (first->SideLines[0].Point.x - vertex->Point.x) * std::cos(direction) +

@@ -447,6 +447,49 @@ TEST_F(ArcLayoutTest, AnAlignedSideWithoutABayBeforeTheBendRunsOnFromTheOtherSid
   }
 }
 
+// Both sides in line (mode 1): an arc of 20 m radius about (0, 20 m) from
+// (0, 0) through 30 degrees to (10, 2.679492) m, then 20 m straight on at 30
+// degrees. Side 0's start corner of 30 degrees never meets the circle of its
+// outer corners (15.2 m), so side 0 has no bay on the arc; side 1 steps
+// 2 asin(1.2 / 20) = 0.120072 rad a bay along the row: four bays, the last
+// side line from (9.240701, 2.262766) m, 0.480288 rad round, 0.043310 rad
+// before the straight. Carried on across the row, that line meets side 0's
+// bay ends at the row and 4.8 m from it 20 tan and 15.2 tan 0.043310 before
+// the vertex: side 0's bays on the straight start 0.658729 m before it,
+// their side lines at 120 degrees from (10, 2.679492) - 0.658729 (cos 30,
+// sin 30) = (9.429524, 2.350128) m and 2.4 m on, (11.507985, 3.550128) m.
+TEST_F(ArcLayoutTest, AnAlignedSideWithoutABayOnTheArcRunsOnFromTheOtherSidesLastBay) {
+  ParkingRowDetails* row = Row({{0, 0, 0}, {10000000, 2679492, 0}, {27320508, 12679492, 0}}, true);
+  VertexOf(row, 0)->Bulge = std::tan(kPi / 24);
+  row->BayInterlockMode = 1;
+  row->Sides[0].StartCurbAngle = 30000;
+  RecalcParkingRow(row);
+  std::vector<ParkingBayDetails*> arc[2];
+  std::vector<ParkingBayDetails*> straight[2];
+  for (int32_t side = 0; side < 2; ++side)
+    for (ParkingBayDetails* bay : BaysOf(row, side))
+      (bay->Vertex == VertexOf(row, 0) ? arc : straight)[side].push_back(bay);
+  EXPECT_TRUE(arc[0].empty());
+  ASSERT_EQ(arc[1].size(), 4u);
+  const ParkingBaySideLine& other = arc[1].back()->SideLines[1];
+  EXPECT_NEAR(other.Point.x, 9240701, 1);
+  EXPECT_NEAR(other.Point.y, 2262766, 1);
+  EXPECT_EQ(VertexOf(row, 1)->Tangential, 1);
+  ASSERT_FALSE(straight[0].empty());
+  const struct {
+    const ParkingBaySideLine& line;
+    double x;
+    double y;
+  } lines[] = {{straight[0].front()->SideLines[0], 9429524, 2350128},
+               {straight[0].front()->SideLines[1], 11507985, 3550128}};
+  for (const auto& l : lines) {
+    EXPECT_NEAR(l.line.Point.x, l.x, 2);
+    EXPECT_NEAR(l.line.Point.y, l.y, 2);
+    EXPECT_NEAR(l.line.Angle, 2 * kPi / 3, 1e-7);
+    EXPECT_NEAR(l.line.Length, 4800000, 1e-3);
+  }
+}
+
 // 3 m east, then a quarter circle of 20 m radius turning left, joined
 // smoothly, both sides enabled. Bays run on round the bend (and mark it
 // tangential: 3 m is shorter than a bay's length, so nothing else does)
