@@ -264,7 +264,10 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
   // side line on or after the start line, both of its last on or before the
   // end line. A corner line reaches ten bays' widths each way; one that
   // misses a line of corners leaves the side without bays. The first bay
-  // still stands on the segment, not before its start.
+  // still stands on the segment, not before its start. An island at either
+  // vertex keeps its room along the row beyond the corner line, as on a
+  // straight: without it the island would have no width, or run back
+  // behind its own corner line.
   const double cornerReach = 10 * first.Width;
   double runStart = 0;
   double runEnd = std::numeric_limits<double>::infinity();
@@ -278,6 +281,8 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
     runEnd = std::min(runEnd, NearestTurn(*atEnd, frame.Sweep) - lead[k]);
     runStart = std::max(runStart, NearestTurn(*atStart, 0) - lead[k]);
   }
+  runStart += ParkingVertexIslandRoom(row, vertex) / frame.Radius;
+  runEnd -= ParkingVertexIslandRoom(row, next) / frame.Radius;
   // An island at the row's end keeps the last bays two widths from the end
   // line.
   const bool islandAtEnd = !NextParkingVertex(next) && (next->IslandData.Flags & kIslandAtVertex);

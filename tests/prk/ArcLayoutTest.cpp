@@ -609,16 +609,19 @@ TEST_F(ArcLayoutTest, BaysOnAnArcKeepWithinTheCornerLinesAtItsEnds) {
 // corner 15.2 cos p from it, so the 8th bay's, at 1.264474 rad, 4.584 m,
 // ends the run; the 7th ends at 1.106415 rad, its side line from
 // (17.881972, 11.042597) m at 2.677211 rad, its corner 6.808 m from the line.
-// An island at the arc's start takes no room from it: the run starts at the
-// start line.
+// An island at the arc's start keeps its room beyond the start line, as on
+// a straight: its kerb width and gap, 2.1 m, 0.105 rad of the row; 9 bays
+// still fit, the last ending 0.105 + 1.422533 = 1.527533 rad round.
 TEST_F(ArcLayoutTest, AnIslandAtTheRowsEndKeepsTheArcsBaysTwoWidthsFromItsEndLine) {
   struct Case {
     const char* name;
     size_t islandAt;  // vertex, 2 for none
     size_t bays;
+    double first;     // progress of the first bay's first side line
     double last;      // progress of the last bay's second side line
   };
-  for (const Case& c : {Case{"none", 2, 9, 1.4225329}, Case{"end", 1, 7, 1.1064145}, Case{"start", 0, 9, 1.4225329}}) {
+  for (const Case& c : {Case{"none", 2, 9, 0, 1.4225329}, Case{"end", 1, 7, 0, 1.1064145},
+                        Case{"start", 0, 9, 0.105, 1.5275329}}) {
     ParkingRowDetails* row = Row({{0, 0, 0}, {kRadius, kRadius, 0}});
     VertexOf(row, 0)->Bulge = std::tan(kPi / 8);
     if (c.islandAt < 2) VertexOf(row, c.islandAt)->IslandData.Flags |= 0x01;
@@ -626,8 +629,8 @@ TEST_F(ArcLayoutTest, AnIslandAtTheRowsEndKeepsTheArcsBaysTwoWidthsFromItsEndLin
     const std::vector<ParkingBayDetails*> bays = BaysOf(row, 0);
     ASSERT_EQ(bays.size(), c.bays) << c.name;
     const ParkingBaySideLine& first = bays.front()->SideLines[0];
-    EXPECT_NEAR(first.Point.x, 0, 1) << c.name;
-    EXPECT_NEAR(first.Point.y, 0, 1) << c.name;
+    EXPECT_NEAR(first.Point.x, kRadius * std::sin(c.first), 1) << c.name;
+    EXPECT_NEAR(first.Point.y, kRadius - kRadius * std::cos(c.first), 1) << c.name;
     const ParkingBaySideLine& last = bays.back()->SideLines[1];
     EXPECT_NEAR(last.Point.x, kRadius * std::sin(c.last), 1) << c.name;
     EXPECT_NEAR(last.Point.y, kRadius - kRadius * std::cos(c.last), 1) << c.name;
