@@ -19,6 +19,11 @@
 namespace {
 
 constexpr double kSquareTolerance = 1e-6;
+// Bays run on round a smooth bend only where they stand square to it; a
+// bay angle this close to square still counts, a little more loosely than
+// the test that makes bays angled, so that rounding in a stored angle does
+// not break the run.
+constexpr double kCarriedSquareTolerance = 1e-5;
 // A run ends after more failed steps in a row than this.
 constexpr int32_t kMaxFailedSteps = 3;
 
@@ -53,6 +58,30 @@ bool FrameOf(const ParkingVertexDetails* vertex, ArcFrame* frame) {
   frame->Sweep = std::fabs(ArcAngleFromBulge(vertex->Bulge));
   frame->StartAngle = std::atan2(vertex->Point.y - frame->Centre.y, vertex->Point.x - frame->Centre.x);
   return frame->Radius > 0 && std::isfinite(frame->Radius) && frame->Sweep > 0;
+}
+
+// A progress moved by whole turns to lie nearest the target.
+double NearestTurn(double progress, double target) {
+  return progress + kTwoPi * std::round((target - progress) / kTwoPi);
+}
+
+// Where a corner line through a vertex, reaching `reach` each way, meets a
+// circle about the arc's centre: the crossing nearest the vertex, as a
+// progress along the arc.
+std::optional<double> CornerCrossing(const ArcFrame& frame, double radius, const sPoint& through, double direction,
+                                     double reach) {
+  const double ux = std::cos(direction);
+  const double uy = std::sin(direction);
+  const double px = through.x - frame.Centre.x;
+  const double py = through.y - frame.Centre.y;
+  const double b = px * ux + py * uy;
+  const double disc = b * b - (px * px + py * py - radius * radius);
+  if (!(disc >= 0) || !std::isfinite(disc)) return std::nullopt;
+  const double roots[2] = {-b - std::sqrt(disc), -b + std::sqrt(disc)};
+  const double t = std::fabs(roots[0]) <= std::fabs(roots[1]) ? roots[0] : roots[1];
+  if (std::fabs(t) > reach) return std::nullopt;
+  const sPoint crossing{through.x + t * ux, through.y + t * uy, 0};
+  return frame.ProgressOf(crossing);
 }
 
 // The angle turned along a circle of radius r by a chord.
@@ -101,27 +130,56 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
     // the first bay shares that bay's far side line and has its full width
     // where the two lines draw closest.
     std::optional<ParkingBaySideLine> carried;
+    bool carriedAcross = false;
     double previousChord = 0;
-    const bool square = std::fabs(std::fabs(details.BayDirectionOffset) - kHalfPi) <= kSquareTolerance;
+    const bool square = std::fabs(std::fabs(details.BayDirectionOffset) - kHalfPi) <= kCarriedSquareTolerance;
     if (square && straightMode != kParkingModeAlternateFrom0 && straightMode != kParkingModeAlternateFrom1 &&
         IsSmoothParkingVertex(vertex, &previousChord, nullptr)) {
       ParkingBayValues values;
       GetParkingBayValues(row, side, 0, 0, &values);
-      if (previousChord > values.Width)
-        if (const ParkingBayDetails* last = FindLastParkingBay(row, side, PreviousParkingVertex(vertex), false, false))
-          carried = last->SideLines[1];
+      if (previousChord > values.Width) {
+        const ParkingVertexDetails* previous = PreviousParkingVertex(vertex);
+        const ParkingBayDetails* last = FindLastParkingBay(row, side, previous, false, false);
+        // In an aligned row a side with no bay before the bend lines up
+        // with the other side's last one.
+        if (!last && aligned) {
+          last = FindLastParkingBay(row, 1 - side, previous, false, false);
+          carriedAcross = last != nullptr;
+        }
+        if (last) carried = last->SideLines[1];
+      }
     }
-    if (carried) {
-      vertex->Tangential = 1;
-      const double direction = GetParkingVertexAngle(vertex);
+    double start = -std::numeric_limits<double>::infinity();
+    const double direction = GetParkingVertexAngle(vertex);
+    if (carried && carriedAcross) {
+      // Where the other side's line, carried on across the row, meets this
+      // side's bay ends: at the footpath and at the bays' depth beyond it.
+      const double alongX = std::cos(direction);
+      const double alongY = std::sin(direction);
+      const double px = (carried->Point.x - vertex->Point.x) * alongX + (carried->Point.y - vertex->Point.y) * alongY;
+      const double py = (carried->Point.y - vertex->Point.y) * alongX - (carried->Point.x - vertex->Point.x) * alongY;
+      const double ux = std::cos(carried->Angle - direction);
+      const double uy = std::sin(carried->Angle - direction);
+      const double sense = side == 0 ? 1.0 : -1.0;
+      const double footpath = GetRowPathDepth(row);
+      if (std::fabs(uy) > 1e-9) {
+        for (const double across : {sense * footpath, sense * (footpath + details.SideDepth)})
+          start = std::max(start, px + (across - py) / uy * ux);
+      } else {
+        carried.reset();
+      }
+    } else if (carried) {
       const sPoint far{carried->Point.x + carried->Length * std::cos(carried->Angle),
                        carried->Point.y + carried->Length * std::sin(carried->Angle), 0};
-      double start = -std::numeric_limits<double>::infinity();
       for (const sPoint& p : {carried->Point, far})
         start = std::max(start, (p.x - vertex->Point.x) * std::cos(direction) +
                                     (p.y - vertex->Point.y) * std::sin(direction));
+    }
+    if (carried) {
+      vertex->Tangential = 1;
       LayoutBaysOnStraightFrom(row, side, centredRow, vertex, start, &made);
-      ParkingBayDetails* first = made > 0 ? FindFirstParkingBay(row, side, vertex, false, false) : nullptr;
+      ParkingBayDetails* first =
+          made > 0 && !carriedAcross ? FindFirstParkingBay(row, side, vertex, false, false) : nullptr;
       // Only a bay that starts where the run does (no zone or island share
       // before it) shares the line.
       const double firstAt = first ? (first->SideLines[0].Point.x - vertex->Point.x) * std::cos(direction) +
@@ -186,18 +244,48 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
   // inner end of a centred bay. The bays step along the circle through those
   // corners, so that they have their full width there; the circle through
   // the other corners is the way round a step that fails.
+  // Each corner of a side line lies a fixed turn from the line's foot, the
+  // same all round the arc: `lead` holds it for the corner on each line.
   double lines[2];
+  double lead[2];
   {
     const SideLinePoints probe = sideLine(0);
     const double startRadius = Distance2D(&frame.Centre, &probe.Start);
     const double endRadius = Distance2D(&frame.Centre, &probe.End);
+    const bool startInside = startRadius <= endRadius;
     lines[0] = std::min(startRadius, endRadius);
     lines[1] = std::max(startRadius, endRadius);
+    lead[0] = NearestTurn(frame.ProgressOf(startInside ? probe.Start : probe.End), 0);
+    lead[1] = NearestTurn(frame.ProgressOf(startInside ? probe.End : probe.Start), 0);
   }
 
-  const double length = GetParkingSegmentLength(vertex);
-  double runStart = ParkingSegmentStartClearance(row, side, vertex) / frame.Radius;
-  const double runEnd = (length - ParkingSegmentEndClearance(row, side, next)) / frame.Radius;
+  // The run lies between the corner lines at the two vertices, the lines
+  // the neighbouring segments' bays stop at too: both corners of its first
+  // side line on or after the start line, both of its last on or before the
+  // end line. A corner line reaches ten bays' widths each way; one that
+  // misses a line of corners leaves the side without bays. The first bay
+  // still stands on the segment, not before its start. An island at either
+  // vertex keeps its room along the row beyond the corner line, as on a
+  // straight: without it the island would have no width, or run back
+  // behind its own corner line.
+  const double cornerReach = 10 * first.Width;
+  double runStart = 0;
+  double runEnd = std::numeric_limits<double>::infinity();
+  const double endDirection = ParkingCornerLineAngle(row, next, side, nullptr, nullptr);
+  const double startDirection = ParkingCornerLineAngle(row, vertex, side, nullptr, nullptr);
+  for (int32_t k = 0; k < 2; ++k) {
+    const std::optional<double> atEnd = CornerCrossing(frame, lines[k], next->Point, endDirection, cornerReach);
+    const std::optional<double> atStart =
+        CornerCrossing(frame, lines[k], vertex->Point, startDirection, cornerReach);
+    if (!atEnd || !atStart) return 0;
+    runEnd = std::min(runEnd, NearestTurn(*atEnd, frame.Sweep) - lead[k]);
+    runStart = std::max(runStart, NearestTurn(*atStart, 0) - lead[k]);
+  }
+  runStart += ParkingVertexIslandRoom(row, vertex) / frame.Radius;
+  runEnd -= ParkingVertexIslandRoom(row, next) / frame.Radius;
+  // An island at the row's end keeps the last bays two widths from the end
+  // line.
+  const bool islandAtEnd = !NextParkingVertex(next) && (next->IslandData.Flags & kIslandAtVertex);
   const double slack = ParkingTolerance(row) / frame.Radius;
   double previousChord = 0;
   const bool continuesSmoothly = IsSmoothParkingVertex(vertex, &previousChord, nullptr);
@@ -208,12 +296,22 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
   // The line meets the stepping circle where the arc's own side line there
   // would; the run starts at that point of the circle.
   // A copy: the bays made below may come from the same record pool.
+  // In an aligned row a side with no bay before the bend runs on from the
+  // other side's last bay instead, so that the two sides stay in line: that
+  // bay's side line, carried on across the row, gives the start, and is not
+  // itself a side line of this side's first bay.
   std::optional<ParkingBaySideLine> carried;
   double carriedAt = 0;
-  if (continuesSmoothly && !angled && previousChord > first.Width) {
+  bool carriedAcross = false;
+  const bool squareForCarrying = std::fabs(angle - kHalfPi) <= kCarriedSquareTolerance;
+  if (continuesSmoothly && squareForCarrying && previousChord > first.Width) {
     vertex->Tangential = 1;
     const ParkingVertexDetails* previous = PreviousParkingVertex(vertex);
     const ParkingBayDetails* last = alternating ? nullptr : FindLastParkingBay(row, side, previous, false, false);
+    if (!last && aligned && !alternating) {
+      last = FindLastParkingBay(row, 1 - side, previous, false, false);
+      carriedAcross = last != nullptr;
+    }
     if (last) {
       const ParkingBaySideLine& line = last->SideLines[1];
       const double ux = std::cos(line.Angle);
@@ -224,9 +322,11 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
       const double c = px * px + py * py - lines[0] * lines[0];
       const double disc = b * b - c;
       if (disc >= 0 && std::isfinite(disc)) {
-        // Of the two crossings, the one by the line itself.
+        // Of the two crossings, the one by the line itself; a line from the
+        // other side reaches this side's circle across the row, by its
+        // start.
         const double roots[2] = {-b - std::sqrt(disc), -b + std::sqrt(disc)};
-        const double middle = line.Length / 2;
+        const double middle = carriedAcross ? 0.0 : line.Length / 2;
         const double t = std::fabs(roots[0] - middle) <= std::fabs(roots[1] - middle) ? roots[0] : roots[1];
         const sPoint crossing{line.Point.x + t * ux, line.Point.y + t * uy, 0};
         const double at = frame.ProgressOf(crossing);
@@ -292,15 +392,13 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
     for (int32_t e = 0; e < 2; ++e) ends[e] = sideLine(position + (e == 0 ? at0 : at1));
     // The first bay after a smooth bend shares its first side line with
     // the bay before the bend, unless a zone lies between them.
-    const bool sharesLine = carried.has_value() && made == 0 && line == 0 && at0 == 0 && position == carriedAt;
+    const bool sharesLine =
+        carried.has_value() && !carriedAcross && made == 0 && line == 0 && at0 == 0 && position == carriedAt;
     // The bay belongs to the segment while its side lines meet the row
-    // within the run and keep their ends within the segment. The run's ends
-    // already give room for a lean, as on a straight: a bay leaning back
-    // starts that much later, so its far corners lie behind the run's start
-    // (but not behind the segment's), and one leaning forward ends ahead of
-    // the run's end. On the inside of a tight curve a lean back reaches
-    // further round than on a straight: a bay whose corners still lie behind
-    // the segment's start moves on by a bay, and the run goes on from there.
+    // within the run, so that their corners keep within the corner lines.
+    // A run carried on from before a smooth bend starts at the carried line
+    // instead; there a bay whose corners still lie behind it moves on by a
+    // bay, and the run goes on from there.
     bool early = false;
     bool late = false;
     const auto place = [&frame, slack, &early, &late](const sPoint& p, double from, double to) {
@@ -308,14 +406,27 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
       early = early || progress < from - slack;
       late = late || progress > to + slack;
     };
-    const double segmentStart = carried.has_value() ? std::min(0.0, carriedAt) : 0.0;
-    for (const SideLinePoints& end : ends) {
-      place(end.Foot, runStart, runEnd);
-      place(end.Start, segmentStart, frame.Sweep);
-      place(end.End, segmentStart, frame.Sweep);
+    for (const SideLinePoints& end : ends) place(end.Foot, runStart, runEnd);
+    if (carried.has_value()) {
+      const double segmentStart = std::min(0.0, carriedAt);
+      const double infinity = std::numeric_limits<double>::infinity();
+      for (const SideLinePoints& end : ends) {
+        place(end.Start, segmentStart, infinity);
+        place(end.End, segmentStart, infinity);
+      }
+      // A bay carried on from before the bend still reaches into the arc.
+      if (frame.ProgressOf(ends[1].Foot) < -slack) early = true;
     }
-    // A bay carried on from before the bend still reaches into the arc.
-    if (carried.has_value() && frame.ProgressOf(ends[1].Foot) < -slack) early = true;
+    // Near the row's end an island keeps the bays more than two widths from
+    // the end line.
+    if (islandAtEnd && Distance2D(&ends[1].Foot, &next->Point) <= 4 * values.Width) {
+      const double keep = 2 * values.Width + ParkingTolerance(row);
+      for (const sPoint& corner : {ends[1].Start, ends[1].End}) {
+        const double across = std::fabs((corner.x - next->Point.x) * std::sin(endDirection) -
+                                        (corner.y - next->Point.y) * std::cos(endDirection));
+        if (across < keep) late = true;
+      }
+    }
     if (late) break;
     if (early) {
       if (++moves > kMaxParkingBaysPerRun) break;

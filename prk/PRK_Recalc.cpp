@@ -329,22 +329,36 @@ void ParkingCornerHandlePoints(const ParkingRowDetails* row, const ParkingVertex
 
 namespace {
 
-double Clearance(const ParkingRowDetails* row, int32_t side, const ParkingVertexDetails* vertex, bool atStart) {
-  if (!row || !vertex || side < 0 || side > 1) return 0;
-  double a = 0;
-  double b = 0;
-  double gap = 0;
+// The island at a vertex: its inside and kerb widths (half of each at a
+// bend) and its gap, all 0 without one.
+struct IslandWidths {
+  double Inside = 0;
+  double Kerb = 0;
+  double Gap = 0;
+};
+
+IslandWidths IslandWidthsAt(const ParkingRowDetails* row, const ParkingVertexDetails* vertex) {
+  IslandWidths widths;
   const ParkingIslandData* island = GetVertexIslandData(row->Standard, vertex);
   if ((vertex->IslandData.Flags & kIslandAtVertex) && island) {
     const double factor = ParkingRowFactor(row);
-    a = StdValue(island->InternalMinWidth, factor);
-    b = StdValue(island->CurbMinWidth, factor);
-    gap = StdValue(island->CurbGap, factor);
+    widths.Inside = StdValue(island->InternalMinWidth, factor);
+    widths.Kerb = StdValue(island->CurbMinWidth, factor);
+    widths.Gap = StdValue(island->CurbGap, factor);
     if (PreviousParkingVertex(vertex) && NextParkingVertex(vertex)) {
-      a /= 2;
-      b /= 2;
+      widths.Inside /= 2;
+      widths.Kerb /= 2;
     }
   }
+  return widths;
+}
+
+double Clearance(const ParkingRowDetails* row, int32_t side, const ParkingVertexDetails* vertex, bool atStart) {
+  if (!row || !vertex || side < 0 || side > 1) return 0;
+  const IslandWidths widths = IslandWidthsAt(row, vertex);
+  const double a = widths.Inside;
+  const double b = widths.Kerb;
+  const double gap = widths.Gap;
   const double depth = row->Sides[side].SideDepth;
   double theta = 0;
   ParkingCornerLineAngle(row, vertex, side, &theta, nullptr);
@@ -368,6 +382,13 @@ double ParkingSegmentStartClearance(const ParkingRowDetails* row, int32_t side, 
 
 double ParkingSegmentEndClearance(const ParkingRowDetails* row, int32_t side, const ParkingVertexDetails* vertex) {
   return Clearance(row, side, vertex, false);
+}
+
+double ParkingVertexIslandRoom(const ParkingRowDetails* row, const ParkingVertexDetails* vertex) {
+  if (!row || !vertex) return 0;
+  const IslandWidths widths = IslandWidthsAt(row, vertex);
+  const double widest = std::max(widths.Inside, widths.Kerb);
+  return (widest > 0 ? widest : 0) + widths.Gap;
 }
 
 // ---------------------------------------------------------------------------

@@ -119,6 +119,10 @@ void ParkingCornerHandlePoints(const ParkingRowDetails* row, const ParkingVertex
 // at the vertex. Island widths and the slant of the corner line count.
 double ParkingSegmentStartClearance(const ParkingRowDetails* row, int32_t side, const ParkingVertexDetails* vertex);
 double ParkingSegmentEndClearance(const ParkingRowDetails* row, int32_t side, const ParkingVertexDetails* vertex);
+// The length along the row that an island at the vertex keeps free of bays
+// beyond the corner line: the wider of its widths (half of each at a bend)
+// and its gap; 0 without an island.
+double ParkingVertexIslandRoom(const ParkingRowDetails* row, const ParkingVertexDetails* vertex);
 
 // The aisle width of a side, along the row for angled bays.
 double ParkingSideAisleWidth(const ParkingRowDetails* row, int32_t side);

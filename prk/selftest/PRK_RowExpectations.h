@@ -58,6 +58,17 @@ constexpr BayCounts kBays = {
 // one drawing of the row emits: markings, and construction geometry (flow
 // arrows, aisle lines, definition and boundary lines). Recorded from a run
 // whose plotted rows show the layouts the steps ask for.
+//
+// On the arc the bays of each side lie between the corner lines at its two
+// vertices, less the islands' room (2.1 m at the start, 0.35 m at the bend):
+// the line square to the arc at the start, and at the bend the line square
+// to the straight after it, which the outside side's far corners (67.3 m
+// from the centre with square bays) meet 1.844409 rad round, before the
+// arc's end. Square bays, also those of the aligned and staggered rows
+// (5, 6), which are square on the arc: 43 inside and 47 outside, as above.
+// 45 degree bays, stepping by the chord that keeps them 2.4 m wide: inside,
+// leaning back, 25 (with the footpath 24; leaning forwards in row 13, 27);
+// outside 32 (with the footpath 33).
 struct DrawCounts {
   int32_t Row;  // the drawing's number in the test
   int32_t Markings;
@@ -66,22 +77,22 @@ struct DrawCounts {
 
 constexpr DrawCounts kDraws[] = {
     {1, 7450, 71},   // bulged row, square bays both sides
-    {2, 6018, 71},   // 45 degree bays on both sides
-    {3, 3179, 41},   // side 1 disabled
-    {4, 2871, 41},   // side 2 disabled
-    {5, 7070, 71},   // interlock mode 1: aligned
-    {6, 7127, 65},   // interlock mode 2: staggered, aligned at 45 degrees; set to stagger
+    {2, 5988, 71},   // 45 degree bays on both sides
+    {3, 3150, 41},   // side 1 disabled
+    {4, 2876, 41},   // side 2 disabled
+    {5, 7163, 71},   // interlock mode 1: aligned
+    {6, 7158, 65},   // interlock mode 2: staggered, aligned at 45 degrees; set to stagger
                      // with P's first angle square, its sides' first side lines are not
                      // run on into the aisle (two lines of two points fewer)
-    {7, 2217, 68},   // interlock mode 3: one column across the row line
-    {8, 4150, 71},   // interlock mode 6: alternating from side 1
-    {9, 4150, 71},   // interlock mode 7: alternating from side 2
-    {10, 6018, 71},  // interlock mode 0: sides independent again
-    {11, 6757, 71},  // a 1 m footpath between the sides
-    {12, 8101, 71},  // side 2 the first bay type, side 1 the last (its symbol)
-    {13, 8174, 65},  // side 1 travelled in direction 2: its bays lean the other way
-    {14, 8101, 65},  // direction 1
-    {15, 8101, 71},  // automatic direction: as row 12
+    {7, 2220, 68},   // interlock mode 3: one column across the row line
+    {8, 4098, 71},   // interlock mode 6: alternating from side 1
+    {9, 4098, 71},   // interlock mode 7: alternating from side 2
+    {10, 5988, 71},  // interlock mode 0: sides independent again
+    {11, 6706, 71},  // a 1 m footpath between the sides
+    {12, 8029, 71},  // side 2 the first bay type, side 1 the last (its symbol)
+    {13, 8177, 65},  // side 1 travelled in direction 2: its bays lean the other way
+    {14, 8029, 65},  // direction 1
+    {15, 8029, 71},  // automatic direction: as row 12
 };
 
 }  // namespace parking_row_expectations

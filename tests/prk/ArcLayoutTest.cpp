@@ -398,6 +398,247 @@ TEST_F(ArcLayoutTest, SquareBaysRunOnFromAnArcOntoTheStraightThatContinuesIt) {
   EXPECT_EQ(VertexOf(row, 2)->Tangential, 1);
 }
 
+// 3 m east, then a quarter circle of 20 m radius about (3 m, 20 m) turning
+// left, joined smoothly; both sides in line (mode 1). The bend counts as
+// smooth only by its bays: 3 m is longer than a bay's width, not its
+// length. Side 1's one bay on the straight ends at x = 2.4 m. Side 0 has its
+// own bay there too, or none when its start corner of 45 degrees keeps
+// 4.8 m free. Either way its arc bays start where x = 2.4 m meets the circle
+// of their outer corners (r = 15.2 m), asin(0.6 / 15.2) = 0.039484 rad
+// before the arc; a 2.4 m chord there turns 2 asin(1.2 / 15.2) = 0.158059
+// rad, so the first arc bay's second side line stands 0.118575 rad round:
+// from (3 + 20 sin, 20 - 20 cos) = (5.365952, 0.140436) m towards the centre,
+// at 1.689372 rad. Without a bay of its own the first side line is the arc's,
+// from (3 - 20 x 0.6 / 15.2, 20 - 20 cos 0.039484) = (2.210526, 0.015588) m at
+// 1.531312 rad; with one it is that bay's.
+TEST_F(ArcLayoutTest, AnAlignedSideWithoutABayBeforeTheBendRunsOnFromTheOtherSidesLastBay) {
+  for (const int32_t startCorner : {90000, 45000}) {
+    ParkingRowDetails* row = Row({{0, 0, 0}, {3000000, 0, 0}, {23000000, kRadius, 0}}, true);
+    VertexOf(row, 1)->Bulge = std::tan(kPi / 8);
+    row->BayInterlockMode = 1;
+    row->Sides[0].StartCurbAngle = startCorner;
+    RecalcParkingRow(row);
+    std::vector<ParkingBayDetails*> straight;
+    std::vector<ParkingBayDetails*> arc;
+    for (ParkingBayDetails* bay : BaysOf(row, 0)) (bay->Vertex == VertexOf(row, 0) ? straight : arc).push_back(bay);
+    ASSERT_EQ(straight.size(), startCorner == 90000 ? 1u : 0u) << startCorner;
+    const std::vector<ParkingBayDetails*> other = BaysOf(row, 1);
+    ASSERT_FALSE(other.empty());
+    ASSERT_EQ(other.front()->Vertex, VertexOf(row, 0));
+    EXPECT_NEAR(other.front()->SideLines[1].Point.x, 2400000, 1e-3);
+    EXPECT_EQ(VertexOf(row, 1)->Tangential, 1) << startCorner;
+    ASSERT_FALSE(arc.empty()) << startCorner;
+    const ParkingBaySideLine& second = arc.front()->SideLines[1];
+    EXPECT_NEAR(second.Point.x, 5365952, 1) << startCorner;
+    EXPECT_NEAR(second.Point.y, 140436, 1) << startCorner;
+    EXPECT_NEAR(second.Angle, 1.6893716, 1e-7) << startCorner;
+    EXPECT_NEAR(second.Length, 4800000, 1e-3) << startCorner;
+    const ParkingBaySideLine& firstLine = arc.front()->SideLines[0];
+    if (startCorner == 90000) {
+      EXPECT_NEAR(firstLine.Point.x, 2400000, 1e-3);
+      EXPECT_NEAR(firstLine.Point.y, 0, 1e-3);
+      EXPECT_NEAR(firstLine.Angle, kPi / 2, 1e-9);
+    } else {
+      EXPECT_NEAR(firstLine.Point.x, 2210526, 1);
+      EXPECT_NEAR(firstLine.Point.y, 15588, 1);
+      EXPECT_NEAR(firstLine.Angle, 1.5313124, 1e-7);
+    }
+    DropParkingRow(&row);
+  }
+}
+
+// Both sides in line (mode 1): an arc of 20 m radius about (0, 20 m) from
+// (0, 0) through 30 degrees to (10, 2.679492) m, then 20 m straight on at 30
+// degrees. Side 0's start corner of 30 degrees never meets the circle of its
+// outer corners (15.2 m), so side 0 has no bay on the arc; side 1 steps
+// 2 asin(1.2 / 20) = 0.120072 rad a bay along the row: four bays, the last
+// side line from (9.240701, 2.262766) m, 0.480288 rad round, 0.043310 rad
+// before the straight. Carried on across the row, that line meets side 0's
+// bay ends at the row and 4.8 m from it 20 tan and 15.2 tan 0.043310 before
+// the vertex: side 0's bays on the straight start 0.658729 m before it,
+// their side lines at 120 degrees from (10, 2.679492) - 0.658729 (cos 30,
+// sin 30) = (9.429524, 2.350128) m and 2.4 m on, (11.507985, 3.550128) m.
+TEST_F(ArcLayoutTest, AnAlignedSideWithoutABayOnTheArcRunsOnFromTheOtherSidesLastBay) {
+  ParkingRowDetails* row = Row({{0, 0, 0}, {10000000, 2679492, 0}, {27320508, 12679492, 0}}, true);
+  VertexOf(row, 0)->Bulge = std::tan(kPi / 24);
+  row->BayInterlockMode = 1;
+  row->Sides[0].StartCurbAngle = 30000;
+  RecalcParkingRow(row);
+  std::vector<ParkingBayDetails*> arc[2];
+  std::vector<ParkingBayDetails*> straight[2];
+  for (int32_t side = 0; side < 2; ++side)
+    for (ParkingBayDetails* bay : BaysOf(row, side))
+      (bay->Vertex == VertexOf(row, 0) ? arc : straight)[side].push_back(bay);
+  EXPECT_TRUE(arc[0].empty());
+  ASSERT_EQ(arc[1].size(), 4u);
+  const ParkingBaySideLine& other = arc[1].back()->SideLines[1];
+  EXPECT_NEAR(other.Point.x, 9240701, 1);
+  EXPECT_NEAR(other.Point.y, 2262766, 1);
+  EXPECT_EQ(VertexOf(row, 1)->Tangential, 1);
+  ASSERT_FALSE(straight[0].empty());
+  const struct {
+    const ParkingBaySideLine& line;
+    double x;
+    double y;
+  } lines[] = {{straight[0].front()->SideLines[0], 9429524, 2350128},
+               {straight[0].front()->SideLines[1], 11507985, 3550128}};
+  for (const auto& l : lines) {
+    EXPECT_NEAR(l.line.Point.x, l.x, 2);
+    EXPECT_NEAR(l.line.Point.y, l.y, 2);
+    EXPECT_NEAR(l.line.Angle, 2 * kPi / 3, 1e-7);
+    EXPECT_NEAR(l.line.Length, 4800000, 1e-3);
+  }
+}
+
+// 3 m east, then a quarter circle of 20 m radius turning left, joined
+// smoothly, both sides enabled. Bays run on round the bend (and mark it
+// tangential: 3 m is shorter than a bay's length, so nothing else does)
+// only where they stand square to the arc: square bays; angled bays of an
+// aligned row, which the arc forces square; a lean within 1e-5 rad of square.
+// Angled bays of a row whose sides go their own ways keep their lean and
+// start afresh.
+TEST_F(ArcLayoutTest, OnlyBaysSquareToTheArcRunOnRoundASmoothBend) {
+  struct Case {
+    const char* name;
+    int32_t interlock;
+    int32_t angle;      // thousandths of a degree, 0 for none
+    double lean;        // a lean of side 0 set directly, with its own layout
+    int32_t tangential;
+  };
+  const Case cases[] = {
+      {"60 independent", 0, 60000, 0, 0},
+      {"60 aligned", 1, 60000, 0, 1},
+      {"square", 0, 0, 0, 1},
+      {"5e-6 off square", 0, 0, 5e-6, 1},
+      {"2e-5 off square", 0, 0, 2e-5, 0},
+  };
+  for (const Case& c : cases) {
+    ParkingRowDetails* row = Row({{0, 0, 0}, {3000000, 0, 0}, {23000000, kRadius, 0}}, true);
+    ParkingVertexDetails* bend = VertexOf(row, 1);
+    bend->Bulge = std::tan(kPi / 8);
+    row->BayInterlockMode = c.interlock;
+    if (c.angle) row->Sides[0].Angle = row->Sides[1].Angle = AddAngle(c.angle);
+    RecalcParkingRow(row);
+    if (c.lean != 0) {
+      bend->Tangential = 0;
+      row->Sides[0].BayDirectionOffset = kPi / 2 + c.lean;
+      EXPECT_GT(LayoutBaysOnArcSide(row, bend, 1, 0), 0) << c.name;
+    }
+    EXPECT_EQ(bend->Tangential, c.tangential) << c.name;
+    if (c.interlock == 1) {
+      // The aligned row's arc bays stand square to it.
+      const sPoint centre{3000000, kRadius, 0};
+      size_t onArc = 0;
+      for (const ParkingBayDetails* bay : Records<ParkingBayDetails>(row->Bays)) {
+        if (bay->Vertex != bend) continue;
+        ++onArc;
+        const ParkingBaySideLine& line = bay->SideLines[1];
+        const double radial = std::atan2(line.Point.y - centre.y, line.Point.x - centre.x);
+        EXPECT_NEAR(std::sin(line.Angle - radial), 0, 1e-9) << c.name;
+      }
+      EXPECT_GT(onArc, 0u) << c.name;
+    }
+    DropParkingRow(&row);
+  }
+}
+
+// A quarter circle of 20 m radius about (0, 20 m) from (0, 0) to (20 m,
+// 20 m), turning left; side 0 (inside) has its bays' outer corners on the
+// circle of 15.2 m and steps 2 asin(1.2 / 15.2) = 0.158059 rad a bay along
+// it, side 1 (outside) has its corners at the row on the circle of 20 m and
+// steps 2 asin(1.2 / 20) = 0.120072 rad. Each side's bays lie between the
+// corner lines at the two vertices, all four corners of a bay within them.
+// Start corners of 60 degrees lean forwards away from the row, end corners
+// of 120 degrees back: side 0's start line (60 degrees from east) meets the
+// 15.2 m circle 0.194421 rad round, its end line (210 degrees) 1.376375 rad
+// round, room for 7 bays from 0.194421 to 1.300836 rad; side 1's lines
+// (-60 and -30 degrees) meet the 24.8 m circle at 0.108560 and 1.462237 rad,
+// room for 11 bays from 0.108560 to 1.429353 rad. Square starts with end
+// corners of 60 degrees, leaning forwards, bind only at the row: 9 bays on
+// side 0 to 1.422533 rad and 13 on side 1 to 1.560938 rad. A side line at
+// progress p stands at (20 sin p, 20 - 20 cos p) m, towards the centre at
+// pi/2 + p on side 0 and away from it at p - pi/2 on side 1.
+TEST_F(ArcLayoutTest, BaysOnAnArcKeepWithinTheCornerLinesAtItsEnds) {
+  struct Side {
+    size_t bays;
+    double first;  // progress of the first bay's first side line
+    double last;   // progress of the last bay's second side line
+  };
+  struct Case {
+    const char* name;
+    int32_t startCorner;
+    int32_t endCorner;
+    Side sides[2];
+  };
+  const Case cases[] = {
+      {"60 and 120", 60000, 120000, {{7, 0.1944211, 1.3008357}, {11, 0.1085596, 1.4293529}}},
+      {"90 and 60", 90000, 60000, {{9, 0, 1.4225329}, {13, 0, 1.5609375}}},
+  };
+  for (const Case& c : cases) {
+    ParkingRowDetails* row = Row({{0, 0, 0}, {kRadius, kRadius, 0}}, true);
+    VertexOf(row, 0)->Bulge = std::tan(kPi / 8);
+    for (ParkingSideDetails& side : row->Sides) {
+      side.StartCurbAngle = c.startCorner;
+      side.EndCurbAngle = c.endCorner;
+    }
+    RecalcParkingRow(row);
+    for (int32_t side = 0; side < 2; ++side) {
+      const Side& expected = c.sides[side];
+      const std::vector<ParkingBayDetails*> bays = BaysOf(row, side);
+      ASSERT_EQ(bays.size(), expected.bays) << c.name << " side " << side;
+      const struct {
+        const ParkingBaySideLine& line;
+        double progress;
+      } lines[] = {{bays.front()->SideLines[0], expected.first}, {bays.back()->SideLines[1], expected.last}};
+      for (const auto& l : lines) {
+        EXPECT_NEAR(l.line.Point.x, kRadius * std::sin(l.progress), 1) << c.name << " side " << side;
+        EXPECT_NEAR(l.line.Point.y, kRadius - kRadius * std::cos(l.progress), 1) << c.name << " side " << side;
+        const double angle = side == 0 ? kPi / 2 + l.progress : l.progress - kPi / 2;
+        EXPECT_NEAR(std::remainder(l.line.Angle - angle, 2 * kPi), 0, 1e-7) << c.name << " side " << side;
+        EXPECT_NEAR(l.line.Length, 4800000, 1e-3) << c.name << " side " << side;
+      }
+    }
+    DropParkingRow(&row);
+  }
+}
+
+// The same quarter circle, side 0 alone, square corners: 9 bays fit, from
+// the start to 9 x 0.158059 = 1.422533 rad round. With an island at the
+// row's end the bays keep more than two widths and a millimetre (4.801 m)
+// from the end line (y = 20 m): a side line at progress p has its outer
+// corner 15.2 cos p from it, so the 8th bay's, at 1.264474 rad, 4.584 m,
+// ends the run; the 7th ends at 1.106415 rad, its side line from
+// (17.881972, 11.042597) m at 2.677211 rad, its corner 6.808 m from the line.
+// An island at the arc's start keeps its room beyond the start line, as on
+// a straight: its kerb width and gap, 2.1 m, 0.105 rad of the row; 9 bays
+// still fit, the last ending 0.105 + 1.422533 = 1.527533 rad round.
+TEST_F(ArcLayoutTest, AnIslandAtTheRowsEndKeepsTheArcsBaysTwoWidthsFromItsEndLine) {
+  struct Case {
+    const char* name;
+    size_t islandAt;  // vertex, 2 for none
+    size_t bays;
+    double first;     // progress of the first bay's first side line
+    double last;      // progress of the last bay's second side line
+  };
+  for (const Case& c : {Case{"none", 2, 9, 0, 1.4225329}, Case{"end", 1, 7, 0, 1.1064145},
+                        Case{"start", 0, 9, 0.105, 1.5275329}}) {
+    ParkingRowDetails* row = Row({{0, 0, 0}, {kRadius, kRadius, 0}});
+    VertexOf(row, 0)->Bulge = std::tan(kPi / 8);
+    if (c.islandAt < 2) VertexOf(row, c.islandAt)->IslandData.Flags |= 0x01;
+    RecalcParkingRow(row);
+    const std::vector<ParkingBayDetails*> bays = BaysOf(row, 0);
+    ASSERT_EQ(bays.size(), c.bays) << c.name;
+    const ParkingBaySideLine& first = bays.front()->SideLines[0];
+    EXPECT_NEAR(first.Point.x, kRadius * std::sin(c.first), 1) << c.name;
+    EXPECT_NEAR(first.Point.y, kRadius - kRadius * std::cos(c.first), 1) << c.name;
+    const ParkingBaySideLine& last = bays.back()->SideLines[1];
+    EXPECT_NEAR(last.Point.x, kRadius * std::sin(c.last), 1) << c.name;
+    EXPECT_NEAR(last.Point.y, kRadius - kRadius * std::cos(c.last), 1) << c.name;
+    EXPECT_NEAR(std::remainder(last.Angle - (kPi / 2 + c.last), 2 * kPi), 0, 1e-7) << c.name;
+    DropParkingRow(&row);
+  }
+}
+
 TEST_F(ArcLayoutTest, AnArcWithoutBaysStopsTheLayoutOfTheRestOfTheRow) {
   // A half circle of 0.5 m radius, too tight for any bay, then 30 m north:
   // the arc comes first, so the row gets no bay at all.
