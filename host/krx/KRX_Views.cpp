@@ -205,6 +205,9 @@ int32_t _impZoom(int32_t mode, double value, PathHeader* path) {
   if (!(height > 0) || !std::isfinite(height)) return 1;
   view->setHeight(height);
   const bool rotate = Settings && Settings->ActiveSystemSettings.ViewAutoRotateFollowingAutoPan != 0;
+  // Only a vehicle has a bearing to turn to: a pan before the first drive
+  // (no path yet, or one without a position) keeps the twist rather than
+  // turning the picture a quarter turn for a heading of 0 that nothing has.
   view->setViewTwist(mode == 2 && rotate && withPath ? std::numbers::pi / 2 - h : current.Twist);
   KvGePoint3d centre = current.CentreUcs;
   if (mode == 2 && withPath) LookAheadCentre(bearing, height, &centre);

@@ -298,6 +298,24 @@ TEST_F(RoadDesignCorridorTest, FeatureLinesOfACodeAreJoinedAcrossBaselines) {
   EXPECT_FALSE(ExtractFeatureLinesFromLandrixCorridor(road_, u"ETW", 0.25, &lines));
 }
 
+// The lines of a collection, walked from its last, are joined one by one:
+// a = (0,0)-(1,0) first; b = (1,1)-(1,0) meets only a's end with its own
+// end, so the reversed joins turn it round onto a: (0,0)-(1,0)-(1,1); c =
+// (1,0)-(2,0) then starts where no chain ends any more and stays apart.
+// Joined all at once, c would have continued a before b was looked at.
+TEST_F(RoadDesignCorridorTest, EachFeatureLineIsJoinedBeforeTheNextIsAdded) {
+  const FeatureLine3d a{{0, 0, 0}, {1, 0, 0}}, b{{1, 1, 0}, {1, 0, 0}}, c{{1, 0, 0}, {2, 0, 0}};
+  landrix::Baseline baseline;
+  baseline.name = u"Edges";
+  baseline.alignment = road_;
+  baseline.collections.push_back({u"ETW", {c, b, a}});
+  const KvDbObjectId id = AddCorridor({baseline});
+  std::vector<FeatureLine3d> lines;
+  ASSERT_TRUE(ExtractFeatureLinesFromLandrixCorridor(id, u"ETW", 0.25, &lines));
+  const std::vector<FeatureLine3d> expected{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, c};
+  EXPECT_EQ(lines, expected);
+}
+
 TEST(FeatureLineJoins, ChainsByTable) {
   using Lines = std::vector<FeatureLine3d>;
   const auto line = [](double x0, double x1) { return FeatureLine3d{{x0, 0, 0}, {x1, 0, 0}}; };

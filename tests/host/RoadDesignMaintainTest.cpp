@@ -436,23 +436,28 @@ TEST_F(MaintainPassTest, AnUnchangedPassWritesNothingAndALeftOutRecordIsErased) 
   EXPECT_TRUE(Boxes().empty());
 }
 
-TEST_F(MaintainPassTest, ALineThatGrewTooLongKeepsItsObject) {
-  TheEngine().Records = {Marking(1, u"Edge")};
+// A record whose line grew over 2.5 km is left out of the real pass as of
+// the counting one: nothing confirms the polyline an earlier pass made, so
+// it is erased at the end like any object no record asked for. Another
+// record of the same pass keeps its own.
+TEST_F(MaintainPassTest, ALineThatGrewTooLongIsIgnoredAndItsObjectErased) {
+  TheEngine().Records = {Marking(1, u"Edge"), Marking(2, u"Edge")};
   ASSERT_EQ(Pass(), 1);
-  const KvDbObjectId id = LinkedId(1, 1);
+  const KvDbObjectId id = LinkedId(1, 1), other = LinkedId(1, 2);
   ASSERT_TRUE(Opens(id));
-  // Over 2.5 km the record is not handed over, and its polyline stays as it
-  // was, still linked.
+  ASSERT_TRUE(Opens(other));
+  const int32_t links = Links();
   TheEngine().Records[0].Line.back() = {2600 * CorvaldCadEntity::_1m(junction_), 0, 0};
   ASSERT_EQ(Pass(), 1);
-  EXPECT_TRUE(Opens(id));
-  EXPECT_EQ(LinkedId(1, 1), id);
-  KvDbPolyline* polyline = nullptr;
-  ASSERT_EQ(kvdbOpenObject(polyline, id, Kv::kForRead), Kv::eOk);
-  KvGePoint2d point;
-  polyline->getPointAt(2, point);
-  EXPECT_EQ(point.x, 20);
-  polyline->close();
+  EXPECT_FALSE(Opens(id));
+  EXPECT_EQ(Link(1, 1), nullptr);
+  EXPECT_EQ(Links(), links - 1);
+  EXPECT_TRUE(Opens(other));
+  // Its length within bounds again, the record gets a new polyline.
+  TheEngine().Records[0].Line.back() = {20, 5, 0};
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_TRUE(Opens(LinkedId(1, 1)));
+  EXPECT_NE(LinkedId(1, 1), id);
 }
 
 TEST_F(MaintainPassTest, AnObjectThatCannotBeErasedKeepsItsLinkAndIsReportedOnce) {
@@ -498,6 +503,50 @@ TEST_F(MaintainPassTest, AProblemOfTheEngineIsShownUnlessThePassIsQuiet) {
   EXPECT_EQ(Boxes(), std::vector<int32_t>{1085});
   // Quiet holds for one pass.
   EXPECT_EQ(junction_->HostData.QuietMaintain, 0);
+}
+
+// Started with the "-pl" switch or as the console, the host has no user to
+// see either message; what no record asked for is erased all the same.
+TEST_F(MaintainPassTest, WithoutAUserNeitherMessageIsShownButTheSweepRuns) {
+  const struct {
+    const char* Name;
+    int32_t GlobalVariables::*Switch;
+  } cases[] = {{"-pl switch", &GlobalVariables::CommandLinePLSwitch}, {"console", &GlobalVariables::ConsoleHost}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TheEngine() = Engine{};
+    TheEngine().Records = {Marking(1, u"Edge")};
+    ASSERT_EQ(Pass(), 1);
+    const KvDbObjectId id = LinkedId(1, 1);
+    ASSERT_TRUE(Opens(id));
+    KvDbObjectId layerId;
+    {
+      KvDbEntity* entity = nullptr;
+      ASSERT_EQ(kvdbOpenObject(entity, id, Kv::kForRead), Kv::eOk);
+      layerId = entity->layerId();
+      entity->close();
+    }
+    const auto lock = [&](bool locked) {
+      KvDbLayerTableRecord* layer = nullptr;
+      ASSERT_EQ(kvdbOpenObject(layer, layerId, Kv::kForWrite), Kv::eOk);
+      layer->setIsLocked(locked);
+      layer->close();
+    };
+    lock(true);
+    const int32_t saved = Settings->*c.Switch;
+    Settings->*c.Switch = 1;
+    TheEngine().Records.clear();
+    TheEngine().Problem = u"The arms overlap";
+    const int32_t locked = Pass();
+    lock(false);
+    const int32_t unlocked = Pass();
+    Settings->*c.Switch = saved;
+    EXPECT_EQ(locked, 1);
+    EXPECT_EQ(unlocked, 1);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_FALSE(Opens(id));
+    EXPECT_EQ(Link(1, 1), nullptr);
+  }
 }
 
 TEST_F(MaintainPassTest, AFailedPassLeavesTheDrawingAsItWas) {

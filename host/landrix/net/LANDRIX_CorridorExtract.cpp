@@ -96,16 +96,15 @@ int32_t ExtractFeatureLinesFromLandrixCorridorFeatureLineCollection(const landri
                                                                    const std::u16string& code, double tolerance,
                                                                    std::vector<FeatureLine3d>* lines) {
   if (!lines || collection.code != code) return 1;
-  bool added = false;
+  // The list is joined after every line: which ends meet depends on what
+  // the chains have grown into by then, so a later line finds the chain an
+  // earlier one made rather than that line alone.
   for (auto it = collection.lines.rbegin(); it != collection.lines.rend(); ++it)
     if (!it->empty()) {
       lines->push_back(*it);
-      added = true;
+      JoinFeatureLines(lines, tolerance, false);
+      JoinFeatureLines(lines, tolerance, true);
     }
-  if (added) {
-    JoinFeatureLines(lines, tolerance, false);
-    JoinFeatureLines(lines, tolerance, true);
-  }
   return 1;
 }
 

@@ -36,7 +36,7 @@ void AppendBaselineFeatureLines(const landrix::Baseline& baseline, const std::u1
 
 // The lines of a collection whose code name is the code exactly, each line
 // with points (the last first), appended and the list joined into chains
-// (directions kept first, then reversed joins allowed); 1.
+// after each line (directions kept first, then reversed joins allowed); 1.
 int32_t ExtractFeatureLinesFromLandrixCorridorFeatureLineCollection(const landrix::FeatureLineCollection& collection,
                                                                    const std::u16string& code, double tolerance,
                                                                    std::vector<FeatureLine3d>* lines);

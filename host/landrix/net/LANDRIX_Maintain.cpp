@@ -309,18 +309,12 @@ int32_t _impMaintainControlledSubEntity(CorvaldCadEntity* master, int32_t, void*
   if (owningEntityId.isNull()) return 1;
   auto* pass = static_cast<KovexMaintainedEntityData*>(vptr);
   const double oneMetre = CorvaldCadEntity::_1m(entity);
-  if (data->Line) {
-    if (!sPLine::IsALine(data->Line)) return 1;
-    if (sPLineLength(data->Line, nullptr) > kMaxControlledLineKilometres * 1000.0 * oneMetre) {
-      // Too long to hand over, but still the junction's: the object it has
-      // is kept as it is rather than erased as no longer wanted.
-      if (!MaintainPassCounting(pass))
-        if (ControlEntity* link = FindControlEntity(entity, data->UserData, data->UniqueID, data->SubPartID,
-                                                    data->SubPartCount, nullptr))
-          link->Unconfirmed = 0;
-      return 1;
-    }
-  }
+  // A line of fewer than two vertices, or longer than any junction's, is
+  // no object to keep: the record is left out of both passes, and an object
+  // an earlier pass made for it goes with the other unconfirmed ones.
+  if (data->Line && (!sPLine::IsALine(data->Line) ||
+                     sPLineLength(data->Line, nullptr) > kMaxControlledLineKilometres * 1000.0 * oneMetre))
+    return 1;
   if (MaintainPassCounting(pass)) {
     const int32_t vertices = CountPolylineVertices(data->Line);
     if (!data->Line)
