@@ -95,6 +95,16 @@ struct ControlEntity {
   // when a handler finds the link's object still wanted; the pass erases
   // the objects of links left unconfirmed.
   uint8_t Unconfirmed;
+  // Not filed: the height above the junction's surface at which the maintain
+  // pass stood the sign container the link names (known once a pass has
+  // handled the link), so that a change of the surface lifts or lowers the
+  // container by the surface's change alone. The z of ElevationDatumPoint
+  // cannot serve: it is the z of the point the ground is taken at, which is
+  // the container's height above the ground only where the junction takes
+  // the ground at the container's own place (a location's datum may be a
+  // point of the baseline, of a kerb or of an arm's line instead).
+  uint8_t MountOffsetKnown;
+  double MountOffset;
 };
 
 // The option bit of a host data's LinkedFlags that suspends the

@@ -45,6 +45,8 @@ constexpr int16_t kLinkFollows = 0x2;
 constexpr int16_t kLinkLaneArrow = 0x4;
 constexpr int16_t kLinkSignContainer = 0x8;
 constexpr int16_t kLinkOnSurface = 0x20;
+// The surface selector of an object's own (design) surface.
+constexpr int32_t kDesignSurface = 0;
 // The longest name an analytics attribute takes.
 constexpr size_t kAttributeChars = 250;
 // The names each close report lists per kind.
@@ -480,26 +482,46 @@ int32_t RefollowPath(KvDbEntity* entity, PathHeader* path, const KvDbObject* cha
 }
 
 
-// The signs of a junction kept on its surface: a sign block whose height
-// differs from the surface's level at its point by more than a millimetre
-// is moved onto it (the move is the system's own).
+// The signs of a junction kept on its own (design) surface: a sign
+// container whose height differs by more than a millimetre from the
+// surface's level at its point plus the height above the ground the
+// maintain pass stood it at is moved there (the move is the system's own).
+// Keeping that height is what makes the pass and this agree: a container
+// moved to the bare ground would be lifted again by the next pass, and the
+// pass's own attaching to the surface, which reports a change of it, would
+// undo the pass at once. A container no pass has stood yet since the
+// drawing was read (its height above the ground is not known) is left
+// where it is and the junction's maintenance asked for at the command's
+// end, which stands it on the changed surface.
 void KeepSignsOnSurface(CorvaldCadEntity* junction) {
   const double millimetre = 1000.0 * CorvaldCadEntity::LengthScale(junction);
   for (auto* link = static_cast<ControlEntity*>(junction->HostData.ControlEntities.Head); link;
        link = static_cast<ControlEntity*>(link->Header.Next)) {
     if (!(link->Flags & kLinkOnSurface) || !(link->Flags & kLinkSignContainer)) continue;
     double level = 0;
-    if (GetGroundElevationAtPoint(nullptr, junction, 1, 0, &link->ElevationDatumPoint, &level, 0.0, 0) != 1 ||
+    if (GetGroundElevationAtPoint(nullptr, junction, kDesignSurface, 0, &link->ElevationDatumPoint, &level, 0.0,
+                                  0) != 1 ||
         !std::isfinite(level))
       continue;
+    if (!link->MountOffsetKnown) {
+      junction->HostData.NeedsMaintenance = 1;
+      if (DrawingSettings* settings = junction->HostData.DrawingSettings) settings->MaintenancePending = 1;
+      continue;
+    }
+    const double height = level + link->MountOffset;
+    // Read first: closing a write-open tells the junction of a change even
+    // when nothing moved, and a container left alone has no Moved to mark
+    // that notice as the system's own.
     KvDbBlockReference* block = nullptr;
     const KvDbObjectId id = KvDbObjectIdFromCADObjectId(&link->CADObjectID);
-    if (id.isNull() || kvdbOpenObject(block, id, Kv::kForWrite) != Kv::eOk) continue;
+    if (id.isNull() || kvdbOpenObject(block, id, Kv::kForRead) != Kv::eOk) continue;
     KvGePoint3d position = block->position();
-    if (std::fabs(position.z - level) > millimetre) {
-      position.z = level;
-      block->setPosition(position);
+    if (std::fabs(position.z - height) > millimetre && block->upgradeOpen() == Kv::eOk) {
+      position.z = height;
+      // Set before the move, whose notice to the junction is then known as
+      // the system's own.
       link->Moved = 1;
+      block->setPosition(position);
     }
     block->close();
   }

@@ -785,6 +785,96 @@ TEST_F(ObjectChangeTest, TheMaintenanceUpdatesTheLinksAtTheStoredPoint) {
   objects = saved;
 }
 
+// A sign container kept on the junction's own (design) surface, flat at
+// 3.0 under the sign, while the existing ground lies flat at 7.0: a change of
+// the design surface stands the container at the design level plus the
+// height above the ground the maintain pass stood it at (0.25): 3.25.
+TEST_F(ObjectChangeTest, ASignContainerFollowsTheLevelOfTheChangedDesignSurface) {
+  const auto flatSurface = [](double z) {
+    auto* surface = new KvDbGridSurface();
+    EXPECT_EQ(surface->setGrid({0, 0, 0}, 10, 10, 2, 2, {z, z, z, z}), Kv::eOk);
+    KvDbObjectId id;
+    EXPECT_EQ(InsertEntityIntoModelSpaceAndClose(kvdbWorkingDatabase(), surface, id), 0);
+    return id;
+  };
+  const auto name = [](CADObjectIdentifier* identifier, const KvDbObjectId& id) {
+    kv_name entityName;
+    kvdbGetEntityName(entityName, id);
+    std::memcpy(identifier->Identity, entityName, sizeof entityName);
+    identifier->Present = 1;
+  };
+  const KvDbObjectId design = flatSurface(3.0), ground = flatSurface(7.0);
+  name(&junction_->HostData.SurfaceCADObjectID, design);
+  name(&junction_->HostData.EGSurfaceCADObjectID, ground);
+  // Metres drawn in micrometres: a millimetre is 0.001.
+  junction_->HostData.DBUToDUFactorDistance = 1e-6;
+  link_->Flags = 0x2 | 0x8 | 0x20;
+  link_->ElevationDatumPoint = sPoint{5, 5, 0};
+  const auto signHeight = [&] {
+    KvDbBlockReference* sign = nullptr;
+    EXPECT_EQ(kvdbOpenObject(sign, signId_, Kv::kForRead), Kv::eOk);
+    const double z = sign ? sign->position().z : -1;
+    if (sign) sign->close();
+    return z;
+  };
+  const auto changeOf = [&](const KvDbObjectId& surfaceId, int32_t* ignored) {
+    KvDbObject* surface = nullptr;
+    EXPECT_EQ(kvdbOpenObject(surface, surfaceId, Kv::kForRead), Kv::eOk);
+    const int32_t result =
+        _impKovexObjectChangeReactor(host_, reinterpret_cast<CorvaldCadEntity*>(junction_), surface, ignored);
+    surface->close();
+    return result;
+  };
+  const struct {
+    const char* Name;
+    bool OfDesign;        // the design surface changed, else the existing ground
+    uint8_t OffsetKnown;  // a pass stood the container since the drawing was read
+    double Before, After;
+    uint8_t Moved, Maintain;
+  } cases[] = {
+      {"from the old level 2.75", true, 1, 2.75, 3.25, 1, 0},
+      {"1.5 mm below", true, 1, 3.2485, 3.25, 1, 0},
+      {"0.5 mm below: within a millimetre", true, 1, 3.2495, 3.2495, 0, 0},
+      {"0.5 mm above: within a millimetre", true, 1, 3.2505, 3.2505, 0, 0},
+      // Left for the maintenance at the command's end, which knows the height.
+      {"no pass since the drawing was read", true, 0, 2.75, 2.75, 0, 1},
+      {"the existing ground changed", false, 1, 2.75, 2.75, 0, 0},
+  };
+  // The changes the sign reports, each of which reaches the junction.
+  struct Notices : KvDbObjectReactor {
+    void modified(const KvDbObject*) override { ++count; }
+    int32_t count = 0;
+  } notices;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    KvDbBlockReference* sign = nullptr;
+    ASSERT_EQ(kvdbOpenObject(sign, signId_, Kv::kForWrite), Kv::eOk);
+    sign->setPosition({5, 5, c.Before});
+    sign->addReactor(&notices);
+    sign->close();
+    notices.count = 0;
+    link_->Moved = 0;
+    link_->MountOffset = 0.25;
+    link_->MountOffsetKnown = c.OffsetKnown;
+    junction_->HostData.NeedsMaintenance = 0;
+    Drawing()->MaintenancePending = 0;
+    int32_t ignored = 0;
+    EXPECT_EQ(changeOf(c.OfDesign ? design : ground, &ignored), -1);
+    EXPECT_EQ(ignored, 0);
+    EXPECT_NEAR(signHeight(), c.After, 1e-9);
+    EXPECT_EQ(link_->Moved, c.Moved);
+    // A sign left alone reports no change.
+    EXPECT_EQ(notices.count, c.Moved);
+    ASSERT_EQ(kvdbOpenObject(sign, signId_, Kv::kForRead), Kv::eOk);
+    sign->removeReactor(&notices);
+    sign->close();
+    EXPECT_EQ(junction_->HostData.NeedsMaintenance, c.Maintain);
+    EXPECT_EQ(Drawing()->MaintenancePending, c.Maintain);
+    // Nothing of it reaches the junction's arms.
+    EXPECT_TRUE(EngineCalls().empty());
+  }
+}
+
 TEST_F(ObjectChangeTest, OtherLinksAndKindsAreNotTaken) {
   int32_t ignored = 0;
   link_->ObjectType = 7000;

@@ -895,6 +895,25 @@ class SignTest : public LaneArrowTest {
     block->close();
     table->close();
   }
+  // The surface of `id` made the plane z = base + sx x + sy y over
+  // (0,0)-(10,10), as an edit of it does.
+  static void SetPlane(const KvDbObjectId& id, double base, double sx, double sy) {
+    landrix::LndcSurface* surface = nullptr;
+    ASSERT_EQ(kvdbOpenObject(surface, id, Kv::kForWrite), Kv::eOk);
+    auto z = [&](double x, double y) { return base + sx * x + sy * y; };
+    EXPECT_EQ(surface->setTin({{0, 0, z(0, 0)}, {10, 0, z(10, 0)}, {10, 10, z(10, 10)}, {0, 10, z(0, 10)}},
+                              {{0, 1, 2}, {0, 2, 3}}),
+              Kv::eOk);
+    surface->close();
+  }
+  static double HeightOf(const KvDbObjectId& id) {
+    KvDbBlockReference* reference = nullptr;
+    EXPECT_EQ(kvdbOpenObject(reference, id, Kv::kForRead), Kv::eOk);
+    if (!reference) return -1;
+    const double z = reference->position().z;
+    reference->close();
+    return z;
+  }
   static void ExtentsOf(const KvDbObjectId& id, KvGePoint3d* low, KvGePoint3d* high) {
     KvDbEntity* entity = nullptr;
     ASSERT_EQ(kvdbOpenObject(entity, id, Kv::kForRead), Kv::eOk);
@@ -904,8 +923,9 @@ class SignTest : public LaneArrowTest {
 };
 
 TEST_F(SignTest, AContainerStandsOnTheGroundAtItsLocationAndFollowsIt) {
+  // The junction's own surface is the ground its signs stand on.
   const KvDbObjectId ground = AddSquareSurface(u"Ground");
-  SetIdentifier(&junction_->HostData.EGSurfaceCADObjectID, ground, 2000);
+  SetIdentifier(&junction_->HostData.SurfaceCADObjectID, ground, 2000);
   TheEngine().Records = {Container(10)};
   ASSERT_EQ(Pass(), 1);
   const ControlEntity* link = Link(1, kLocation, 10);
@@ -942,6 +962,48 @@ TEST_F(SignTest, AContainerStandsOnTheGroundAtItsLocationAndFollowsIt) {
   ASSERT_EQ(kvdbOpenObject(reference, id, Kv::kForRead), Kv::eOk);
   EXPECT_EQ(reference->position().x, 7);
   reference->close();
+}
+
+// The design surface is the plane z = 1 + 0.1 x + 0.2 y, 2.5 under the
+// location (5, 5); the existing ground lies flat at 7.0 there. The container
+// stands 0.25 above the design surface: 2.75.
+TEST_F(SignTest, AContainerStandsOnTheDesignSurfaceAndFollowsItsChanges) {
+  const KvDbObjectId design = AddSquareSurface(u"Design");
+  const KvDbObjectId ground = AddSquareSurface(u"Ground");
+  SetPlane(ground, 7.0, 0, 0);
+  SetIdentifier(&junction_->HostData.SurfaceCADObjectID, design, 2000);
+  SetIdentifier(&junction_->HostData.EGSurfaceCADObjectID, ground, 2000);
+  TheEngine().Records = {Container(10)};
+  ASSERT_EQ(Pass(), 1);
+  const KvDbObjectId id = LinkedTo(kLocation, 10);
+  // The pass attached the junction to the design surface, which reported a
+  // change of it at once: the container was left where the pass stood it.
+  {
+    KvDbObject* surface = nullptr;
+    ASSERT_EQ(kvdbOpenObject(surface, design, Kv::kForRead), Kv::eOk);
+    EXPECT_TRUE(surface->hasPersistentReactor(IdOfIdentifier(&junction_->HostData.OwningEntityId)));
+    surface->close();
+  }
+  EXPECT_NEAR(HeightOf(id), 2.75, 1e-9);
+
+  // The design surface raised by 0.5 (3.0 under the location): the container
+  // follows to 3.25, a move of the system's own.
+  ChangeCounter counter;
+  counter.Watch(id);
+  SetPlane(design, 1.5, 0.1, 0.2);
+  EXPECT_GT(counter.changes, 0);
+  EXPECT_NEAR(HeightOf(id), 3.25, 1e-9);
+  EXPECT_EQ(junction_->HostData.NeedsMaintenance, 0);
+  // The next pass finds it where it wants it.
+  ChangeCounter again;
+  again.Watch(id);
+  ASSERT_EQ(Pass(), 1);
+  EXPECT_EQ(again.changes, 0);
+  EXPECT_NEAR(HeightOf(id), 3.25, 1e-9);
+  // Raised by half a millimetre more: within the millimetre, left alone.
+  SetPlane(design, 1.5005, 0.1, 0.2);
+  EXPECT_EQ(again.changes, 0);
+  EXPECT_NEAR(HeightOf(id), 3.25, 1e-9);
 }
 
 TEST_F(SignTest, ANewContainerTellsTheJunctionOfChangesOfItsDesignSurface) {

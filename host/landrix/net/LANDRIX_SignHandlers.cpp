@@ -24,6 +24,8 @@
 
 namespace {
 
+// The surface selector of the junction's own (design) surface.
+constexpr int32_t kDesignSurface = 0;
 // SubPartKind of a sign on its posts, drawn in 3D; any other is a 2D
 // fly-out sign.
 constexpr int32_t k3dSign = 10;
@@ -317,21 +319,31 @@ int32_t HandleMaintainedSignContainerBlock(CADAlignmentControl* data, KovexMaint
   const int32_t rule = data->SubPartKind == k3dSign ? kLayerRule3dSigns : kLayerRule2dSigns;
   const KvGePoint3d location = SignLocation(*data);
   const KvGePoint2d position = SignPosition(*data);
-  // The ground under the location; where no surface answers, the location's
-  // own level.
+  // The ground under the location on the junction's own (design) surface,
+  // the one whose changes re-level the container; where no surface answers,
+  // the location's own level.
   double ground = location.z;
   const sPoint datum{location.x, location.y, location.z};
   double level = 0;
-  if (GetGroundElevationAtPoint(nullptr, entity, 1, 0, &datum, &level, 0.0, 0) == 1 && std::isfinite(level))
+  if (GetGroundElevationAtPoint(nullptr, entity, kDesignSurface, 0, &datum, &level, 0.0, 0) == 1 &&
+      std::isfinite(level))
     ground = level;
-  const KvGePoint3d target{position.x, position.y, ground + MountOffset(*data)};
+  const double mountOffset = MountOffset(*data);
+  const KvGePoint3d target{position.x, position.y, ground + mountOffset};
+  // What a change of the surface needs to stand the container as this pass
+  // does (set before any write below, whose notices may re-level it).
+  const auto keep = [&](ControlEntity* kept) {
+    kept->ElevationDatumPoint = datum;
+    kept->MountOffset = mountOffset;
+    kept->MountOffsetKnown = 1;
+  };
   const double rotation = SignRotation(*data);
   bool done = false;
   if (link && !controlledObjectId.isNull()) {
     PassObject<KvDbBlockReference> reference(controlledObjectId, Kv::kForRead);
     if (reference && !reference->isErased()) {
       link->Flags |= kControlLinkSignContainer;
-      link->ElevationDatumPoint = datum;
+      keep(link);
       const KvGePoint3d at = reference->position();
       const bool moved = !Within(at.x, target.x, allowableError) || !Within(at.y, target.y, allowableError) ||
                          !Within(at.z, target.z, allowableError) ||
@@ -373,7 +385,7 @@ int32_t HandleMaintainedSignContainerBlock(CADAlignmentControl* data, KovexMaint
       const KvDbObjectId id = AppendToModelSpaceAndClose(database, reference);
       if (!id.isNull() && UpdateControlEntity(data, entity, &link, id, true) == 1 && link) {
         link->Flags |= kControlLinkSignContainer | kControlLinkByBlockHandler;
-        link->ElevationDatumPoint = datum;
+        keep(link);
         link->Moved = 1;
         MoveToTopOfModelSpace(database, id);
         // Changes of the design surface reach the junction too.
