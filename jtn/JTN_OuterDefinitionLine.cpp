@@ -539,9 +539,16 @@ bool CalculateOuterLineSingleArc(Junction* junction, JunctionArm* arm, JunctionA
   TrimPolylineAtPoint(outer, &t, true, true);
   ThinsPLineEnd(outer, JunctionLength300mm(junction), false, false);
   if (!outer->FirstVertex) AppendPolylineVertex(outer, &t, false);
-  AppendArcVertices(&t, &p->OuterETWICDIntersect, &p->PointBArcCentre,
-                    DefinitionArcStep(&p->PointBArcCentre, &t, GetArmScaledLength(junction, arm)), outer, 0,
-                    false, 0, false, 0);
+  if (Distance2D(&t, &p->OuterETWICDIntersect) <= close) {
+    // The touching point already lies on the outside edge: an arc of no
+    // length would only repeat it, so the line just ends on the edge.
+    DropsPLineLastVertex(outer);
+    AppendPolylineVertex(outer, &p->OuterETWICDIntersect, false);
+  } else {
+    AppendArcVertices(&t, &p->OuterETWICDIntersect, &p->PointBArcCentre,
+                      DefinitionArcStep(&p->PointBArcCentre, &t, GetArmScaledLength(junction, arm)), outer, 0,
+                      false, 0, false, 0);
+  }
   p->OuterArcPoints[0] = t;
   p->OuterArcPoints[1] = p->OuterETWICDIntersect;
   if (fallback) *fallback = atEnd;

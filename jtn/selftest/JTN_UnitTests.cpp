@@ -411,6 +411,47 @@ constexpr int32_t kSkipArmGeometryOnly = kSkipHudAndR1 | kSkipSurfaceLines | kSk
 // line arc, double arc.
 constexpr int32_t kOuterModes[] = {0, 1, 3, 2};
 
+// The outer definition lines of the arm in every outer mode: the entry's,
+// the entry's again with a flare lane built on it, and the exit's; false in
+// `pass` for any that fails.
+void OuterDefinitionLineChecks(Junction* junction, JunctionArm* arm, double m, double mm, bool* pass) {
+  // Every outer mode of one side, the flare as the side holds it.
+  const auto outerModes = [&](JunctionArmSideValues* side, const char16_t* name) {
+    for (int32_t outer : kOuterModes) {
+      arm->OuterETWCalculationMode = outer;
+      if (!CalculateArmOuterDefinitionLine(junction, arm, side)) {
+        PrintUnitTestMessage(u"CalculateArmOuterDefinitionLine (%ls) failed for mode %d\n", name, outer);
+        *pass = false;
+        continue;
+      }
+      *pass = DefinitionLinePasses(side->CalculatedLines.OuterDefinitionLine, mm, name, u"outer", outer) && *pass;
+    }
+  };
+  outerModes(&arm->Entry, u"Entry");
+  for (int32_t outer : kOuterModes) {
+    arm->OuterETWCalculationMode = outer;
+    arm->Entry.FlareLaneLength = 30 * m;
+    arm->Entry.FlareLaneTaperLengthRatio = 5;
+    arm->Entry.FlareLaneWidth = arm->Entry.RoadLaneWidth;
+    // The outer line is made afresh in this mode for the flare's width;
+    // its own verdict is not this check's. The flared entry (two lanes and
+    // the flare, 10.5 m) is as wide as this roundabout's carriageway lets
+    // a flare stay, and its single roundel arc cannot touch the line
+    // before the line's end: the outer line says so with warning 23, yet
+    // it is drawn (the arc taken from the line's nearest vertex), and the
+    // flare lane is built on it and checked.
+    CalculateArmOuterDefinitionLine(junction, arm, &arm->Entry);
+    if (!CalculateArmFlareLaneDefinitionLine(junction, arm, &arm->Entry)) {
+      PrintUnitTestMessage(u"CalculateArmFlareLaneDefinitionLine failed for mode %d\n", outer);
+      *pass = false;
+      continue;
+    }
+    *pass = DefinitionLinePasses(arm->Entry.CalculatedLines.OuterDefinitionLine, mm, u"Entry", u"outer", outer) && *pass;
+  }
+  arm->Entry.FlareLaneLength = 0;
+  outerModes(&arm->Exit, u"Exit");
+}
+
 // "Roundabout arm definition lines tests", with or without a straight
 // section in the splitter triangle: one arm of standard B, its inner lines
 // in every splitter and target mode, and its outer lines (the entry's with
@@ -453,42 +494,10 @@ void DefinitionLineTest(const UnitTestCounters& c, const char16_t* options, bool
         }
         pass = DefinitionLinePasses(side->CalculatedLines.InnerDefinitionLine, mm, name, u"inner", splitter) && pass;
       }
+      // The outer lines in this target mode too: they are built against the
+      // inner lines just made.
+      OuterDefinitionLineChecks(junction, arm, m, mm, &pass);
     }
-    // Every outer mode of one side, the flare as the side holds it.
-    const auto outerModes = [&](JunctionArmSideValues* side, const char16_t* name) {
-      for (int32_t outer : kOuterModes) {
-        arm->OuterETWCalculationMode = outer;
-        if (!CalculateArmOuterDefinitionLine(junction, arm, side)) {
-          PrintUnitTestMessage(u"CalculateArmOuterDefinitionLine (%ls) failed for mode %d\n", name, outer);
-          pass = false;
-          continue;
-        }
-        pass = DefinitionLinePasses(side->CalculatedLines.OuterDefinitionLine, mm, name, u"outer", outer) && pass;
-      }
-    };
-    outerModes(&arm->Entry, u"Entry");
-    for (int32_t outer : kOuterModes) {
-      arm->OuterETWCalculationMode = outer;
-      arm->Entry.FlareLaneLength = 30 * m;
-      arm->Entry.FlareLaneTaperLengthRatio = 5;
-      arm->Entry.FlareLaneWidth = arm->Entry.RoadLaneWidth;
-      // The outer line is made afresh in this mode for the flare's width;
-      // its own verdict is not this check's. The flared entry (two lanes and
-      // the flare, 10.5 m) is as wide as this roundabout's carriageway lets
-      // a flare stay, and its single roundel arc cannot touch the line
-      // before the line's end: the outer line says so with warning 23, yet
-      // it is drawn (the arc taken from the line's nearest vertex), and the
-      // flare lane is built on it and checked.
-      CalculateArmOuterDefinitionLine(junction, arm, &arm->Entry);
-      if (!CalculateArmFlareLaneDefinitionLine(junction, arm, &arm->Entry)) {
-        PrintUnitTestMessage(u"CalculateArmFlareLaneDefinitionLine failed for mode %d\n", outer);
-        pass = false;
-        continue;
-      }
-      pass = DefinitionLinePasses(arm->Entry.CalculatedLines.OuterDefinitionLine, mm, u"Entry", u"outer", outer) && pass;
-    }
-    arm->Entry.FlareLaneLength = 0;
-    outerModes(&arm->Exit, u"Exit");
   }
   DropJunction(&entity);
   EndUnitTestWith(c, pass);

@@ -501,3 +501,35 @@ TEST_F(DefinitionLinesTest, TheLaneBaseLineRoundsTheCornerAtTheSplitterApex) {
 }
 
 }  // namespace
+
+// A single roundel arc whose touching point is the line's end, that end
+// already on the outside edge (27 m): the arc has no length and adds no
+// second copy of the end. The outer line, 7 m right of an inner line
+// running from (7, -24) to (7, -27) m, is (0, -24) to (0, -27); offset by
+// the 10 m roundel radius it stays inside the circle of the roundel centres
+// (37 m, inside the arm's blend point at 40 m), so the centre is taken on
+// the line from PointA (7, -27) to its arc centre (-7, -47), at (0, -37):
+// beyond the line's end, straight out from it.
+TEST_F(DefinitionLinesTest, ASingleArcOfNoLengthDoesNotRepeatTheLinesEnd) {
+  OwnedJunction junction = Make(false, 1, 0);
+  JunctionArm* arm = ArmAt(junction.get(), 0);
+  sPLine inner;
+  inner.Add(7 * kMetre, -24 * kMetre, 0.0);
+  inner.Add(7 * kMetre, -27 * kMetre, 0.0);
+  JunctionArmIntersectPoints points{};
+  points.PointA = sPoint{7 * kMetre, -27 * kMetre, 0};
+  points.PointAArcCentre = sPoint{-7 * kMetre, -47 * kMetre, 0};
+  points.PointH1 = sPoint{500 * kMetre, 500 * kMetre, 0};
+  sPLine outer;
+  bool fallback = false;
+  EXPECT_FALSE(CalculateOuterLineSingleArc(junction.get(), arm, &points, &outer, &inner, 7 * kMetre, 7 * kMetre,
+                                           10 * kMetre, 1, &fallback));
+  EXPECT_TRUE(fallback);
+  ExpectSame(points.PointBArcCentre, sPoint{0, -37 * kMetre, 0}, 1, "roundel centre");
+  ExpectSame(points.OuterETWICDIntersect, sPoint{0, -27 * kMetre, 0}, 1, "on the outside edge");
+  ASSERT_EQ(sPLine::Vertexes(&outer), 2);
+  ExpectSame(outer.FirstVertex->Point, sPoint{0, -24 * kMetre, 0}, 1, "start");
+  ExpectSame(outer.LastVertex->Point, sPoint{0, -27 * kMetre, 0}, 1, "end");
+  DropsPLineVertexList(&inner);
+  DropsPLineVertexList(&outer);
+}
