@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "entitydraw.h"
 #include "internal.h"
 #include "kovex/host.h"
 #include "kovex/kvdb.h"
@@ -323,6 +324,12 @@ KvGePoint3d KvDbDatabase::extmin() const { return impl_->header.extmin; }
 KvGePoint3d KvDbDatabase::extmax() const { return impl_->header.extmax; }
 void KvDbDatabase::setExtmin(const KvGePoint3d& point) { impl_->header.extmin = point; }
 void KvDbDatabase::setExtmax(const KvGePoint3d& point) { impl_->header.extmax = point; }
+void KvDbDatabase::updateExt() {
+  KvGePoint3d low, high;
+  kovex::ModelSpaceExtents(*this, &low, &high);
+  setExtmin(low);
+  setExtmax(high);
+}
 KvDbHandle KvDbDatabase::handseed() const {
   uint64_t next = impl_->nextHandle;
   while (impl_->objects.count(next)) ++next;

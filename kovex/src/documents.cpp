@@ -104,10 +104,7 @@ KvDbDatabase* OpenDocument(const std::u16string& path, std::u16string* error) {
   }
   // The view opens on what model space draws, whatever extents the file
   // claimed.
-  KvGePoint3d low, high;
-  ModelSpaceExtents(*database, &low, &high);
-  database->setExtmin(low);
-  database->setExtmax(high);
+  database->updateExt();
   KvDbDatabase* opened = Adopt(std::move(database));
   Notify([&](KvEditorReactor* reactor) { reactor->dwgFileOpened(opened, path); });
   Notify([&](KvEditorReactor* reactor) { reactor->endDwgOpen(path, opened); });

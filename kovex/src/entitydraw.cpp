@@ -764,7 +764,10 @@ void ModelSpaceExtents(KvDbDatabase& database, KvGePoint3d* low, KvGePoint3d* hi
   GiRecording recording(options);
   bool any = false;
   const KvDbDatabase::Impl* impl = database.impl();
-  for (const KvDbObjectId& id : DrawOrder(database.modelSpaceId())) {
+  // Read as it stands: a transaction may hold model space for write while
+  // it appends, and the order of drawing does not change the box.
+  const auto* model = impl->get<KvDbBlockTableRecord>(database.modelSpaceId());
+  for (const KvDbObjectId& id : model ? model->entityIds() : std::vector<KvDbObjectId>{}) {
     // The host's own kinds are drawn as they stand; a module's entity is
     // opened, as its draw may expect.
     KvDbEntity* entity = impl->get<KvDbEntity>(id);

@@ -164,10 +164,7 @@ Kv::ErrorStatus KvDbDatabase::readDwgFile(const std::u16string& path) {
 Kv::ErrorStatus KvDbDatabase::saveAs(const std::u16string& path, KvDbSaveFormat format) {
   impl_->lastError.clear();
   // The file says how far the drawing reaches.
-  KvGePoint3d low, high;
-  kovex::ModelSpaceExtents(*this, &low, &high);
-  setExtmin(low);
-  setExtmax(high);
+  updateExt();
   // The file's bytes as the writer made them (a DXF drawing is not copied).
   std::vector<uint8_t> binary;
   std::string text;

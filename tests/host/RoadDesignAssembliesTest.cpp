@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 #include "host/krx/KRX_ObjectOps.h"
 #include "host/landrix/net/LANDRIX_Assemblies.h"
+#include "kovex/kvdbents.h"
 #include "landrix/corridor.h"
 #include "platform/text.h"
 
@@ -120,7 +121,11 @@ TEST_F(RoadDesignAssemblyTest, TheFileOfTheSideAndUnitsThenThePlainOne) {
     EXPECT_EQ(made->layer(), u"Assemblies");
     EXPECT_EQ(made->width(), 7);
     if (loaded == 1) {
-      EXPECT_EQ(made->position().x, 1000);  // no other assembly: beside the drawing, but far enough
+      // No other assembly: beside the drawing, which holds only the loaded
+      // frame (0,0)-(7,1) at the origin, so at its top y 1; the x is pushed
+      // on to where it is far enough.
+      EXPECT_EQ(made->position().x, 1000);
+      EXPECT_NEAR(made->position().y, 1, 1e-9);
     }
     made->close();
   }
@@ -142,6 +147,41 @@ TEST_F(RoadDesignAssemblyTest, ANewAssemblyGoesAboveTheOthers) {
   // clear.
   EXPECT_NEAR(made->position().x, 3.5 + 103.5, 1e-9);
   EXPECT_NEAR(made->position().y, 51 + 1.1, 1e-9);
+  made->close();
+}
+
+TEST_F(RoadDesignAssemblyTest, ANewAssemblyGoesBesideAnotherNearTheOrigin) {
+  WriteAssemblyFile("Pathora Lane-RHD-Metric.dwg");
+  auto* other = new landrix::LndcAssembly();
+  other->setName(u"Other");
+  other->setSize(7, 1);
+  Add(other);
+  KvDbObjectId id;
+  std::u16string name;
+  ASSERT_EQ(ValidateAssemblyIsInDrawing(settings_, true, 2, u"Pathora Lane", u"New", u"", nullptr, &id, &name), 1);
+  landrix::LndcAssembly* made = OpenAssembly(id);
+  // The other's centre x 3.5 and top y 1 are too near the origin to stack
+  // on: the drawing reaches (7, 1), and the loaded frame's bottom centre
+  // (3.5, 0) goes right of that by half its width 7 and a tenth.
+  EXPECT_NEAR(made->position().x, 7 + 3.5 + 3.85, 1e-9);
+  EXPECT_NEAR(made->position().y, 1 + 0, 1e-9);
+  made->close();
+}
+
+TEST_F(RoadDesignAssemblyTest, TheFirstAssemblyGoesBesideWhatTheDrawingHoldsNow) {
+  WriteAssemblyFile("Pathora Lane-RHD-Metric.dwg");
+  Add(new KvDbLine({-5, -5, 0}, {40, 20, 0}));
+  // What the drawing last said of its extents is not where it reaches now.
+  Drawing()->setExtmin({0, 0, 0});
+  Drawing()->setExtmax({2, 2, 0});
+  KvDbObjectId id;
+  std::u16string name;
+  ASSERT_EQ(ValidateAssemblyIsInDrawing(settings_, true, 2, u"Pathora Lane", u"New", u"", nullptr, &id, &name), 1);
+  landrix::LndcAssembly* made = OpenAssembly(id);
+  // The line reaches (40, 20); the loaded frame's bottom centre (3.5, 0)
+  // goes right of that by half its width 7 and a tenth.
+  EXPECT_NEAR(made->position().x, 40 + 3.5 + 3.85, 1e-9);
+  EXPECT_NEAR(made->position().y, 20 + 0, 1e-9);
   made->close();
 }
 

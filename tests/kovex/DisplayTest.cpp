@@ -122,6 +122,28 @@ TEST_F(DisplayTest, RegenerationRedrawsEveryEntityAndSetsTheExtents) {
   EXPECT_EQ(empty.extmax(), (KvGePoint3d{-1e20, -1e20, -1e20}));
 }
 
+TEST_F(DisplayTest, UpdatingTheExtentsMeasuresModelSpaceAsItStands) {
+  AddEntity(db_, new KvDbLine({0, 0, 0}, {10, 5, 2}));
+  AddEntity(db_, new KvDbCircle({20, 0, 0}, KvGeVector3d::kZAxis(), 2));
+  AddEntity(db_, new KvDbLine({500, 500, 0}, {600, 600, 0}), db_.paperSpaceId());
+  db_.setExtmin({-1, -1, -1});
+  db_.setExtmax({1, 1, 1});
+  // Model space held for write while something is appended to it.
+  KvDbBlockTableRecord* model = nullptr;
+  ASSERT_EQ(kvdbOpenObject(model, db_.modelSpaceId(), Kv::kForWrite), Kv::eOk);
+  db_.updateExt();
+  model->close();
+  // Model space only: the line and the circle of radius 2 about (20, 0).
+  EXPECT_EQ(db_.extmin(), (KvGePoint3d{0, -2, 0}));
+  EXPECT_EQ(db_.extmax(), (KvGePoint3d{22, 5, 2}));
+
+  KvDbDatabase empty;
+  empty.setExtmax({1, 1, 1});
+  empty.updateExt();
+  EXPECT_EQ(empty.extmin(), (KvGePoint3d{1e20, 1e20, 1e20}));
+  EXPECT_EQ(empty.extmax(), (KvGePoint3d{-1e20, -1e20, -1e20}));
+}
+
 TEST_F(DisplayTest, SavingWritesTheExtentsOfModelSpace) {
   testing_support::TempDir dir;
   const std::u16string path = testing_support::U16((dir.path() / "d.dxf").string());

@@ -124,7 +124,12 @@ int32_t ValidateAssemblyIsInDrawing(DrawingSettings* settings, bool useMetricAss
       std::fabs(placed.LargestTopY) > kPlacedAssemblies) {
     offset = {bottom.x + placed.LargestCentreX, bottom.y + placed.LargestTopY + kGapFactor * height, 0};
   } else {
-    const KvGePoint3d extents = database->extmax();
+    // Beside what the drawing holds now, the frame just placed at the origin
+    // included: the stored extents are those of the last regeneration, and
+    // those of a drawing never regenerated are empty (-1e20).
+    database->updateExt();
+    KvGePoint3d extents = database->extmax();
+    if (extents.x < database->extmin().x) extents = {};  // it draws nothing: the origin
     offset = {extents.x + bottom.x + kGapFactor * width / 2, extents.y + bottom.y, 0};
   }
   if (minimumX && offset.x < *minimumX) offset.x = *minimumX;

@@ -654,6 +654,10 @@ class KOVEX_API KvDbDatabase {
   KvGePoint3d extmax() const;
   void setExtmin(const KvGePoint3d& point);
   void setExtmax(const KvGePoint3d& point);
+  // Sets EXTMIN and EXTMAX from what model space draws now (the empty
+  // extents, +1e20 to -1e20, when it draws nothing): the stored values are
+  // only as fresh as the last regeneration, save or open.
+  void updateExt();
   // The next handle to be given out.
   KvDbHandle handseed() const;
 
