@@ -337,6 +337,40 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
         }
       }
     }
+  } else if (!alternating) {
+    // After a bend that is not smooth the run starts a zone on from the
+    // last bay before it: that bay's far side line, moved along the row by
+    // its zone (half of it when the zone is shared), where it meets the
+    // stepping circle. The start never lies before the corner line, though:
+    // a bay there would reach back over the segment before the bend, so a
+    // start behind the corner line keeps the corner line's start.
+    const ParkingBayDetails* last = FindLastParkingBay(row, side, PreviousParkingVertex(vertex), false, false);
+    if (last) {
+      ParkingBaySideLine line = last->SideLines[1];
+      const double awayX = line.Point.x - last->SideLines[0].Point.x;
+      const double awayY = line.Point.y - last->SideLines[0].Point.y;
+      const double away = std::hypot(awayX, awayY);
+      const double zone = line.SafetyZoneCurbWidth * (line.SafetyZoneShaired ? 0.5 : 1.0);
+      if (away > 0 && std::isfinite(away) && zone > 0) {
+        line.Point.x += zone * awayX / away;
+        line.Point.y += zone * awayY / away;
+      }
+      const double ux = std::cos(line.Angle);
+      const double uy = std::sin(line.Angle);
+      const double px = line.Point.x - frame.Centre.x;
+      const double py = line.Point.y - frame.Centre.y;
+      const double b = px * ux + py * uy;
+      const double disc = b * b - (px * px + py * py - lines[0] * lines[0]);
+      if (disc >= 0 && std::isfinite(disc)) {
+        // The crossing by the line itself, nearest its middle.
+        const double roots[2] = {-b - std::sqrt(disc), -b + std::sqrt(disc)};
+        const double middle = line.Length / 2;
+        const double t = std::fabs(roots[0] - middle) <= std::fabs(roots[1] - middle) ? roots[0] : roots[1];
+        const sPoint crossing{line.Point.x + t * ux, line.Point.y + t * uy, 0};
+        const double at = frame.ProgressOf(crossing) - lead[0];
+        if (std::isfinite(at) && at > runStart && at < runEnd) runStart = at;
+      }
+    }
   }
 
   double position = runStart;

@@ -602,6 +602,66 @@ TEST_F(ArcLayoutTest, BaysOnAnArcKeepWithinTheCornerLinesAtItsEnds) {
   }
 }
 
+// A bend that is not smooth: a straight east along y = 0 to (0,0), then a
+// quarter circle of 20 m radius setting off north and turning left about
+// (-20 m,0), side 0 alone, inside the bend. The corner line at the kink runs
+// north-west (y = -x); the straight's bays stop with their outer corners
+// behind it, 4.8 m short of the vertex, and have whole widths of 2.4 m (and
+// their zones) from the row's start. The arc's bays step along the circle of
+// their outer corners, 15.2 m about the centre. Where the corner line meets
+// that circle, (-6.0605, 6.0605) m, the arc's run starts at the latest: its
+// first side line 0.4101144 rad round. After the straight's last bay the run
+// starts where that bay's far side line, moved on by its zone, meets the
+// circle, when that lies beyond:
+//  - 21.5 m straight, no zones: 6 bays, the last ending at x = -7.1 m; the
+//    line x = -7.1 m meets the circle at y = sqrt(15.2^2 - 12.9^2) =
+//    8.0392786 m, atan2(8.0392786, 12.9) = 0.5573038 rad round;
+//  - 22 m straight, no zones: 7 bays, the last ending at x = -5.2 m; the
+//    line meets the circle at y = sqrt(15.2^2 - 14.8^2) = 3.4641016 m, below
+//    the corner line, so the corner line's start holds;
+//  - 20 m straight, zones of 0.5 m each end: bays of 3.4 m, 4 of them, the
+//    last side line at x = -20 + 4 x 3.4 - 0.5 = -6.9 m, moved on by its zone
+//    to x = -6.4 m: y = sqrt(15.2^2 - 13.6^2) = 6.7882251 m, 0.4629547 rad
+//    round; the first bay keeps its own zone before it, a chord of 0.5 m on
+//    the circle, 2 asin(0.5 / 30.4) = 0.0328962 rad, so its first side line
+//    stands 0.4958509 rad round.
+TEST_F(ArcLayoutTest, AfterAKinkTheArcsBaysStartAZoneOnFromTheLastBayBeforeIt) {
+  struct Case {
+    const char* name;
+    double straight;
+    double zone;
+    size_t straightBays;
+    double lastX;     // the straight's last side line
+    double progress;  // of the arc's first side line
+  };
+  const Case cases[] = {
+      {"7.1 m short", 21500000, 0, 6, -7100000, 0.5573038},
+      {"behind the corner line", 22000000, 0, 7, -5200000, 0.4101144},
+      {"zones", 20000000, 500000, 4, -6900000, 0.4958509},
+  };
+  for (const Case& c : cases) {
+    ParkingLayoutStandardSafetyZone* zone = standard_->DefaultBayType->SafetyZone;
+    zone->PassangerSafetyZoneWidth = static_cast<int32_t>(c.zone);
+    zone->DriverSafetyZoneWidth = static_cast<int32_t>(c.zone);
+    ParkingRowDetails* row = Row({{-c.straight, 0, 0}, {0, 0, 0}, {-kRadius, kRadius, 0}});
+    VertexOf(row, 1)->Bulge = std::tan(kPi / 8);
+    RecalcParkingRow(row);
+    std::vector<ParkingBayDetails*> straight;
+    std::vector<ParkingBayDetails*> arc;
+    for (ParkingBayDetails* bay : BaysOf(row, 0)) (bay->Vertex == VertexOf(row, 0) ? straight : arc).push_back(bay);
+    ASSERT_EQ(straight.size(), c.straightBays) << c.name;
+    EXPECT_NEAR(straight.back()->SideLines[1].Point.x, c.lastX, 1e-3) << c.name;
+    ASSERT_FALSE(arc.empty()) << c.name;
+    const ParkingBaySideLine& first = arc.front()->SideLines[0];
+    EXPECT_NEAR(first.Point.x, -kRadius + kRadius * std::cos(c.progress), 2) << c.name;
+    EXPECT_NEAR(first.Point.y, kRadius * std::sin(c.progress), 2) << c.name;
+    EXPECT_NEAR(std::remainder(first.Angle - (kPi + c.progress), 2 * kPi), 0, 1e-6) << c.name;
+    EXPECT_NEAR(first.Length, 4800000, 1e-3) << c.name;
+    EXPECT_EQ(VertexOf(row, 1)->Tangential, 0) << c.name;
+    DropParkingRow(&row);
+  }
+}
+
 // The same quarter circle, side 0 alone, square corners: 9 bays fit, from
 // the start to 9 x 0.158059 = 1.422533 rad round. With an island at the
 // row's end the bays keep more than two widths and a millimetre (4.801 m)
