@@ -65,11 +65,12 @@ double NearestTurn(double progress, double target) {
   return progress + kTwoPi * std::round((target - progress) / kTwoPi);
 }
 
-// Where a corner line through a vertex, reaching `reach` each way, meets a
-// circle about the arc's centre: the crossing nearest the vertex, as a
-// progress along the arc.
-std::optional<double> CornerCrossing(const ArcFrame& frame, double radius, const sPoint& through, double direction,
-                                     double reach) {
+// Where the line through `through` in `direction` meets a circle of
+// `radius` about the arc's centre: of the two crossings, the one whose
+// distance along the line lies nearest `nearAlong` (that distance in `along`);
+// none where the line misses the circle.
+std::optional<sPoint> LineCircleCrossing(const ArcFrame& frame, double radius, const sPoint& through,
+                                         double direction, double nearAlong, double* along = nullptr) {
   const double ux = std::cos(direction);
   const double uy = std::sin(direction);
   const double px = through.x - frame.Centre.x;
@@ -78,10 +79,20 @@ std::optional<double> CornerCrossing(const ArcFrame& frame, double radius, const
   const double disc = b * b - (px * px + py * py - radius * radius);
   if (!(disc >= 0) || !std::isfinite(disc)) return std::nullopt;
   const double roots[2] = {-b - std::sqrt(disc), -b + std::sqrt(disc)};
-  const double t = std::fabs(roots[0]) <= std::fabs(roots[1]) ? roots[0] : roots[1];
-  if (std::fabs(t) > reach) return std::nullopt;
-  const sPoint crossing{through.x + t * ux, through.y + t * uy, 0};
-  return frame.ProgressOf(crossing);
+  const double t = std::fabs(roots[0] - nearAlong) <= std::fabs(roots[1] - nearAlong) ? roots[0] : roots[1];
+  if (along) *along = t;
+  return sPoint{through.x + t * ux, through.y + t * uy, 0};
+}
+
+// Where a corner line through a vertex, reaching `reach` each way, meets a
+// circle about the arc's centre: the crossing nearest the vertex, as a
+// progress along the arc.
+std::optional<double> CornerCrossing(const ArcFrame& frame, double radius, const sPoint& through, double direction,
+                                     double reach) {
+  double along = 0;
+  const std::optional<sPoint> crossing = LineCircleCrossing(frame, radius, through, direction, 0, &along);
+  if (!crossing || std::fabs(along) > reach) return std::nullopt;
+  return frame.ProgressOf(*crossing);
 }
 
 // The angle turned along a circle of radius r by a chord.
@@ -314,22 +325,12 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
     }
     if (last) {
       const ParkingBaySideLine& line = last->SideLines[1];
-      const double ux = std::cos(line.Angle);
-      const double uy = std::sin(line.Angle);
-      const double px = line.Point.x - frame.Centre.x;
-      const double py = line.Point.y - frame.Centre.y;
-      const double b = px * ux + py * uy;
-      const double c = px * px + py * py - lines[0] * lines[0];
-      const double disc = b * b - c;
-      if (disc >= 0 && std::isfinite(disc)) {
-        // Of the two crossings, the one by the line itself; a line from the
-        // other side reaches this side's circle across the row, by its
-        // start.
-        const double roots[2] = {-b - std::sqrt(disc), -b + std::sqrt(disc)};
-        const double middle = carriedAcross ? 0.0 : line.Length / 2;
-        const double t = std::fabs(roots[0] - middle) <= std::fabs(roots[1] - middle) ? roots[0] : roots[1];
-        const sPoint crossing{line.Point.x + t * ux, line.Point.y + t * uy, 0};
-        const double at = frame.ProgressOf(crossing);
+      // Of the two crossings, the one by the line itself; a line from the
+      // other side reaches this side's circle across the row, by its start.
+      const std::optional<sPoint> crossing =
+          LineCircleCrossing(frame, lines[0], line.Point, line.Angle, carriedAcross ? 0.0 : line.Length / 2);
+      if (crossing) {
+        const double at = frame.ProgressOf(*crossing);
         if (std::isfinite(at) && at < runEnd) {
           carried = line;
           carriedAt = at;
@@ -355,19 +356,10 @@ int32_t LayoutBaysOnArcSide(ParkingRowDetails* row, ParkingVertexDetails* vertex
         line.Point.x += zone * awayX / away;
         line.Point.y += zone * awayY / away;
       }
-      const double ux = std::cos(line.Angle);
-      const double uy = std::sin(line.Angle);
-      const double px = line.Point.x - frame.Centre.x;
-      const double py = line.Point.y - frame.Centre.y;
-      const double b = px * ux + py * uy;
-      const double disc = b * b - (px * px + py * py - lines[0] * lines[0]);
-      if (disc >= 0 && std::isfinite(disc)) {
-        // The crossing by the line itself, nearest its middle.
-        const double roots[2] = {-b - std::sqrt(disc), -b + std::sqrt(disc)};
-        const double middle = line.Length / 2;
-        const double t = std::fabs(roots[0] - middle) <= std::fabs(roots[1] - middle) ? roots[0] : roots[1];
-        const sPoint crossing{line.Point.x + t * ux, line.Point.y + t * uy, 0};
-        const double at = frame.ProgressOf(crossing) - lead[0];
+      // The crossing by the line itself, nearest its middle.
+      if (const std::optional<sPoint> crossing =
+              LineCircleCrossing(frame, lines[0], line.Point, line.Angle, line.Length / 2)) {
+        const double at = frame.ProgressOf(*crossing) - lead[0];
         if (std::isfinite(at) && at > runStart && at < runEnd) runStart = at;
       }
     }
