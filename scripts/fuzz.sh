@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, in the sanitizer tree build-test that
 # scripts/test.sh tests in: everything there carries both sanitizers, and
-# what the fuzz targets are made of the fuzzer's coverage) and runs each over its seed corpus and then for SECONDS
-# of fuzzing, as many at once as there are processors (JOBS overrides).
+# what the fuzz targets are made of the fuzzer's coverage) and runs each over
+# its seed corpus and then for SECONDS of fuzzing, as many at once as there
+# are processors (JOBS overrides).
 # Inputs found interesting are kept in build-test/fuzz-corpus/<target> for
 # the next run; an input that crashes, leaks, trips a sanitizer, runs over
 # 10 s or over 2 GB is written to build-test/fuzz-artifacts/ and fails the
