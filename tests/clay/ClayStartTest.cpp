@@ -26,6 +26,9 @@
 #include "platform/profile.h"
 #include "platform/text.h"
 
+namespace {
+namespace clay_start_test {
+
 namespace fs = std::filesystem;
 using testing_support::CommandLineCapture;
 using testing_support::TempDir;
@@ -429,4 +432,7 @@ TEST_F(ClayStartTest, TheStartAutoloadsTheLibrariesOfItsFolders) {
   }
 }
 
+}  // namespace
+
+}  // namespace clay_start_test
 }  // namespace

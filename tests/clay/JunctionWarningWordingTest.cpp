@@ -8,6 +8,9 @@
 #include "clay/CLAY_Messages.h"
 
 namespace {
+namespace clay_junction_warning_wording_test {
+
+namespace {
 
 const char16_t* RawText(int32_t id) {
   const CoreStringRow* rows = UsEnglishMessageRows();
@@ -103,4 +106,7 @@ TEST(JunctionWarningWordingTest, WrittenTextsFollowTheFixedStyle) {
   }
 }
 
+}  // namespace
+
+}  // namespace clay_junction_warning_wording_test
 }  // namespace

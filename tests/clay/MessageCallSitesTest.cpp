@@ -24,6 +24,9 @@
 #include "clay/CLAY_Messages.h"
 
 namespace {
+namespace clay_message_call_sites_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -424,4 +427,7 @@ TEST(MessageCallSitesTest, EveryIdPassedHasATextWhoseInsertsTheCallFills) {
   }
 }
 
+}  // namespace
+
+}  // namespace clay_message_call_sites_test
 }  // namespace

@@ -21,6 +21,9 @@
 #include "clay/CLAY_sChar.h"
 #include "db/DB_Records.h"
 
+namespace {
+namespace clay_path_reports_test {
+
 using namespace library_builder;
 
 namespace {
@@ -381,4 +384,7 @@ TEST_F(PathReportsTest, TheActiveGraphIsTheFirstSwitchedOffOneOrANewReportOfItsO
     EXPECT_EQ(s->Flags & 1, s == path->ActiveSubReport ? 1 : 0) << s->Header.StructID;
 }
 
+}  // namespace
+
+}  // namespace clay_path_reports_test
 }  // namespace

@@ -19,6 +19,9 @@
 #include "clay/CLAY_sChar.h"
 #include "rpt/RPT_OutlineModel.h"
 
+namespace {
+namespace clay_report_records_test {
+
 using testing_support::EngineTest;
 
 namespace {
@@ -665,4 +668,7 @@ TEST_F(ReportRecordsTest, ModelSettingsCompareBitForBit) {
   }
 }
 
+}  // namespace
+
+}  // namespace clay_report_records_test
 }  // namespace

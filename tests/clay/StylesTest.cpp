@@ -14,6 +14,9 @@
 #include "jtn/JTN_DWGCODE.h"
 #include "jtn/JTN_DrawAttributes.h"
 
+namespace {
+namespace clay_styles_test {
+
 using testing_support::CommandLineCapture;
 using testing_support::EngineTest;
 
@@ -552,4 +555,7 @@ TEST_F(StylesTest, JunctionDrawingTakesTheComponentsAttribute) {
   EXPECT_EQ(SetJunctionComponentAttributes(nullptr, junction, 20007), -1);
 }
 
+}  // namespace
+
+}  // namespace clay_styles_test
 }  // namespace

@@ -15,6 +15,9 @@
 #include "db/DB_Components.h"
 #include "db/DB_ObjectMap.h"
 
+namespace {
+namespace db_component_store_test {
+
 using library_builder::AddArticulatedVehicle;
 using library_builder::Library;
 using library_builder::Ordered;
@@ -398,4 +401,7 @@ TEST_F(ComponentStoreTest, AVehicleExistsWhateverItsCodesGuidAndFlags) {
   EXPECT_EQ(found, 0);
 }
 
+}  // namespace
+
+}  // namespace db_component_store_test
 }  // namespace

@@ -20,6 +20,9 @@
 #include "TestSupport.h"
 #include "Status.h"
 
+namespace {
+namespace db_data_file_kinds_test {
+
 using data_file_test::FileBytes;
 using data_file_test::PutFile;
 using testing_support::CommandLineCapture;
@@ -247,4 +250,7 @@ TEST_F(DataFileKindsTest, OldVehicleLibraryIsReadStraightFromTheBody) {
             std::u16string::npos);
 }
 
+}  // namespace
+
+}  // namespace db_data_file_kinds_test
 }  // namespace

@@ -20,6 +20,9 @@
 #include "tests/db/DataFileTestSupport.h"
 #include "TestSupport.h"
 
+namespace {
+namespace db_data_file_test {
+
 using data_file_test::BodyBuilder;
 using data_file_test::FileBytes;
 using data_file_test::FileRecipe;
@@ -645,4 +648,7 @@ TEST_F(DataFileTest, FailedSaveLeavesTheTargetAsItWas) {
   EXPECT_EQ(WriteStandard("missing/folder.ktj"), -1);
 }
 
+}  // namespace
+
+}  // namespace db_data_file_test
 }  // namespace

@@ -32,6 +32,9 @@
 #include "Slots.h"
 #include "Status.h"
 
+namespace {
+namespace db_drawing_settings_filing_test {
+
 using stream_test::BufferWriter;
 using stream_test::ByteReader;
 using stream_test::JsonReader;
@@ -1145,4 +1148,7 @@ TEST_F(LegacySettingsTest, ARecordSetWhoseVersionCannotBeReadEndsUnlogged) {
   }
 }
 
+}  // namespace
+
+}  // namespace db_drawing_settings_filing_test
 }  // namespace

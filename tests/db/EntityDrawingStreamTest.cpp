@@ -28,6 +28,9 @@
 #include "tests/db/DataFileTestSupport.h"
 #include "tests/db/StreamTestSupport.h"
 
+namespace {
+namespace db_entity_drawing_stream_test {
+
 using stream_test::BufferWriter;
 using stream_test::ByteReader;
 using testing_support::CommandLineCapture;
@@ -541,4 +544,7 @@ TEST_F(EntityDrawingStreamTest, OlderLayoutsReadByTheirVersion) {
   }
 }
 
+}  // namespace
+
+}  // namespace db_entity_drawing_stream_test
 }  // namespace

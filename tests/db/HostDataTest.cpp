@@ -22,6 +22,9 @@
 #include "kovex/kvdb.h"
 #include "tests/db/StreamTestSupport.h"
 
+namespace {
+namespace db_host_data_test {
+
 using stream_test::BufferWriter;
 using stream_test::ByteReader;
 using stream_test::JsonReader;
@@ -717,4 +720,7 @@ TEST(HostIdentifierTest, AnIdentifierOfADrawingThatIsGoneNamesNothing) {
   EXPECT_EQ(identifier.Present, 0);
 }
 
+}  // namespace
+
+}  // namespace db_host_data_test
 }  // namespace

@@ -26,6 +26,9 @@
 #include "db/DB_Records.h"
 #include "tests/db/StreamTestSupport.h"
 
+namespace {
+namespace db_junction_standard_filing_test {
+
 using stream_test::BufferWriter;
 using stream_test::ByteReader;
 using stream_test::JsonReader;
@@ -726,4 +729,7 @@ TEST_F(LegacyStandardTest, FilesBeforeSlipLanesAndElevationsGetTheirDefaults) {
   }
 }
 
+}  // namespace
+
+}  // namespace db_junction_standard_filing_test
 }  // namespace

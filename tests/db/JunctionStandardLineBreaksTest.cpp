@@ -14,6 +14,9 @@
 #include "tests/db/StreamTestSupport.h"
 
 namespace {
+namespace db_junction_standard_line_breaks_test {
+
+namespace {
 
 using stream_test::BufferWriter;
 using stream_test::ByteReader;
@@ -87,4 +90,7 @@ TEST_F(JunctionStandardLineBreaksTest, RunsOfSpacesInOlderFilesBecomeLineBreaks)
   }
 }
 
+}  // namespace
+
+}  // namespace db_junction_standard_line_breaks_test
 }  // namespace

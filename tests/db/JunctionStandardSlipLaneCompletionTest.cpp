@@ -14,6 +14,9 @@
 #include "tests/db/StreamTestSupport.h"
 
 namespace {
+namespace db_junction_standard_slip_lane_completion_test {
+
+namespace {
 
 using stream_test::BufferWriter;
 using stream_test::ByteReader;
@@ -139,4 +142,7 @@ TEST_F(JunctionStandardSlipLaneCompletionTest, DistancesFromTheRoundelOfFilesTha
   }
 }
 
+}  // namespace
+
+}  // namespace db_junction_standard_slip_lane_completion_test
 }  // namespace

@@ -21,6 +21,9 @@
 #include "platform/folders.h"
 #include "tests/db/DataFileTestSupport.h"
 
+namespace {
+namespace db_library_database_test {
+
 namespace fs = std::filesystem;
 using library_builder::Library;
 using testing_support::CommandLineCapture;
@@ -568,4 +571,7 @@ TEST_F(LibraryDatabaseTest, SumAndXorOfBytes) {
   EXPECT_EQ(sum, 384);
 }
 
+}  // namespace
+
+}  // namespace db_library_database_test
 }  // namespace

@@ -28,6 +28,9 @@
 #include "LibraryBuilder.h"
 #include "tests/db/StreamTestSupport.h"
 
+namespace {
+namespace db_library_filing_test {
+
 namespace fs = std::filesystem;
 using library_builder::Library;
 using library_builder::Place;
@@ -1181,4 +1184,7 @@ TEST_F(LibraryFileTest, NewerDataLeavesNothingOpen) {
   EXPECT_NE(CommandLineCapture().find(u"produced in a newer version"), std::u16string::npos);
 }
 
+}  // namespace
+
+}  // namespace db_library_filing_test
 }  // namespace

@@ -12,6 +12,9 @@
 #include "db/DB_LibraryTree.h"
 
 namespace {
+namespace db_library_tree_chains_test {
+
+namespace {
 
 constexpr char kTest[] = "LibraryTreeChainsTest";
 
@@ -126,4 +129,7 @@ TEST(LibraryTreeChainsTest, ChildrenAreAppendedInOrderAndTakenOutAnywhere) {
   }
 }
 
+}  // namespace
+
+}  // namespace db_library_tree_chains_test
 }  // namespace

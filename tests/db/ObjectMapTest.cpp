@@ -15,6 +15,9 @@
 #include "db/DB_Components.h"
 #include "db/DB_ObjectMap.h"
 
+namespace {
+namespace db_object_map_test {
+
 using library_builder::AddVehicle;
 using library_builder::Library;
 using library_builder::Ordered;
@@ -463,4 +466,7 @@ TEST_F(ObjectMapTest, VertexListsAreChainedByNumber) {
   EXPECT_EQ(other->PointCount, 4);
 }
 
+}  // namespace
+
+}  // namespace db_object_map_test
 }  // namespace

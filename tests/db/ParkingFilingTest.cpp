@@ -23,6 +23,9 @@
 #include "prk/PRK_ParkingRow.h"
 #include "tests/db/StreamTestSupport.h"
 
+namespace {
+namespace db_parking_filing_test {
+
 using stream_test::BufferWriter;
 using stream_test::ByteReader;
 using stream_test::JsonReader;
@@ -946,4 +949,7 @@ TEST_F(OlderStandardsTest, APlainPasswordReadIsFiledAsItsHash) {
   EXPECT_FALSE(VerifyUserPassword(user, u"letmeout"));
 }
 
+}  // namespace
+
+}  // namespace db_parking_filing_test
 }  // namespace

@@ -13,6 +13,9 @@
 #include "tests/db/LibraryFileTestSupport.h"
 #include "tests/db/StreamTestSupport.h"
 
+namespace {
+namespace db_password_test {
+
 using stream_test::BufferWriter;
 using stream_test::ByteReader;
 using stream_test::RawBytes;
@@ -186,4 +189,7 @@ TEST_F(PasswordTest, ScramblingTwiceRestoresTheText) {
   EXPECT_EQ(ScrambleUserPassword(nullptr), 1);
 }
 
+}  // namespace
+
+}  // namespace db_password_test
 }  // namespace

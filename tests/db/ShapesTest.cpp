@@ -13,6 +13,9 @@
 #include "clay/CLAY_sChar.h"
 #include "db/DB_Components.h"
 
+namespace {
+namespace db_shapes_test {
+
 using library_builder::Library;
 using library_builder::Ordered;
 using library_builder::Place;
@@ -385,4 +388,7 @@ TEST_F(ShapesTest, StoringVertexListsReplacesAShapesLists) {
   EXPECT_EQ(FindVertexStruct(library, &key), nullptr);
 }
 
+}  // namespace
+
+}  // namespace db_shapes_test
 }  // namespace

@@ -20,6 +20,9 @@
 #include "tests/db/StreamTestSupport.h"
 
 namespace {
+namespace db_standard_lists_read_test {
+
+namespace {
 
 using stream_test::BufferWriter;
 using stream_test::ByteReader;
@@ -167,4 +170,7 @@ TEST_F(StandardListsReadTest, TheLargestIDOfTheSignsMarkingsAndSightLinesReadIsK
   }
 }
 
+}  // namespace
+
+}  // namespace db_standard_lists_read_test
 }  // namespace

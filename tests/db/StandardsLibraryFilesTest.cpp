@@ -28,6 +28,9 @@
 #include "db/DB_Records.h"
 #include "tests/db/StreamTestSupport.h"
 
+namespace {
+namespace db_standards_library_files_test {
+
 using stream_test::BufferWriter;
 using stream_test::ByteReader;
 using stream_test::JsonReader;
@@ -433,4 +436,7 @@ TEST_F(StandardsLibraryFilesTest, PlainPasswordsOfOlderFilesAreHashedWhenTheFile
   }
 }
 
+}  // namespace
+
+}  // namespace db_standards_library_files_test
 }  // namespace

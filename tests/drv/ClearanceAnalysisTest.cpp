@@ -19,6 +19,9 @@
 #include "tests/db/StreamTestSupport.h"
 #include "platform/dialogs.h"
 
+namespace {
+namespace drv_clearance_analysis_test {
+
 using namespace library_builder;
 using namespace path_testing;
 
@@ -599,4 +602,7 @@ TEST_F(ClearanceAnalysisTest, StatisticsLinesShowAShareOfANonZeroReference) {
   EXPECT_EQ(Printed().find(u"3  ("), std::u16string::npos);
 }
 
+}  // namespace
+
+}  // namespace drv_clearance_analysis_test
 }  // namespace

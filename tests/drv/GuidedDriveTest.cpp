@@ -17,6 +17,9 @@
 #include "clay/CLAY_Text.h"
 #include "lib_geom.h"
 
+namespace {
+namespace drv_guided_drive_test {
+
 using namespace library_builder;
 using namespace path_testing;
 
@@ -632,4 +635,7 @@ TEST_F(GuidedDriveTest, DebugDumpListsTheReportsOutlineKinds) {
   EXPECT_EQ(lines, expected);
 }
 
+}  // namespace
+
+}  // namespace drv_guided_drive_test
 }  // namespace

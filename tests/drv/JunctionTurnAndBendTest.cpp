@@ -12,6 +12,9 @@
 #include "drv/DRV_LinkedDrive.h"
 #include "lib_geom.h"
 
+namespace {
+namespace drv_junction_turn_and_bend_test {
+
 using namespace library_builder;
 using namespace path_testing;
 
@@ -91,4 +94,7 @@ TEST_F(JunctionTurnAndBendTest, UnitsAreTurnedRoundTheCentreForTheDrivingSide) {
   }
 }
 
+}  // namespace
+
+}  // namespace drv_junction_turn_and_bend_test
 }  // namespace

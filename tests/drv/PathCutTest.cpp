@@ -10,6 +10,9 @@
 #include "host/common/HOST_Services.h"
 #include "lib_geom.h"
 
+namespace {
+namespace drv_path_cut_test {
+
 using namespace library_builder;
 using namespace path_testing;
 
@@ -407,4 +410,7 @@ TEST_F(PathCutTest, TheGuideUnitIsCountedFromTheFrontForwardsAndFromTheRearInRev
   }
 }
 
+}  // namespace
+
+}  // namespace drv_path_cut_test
 }  // namespace

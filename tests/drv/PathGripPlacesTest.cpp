@@ -16,6 +16,9 @@
 #include "Reports.h"
 #include "drv/DRV_PathGrips.h"
 
+namespace {
+namespace drv_path_grip_places_test {
+
 using namespace library_builder;
 using namespace path_testing;
 
@@ -181,4 +184,7 @@ TEST_F(PathGripPlacesTest, GraphRotationGripsTurnTheGraphToTheCursor) {
   graph->Rotation = 0;
 }
 
+}  // namespace
+
+}  // namespace drv_path_grip_places_test
 }  // namespace

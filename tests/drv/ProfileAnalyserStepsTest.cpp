@@ -12,6 +12,9 @@
 #include "drv/DRV_Clearance.h"
 
 namespace {
+namespace drv_profile_analyser_steps_test {
+
+namespace {
 
 struct Cut {
   sPoint Start, End;
@@ -120,4 +123,7 @@ TEST_F(ProfileAnalyserStepsTest, CrossedCutsEndAtTheCrossingAndOneBranchGoesOn) 
   Expect(left, {{0, 0, 2, 2, 5}, {0, 4, 2, 2, 7}, {2, 2, 4, 4, 1000005}}, "top");
 }
 
+}  // namespace
+
+}  // namespace drv_profile_analyser_steps_test
 }  // namespace

@@ -17,6 +17,9 @@
 #include "db/DB_Components.h"
 #include "db/DB_Stream.h"
 
+namespace {
+namespace drv_spine_vehicle_test {
+
 using namespace library_builder;
 using spine_testing::Spine;
 using testing_support::EngineTest;
@@ -934,3 +937,6 @@ TEST_F(SpineVehicleTest, ACouplingOrderWithTheRearFirstChecksTheFrontAgainstTheU
     EXPECT_EQ(erroneous, c.erroneous);
   }
 }
+
+}  // namespace drv_spine_vehicle_test
+}  // namespace

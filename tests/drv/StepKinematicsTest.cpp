@@ -18,6 +18,9 @@
 #include "dwg/DWG_Circles.h"
 #include "lib_geom.h"
 
+namespace {
+namespace drv_step_kinematics_test {
+
 using namespace library_builder;
 using namespace path_testing;
 
@@ -1039,3 +1042,5 @@ TEST_F(StepKinematicsTest, KeptEstimateFramesEstimateAsEachTryAlone) {
   Drop(path);
 }
 
+}  // namespace drv_step_kinematics_test
+}  // namespace

@@ -16,6 +16,9 @@
 #include "SpineTestSupport.h"
 #include "drv/DRV_TurnCircle.h"
 
+namespace {
+namespace drv_turn_circle_test {
+
 using namespace library_builder;
 using spine_testing::Spine;
 using testing_support::EngineTest;
@@ -543,3 +546,6 @@ TEST_F(TurnCircleTest, PivotingGroupsTakeTheirLimitsAboutThePivot) {
   unit.UserMaxLockAngle = 0.6;
   EXPECT_EQ(CalculateUnitSteeringLimits(library, &unit, kMetres, 0, nullptr, nullptr, nullptr), -1);
 }
+
+}  // namespace drv_turn_circle_test
+}  // namespace

@@ -9,6 +9,9 @@
 #include "lib_geom.h"
 
 namespace {
+namespace dwg_geometry_helpers_test {
+
+namespace {
 
 constexpr double pi = std::numbers::pi;
 
@@ -326,4 +329,7 @@ TEST(GeometryHelpersTest, BitFlags) {
   EXPECT_EQ(GeneralCodeSystemVersion(), 1);
 }
 
+}  // namespace
+
+}  // namespace dwg_geometry_helpers_test
 }  // namespace

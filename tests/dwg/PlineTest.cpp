@@ -16,6 +16,9 @@
 #include "dwg/DWG_pline.h"
 #include "lib_dwg.h"
 
+namespace {
+namespace dwg_pline_test {
+
 using testing_support::EngineTest;
 
 namespace {
@@ -938,4 +941,7 @@ TEST_F(PlineSlotsTest, StubsReachThePolylineServices) {
   Settings->ModuleDown[kDownDWG] = 0;
 }
 
+}  // namespace
+
+}  // namespace dwg_pline_test
 }  // namespace

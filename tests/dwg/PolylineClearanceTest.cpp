@@ -9,6 +9,9 @@
 #include "dwg/DWG_PolylineClearance.h"
 #include "lib_geom.h"
 
+namespace {
+namespace dwg_polyline_clearance_test {
+
 using namespace geometry_test;
 
 namespace {
@@ -368,4 +371,7 @@ TEST(PolylineClearanceTest, CircleTouchingALineAndAPolyline) {
   EXPECT_FALSE(CircleCentreTangentToLineAndsPLine(&a, &b, &apart, true, true, nullptr, 1, &centre));
 }
 
+}  // namespace
+
+}  // namespace dwg_polyline_clearance_test
 }  // namespace

@@ -7,6 +7,9 @@
 #include "dwg/DWG_PolylineJoins.h"
 #include "lib_geom.h"
 
+namespace {
+namespace dwg_polyline_joins_test {
+
 using namespace geometry_test;
 
 namespace {
@@ -190,4 +193,7 @@ TEST(PolylineJoinsTest, PolylinesThatNeverMeetDoNotJoin) {
   EXPECT_FALSE(JoinsPLinesAtMeetingPoint(&joined, nullptr, &second, 10, 0.001));
 }
 
+}  // namespace
+
+}  // namespace dwg_polyline_joins_test
 }  // namespace

@@ -7,6 +7,9 @@
 #include "dwg/DWG_Vectors.h"
 
 namespace {
+namespace dwg_vectors_test {
+
+namespace {
 
 constexpr double pi = std::numbers::pi;
 
@@ -179,4 +182,7 @@ TEST(VectorsTest, ProductsNormalsAndSmallHelpers) {
   EXPECT_EQ(r.y, 2);
 }
 
+}  // namespace
+
+}  // namespace dwg_vectors_test
 }  // namespace

@@ -17,6 +17,9 @@
 #include "host/krx/KRX_AnimationView.h"
 #include "host/krx/KRX_Views.h"
 
+namespace {
+namespace host_animation_view_test {
+
 using namespace extension_test;
 
 namespace {
@@ -463,4 +466,7 @@ TEST_F(AnimationViewTest, ASightLineCameraStandsItsHeightsOnTheGroundInDrawingUn
   }
 }
 
+}  // namespace
+
+}  // namespace host_animation_view_test
 }  // namespace

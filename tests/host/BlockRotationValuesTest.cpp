@@ -11,6 +11,9 @@
 #include "host/krx/KRX_BlockTransforms.h"
 
 namespace {
+namespace host_block_rotation_values_test {
+
+namespace {
 
 constexpr double kPi = std::numbers::pi;
 
@@ -108,4 +111,7 @@ TEST(BlockRotationValues, AReferenceTakesTheWholeMatrix) {
   }
 }
 
+}  // namespace
+
+}  // namespace host_block_rotation_values_test
 }  // namespace

@@ -20,6 +20,9 @@
 #include "platform/text.h"
 
 namespace {
+namespace host_dispatcher_test {
+
+namespace {
 
 constexpr int32_t kNoBranchRan = -10;
 
@@ -746,4 +749,7 @@ TEST_F(DispatcherTest, TheDrawingCheckTakesTheDrawingsNameAndFullPath) {
             expected.lexically_normal());
 }
 
+}  // namespace
+
+}  // namespace host_dispatcher_test
 }  // namespace

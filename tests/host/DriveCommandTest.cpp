@@ -18,6 +18,9 @@
 #include "platform/text.h"
 
 namespace {
+namespace host_drive_command_test {
+
+namespace {
 
 using extension_test::Called;
 using extension_test::Calls;
@@ -542,4 +545,7 @@ TEST_F(DriveCommandTest, ALineOfFewerThanTwoPointsIsNotDriven) {
   EXPECT_EQ(Calls(), (std::vector<std::string>{"Pick", "Settings", "Drive"}));
 }
 
+}  // namespace
+
+}  // namespace host_drive_command_test
 }  // namespace

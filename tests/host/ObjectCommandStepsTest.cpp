@@ -26,6 +26,9 @@
 #include "kovex/kved.h"
 
 namespace {
+namespace host_object_command_steps_test {
+
+namespace {
 
 using drive_testing::DrivenPath;
 using drive_testing::PathsInDrawing;
@@ -671,4 +674,7 @@ TEST_F(GeneralJigTest, AModeWithoutASamplerEndsAsCancelled) {
   }
 }
 
+}  // namespace
+
+}  // namespace host_object_command_steps_test
 }  // namespace

@@ -31,6 +31,9 @@
 #include "kovex/kvdbsymtb.h"
 
 namespace {
+namespace host_object_commands_test {
+
+namespace {
 
 using extension_test::Calls;
 using extension_test::ExtensionTest;
@@ -738,4 +741,7 @@ TEST_F(ParkingCommandsTest, AParallelRowKeepsItsAisleFromTheSourceRow) {
   ReleaseFollowPoints(&data.FollowPoints);
 }
 
+}  // namespace
+
+}  // namespace host_object_commands_test
 }  // namespace

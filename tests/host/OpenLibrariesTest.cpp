@@ -23,6 +23,9 @@
 #include "platform/text.h"
 
 namespace {
+namespace host_open_libraries_test {
+
+namespace {
 
 using extension_test::Calls;
 using extension_test::ExtensionTest;
@@ -207,4 +210,7 @@ TEST_F(OpenLibrariesTest, AJunctionStandardWithoutAFileIsSavedAsANewFileNamedSaf
   }
 }
 
+}  // namespace
+
+}  // namespace host_open_libraries_test
 }  // namespace

@@ -17,6 +17,9 @@
 #include "platform/text.h"
 
 namespace {
+namespace host_path_edit_rotate_and_menu_test {
+
+namespace {
 
 using extension_test::ExtensionTest;
 
@@ -108,4 +111,7 @@ TEST_F(PathEditRotateAndMenuTest, TheUndoOptionNeedsMoreThanTwoUndoMarks) {
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(offered[i], cases[i].Offered) << cases[i].Marks;
 }
 
+}  // namespace
+
+}  // namespace host_path_edit_rotate_and_menu_test
 }  // namespace

@@ -21,6 +21,9 @@
 #include "platform/registry.h"
 
 namespace {
+namespace host_road_design_access_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 using extension_test::BoundRecord;
@@ -279,4 +282,7 @@ TEST(RoadDesignPieces, DrawingPathPieces) {
   EXPECT_FALSE(sPointToleranceCheck(&a, &c, 0.1));
 }
 
+}  // namespace
+
+}  // namespace host_road_design_access_test
 }  // namespace

@@ -13,6 +13,9 @@
 #include "host/landrix/net/LANDRIX_HostAccess.h"
 
 namespace {
+namespace host_road_design_alignments_test {
+
+namespace {
 
 using extension_test::SlotDouble;
 using road_design_test::RoadDesignTest;
@@ -208,3 +211,5 @@ TEST_F(RoadDesignTest, FollowPointsOfAnAlignment) {
 
 }  // namespace
 
+}  // namespace host_road_design_alignments_test
+}  // namespace

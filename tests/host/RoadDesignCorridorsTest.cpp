@@ -19,6 +19,9 @@
 #include "landrix/corridor.h"
 
 namespace {
+namespace host_road_design_corridors_test {
+
+namespace {
 
 using road_design_test::RoadDesignTest;
 
@@ -594,4 +597,7 @@ TEST_F(RoadDesignCorridorTest, ABaselineWhoseAssemblyNoLineConfirmedIsDropped) {
   }
 }
 
+}  // namespace
+
+}  // namespace host_road_design_corridors_test
 }  // namespace

@@ -12,6 +12,9 @@
 #include "host/landrix/net/LANDRIX_MaintainedProfiles.h"
 
 namespace {
+namespace host_road_design_styles_test {
+
+namespace {
 
 using extension_test::SlotDouble;
 using road_design_test::RoadDesignTest;
@@ -81,4 +84,7 @@ TEST_F(RoadDesignTest, AProfileStyleThatCannotBeHadIsLoggedAsSuchAndGivesNoName)
   logged.clear();
 }
 
+}  // namespace
+
+}  // namespace host_road_design_styles_test
 }  // namespace

@@ -20,6 +20,9 @@
 #include "platform/text.h"
 
 namespace {
+namespace host_script_and_line_drives_test {
+
+namespace {
 
 using drive_testing::CountInTranscript;
 using drive_testing::PathsInDrawing;
@@ -239,4 +242,7 @@ TEST_F(ScriptAndLineDrivesTest, AVerticalClearanceDriveMakesAVerticalClearancePa
     EXPECT_EQ(item->ReportFlags, 0);
 }
 
+}  // namespace
+
+}  // namespace host_script_and_line_drives_test
 }  // namespace

@@ -13,6 +13,9 @@
 #include "jtn/JTN_Utility.h"
 
 namespace {
+namespace jtn_arc_halves_round_centre_test {
+
+namespace {
 
 using testing_support::EngineTest;
 using testing_support::JunctionBuilder;
@@ -148,4 +151,7 @@ TEST_F(ArcHalvesRoundCentreTest, CloseEndsAndMissingInput) {
   EXPECT_NEAR(std::atan2(second_.LastVertex->y, second_.LastVertex->x), -std::numbers::pi / 4, 1e-9);
 }
 
+}  // namespace
+
+}  // namespace jtn_arc_halves_round_centre_test
 }  // namespace

@@ -17,6 +17,9 @@
 #include "jtn/JTN_Junction.h"
 
 namespace {
+namespace jtn_arm_alignment_accessors_test {
+
+namespace {
 
 using testing_support::EngineTest;
 
@@ -250,4 +253,7 @@ TEST_F(ArmAlignmentAccessorsTest, OnlyJunctionRecordsAreJunctions) {
   ReleaseMemory(intersection, kFile, __LINE__);
 }
 
+}  // namespace
+
+}  // namespace jtn_arm_alignment_accessors_test
 }  // namespace

@@ -16,6 +16,9 @@
 #include "lib_dwg.h"
 
 namespace {
+namespace jtn_chord_crossings_test {
+
+namespace {
 
 struct Line : sPLine {
   Line() = default;
@@ -218,4 +221,7 @@ TEST(ChordCrossingsTest, AVertexOfAnotherLineHasNoPlace) {
   EXPECT_EQ(walked.Crossing(0)->Vertex, other.FirstVertex->Next);
 }
 
+}  // namespace
+
+}  // namespace jtn_chord_crossings_test
 }  // namespace

@@ -27,6 +27,9 @@
 #include "lib_geom.h"
 
 namespace {
+namespace jtn_definition_lines_test {
+
+namespace {
 
 using junction_fixture::FourArmRoundabout;
 using junction_fixture::kMetre;
@@ -533,3 +536,6 @@ TEST_F(DefinitionLinesTest, ASingleArcOfNoLengthDoesNotRepeatTheLinesEnd) {
   DropsPLineVertexList(&inner);
   DropsPLineVertexList(&outer);
 }
+
+}  // namespace jtn_definition_lines_test
+}  // namespace

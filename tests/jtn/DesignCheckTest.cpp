@@ -22,6 +22,9 @@
 #include "jtn/JTN_Validate.h"
 
 namespace {
+namespace jtn_design_check_test {
+
+namespace {
 
 using testing_support::EngineTest;
 using testing_support::JunctionBuilder;
@@ -479,4 +482,7 @@ TEST_F(DesignCheckTest, TheCirculatoryWidthCountsOneToFourLanes) {
   EXPECT_EQ(CalculateCirculatoryWidth(nullptr), 0.0);
 }
 
+}  // namespace
+
+}  // namespace jtn_design_check_test
 }  // namespace

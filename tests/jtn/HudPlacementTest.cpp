@@ -22,6 +22,9 @@
 #include "lib_geom.h"
 
 namespace {
+namespace jtn_hud_placement_test {
+
+namespace {
 
 using junction_fixture::kMetre;
 using testing_support::ArmAt;
@@ -209,4 +212,7 @@ TEST_F(HudPlacementTest, AnArmTableClearsItsArmsSingleArcSlipLane) {
   }
 }
 
+}  // namespace
+
+}  // namespace jtn_hud_placement_test
 }  // namespace

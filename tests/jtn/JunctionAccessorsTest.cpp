@@ -13,6 +13,9 @@
 #include "jtn/JTN_Junction.h"
 
 namespace {
+namespace jtn_junction_accessors_test {
+
+namespace {
 
 using testing_support::EngineTest;
 
@@ -282,4 +285,7 @@ TEST_F(JunctionAccessorsTest, ADisplayTextKeepsItsFirst32Units) {
   EXPECT_EQ(value.DisplayText[0], u'\0');
 }
 
+}  // namespace
+
+}  // namespace jtn_junction_accessors_test
 }  // namespace

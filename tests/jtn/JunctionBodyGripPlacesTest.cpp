@@ -25,6 +25,9 @@
 #include "lib_geom.h"
 
 namespace {
+namespace jtn_junction_body_grip_places_test {
+
+namespace {
 
 using junction_fixture::FourArmRoundabout;
 using junction_fixture::kMetre;
@@ -110,4 +113,7 @@ TEST_F(JunctionBodyGripPlacesTest, BodyGripsStandRoundTheLargestGap) {
   }
 }
 
+}  // namespace
+
+}  // namespace jtn_junction_body_grip_places_test
 }  // namespace

@@ -34,6 +34,9 @@
 #include "lib_geom.h"
 
 namespace {
+namespace jtn_junction_drawing_test {
+
+namespace {
 
 using testing_support::ArmAt;
 using testing_support::EngineTest;
@@ -1092,4 +1095,7 @@ TEST_F(CalculatedDrawingTest, ArmConstructionsAreDrawnAndAnalysisFollowsTheDragR
   for (const Shape* tooth : teeth) EXPECT_EQ(tooth->Points.size(), 3u);
 }
 
+}  // namespace
+
+}  // namespace jtn_junction_drawing_test
 }  // namespace

@@ -34,6 +34,9 @@
 #include "jtn/JTN_SubCommands.h"
 
 namespace {
+namespace jtn_junction_editing_test {
+
+namespace {
 
 using testing_support::ArmAt;
 using testing_support::CommandLineCapture;
@@ -948,4 +951,7 @@ TEST_F(JunctionEditingTest, AnArmAddedAtTheCursorRunsToTheCentre) {
   EXPECT_EQ(CountLListElements(&junction->Arms), 4);
 }
 
+}  // namespace
+
+}  // namespace jtn_junction_editing_test
 }  // namespace

@@ -16,6 +16,9 @@
 #include "jtn/JTN_Junction.h"
 
 namespace {
+namespace jtn_junction_geometry_test {
+
+namespace {
 
 using testing_support::ArmAt;
 using testing_support::EngineTest;
@@ -144,4 +147,7 @@ TEST_F(JunctionGeometryTest, LongStraightArmSegmentsAreHalvedOnce) {
   EXPECT_EQ(SubdivideLongArmSegments(nullptr), 1);
 }
 
+}  // namespace
+
+}  // namespace jtn_junction_geometry_test
 }  // namespace

@@ -31,6 +31,9 @@
 #include "lib_geom.h"
 
 namespace {
+namespace jtn_junction_grips_test {
+
+namespace {
 
 using junction_fixture::FourArmRoundabout;
 using junction_fixture::kMetre;
@@ -1091,4 +1094,7 @@ TEST_F(JunctionGripsTest, TheStripeFitMinimumRefusesBadOffsets) {
   DropsPLineVertexList(&outer);
 }
 
+}  // namespace
+
+}  // namespace jtn_junction_grips_test
 }  // namespace

@@ -24,6 +24,9 @@
 #include "jtn/JTN_Junction.h"
 
 namespace {
+namespace jtn_junction_lifecycle_test {
+
+namespace {
 
 using testing_support::ArmAt;
 using testing_support::CommandLineCapture;
@@ -441,4 +444,7 @@ TEST_F(JunctionLifecycleTest, ArmNamesTakeTheFirstNumberNotInUseWhateverTheCase)
   EXPECT_EQ(CreateJunctionArm(nullptr, nullptr, nullptr, nullptr), -1);
 }
 
+}  // namespace
+
+}  // namespace jtn_junction_lifecycle_test
 }  // namespace

@@ -25,6 +25,9 @@
 #include "jtn/JTN_Transform.h"
 
 namespace {
+namespace jtn_junction_transform_test {
+
+namespace {
 
 using testing_support::EngineTest;
 using testing_support::JunctionBuilder;
@@ -430,4 +433,7 @@ TEST_F(ExtendedArmAlignmentTest, WithoutAnAdjustedAlignmentNothingIsBuilt) {
   sPLine::Drop(&out);
 }
 
+}  // namespace
+
+}  // namespace jtn_junction_transform_test
 }  // namespace

@@ -11,6 +11,9 @@
 #include "lib_geom.h"
 
 namespace {
+namespace jtn_lane_positions_test {
+
+namespace {
 
 using namespace calculated_roundabout;
 constexpr double kPi = std::numbers::pi;
@@ -261,4 +264,7 @@ TEST_F(LanePositionsTest, LaneCentreLinesCountFromTheOuterLine) {
   EXPECT_TRUE(sPLine::IsEmpty(&none));
 }
 
+}  // namespace
+
+}  // namespace jtn_lane_positions_test
 }  // namespace

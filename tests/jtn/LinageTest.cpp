@@ -38,6 +38,9 @@
 #include "dwg/DWG_Drawing.h"
 
 namespace {
+namespace jtn_linage_test {
+
+namespace {
 
 using junction_fixture::kMetre;
 using testing_support::EngineTest;
@@ -1595,4 +1598,7 @@ TEST_F(LinageTest, TheSplitterOutlineStartsAtTheNoseUnlessTheArmHasACentreGap) {
   }
 }
 
+}  // namespace
+
+}  // namespace jtn_linage_test
 }  // namespace

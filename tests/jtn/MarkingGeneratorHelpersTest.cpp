@@ -22,6 +22,9 @@
 #include "jtn/JTN_LinageGenerate.h"
 
 namespace {
+namespace jtn_marking_generator_helpers_test {
+
+namespace {
 
 using junction_fixture::kMetre;
 using testing_support::EngineTest;
@@ -251,4 +254,7 @@ TEST_F(MarkingGeneratorHelpersTest, APathJoinsAMarkingAtTheFirstSegmentItLiesAcr
   DropsPLineVertexList(&line);
 }
 
+}  // namespace
+
+}  // namespace jtn_marking_generator_helpers_test
 }  // namespace

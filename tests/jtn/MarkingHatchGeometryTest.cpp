@@ -28,6 +28,9 @@
 #include "dwg/DWG_Drawing.h"
 
 namespace {
+namespace jtn_marking_hatch_geometry_test {
+
+namespace {
 
 using junction_fixture::kMetre;
 using testing_support::EngineTest;
@@ -240,4 +243,7 @@ TEST_F(MarkingHatchGeometryTest, WhileDraggedTheHoleIsDrawnAsALineAndNothingIsHa
   EXPECT_DOUBLE_EQ(drawn[1].Points[0].y, 4 * kMetre);
 }
 
+}  // namespace
+
+}  // namespace jtn_marking_hatch_geometry_test
 }  // namespace

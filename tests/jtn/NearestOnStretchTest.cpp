@@ -16,10 +16,13 @@
 #include "tests/dwg/GeometryTestSupport.h"
 
 namespace {
+namespace jtn_nearest_on_stretch_test {
+
+namespace {
 
 using Line = geometry_test::Poly;
 
-bool SameBits(const sPoint& a, const sPoint& b) { return std::memcmp(&a, &b, sizeof(sPoint)) == 0; }
+bool SamePointBits(const sPoint& a, const sPoint& b) { return std::memcmp(&a, &b, sizeof(sPoint)) == 0; }
 
 // The points asked about: a grid over the line's box and beyond, the
 // vertices themselves and the middles of the segments, in that order, then
@@ -81,7 +84,7 @@ TEST(NearestOnStretchTest, GivesThePlainSearchsClosestPoint) {
         ASSERT_EQ(MinDistanceTosPLineBetweenVertex(start, nullptr, &q, &expected, nullptr, nullptr, nullptr, nullptr),
                   1);
         const sPoint got = stretch.NearestPoint(&q);
-        ASSERT_TRUE(SameBits(got, expected))
+        ASSERT_TRUE(SamePointBits(got, expected))
             << name << " from vertex " << index << " at (" << q.x << ", " << q.y << "): (" << got.x << ", " << got.y
             << ") instead of (" << expected.x << ", " << expected.y << ")";
       }
@@ -106,10 +109,13 @@ TEST(NearestOnStretchTest, WalkingBesideTheLine) {
         sPoint expected{};
         MinDistanceTosPLineBetweenVertex(start, nullptr, &q, &expected, nullptr, nullptr, nullptr, nullptr);
         const sPoint got = stretch.NearestPoint(&q);
-        ASSERT_TRUE(SameBits(got, expected)) << "offset " << offset << " step " << i;
+        ASSERT_TRUE(SamePointBits(got, expected)) << "offset " << offset << " step " << i;
       }
     }
   }
 }
 
+}  // namespace
+
+}  // namespace jtn_nearest_on_stretch_test
 }  // namespace

@@ -12,6 +12,9 @@
 #include "tests/dwg/GeometryTestSupport.h"
 
 namespace {
+namespace jtn_outer_nearest_reuse_test {
+
+namespace {
 
 using geometry_test::V;
 using Line = geometry_test::Poly;
@@ -165,4 +168,7 @@ TEST(OuterNearestReuseTest, NothingIsTakenOverForAClosedLineOrWithNothingKept) {
   EXPECT_TRUE(empty.Answers(&kept, &base).empty());
 }
 
+}  // namespace
+
+}  // namespace jtn_outer_nearest_reuse_test
 }  // namespace

@@ -20,6 +20,9 @@
 #include "lib_geom.h"
 
 namespace {
+namespace jtn_polyline_toolkit_test {
+
+namespace {
 
 using testing_support::ArmAt;
 using testing_support::EngineTest;
@@ -663,4 +666,7 @@ TEST_F(PolylineToolkitTest, TheBlendPointTakesTheAlignmentsDirection) {
   EXPECT_NEAR(std::fabs(arm->BlendPointAngle), kPi, 1e-12);
 }
 
+}  // namespace
+
+}  // namespace jtn_polyline_toolkit_test
 }  // namespace

@@ -11,6 +11,9 @@
 #include "lib_geom.h"
 
 namespace {
+namespace jtn_positions_in_junction_test {
+
+namespace {
 
 using namespace calculated_roundabout;
 constexpr double kPi = std::numbers::pi;
@@ -163,4 +166,7 @@ TEST_F(PositionsInJunctionTest, AGapOfMoreThanHalfATurnIsCarriagewayAllRound) {
   }
 }
 
+}  // namespace
+
+}  // namespace jtn_positions_in_junction_test
 }  // namespace

@@ -14,6 +14,9 @@
 #include "viz/VIZ_Visibility.h"
 
 namespace {
+namespace jtn_previous_entry_sight_angle_test {
+
+namespace {
 
 using namespace calculated_roundabout;
 namespace vf = visibility_failure;
@@ -76,4 +79,7 @@ TEST_F(PreviousEntrySightAngleTest, OnlyAnAngleWiderThan135DegreesIsRefused) {
   previous->ArmAngle = kept;
 }
 
+}  // namespace
+
+}  // namespace jtn_previous_entry_sight_angle_test
 }  // namespace

@@ -48,6 +48,9 @@
 #include "lib_geom.h"
 
 namespace {
+namespace jtn_road_surface_test {
+
+namespace {
 
 using testing_support::ArmAt;
 using testing_support::EngineTest;
@@ -2501,3 +2504,6 @@ TEST_F(RoadSurfaceTest, KerbVerticesFallFromTheReferenceByAFixedOrAChangingCross
   }
   sPLine::Drop(&reference);
 }
+
+}  // namespace jtn_road_surface_test
+}  // namespace

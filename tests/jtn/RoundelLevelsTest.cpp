@@ -17,6 +17,9 @@
 #include "jtn/JTN_RoadSurfaceElevations.h"
 
 namespace {
+namespace jtn_roundel_levels_test {
+
+namespace {
 
 using junction_fixture::FourArmRoundabout;
 using junction_fixture::kMetre;
@@ -286,4 +289,7 @@ TEST_F(GroundLevelsTest, NothingIsSampledWithLevelsOffOrWithoutASurface) {
   EXPECT_EQ(junction_->Surface.ElevationAtCenter, 1);
 }
 
+}  // namespace
+
+}  // namespace jtn_roundel_levels_test
 }  // namespace

@@ -16,6 +16,9 @@
 #include "clay/CLAY_sChar.h"
 #include "jtn/JTN_Standards.h"
 
+namespace {
+namespace jtn_self_test_roundabout_dimensions_test {
+
 using testing_support::EngineTest;
 using testing_support::PathDrawing;
 using testing_support::U16;
@@ -118,4 +121,7 @@ TEST_F(SelfTestRoundaboutDimensionsTest, TheRoundaboutWithoutArmsMustHaveTheStan
   }
 }
 
+}  // namespace
+
+}  // namespace jtn_self_test_roundabout_dimensions_test
 }  // namespace

@@ -40,6 +40,9 @@
 #include "lib_geom.h"
 
 namespace {
+namespace jtn_slip_lane_grip_moves_test {
+
+namespace {
 
 using testing_support::ArmAt;
 using testing_support::EngineTest;
@@ -641,4 +644,7 @@ TEST_F(CalculatedSlipLaneGripsTest, AGripDraggedOntoItselfChangesNothing) {
   }
 }
 
+}  // namespace
+
+}  // namespace jtn_slip_lane_grip_moves_test
 }  // namespace

@@ -12,6 +12,9 @@
 #include "lib_geom.h"
 
 namespace {
+namespace jtn_slip_lanes_test {
+
+namespace {
 
 using roundabout_steps::CountWarnings;
 
@@ -587,3 +590,6 @@ TEST_F(SlipLanesTest, NoCurveRepeatsAPoint) {
     }
   }
 }
+
+}  // namespace jtn_slip_lanes_test
+}  // namespace

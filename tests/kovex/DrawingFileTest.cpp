@@ -11,6 +11,9 @@
 #include "platform/text.h"
 
 namespace {
+namespace kovex_drawing_file_test {
+
+namespace {
 
 using namespace kovex_test;
 using testing_support::TempDir;
@@ -819,3 +822,6 @@ TEST_F(DrawingFileTest, BadFilesNameTheSameLineWithEitherLineEnd) {
     }
   }
 }
+
+}  // namespace kovex_drawing_file_test
+}  // namespace

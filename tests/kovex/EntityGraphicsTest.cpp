@@ -14,6 +14,9 @@
 #include "kovex/girecording.h"
 #include "kovex/kvrx.h"
 
+namespace {
+namespace kovex_entity_graphics_test {
+
 using kovex::GiKind;
 using kovex_test::AddEntity;
 using kovex::GiRecording;
@@ -375,4 +378,7 @@ TEST(EntityGraphicsTest, TheDriverCallsViewportDrawWhenWorldDrawAnswersFalse) {
   kovex_test::UnloadKvtest();
 }
 
+}  // namespace
+
+}  // namespace kovex_entity_graphics_test
 }  // namespace

@@ -10,6 +10,9 @@
 #include "KovexTestSupport.h"
 
 namespace {
+namespace kovex_opened_drawing_test {
+
+namespace {
 
 using namespace kovex_test;
 using testing_support::TempDir;
@@ -115,4 +118,7 @@ TEST(OpenedDrawingTest, AProxyWhoseRecordEndsWithItsFollowersReadsBackWhole) {
   EXPECT_EQ(followersOf(*fromKvxd), expected);
 }
 
+}  // namespace
+
+}  // namespace kovex_opened_drawing_test
 }  // namespace

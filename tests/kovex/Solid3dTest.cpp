@@ -15,6 +15,9 @@
 #include "platform/text.h"
 
 namespace {
+namespace kovex_solid3d_test {
+
+namespace {
 
 using kovex_test::AddEntity;
 using testing_support::TempDir;
@@ -194,4 +197,7 @@ TEST(BlockTransformTest, AWholeTransformStandsAReferenceUprightAndFilesWhole) {
   }
 }
 
+}  // namespace
+
+}  // namespace kovex_solid3d_test
 }  // namespace

@@ -15,6 +15,9 @@
 #include "tests/pbb/StandTestSupport.h"
 
 namespace {
+namespace pbb_stand_drawing_test {
+
+namespace {
 
 using namespace stand_testing;
 using testing_support::CaptureSink;
@@ -448,4 +451,7 @@ TEST_F(StandItemsTest, ADraggedCopyInAGripEditDrawsOnlyItsGrips) {
   stand_->HostData.GripEditActive = 0;
 }
 
+}  // namespace
+
+}  // namespace pbb_stand_drawing_test
 }  // namespace

@@ -11,6 +11,9 @@
 #include "tests/prk/ParkingTestSupport.h"
 
 namespace {
+namespace prk_arc_row_extension_test {
+
+namespace {
 
 using namespace parking_test;
 
@@ -76,4 +79,7 @@ TEST_F(ArcRowExtensionTest, APointByTheArcCutsTheStraightBeforeItAndTrimsTheArc)
   }
 }
 
+}  // namespace
+
+}  // namespace prk_arc_row_extension_test
 }  // namespace

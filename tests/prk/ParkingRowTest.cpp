@@ -9,6 +9,9 @@
 #include "prk/PRK_LayoutStandard.h"
 
 namespace {
+namespace prk_parking_row_test {
+
+namespace {
 
 using parking_test::DrawingTest;
 using parking_test::Records;
@@ -377,4 +380,7 @@ TEST_F(ParkingRowTest, RowsLoseADroppedStandardAndItsRecordsButKeepTheirIds) {
   EXPECT_EQ(row->Sides[1].BayTypeID, bayTypeId);
 }
 
+}  // namespace
+
+}  // namespace prk_parking_row_test
 }  // namespace

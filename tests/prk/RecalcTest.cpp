@@ -14,6 +14,9 @@
 #include "prk/PRK_Recalc.h"
 
 namespace {
+namespace prk_recalc_test {
+
+namespace {
 
 using parking_test::Records;
 
@@ -697,4 +700,7 @@ TEST_F(RecalcTest, AnEditedStandardRecalculatesTheRowsUsingIt) {
   erasedRow = nullptr;
 }
 
+}  // namespace
+
+}  // namespace prk_recalc_test
 }  // namespace

@@ -16,6 +16,9 @@
 #include "tests/prk/ParkingTestSupport.h"
 
 namespace {
+namespace prk_row_commands_test {
+
+namespace {
 
 using namespace parking_test;
 
@@ -604,4 +607,7 @@ TEST_F(RowCommandsTest, WithoutAGivenStandardTheRowTakesOneFromTheDefaultsSource
   }
 }
 
+}  // namespace
+
+}  // namespace prk_row_commands_test
 }  // namespace

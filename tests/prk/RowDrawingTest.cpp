@@ -15,6 +15,9 @@
 #include "tests/prk/ParkingTestSupport.h"
 
 namespace {
+namespace prk_row_drawing_test {
+
+namespace {
 
 using namespace parking_test;
 
@@ -579,4 +582,7 @@ TEST_F(RowDrawingTest, AnAbortDuringTheBaysStopsBeforeTheNextBay) {
   EXPECT_TRUE(Draw(row).All().empty());
 }
 
+}  // namespace
+
+}  // namespace prk_row_drawing_test
 }  // namespace

@@ -13,6 +13,9 @@
 #include "tests/prk/ParkingTestSupport.h"
 
 namespace {
+namespace prk_row_grip_moves_test {
+
+namespace {
 
 using namespace parking_test;
 
@@ -116,4 +119,7 @@ TEST_F(RowGripMovesTest, VertexGripsAddOrInsertAVertexAtTheDraggedPoint) {
   }
 }
 
+}  // namespace
+
+}  // namespace prk_row_grip_moves_test
 }  // namespace

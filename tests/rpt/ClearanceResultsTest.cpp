@@ -27,6 +27,9 @@
 #include "rpt/RPT_ClearanceResults.h"
 
 namespace {
+namespace rpt_clearance_results_test {
+
+namespace {
 
 using testing_support::CaptureSink;
 constexpr char kFile[] = "ClearanceResultsTest";
@@ -499,4 +502,7 @@ TEST_F(ClearanceResultsTest, ADepthZoneOfSeveralGroundLinesIsOneHatchedPolygon) 
   EXPECT_GT(lines.size(), 2u);
 }
 
+}  // namespace
+
+}  // namespace rpt_clearance_results_test
 }  // namespace

@@ -17,6 +17,9 @@
 #include "rpt/RPT_Envelope.h"
 
 namespace {
+namespace rpt_envelope_engine_test {
+
+namespace {
 
 using namespace envelope_fixture;
 
@@ -467,4 +470,7 @@ TEST_F(EnvelopeEngineTest, JoiningSkipsNearPointsAndMergesAlongTheLineThroughWhe
   }
 }
 
+}  // namespace
+
+}  // namespace rpt_envelope_engine_test
 }  // namespace

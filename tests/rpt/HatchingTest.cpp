@@ -14,6 +14,9 @@
 #include "rpt/RPT_Hatching.h"
 
 namespace {
+namespace rpt_hatching_test {
+
+namespace {
 
 using namespace envelope_fixture;
 
@@ -440,3 +443,6 @@ TEST_F(HatchingTest, ARegionFarOutWhoseSpacingIsBelowItsResolutionEndsTheWalk) {
   EXPECT_LE(lines.size(), 10u);
   sPLine::Drop(&region);
 }
+
+}  // namespace rpt_hatching_test
+}  // namespace

@@ -9,6 +9,9 @@
 #include "rpt/RPT_OutlineModel.h"
 
 namespace {
+namespace rpt_outline_model_test {
+
+namespace {
 
 sPoint Cartesian(const sPolarPoint& p) {
   sPoint point;
@@ -367,4 +370,7 @@ TEST_F(OutlineModelTest, StretchLinesMarkTheCutsOutsideCalculationOnly) {
   EXPECT_EQ(model_->MaxY, 0.0);
 }
 
+}  // namespace
+
+}  // namespace rpt_outline_model_test
 }  // namespace

@@ -25,6 +25,9 @@
 #include "rpt/RPT_SteeringGraph.h"
 
 namespace {
+namespace rpt_steering_graph_test {
+
+namespace {
 
 using testing_support::CaptureSink;
 using testing_support::Rounded;
@@ -424,4 +427,7 @@ TEST_F(SteeringGraphTest, EveryRedrawIsTheSameAndLeavesTheStoredValuesAsTheyWere
   EXPECT_EQ(graph_.ArticulationAttribs.RGB, 0x654321);
 }
 
+}  // namespace
+
+}  // namespace rpt_steering_graph_test
 }  // namespace

@@ -22,6 +22,9 @@
 #include "viz/VIZ_Draw.h"
 
 namespace {
+namespace viz_visibility_drawing_test {
+
+namespace {
 
 using testing_support::EngineTest;
 using testing_support::JunctionBuilder;
@@ -438,4 +441,7 @@ TEST_F(VisibilityDrawingTest, AttributesComeFromTheStyleOrAreBlue) {
   EXPECT_EQ(attributes.AttribFlags, 21);
 }
 
+}  // namespace
+
+}  // namespace viz_visibility_drawing_test
 }  // namespace

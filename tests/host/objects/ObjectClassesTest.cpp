@@ -23,7 +23,7 @@
 #include "Paths.h"
 
 namespace objects_test {
-namespace {
+namespace object_classes_test {
 
 using testing_support::U8;
 
@@ -448,5 +448,5 @@ TEST_F(ObjectClassesTest, RecordsOutliveTheirSettingsObjectWhateverOrderTheDrawi
   EXPECT_TRUE(db_->eraseObject(pathId));  // ASan: nothing freed twice
 }
 
-}  // namespace
+}  // namespace object_classes_test
 }  // namespace objects_test
