@@ -30,8 +30,9 @@ jobs="${JOBS:-$(nproc)}"
 export JOBS="$jobs"
 fuzz=OFF
 if command -v clang++ >/dev/null 2>&1; then fuzz=ON; fi
-# The sanitizer build carries line tables only (-g1): its reports name files
-# and lines, and it compiles a quarter faster.
+# The sanitizer build carries line tables only (-g1), the test programs'
+# cases none: its reports name the files and lines of the code under test,
+# and it compiles a quarter faster.
 "$top/scripts/configure-test-tree.sh" "$top/build-test" "$fuzz"
 cmake -S "$top" -B "$top/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" \
