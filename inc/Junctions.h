@@ -64,6 +64,7 @@ constexpr int32_t kHudDataTextUnits = 32;  // a longer DisplayText is cut to thi
 // JunctionArm Flags bits.
 constexpr int32_t kArmBeingFreed = 0x1;
 constexpr int32_t kArmExcluded = 0x2;
+constexpr int32_t kArmHasCrossings = 0x8;  // the arm has pedestrian crossings
 constexpr int32_t kArmHasSlipLanes = 0x20;
 constexpr int32_t kArmNoEntry = 0x400;
 constexpr int32_t kArmNoExit = 0x800;

@@ -28,7 +28,6 @@ namespace {
 constexpr int32_t kDiagnosticR1Lines = 0x40000000;
 constexpr int32_t kCalcInsideKerbOffset = 0x8;  // fastest-line CalculationType: offsets from the kerb
 constexpr int32_t kCalcFromApron = 0x2;          // fastest-line CalculationType: the island includes the apron
-constexpr int32_t kArmHasCrossings = 0x8;
 constexpr int32_t kMaxProgressionCount = 61;
 // Counts tried for the stripe progression, beyond which a longer search
 // cannot change the capped result; and the laying steps, which a line of any

@@ -536,7 +536,6 @@ double BuildStripePolyline(Junction* junction, const JunctionArmStripeSet* strip
 namespace {
 
 constexpr double kMostCrossingAngle = 45 * kPi / 180;
-constexpr int32_t kArmHasCrossings = 0x8;
 constexpr int32_t kCrossingsStale = 0x1000;
 constexpr int32_t kPreviewCrossings = 0x8;
 // Arm Flags: the arm's splitter island, which may carry a crossing.

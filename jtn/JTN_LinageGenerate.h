@@ -12,9 +12,8 @@
 
 struct DesignStandard_Linage;
 
-// Arm Flags the markings read: a splitter island, crossings.
+// Arm Flags the markings read: a splitter island (and kArmHasCrossings).
 inline constexpr int32_t kArmHasSplitterIsland = 0x4;
-inline constexpr int32_t kArmHasCrossings = 0x8;
 
 // What a generator did with its line.
 enum class LinageOutcome {

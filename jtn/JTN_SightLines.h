@@ -52,8 +52,6 @@ inline constexpr int32_t kSightLineArmMask = 0x1403;
 // the pending word's bit that suppresses the next calculation.
 inline constexpr int32_t kVisibilityUsePendingFlags = 0x10000;
 inline constexpr int32_t kVisibilitySuppressNext = 0x1;
-// Arm Flags: the arm has pedestrian crossings.
-inline constexpr int32_t kArmHasCrossings = 0x8;
 // The grips of a sight line's two ends.
 inline constexpr int32_t kVisibilitySubjectGrip = 10000;
 inline constexpr int32_t kVisibilityObjectGrip = 10001;

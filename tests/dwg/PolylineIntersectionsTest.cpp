@@ -12,6 +12,9 @@
 #include "dwg/DWG_PolylineWalk.h"
 #include "lib_geom.h"
 
+namespace {
+namespace dwg_polyline_intersections_test {
+
 using namespace geometry_test;
 
 namespace {
@@ -762,4 +765,7 @@ TEST(PolylineIntersectionsTest, FirstIntersectionAndFirstLoop) {
   EXPECT_FALSE(RemovesPLineFirstLoop(&loop, other.FirstVertex, nullptr));
 }
 
+}  // namespace
+
+}  // namespace dwg_polyline_intersections_test
 }  // namespace

@@ -7,6 +7,9 @@
 #include "dwg/DWG_pline.h"
 
 namespace {
+namespace dwg_vertex_deflection_test {
+
+namespace {
 
 constexpr double pi = std::numbers::pi;
 
@@ -56,4 +59,7 @@ TEST(PolylineHelpersTest, ResetLeavesAnEmptyPolyline) {
   EXPECT_NE(p.Add(3, 4), nullptr);
 }
 
+}  // namespace
+
+}  // namespace dwg_vertex_deflection_test
 }  // namespace

@@ -15,6 +15,9 @@
 #include "kovex/kvrx.h"
 #include "platform/folders.h"
 
+namespace {
+namespace host_analytics_test {
+
 namespace fs = std::filesystem;
 using extension_test::ExtensionTest;
 using testing_support::U16;
@@ -169,4 +172,7 @@ TEST_F(AnalyticsLoadTest, UnloadUnregistersAndANewLoadRegistersAgain) {
   EXPECT_TRUE(kvrxDynamicLinker()->unloadModule(u"swpa230_DBX.dbx", false));
 }
 
+}  // namespace
+
+}  // namespace host_analytics_test
 }  // namespace

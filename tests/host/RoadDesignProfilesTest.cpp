@@ -10,6 +10,9 @@
 #include "lib_dwg.h"
 
 namespace {
+namespace host_road_design_profiles_test {
+
+namespace {
 
 using road_design_test::RoadDesignTest;
 
@@ -276,4 +279,7 @@ TEST_F(ProfilePickTest, AnAlignmentGivesItsNameAndHasProfiles) {
   EXPECT_EQ(name_, u"");
 }
 
+}  // namespace
+
+}  // namespace host_road_design_profiles_test
 }  // namespace

@@ -18,6 +18,9 @@
 #include "lib_geom.h"
 
 namespace {
+namespace jtn_circulating_edges_test {
+
+namespace {
 
 using namespace calculated_roundabout;
 using testing_support::AddSpiral;
@@ -338,4 +341,7 @@ TEST_F(CirculatingEdgesTest, BothLanesTheLastStepRoundOnlyWhileTheEndLiesBeyond6
   EXPECT_NEAR(Degrees(furthest), 30, 1e-6);
 }
 
+}  // namespace
+
+}  // namespace jtn_circulating_edges_test
 }  // namespace

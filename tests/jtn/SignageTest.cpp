@@ -43,6 +43,9 @@
 #include "platform/registry.h"
 
 namespace {
+namespace jtn_signage_test {
+
+namespace {
 
 using junction_fixture::kMetre;
 using testing_support::EngineTest;
@@ -1961,4 +1964,7 @@ TEST_F(SignageCheckTest, ALinePostBetweenTheSidesLinesIsInTheRoadway) {
   }
 }
 
+}  // namespace
+
+}  // namespace jtn_signage_test
 }  // namespace

@@ -12,6 +12,9 @@
 #include "tests/prk/ParkingTestSupport.h"
 
 namespace {
+namespace prk_bay_furniture_placement_test {
+
+namespace {
 
 using namespace parking_test;
 
@@ -149,4 +152,7 @@ TEST_F(BayFurniturePlacementTest, SafetyPostsStandAtTheBackWithoutAFootpath) {
   ExpectBox(boxes[0], 1100000, 4000000, 1300000, 4600000);
 }
 
+}  // namespace
+
+}  // namespace prk_bay_furniture_placement_test
 }  // namespace

@@ -18,6 +18,7 @@
 
 namespace objects_test {
 namespace {
+namespace objects_object_ids_test {
 
 constexpr char kFile[] = "ObjectIdsTest";
 
@@ -350,5 +351,6 @@ TEST_F(ObjectOperationsTest, CloningAuditExceptionsReplacesTheDestinationsAndCop
   EXPECT_EQ(single, nullptr);
 }
 
+}  // namespace objects_object_ids_test
 }  // namespace
 }  // namespace objects_test

@@ -29,6 +29,7 @@
 
 namespace objects_test {
 namespace {
+namespace objects_path_entities_test {
 
 // What the user-interface module and the interactive extension were asked,
 // and how the test answers.
@@ -477,5 +478,6 @@ TEST_F(PathEntitiesTest, ADrivenPathIsSavedReopenedAndKeepsItsEntity) {
   entity->close();
 }
 
+}  // namespace objects_path_entities_test
 }  // namespace
 }  // namespace objects_test
