@@ -12,7 +12,8 @@
 
 struct DesignStandard_Linage;
 
-// Arm Flags the markings read: a splitter island (and kArmHasCrossings).
+// Arm Flags the markings read: a splitter island (and the crossings,
+// kArmHasCrossings of Junctions.h).
 inline constexpr int32_t kArmHasSplitterIsland = 0x4;
 
 // What a generator did with its line.
