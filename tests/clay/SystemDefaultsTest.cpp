@@ -427,3 +427,129 @@ TEST_F(SystemDefaultsTest, KindValuesOfBothReports) {
 }
 
 }  // namespace
+
+namespace {
+
+// One row of the default tables: the kind and outline id, Flags, the
+// discrete block (flags, colours forward/reverse, report flags), the spaced
+// block (flags, nominal distance, colours, report flags) and the envelope set.
+struct EnvelopeColours {
+  int32_t Loci[2], Envelope[2], Offset1[2], Offset2[2], HatchAngle;
+};
+struct TableRow {
+  int32_t Kind, Group, Flags;
+  int32_t DiscreteFlags, Discrete[2], DiscreteReportFlags;
+  int32_t SpacedFlags, SpacedDistance, Spaced[2], SpacedReportFlags;
+  const EnvelopeColours* Envelopes;
+};
+
+const EnvelopeColours kE1{{19, 25}, {3, 18}, {12, 3}, {18, 24}, 45000};
+const EnvelopeColours kChassisSet{{20, 26}, {1, 16}, {10, 1}, {16, 22}, -45000};
+const EnvelopeColours kE5{{20, 26}, {6, 21}, {15, 6}, {21, 27}, 45000};
+const EnvelopeColours kE67{{20, 20}, {6, 6}, {15, 15}, {21, 21}, 45000};
+
+void ExpectBlock(const ReportAttribDetails& block, const int32_t (&colours)[2], int32_t reportFlags, const char* what) {
+  SCOPED_TRACE(what);
+  EXPECT_EQ(block.ReportFlags, reportFlags);
+  for (int32_t direction = 0; direction < 2; ++direction) {
+    EXPECT_EQ(block.Attributes[direction].RGB, GetRGBColour(colours[direction])) << direction;
+    ASSERT_NE(block.Attributes[direction].LineType, nullptr);
+    EXPECT_EQ(block.Attributes[direction].LineType->StandardID, 1);
+    EXPECT_EQ(block.Attributes[direction].LineTypeScale, 1000);
+    EXPECT_EQ(block.Attributes[direction].LineWeightID, 1000);
+  }
+}
+
+// The report's sub-reports after its service sub-reports, row by row.
+void ExpectTable(const MainReport& report, const std::vector<TableRow>& rows) {
+  void* sub = report.SubReports.Head;
+  while (sub && HeaderOf(sub)->StructID == kSubReportServiceReport) sub = HeaderOf(sub)->Next;
+  for (const TableRow& row : rows) {
+    SCOPED_TRACE(row.Kind * 100 + row.Group);
+    ASSERT_NE(sub, nullptr);
+    auto* s = static_cast<SubReport_Header*>(sub);
+    EXPECT_EQ(s->Header.StructID, row.Kind);
+    EXPECT_EQ(s->ShapeGroupTypeID, row.Group);
+    EXPECT_EQ(s->Flags, row.Flags);
+    EXPECT_EQ(s->DiscreteOutlineFlags, row.DiscreteFlags);
+    ExpectBlock(s->DiscreteOutlineAttributes, row.Discrete, row.DiscreteReportFlags, "discrete");
+    EXPECT_EQ(s->SpacedOutlineFlags, row.SpacedFlags);
+    EXPECT_EQ(s->SpacedOutlineNominalDistance, row.SpacedDistance);
+    ExpectBlock(s->SpacedOutlineAttributes, row.Spaced, row.SpacedReportFlags, "spaced");
+    const SubReportEnvelopes* e = EnvelopesOf(s);
+    ASSERT_EQ(e != nullptr, row.Envelopes != nullptr);
+    if (e) {
+      const EnvelopeColours& set = *row.Envelopes;
+      ExpectBlock(e->LociAttributes, set.Loci, 0, "loci");
+      ExpectBlock(e->EnvelopeAttributes, set.Envelope, 1, "envelope");
+      ExpectBlock(e->EnvelopeOffset1Attributes, set.Offset1, 0, "offset 1");
+      ExpectBlock(e->EnvelopeOffset2Attributes, set.Offset2, 0, "offset 2");
+      EXPECT_EQ(e->EnvelopeFlags, 16);
+      EXPECT_EQ(e->EnvelopeOffset1Flags, 16);
+      EXPECT_EQ(e->EnvelopeOffset2Flags, 16);
+      EXPECT_EQ(e->EnvelopeOffset1, 300000);
+      EXPECT_EQ(e->EnvelopeOffset2, 600000);
+      for (int32_t angle : {e->EnvelopeHatchAngle, e->EnvelopeOffset1HatchAngle, e->EnvelopeOffset2HatchAngle})
+        EXPECT_EQ(angle, set.HatchAngle);
+      for (int32_t factor :
+           {e->EnvelopeHatchColourFactor, e->EnvelopeOffset1HatchColourFactor, e->EnvelopeOffset2HatchColourFactor})
+        EXPECT_EQ(factor, 50000);
+    }
+    sub = HeaderOf(sub)->Next;
+  }
+  EXPECT_EQ(sub, nullptr);
+}
+
+// Every value of both default report tables. The internal report gives no
+// spaced flags except where it says 0: the sub-report keeps the 0 it is made
+// with. The sight lines give no discrete flags in either report.
+TEST_F(SystemDefaultsTest, EveryRowOfBothReportTables) {
+  ASSERT_EQ(SetSystemDefaults(1), 1);
+  // clang-format off
+  ExpectTable(Settings->DefaultDrawingSettings.DefaultMainReportSettings, {
+      {506, -2, 1, 1794, {4, 19}, 1, 66, 1500, {4, 19}, 0, &kE1},
+      {506, -11, 1, 64, {4, 19}, 1, 64, 1500, {4, 19}, 0, &kE1},
+      {506, -4, 1, 770, {4, 19}, 1, 64, 1500, {4, 19}, 0, &kE1},
+      {508, 0, 1, 66, {3, 18}, 0, 66, 1500, {3, 18}, 0, &kChassisSet},
+      {509, 0, 0, 1280, {3, 18}, 0, 0, 10000000, {3, 18}, 1, nullptr},
+      {515, 0, 1, 1792, {1, 1}, 1, 0, 10000000, {1, 1}, 0, nullptr},
+      {506, -5, 1, 64, {14, 5}, 1, 64, 1500, {5, 14}, 0, &kE5},
+      {506, -6, 0, 64, {16, 16}, 1, 64, 1500, {16, 16}, 0, &kE67},
+      {506, -7, 0, 64, {9, 9}, 1, 64, 1500, {9, 9}, 0, &kE67},
+      {507, -8, 0, 64, {17, 23}, 1, 64, 1500, {17, 23}, 0, nullptr},
+      {507, -9, 0, 64, {4, 19}, 1, 64, 1500, {4, 19}, 0, nullptr},
+      {507, -12, 0, 64, {14, 5}, 1, 64, 1500, {14, 5}, 0, nullptr},
+      {506, -21, 0, 64, {4, 19}, 1, 64, 1500, {4, 19}, 0, &kE1},
+      {506, -22, 0, 64, {4, 19}, 1, 64, 1500, {4, 19}, 0, &kE1},
+      {506, -23, 0, 64, {4, 19}, 1, 64, 1500, {4, 19}, 0, &kE1},
+      {516, 0, 0, 0, {9, 9}, 0, 0, 2500000, {45, 45}, 1, nullptr},
+      {510, 0, 1, 256, {8, 8}, 1, 0, 50000000, {2, 2}, 0, nullptr},
+      {511, 0, 0, 256, {5, 5}, 1, 64, 1500, {1, 1}, 0, nullptr},
+      {513, 0, 0, 256, {5, 5}, 1, 64, 1500, {1, 1}, 0, nullptr},
+  });
+  ExpectTable(Settings->InternalReport, {
+      {506, -2, 1, 1794, {4, 19}, 1, 0, 1500, {4, 19}, 0, &kE1},
+      {506, -11, 1, 64, {4, 19}, 1, 0, 1500, {4, 19}, 0, &kE1},
+      {506, -4, 1, 1794, {4, 19}, 1, 0, 1500, {4, 19}, 0, &kE1},
+      {508, 0, 1, 66, {3, 18}, 1, 0, 1500, {3, 18}, 0, &kChassisSet},
+      {509, 0, 1, 1280, {3, 18}, 0, 0, 10000000, {3, 18}, 1, nullptr},
+      {512, 0, 1, 1280, {1, 16}, 0, 0, 10000000, {1, 16}, 1, nullptr},
+      {511, 0, 1, 64, {5, 20}, 1, 0, 1500, {1, 16}, 0, nullptr},
+      {513, 0, 1, 64, {5, 5}, 1, 0, 1500, {1, 1}, 0, nullptr},
+      {515, 0, 1, 1792, {1, 1}, 1, 0, 10000000, {1, 1}, 0, nullptr},
+      {506, -5, 1, 64, {14, 5}, 1, 0, 1500, {14, 5}, 0, &kE5},
+      {506, -7, 1, 64, {9, 9}, 1, 0, 1500, {9, 9}, 0, &kE67},
+      {506, -6, 1, 64, {16, 16}, 1, 0, 1500, {16, 16}, 0, &kE67},
+      {506, -21, 0, 64, {4, 19}, 1, 0, 1500, {4, 19}, 0, &kE1},
+      {506, -22, 0, 64, {4, 19}, 1, 0, 1500, {4, 19}, 0, &kE1},
+      {506, -23, 0, 64, {4, 19}, 1, 0, 1500, {4, 19}, 0, &kE1},
+      {507, -8, 1, 64, {17, 23}, 1, 0, 1500, {17, 23}, 0, nullptr},
+      {507, -9, 1, 64, {4, 19}, 1, 0, 1500, {4, 19}, 0, nullptr},
+      {507, -12, 1, 64, {14, 5}, 1, 0, 1500, {14, 5}, 0, nullptr},
+      {516, 0, 1, 0, {9, 9}, 1, 0, 2500000, {45, 45}, 1, nullptr},
+      {510, 0, 1, 768, {11, 2}, 1, 0, 50000000, {2, 17}, 0, nullptr},
+  });
+  // clang-format on
+}
+
+}  // namespace

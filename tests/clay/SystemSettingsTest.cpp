@@ -304,6 +304,24 @@ TEST_F(SystemSettingsTest, ShowDialogsComesFromTheUsersSectionOfTheCurrentSystem
   EXPECT_EQ(Stored().FastDraw, 1);
 }
 
+// The per-user section is "USER:" and at most 250 characters of the login
+// name: a longer name reads the section of its first 250 characters.
+TEST_F(SystemSettingsTest, TheUsersSectionKeepsAtMost250CharactersOfTheLoginName) {
+  System("[USER:" + std::string(250, 'n') + "]\r\nShowDialogs=7\r\n[USER:" + std::string(249, 'n') +
+         "]\r\nShowDialogs=5\r\n");
+  const struct {
+    size_t login;
+    int32_t showDialogs;
+  } cases[] = {{249, 5}, {250, 7}, {251, 7}, {400, 7}, {248, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.login);
+    services_.loginName = std::u16string(c.login, u'n');
+    Stored().ShowDialogs = -1;
+    Read();
+    EXPECT_EQ(Stored().ShowDialogs, c.showDialogs);
+  }
+}
+
 TEST_F(SystemSettingsTest, ThePassPhraseDefaultsToTheMakersFile) {
   Product("[ArcadyLink]\r\nLinkServerPublicKey=fixture phrase\r\n");
   ApplySystemSettingsKeyDefaults(&Stored());
