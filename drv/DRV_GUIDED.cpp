@@ -396,8 +396,10 @@ int32_t GuidedSectionSteps(PathHeader* path, PathSection* section, double* misfi
       locations[i].FrontBogieAngle = modAngle(locations[i].FrontBogieAngle - locations[i].Angle);
       locations[i].RearBogieAngle = modAngle(locations[i].RearBogieAngle - locations[i].Angle);
     }
+    // The path line runs through the guide point as the units now stand: a
+    // bogie's pivot lies on the chord between its wheelsets, off the track
+    // sample on a curve, and every step is measured from there.
     CalculatePathPointLocations(point);
-    point->Location[direction] = r->Point;
     PathPoint* placed = nullptr;
     AcceptTrackPoint(path, section, point, direction, !placedAny, &placed);
     placedAny = true;

@@ -283,6 +283,59 @@ TEST_F(GuidedDriveTest, BogieTramPutsEveryPivotOnTheTrack) {
   EXPECT_GT(points, 50);
 }
 
+// The path line runs through the guide point where the tram stands: a
+// single guided axle stands on the track sample itself, a bogie's pivot on
+// the chord between its wheelsets, which on the arc lies inside the track.
+// Every step is measured between those points. On the S-curve the tram on
+// single axles stands at 180 samples, 179 steps of 0.25 m; the tram on
+// 1.8 m bogies stands at 158 samples (from the one whose rear bogie's
+// wheelset behind just reaches the track's first segment to the one 0.9 m
+// short of its end), and its front bogie's pivot, 16.5 mm inside the
+// samples at most, runs 39.236728 m, not the samples' 157 steps of 39.25 m.
+TEST_F(GuidedDriveTest, PathLineRunsThroughTheLeadingGuide) {
+  struct Case {
+    const char* Name;
+    std::vector<TramModule> Modules;
+    int32_t Points;
+    double Length;
+  };
+  const Case cases[] = {
+      {"single guided axles",
+       {TramModule{12000000, Single(0), Single(10000000)}, TramModule{11000000, {}, Single(9000000)}},
+       180,
+       44.75},
+      {"bogies of 1.8 m",
+       {TramModule{15000000, Bogie(0, 1800000), Bogie(12000000, 1800000)},
+        TramModule{13000000, {}, Bogie(10000000, 1800000)}},
+       158,
+       39.236728},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = Tram(c.Modules);
+    ASSERT_NE(path, nullptr);
+    Line line = SCurve();
+    ASSERT_EQ(Drive(path, line), 1);
+    const PathSection* section = LastSection(path);
+    EXPECT_EQ(Count(path->Points), c.Points);
+    EXPECT_NEAR(section->TotalLengthInDU, c.Length, 1e-5);
+    EXPECT_NEAR(LastPoint(path)->DistanceFromStartofPathInDU, c.Length, 1e-5);
+    double length = 0;
+    const PathPoint* previous = nullptr;
+    for (const PathPoint* p = FirstPoint(path); p; previous = p, p = NextPoint(p)) {
+      // The front guide stands at unit 0's reference point.
+      EXPECT_NEAR(Distance(p->Location[0], UnitLocationsOf(p)[0].Point), 0, 1e-12);
+      if (previous) {
+        EXPECT_NEAR(p->StepLengthInDU, Distance(p->Location[0], previous->Location[0]), 1e-12);
+        length += p->StepLengthInDU;
+      }
+    }
+    EXPECT_NEAR(length, c.Length, 1e-5);
+    EXPECT_NEAR(Distance(section->RequestedPoint, LastPoint(path)->Location[0]), 0, 1e-12);
+    Drop(path);
+  }
+}
+
 TEST_F(GuidedDriveTest, CarriedMiddleModuleMeetsTheNextModuleAtItsCoupling) {
   PathHeader* path = Tram({TramModule{15000000, Single(0), Single(12000000)}, TramModule{6000000, {}, {}},
                            TramModule{12000000, Single(2000000), Single(10000000)}});

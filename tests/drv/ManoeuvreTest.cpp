@@ -762,8 +762,8 @@ TEST_F(ArticulatedTurnTest, ATargetInsideTheCircleHoldsTheCircle) {
 // reached by holding the circle until the straightening crosses them.
 // Targets are given from the reverse reference, the vehicle facing +x (left
 // is +y). A bearing turn's target is where the same turn ends without one,
-// moved 3 m back along the start's heading, so that only a straight
-// approach of 3 m before the turn reaches it.
+// moved back along the start's heading (3 m unless the case says), so that
+// only a straight approach of that length before the turn reaches it.
 TEST_F(ManoeuvreTest, ArticulatedReversingToTargets) {
   struct Case {
     const char* Name;
@@ -774,6 +774,7 @@ TEST_F(ManoeuvreTest, ArticulatedReversingToTargets) {
     int32_t Stops;
     bool Reached;   // the point, within the model's drive-to error
     bool Approach;  // reached by a straight approach before the turn
+    double Back = 3;  // a bearing turn's target: this far back from where the plain turn ends
   };
   const Case cases[] = {
       {"behind and left", kCommandPointBearing, {-20, 12, 0}, 0, 0, kStopTargetPoint, true, false},
@@ -786,6 +787,13 @@ TEST_F(ManoeuvreTest, ArticulatedReversingToTargets) {
        kStopPassTarget | kStopSteeredHeading, true, true},
       {"a turn to the left stopping at a point", kCommandBearing, {}, -90, kDriveTurnLeft,
        kStopPassTarget | kStopSteeredHeading, true, true},
+      // A short approach: the first pass ends a fraction of a millimetre
+      // beyond the point, more than the drive-to error; the second pass,
+      // shorter by that much but still under a metre, ends on it.
+      {"a turn to the right stopping at a point 0.8 m back", kCommandBearing, {}, 90, kDriveTurnRight,
+       kStopPassTarget | kStopSteeredHeading, true, true, 0.8},
+      {"a turn to the left stopping at a point 0.8 m back", kCommandBearing, {}, -90, kDriveTurnLeft,
+       kStopPassTarget | kStopSteeredHeading, true, true, 0.8},
       // Reversing on along the bearing uses the whole budget: no approach
       // can be driven, and the turn stays as driven.
       {"a turn reversing on beside its point", kCommandBearing, {}, 90, kDriveTurnRight, kStopPassTarget, false,
@@ -820,7 +828,7 @@ TEST_F(ManoeuvreTest, ArticulatedReversingToTargets) {
       turn->StopFlags = kStopSteeredHeading;
       ASSERT_EQ(CalculateSectionSteps(plain, turn, 0), 1);
       const sPoint end = LastPoint(plain)->Location[kReverse];
-      target = {end.x + 3 * std::cos(heading), end.y + 3 * std::sin(heading), 0};
+      target = {end.x + c.Back * std::cos(heading), end.y + c.Back * std::sin(heading), 0};
       Drop(plain);
     }
     PathSection* section = Section(path, c.Command, kReverse);

@@ -14,6 +14,7 @@
 #include "EngineFixture.h"
 #include "LibraryBuilder.h"
 #include "SpineTestSupport.h"
+#include "drv/DRV_ShapeOutlines.h"
 #include "drv/DRV_TurnCircle.h"
 
 namespace {
@@ -400,6 +401,51 @@ TEST_F(TurnCircleTest, AnAircraftBodyWithoutLengthCannotBeShownToFit) {
       }
     }
   }
+}
+
+// The nose of an aircraft body 6 wide whose nose reaches full width 5 behind
+// its tip: t = 6 / 6 = 1, and from Y = 0 the iteration theta = atan2(Y - 5,
+// 2), a = t / sin theta, Y' = a - sqrt(a^2 - t^2) settles within 0.01 at
+// its third evaluation. The nose arc lies about (a, 0) with radius a and the
+// fuselage starts at (Y', +-t).
+TEST_F(TurnCircleTest, AnAircraftNoseSettlesFromItsTip) {
+  Library library;
+  RigidTruck truck{};
+  BuildTruck(library, &truck);
+  ObjectMapEntry* group = Place(AddShapeGroup(library, truck.Unit, -2), 0, truck.Front);
+  ShapeDims dims;
+  dims.Dim[0] = 30000000;   // length
+  dims.Dim[1] = 28000000;   // span
+  dims.Dim[13] = 6000000;   // fuselage width
+  dims.Dim[14] = 5000000;   // nose length to full width
+  dims.Dim[15] = 6000000;   // tail cone
+  ObjectMapEntry* entry = AddShapeAt(library, group, -55, 0, 0, dims);
+  ASSERT_NE(entry, nullptr);
+  struct Recorder : ShapeOutlineSink {
+    std::vector<sPoint> starts;
+    std::vector<sPoint> arcs;  // centre x, radius, start angle
+    void OutlineVertex(bool first, const sPoint& point) override {
+      if (first) starts.push_back(point);
+    }
+    void Circle(const sPoint&, double) override {}
+    void Arc(const sPoint& centre, double radius, double startAngle, double) override {
+      arcs.push_back({centre.x, radius, startAngle});
+    }
+    void NoOutline() override {}
+    void Nowhere() override {}
+  } sink;
+  WalkShapeOutline(*RecordOf<Shape>(entry), *entry, {0, 0, 0}, kMetres, sink);
+  // Worked by hand: Y -1.4770330, -1.3553717, -1.3630420; a -1.0483475;
+  // theta -1.2659135.
+  const double y = -1.3630419638172198;
+  const double a = -1.0483475457803064;
+  ASSERT_EQ(sink.arcs.size(), 1u);
+  EXPECT_NEAR(sink.arcs[0].x, a, 1e-9);
+  EXPECT_NEAR(sink.arcs[0].y, a, 1e-9);
+  EXPECT_NEAR(sink.arcs[0].z, -1.265913524164655, 1e-9);
+  ASSERT_FALSE(sink.starts.empty());
+  EXPECT_NEAR(sink.starts[0].x, y, 1e-9);
+  EXPECT_NEAR(sink.starts[0].y, 1, 1e-12);
 }
 
 TEST_F(TurnCircleTest, TheCouplingsOfNeighboursTieTheFit) {

@@ -243,6 +243,42 @@ TEST_F(TurnRadiiTest, WheelsOfEveryGroupKind) {
   }
 }
 
+// A pivoting group turns its axle square to the radius through its pivot:
+// the centre of turn C = (5, -10) (X0 = 5), the pivot P = (4, 0), so
+// dp = sqrt(101) and beta = asin(1 / sqrt(101)); the axle at x 3 is centred
+// at Q = P - (cos beta, sin beta) and its wheels lie 1 (half its track) to
+// either side of Q, square to the group's axis, on the ground.
+TEST_F(TurnRadiiTest, APivotingGroupsWheelsStandSquareToTheRadiusThroughItsPivot) {
+  auto unit = std::make_unique<SpineUnit>();
+  SpineAxle axle{};
+  axle.Offset.x = 3;
+  axle.Track = 2;
+  axle.TyreWidth = 0.4;
+  const double c = 10 / std::sqrt(101.0);  // cos beta
+  const double s = 1 / std::sqrt(101.0);   // sin beta
+  const sPoint q{4 - c, -s, 0};
+  const sPoint left{q.x - s, q.y + c, 0};   // Q + (cos(beta + pi/2), sin(beta + pi/2))
+  const sPoint right{q.x + s, q.y - c, 0};  // Q + (cos(beta - pi/2), sin(beta - pi/2))
+  for (int32_t kind : {-22, -26}) {
+    SCOPED_TRACE(kind);
+    CriticalPoints record;
+    ClearCriticalPoints(&record);
+    CriticalPointsPass pass;
+    pass.Record = &record;
+    pass.Centre = {5, -10, 0};
+    AddAxleCriticalPoints(*unit, axle, kind, 4, 0, pass);
+    // The wheel on C's far side is the outer point, the near one the inner.
+    EXPECT_NEAR(record.OuterPoint.x, left.x, 1e-12);
+    EXPECT_NEAR(record.OuterPoint.y, left.y, 1e-12);
+    EXPECT_EQ(record.OuterPoint.z, 0);
+    EXPECT_NEAR(record.OuterDistanceSqrd, std::pow(5 - left.x, 2) + std::pow(10 + left.y, 2), 1e-9);
+    EXPECT_NEAR(record.InnerPoint.x, right.x, 1e-12);
+    EXPECT_NEAR(record.InnerPoint.y, -right.y, 1e-12);
+    EXPECT_EQ(record.InnerPoint.z, 0);
+    EXPECT_NEAR(record.InnerDistanceSqrd, std::pow(5 - right.x, 2) + std::pow(10 + right.y, 2), 1e-9);
+  }
+}
+
 TEST_F(TurnRadiiTest, TheCriticalPointsOfUnitBodies) {
   Library library;
   const RigidTruck truck = AddBodiedTruck(library);

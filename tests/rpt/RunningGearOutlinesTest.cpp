@@ -429,4 +429,58 @@ TEST_F(RunningGearOutlinesTest, EquallySpacedSubaxlesRunOutwardsFromTheirAxle) {
   for (size_t i = 0; i < tyres.size(); ++i) EXPECT_NEAR(tyres[i], expected[i / 2], 1e-9) << i;
 }
 
+// The chassis marks its axle groups: an equally spaced front group gets, for
+// each axle, a diamond where its set of sub-axles is centred and a
+// three-point line through the set's ends; a rear group of pendel axles gets
+// no diamond, only the line from its pivot through its first and last axle.
+TEST_F(RunningGearOutlinesTest, ChassisMarksAnEquallySpacedFrontAndAPendelRear) {
+  PathHeader* path = RigidTruckPath();
+  SpineUnit& u = *SpineUnitOf(path, 0);
+  const double s = Scale(path);
+  const double p = 1.0e6 * s;  // sub-axle spacing
+  const double v = 0.1e6 * s;  // offset of the set
+  u.AxleTypeFront = -30;
+  SpineAxle& front = u.FrontAxles[1];
+  front.Type = -30;
+  front.TotalBogieAxles = 3;
+  front.BogieAxleSpacing = p;
+  front.BogiePivotOffset = v;
+  u.AxleTypeRear = -31;
+  u.RearAxles[1].Type = -31;
+  ASSERT_EQ(u.TotalAxlesFront, 1);
+  ASSERT_EQ(u.TotalAxlesRear, 1);
+  // The symbol size: a tenth of half the widest track.
+  double widest = 0;
+  for (const SpineAxle* a : {&u.FrontAxles[1], &u.RearAxles[1]}) widest = std::max(widest, std::fabs(a->Track));
+  const double m = widest / 2 / 10;
+  ASSERT_GT(m, 0);
+  // The set of three is centred (3 - 1) x p / 2 ahead of its axle (towards
+  // -x), moved by its offset v.
+  const double setX = front.Offset.x + v - p;
+  const double rearX = u.RearAxlePivotOffset;
+  const double rearAxle = u.RearAxles[1].Offset.x - rearX;
+  std::vector<const ShapePolyLine*> diamonds, lines;
+  for (const ShapePolyLine* e : Polylines(Build(path, k::kChassis))) {
+    // The group marks stand on the centre line (the pendel axles' own
+    // diamonds stand at their sub-axles, off it).
+    if (e->VertexCount == 5 && std::fabs(Cartesian(e->Location).y) < 1e-9) diamonds.push_back(e);
+    if (e->VertexCount == 3) lines.push_back(e);
+  }
+  ASSERT_EQ(diamonds.size(), 1u);
+  EXPECT_NEAR(Cartesian(diamonds[0]->Location).x, setX, 1e-12);
+  EXPECT_EQ(diamonds[0]->Attach, kAttachHeading);
+  ExpectPoints(diamonds[0], {{0, m}, {m, 0}, {0, -m}, {-m, 0}, {0, m}}, 1e-12);
+  ASSERT_EQ(lines.size(), 2u);
+  std::sort(lines.begin(), lines.end(),
+            [](const ShapePolyLine* a, const ShapePolyLine* b) { return a->Attach < b->Attach; });
+  // Front: attach the axle's number, from the set's centre to its ends.
+  EXPECT_EQ(lines[0]->Attach, 1);
+  EXPECT_NEAR(Cartesian(lines[0]->Location).x, setX, 1e-12);
+  ExpectPoints(lines[0], {{0, 0}, {-p - v, 0}, {p - v, 0}}, 1e-12);
+  // Rear: attach the first rear axle's number.
+  EXPECT_EQ(lines[1]->Attach, 2);
+  EXPECT_NEAR(Cartesian(lines[1]->Location).x, rearX, 1e-12);
+  ExpectPoints(lines[1], {{0, 0}, {rearAxle, 0}, {rearAxle, 0}}, 1e-12);
+}
+
 }  // namespace
