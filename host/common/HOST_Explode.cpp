@@ -20,6 +20,15 @@ namespace {
 // Terrain-following curves are drawn with this many segments a full turn.
 constexpr double kSegmentsPerTurn = 64.0;
 
+KvDbArc* HostArc(const KvGePoint3d& centre, double radius, double start, double end) {
+  auto* arc = new KvDbArc();
+  arc->setCenter(centre);
+  arc->setRadius(radius);
+  arc->setStartAngle(start);
+  arc->setEndAngle(end);
+  return arc;
+}
+
 KvDbEntity* ArcOrTerrainPolyline(DoFuncData* context, const sPoint& centre, double radius, double start, double end) {
   double elevation = 0;
   if (GetPrimitiveElevation(context, centre, 0, &elevation)) {
@@ -37,13 +46,24 @@ KvDbEntity* ArcOrTerrainPolyline(DoFuncData* context, const sPoint& centre, doub
     }
     return line;
   }
-  auto* arc = new KvDbArc();
-  arc->setCenter(KvGePoint3d{centre.x, centre.y, elevation + centre.z});
-  arc->setRadius(radius);
-  arc->setStartAngle(start);
-  arc->setEndAngle(end);
-  return arc;
+  return HostArc(KvGePoint3d{centre.x, centre.y, elevation + centre.z}, radius, start, end);
 }
+
+// The curved edge of an arc segment stays an arc on a terrain too, lifted
+// by the ground's elevation at its centre: it pairs with the straight sides
+// drawn before it.
+KvDbArc* SegmentArc(DoFuncData* context) {
+  const sPoint& centre = context->SegmentCentre;
+  double elevation = 0;
+  GetPrimitiveElevation(context, centre, 0, &elevation);
+  return HostArc(KvGePoint3d{centre.x, centre.y, elevation + centre.z}, context->SegmentRadius,
+                 context->SegmentStartAngle, context->SegmentEndAngle);
+}
+
+// Every entity made starts from the database's current layer, line type,
+// colour, line weight and line-type scale: the source's drawing, else the
+// working one.
+void TakeDatabaseDefaults(const KvDbEntity* source, KvDbEntity* made) { made->setDatabaseDefaults(source->database()); }
 
 KvDbEntity* CircleOrTerrainPolyline(DoFuncData* context, const sPoint& centre, double radius) {
   double elevation = 0;
@@ -116,11 +136,15 @@ int32_t ConvertPrimitiveToEntity(DoFuncData* context, const KvDbEntity* source, 
         KvDbEntity* sides = nullptr;
         KvDbHatch* sidesHatch = nullptr;
         ConvertPrimitiveToEntity(context, source, &sides, &sidesHatch, nullptr);
-        if (set && sides) set->push_back(sides);
-        if (set && sidesHatch) set->push_back(sidesHatch);
+        if (set) {
+          if (sides) set->push_back(sides);
+          if (sidesHatch) set->push_back(sidesHatch);
+        } else {
+          delete sides;
+          delete sidesHatch;
+        }
       }
-      made = ArcOrTerrainPolyline(context, context->SegmentCentre, context->SegmentRadius,
-                                  context->SegmentStartAngle, context->SegmentEndAngle);
+      made = SegmentArc(context);
       break;
     }
     case kPrimitiveArcSegmentSides:
@@ -166,6 +190,7 @@ int32_t ConvertPrimitiveToEntity(DoFuncData* context, const KvDbEntity* source, 
           solid->setPatternAngle(45.0);
           solid->setHatchStyle(KvDbHatch::kNormal);
           solid->setPattern(KvDbHatch::kPreDefined, u"SOLID");
+          TakeDatabaseDefaults(source, solid);
           CopyEntityProperties(context, source, solid);
           std::vector<KvGePoint2d> loop;
           for (const sPoint& p : points) loop.push_back(KvGePoint2d{p.x, p.y});
@@ -183,7 +208,7 @@ int32_t ConvertPrimitiveToEntity(DoFuncData* context, const KvDbEntity* source, 
   }
   context->PrimitiveKind = kPrimitiveNone;
   if (made) {
-    if (KvDbDatabase* database = source->database()) made->setDatabaseDefaults(database);
+    TakeDatabaseDefaults(source, made);
     CopyEntityProperties(context, source, made);
   }
   *entity = made;

@@ -18,8 +18,9 @@ struct ExplodeSinkData {
 };
 
 // Makes the host entity (and, for a closed filled polyline, its "SOLID"
-// hatch) of the primitive in hand, with the source's properties; an arc
-// segment first appends its sides (and their hatch) to `set` when given. 1.
+// hatch) of the primitive in hand, with the database defaults and then the
+// source's properties; an arc segment first appends its sides (and their
+// hatch) to `set` when given, and drops them without one. 1.
 int32_t ConvertPrimitiveToEntity(DoFuncData* context, const KvDbEntity* source, KvDbEntity** entity,
                                  KvDbHatch** hatch, std::vector<KvDbEntity*>* set);
 // Gives a new entity the layer, line type, line-type scale, colour and line

@@ -454,6 +454,39 @@ TEST_F(DrawingSettingsFilingTest, JsonRoundTripInMetricUnits) {
   }
 }
 
+// Each standard pool read with the settings is as loaded: unchanged, with
+// its access level as the level it was loaded with, however changed the
+// pools written and the pools read over were.
+TEST_F(DrawingSettingsFilingTest, ReadPoolsAreUnchangedAndLoadedAtTheirAccessLevel) {
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json ? "JSON" : "binary");
+    for (DrawingSettings* s : {source_, target_}) {
+      s->ParkingStandardPool->Changed = 1;
+      s->JunctionStandardPool->Changed = 1;
+      s->ParkingStandardPool->LoadedAccessLevel = -1;
+      s->JunctionStandardPool->LoadedAccessLevel = -1;
+    }
+    if (json) {
+      JsonWriter out(kUnitSystemMetricKmh, 0);
+      ASSERT_EQ(WriteDrawingSettingsToStream(&out.writer, u"DrawingSettings", source_, 0), 1);
+      JsonReader in(JsonReader::Parse(out.Text()), 0);
+      ASSERT_EQ(ReadDrawingSettingsFromStream(&in.reader, u"DrawingSettings", target_, 0), 1);
+    } else {
+      BufferWriter out(30720, 0);
+      ASSERT_EQ(WriteDrawingSettingsToStream(&out.writer, u"", source_, 0), 1);
+      ByteReader in(out.Finish(), 0, 1000);
+      ASSERT_EQ(ReadDrawingSettingsFromStream(&in.reader, u"DwgSettings", target_, 0), 1);
+    }
+    const ParkingLayoutStandardFile* parking = target_->ParkingStandardPool;
+    const LibraryStandardFile* junction = target_->JunctionStandardPool;
+    ASSERT_TRUE(parking && junction);
+    EXPECT_EQ(parking->Changed, 0);
+    EXPECT_EQ(junction->Changed, 0);
+    EXPECT_EQ(parking->LoadedAccessLevel, parking->AccessLevel);
+    EXPECT_EQ(junction->LoadedAccessLevel, junction->AccessLevel);
+  }
+}
+
 TEST_F(DrawingSettingsFilingTest, JsonLayoutOfTheListsAndPools) {
   FillSource();
   JsonWriter out(kUnitSystemMetricKmh, 0);

@@ -234,6 +234,43 @@ TEST_F(JunctionStreamTest, AFurnishedRoundaboutReadsBackWholeInJson) {
   EXPECT_EQ(back->ArmTable[0].Arm->ArmIndex, 3);
 }
 
+// A stored arm keeps its five lane-arrow types under the keys
+// "FiveLaneArrowType0" to "FiveLaneArrowType4": read from such a document
+// (a written one whose arrow members are replaced by these, one value an
+// arm in the arms' order), every arm has its stored types.
+TEST_F(JunctionStreamTest, AStoredArmsLaneArrowTypesReadFromTheirNumberedKeys) {
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  for (int32_t i = 0; i < 3; ++i)
+    for (uint8_t& type : ArmAt(j.get(), i)->LaneTurnArrows.ArrowTypes) type = 6;
+  JsonWriter out;
+  ASSERT_EQ(WriteJunctionDetailsToStream(&out.writer, u"Junction", j.get()), 1);
+  orv::Dom document = out.writer.Document;
+  // The values of a key repeat in the order written: one an arm, next to
+  // the arms' first lane-arrow value.
+  ASSERT_TRUE(document.isObject());
+  const orv::Dom* offsets = document.find("OffsetFromIntersect");
+  ASSERT_TRUE(offsets && offsets->isArray());
+  ASSERT_EQ(offsets->size(), 3u);
+  std::erase_if(document.objects(),
+                [](const orv::Dom::Member& m) { return m.first.starts_with("FiveLaneArrowType"); });
+  for (int32_t k = 0; k < 5; ++k) {
+    orv::Dom& types = document["FiveLaneArrowType" + std::to_string(k)];
+    for (int32_t arm = 0; arm < 3; ++arm) types.append(orv::Dom(10 * (arm + 1) + k));
+  }
+  OwnedJunction back = Empty();
+  JsonReader reader(document, 0);
+  ASSERT_EQ(ReadJunctionDetailsFromStream(&reader.reader, u"Junction", back.get()), 1);
+  for (int32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const JunctionArm* arm = ArmAt(back.get(), i);
+    ASSERT_NE(arm, nullptr);
+    const int base = 10 * (i + 1);
+    EXPECT_EQ(std::vector<int>(arm->LaneTurnArrows.ArrowTypes, arm->LaneTurnArrows.ArrowTypes + 5),
+              (std::vector<int>{base, base + 1, base + 2, base + 3, base + 4}));
+  }
+}
+
 TEST_F(JunctionStreamTest, RepeatedOpenAndSaveKeepsEveryAlignment) {
   OwnedJunction j = Furnished();
   ASSERT_TRUE(j);

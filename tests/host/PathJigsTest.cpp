@@ -495,7 +495,66 @@ TEST_F(PathJigsTest, APathDraggedByItsGripIsDrawnFastWhenTheSettingAsks) {
   EXPECT_EQ(path->HostData.FastDrawing, 0);
 }
 
+// What each refresh of the status text found on its path: whether it was
+// the real path or the shown copy, and its fast drawing and section to draw.
+struct StatusSeen {
+  bool Real;
+  bool Fast;
+  bool Section;      // a section to draw is set
+  bool LastSection;  // and it is the path's last section
+};
+PathHeader*& RealPath() {
+  static PathHeader* path = nullptr;
+  return path;
+}
+std::vector<StatusSeen>& StatusesSeen() {
+  static std::vector<StatusSeen> seen;
+  return seen;
+}
+int32_t StatusWatched(PathHeader* path, int32_t) {
+  StatusesSeen().push_back({path == RealPath(), path->HostData.FastDrawing != 0, path->FastDrawSection != nullptr,
+                            path->FastDrawSection && path->FastDrawSection == LastSection(path)});
+  return 1;
+}
+
+// With fast drawing on, a click drive's drag shows its copy drawn fast from
+// the section the step drove (its last); the real path, which the click
+// updates, is drawn whole and keeps no section to draw.
+TEST_F(PathJigsTest, AClickDriveDrawsItsCopyFastFromTheDrivenSectionAndTheRealPathWhole) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  const int32_t fastBefore = Settings->ActiveSystemSettings.FastDraw;
+  Settings->ActiveSystemSettings.FastDraw = 1;
+  RealPath() = path;
+  StatusesSeen().clear();
+  {
+    SlotDouble status(slot::SetPathStatusText, StatusWatched);
+    Answer({u":move 40,5", u"40,5", u""});
+    EXPECT_EQ(DriveCommand(1100, path), 1);
+  }
+  Settings->ActiveSystemSettings.FastDraw = fastBefore;
+  RealPath() = nullptr;
+  int32_t copies = 0, reals = 0;
+  for (size_t i = 0; i < StatusesSeen().size(); ++i) {
+    SCOPED_TRACE(i);
+    const StatusSeen& seen = StatusesSeen()[i];
+    if (seen.Real) {
+      ++reals;
+      EXPECT_FALSE(seen.Fast);
+      EXPECT_FALSE(seen.Section);
+    } else {
+      ++copies;
+      EXPECT_TRUE(seen.Fast);
+      EXPECT_TRUE(seen.LastSection);
+    }
+  }
+  EXPECT_GE(copies, 1);
+  EXPECT_GE(reals, 1);
+  EXPECT_EQ(path->FastDrawSection, nullptr);
+}
+
 // ---------------------------------------------------------------------------
+// Path points// ---------------------------------------------------------------------------
 // Path points
 
 TEST_F(PathJigsTest, TheNearestPointOfAPathByTestMode) {

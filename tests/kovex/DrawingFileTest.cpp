@@ -494,6 +494,51 @@ TEST_F(DrawingFileTest, EntitiesWithoutAnOwnerGoToPaperSpaceByGroup67) {
   EXPECT_EQ(entitiesOf(drawing->modelSpaceId()), (std::vector<uint64_t>{0xB2, 0xB3}));
 }
 
+// A hatch's polyline loop holds a bulge (group 42) after each vertex only
+// when its has-bulge flag (group 72) is set: without the flag the loop's
+// edges are straight, and a 42 that follows its vertices is no bulge of the
+// last one.
+TEST_F(DrawingFileTest, AHatchLoopsVerticesCarryBulgesOnlyWhenItsFlagSaysSo) {
+  struct Case {
+    const char* name;
+    std::string vertices;
+    std::vector<double> bulges;
+  };
+  const Case cases[] = {
+      {"flag set: a bulge after each vertex",
+       " 72\r\n1\r\n 73\r\n1\r\n 93\r\n3\r\n 10\r\n0\r\n 20\r\n0\r\n 42\r\n0.5\r\n"
+       " 10\r\n4\r\n 20\r\n0\r\n 42\r\n0\r\n 10\r\n4\r\n 20\r\n3\r\n 42\r\n-0.25\r\n",
+       {0.5, 0, -0.25}},
+      {"no flag: a 42 after the vertices is no bulge",
+       " 73\r\n1\r\n 93\r\n3\r\n 10\r\n0\r\n 20\r\n0\r\n 10\r\n4\r\n 20\r\n0\r\n"
+       " 10\r\n4\r\n 20\r\n3\r\n 42\r\n0.5\r\n",
+       {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string hatch =
+        "  0\r\nHATCH\r\n  5\r\nC1\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbHatch\r\n 10\r\n0\r\n"
+        " 20\r\n0\r\n 30\r\n0\r\n210\r\n0\r\n220\r\n0\r\n230\r\n1\r\n  2\r\nSOLID\r\n 70\r\n1\r\n 71\r\n0\r\n"
+        " 91\r\n1\r\n 92\r\n2\r\n" +
+        c.vertices + " 97\r\n0\r\n 75\r\n0\r\n 76\r\n1\r\n 98\r\n0\r\n";
+    WriteText(dir_.path() / "hatch.dxf", DxfWithEntities(hatch));
+    auto drawing = Read("hatch.dxf");
+    KvDbHatch* read = nullptr;
+    ASSERT_EQ(kvdbOpenObject(read, KvDbObjectId{drawing->serial(), 0xC1}, Kv::kForRead), Kv::eOk);
+    ASSERT_EQ(read->numLoops(), 1);
+    const KvDbHatch::Loop& loop = read->loops()[0];
+    const std::vector<KvGePoint2d> corners = {{0, 0}, {4, 0}, {4, 3}};
+    ASSERT_EQ(loop.vertices.size(), corners.size());
+    for (size_t i = 0; i < corners.size(); ++i) {
+      EXPECT_EQ(loop.vertices[i].x, corners[i].x) << i;
+      EXPECT_EQ(loop.vertices[i].y, corners[i].y) << i;
+    }
+    EXPECT_EQ(loop.bulges, c.bulges);
+    EXPECT_TRUE(loop.closed);
+    read->close();
+  }
+}
+
 TEST_F(DrawingFileTest, TextsOutsideAsciiRoundTripExactly) {
   const std::u16string texts[] = {u"Stra\u00DFe \u00B0 \u20AC", u"\u4E2D\U0001F600", u"a\\U+0041b", u"tab\there",
                                   u"\\", u" leading and trailing "};

@@ -242,6 +242,33 @@ TEST(EntityGraphicsTest, AFitPointSplineOnALineStaysOnIt) {
   delete spline;
 }
 
+// The parameter of a point on a curve is found among evenly spaced samples
+// of the curve and refined between the sample's neighbours, so a point
+// between two samples gets its exact parameter; a point off the curve has
+// none. The lightweight polyline (0,0)-(10,0)-(10,10)-(0,10) has parameter
+// k at its vertex k and straight edges between: 0.3 and 2.75 lie between
+// samples, 1.5 on one.
+TEST(EntityGraphicsTest, APointOnAPolylineGetsItsParameterBetweenTheSamples) {
+  KvDbPolyline line;
+  const KvGePoint2d corners[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  for (uint32_t i = 0; i < 4; ++i) ASSERT_EQ(line.addVertexAt(i, corners[i]), Kv::eOk);
+  struct Case {
+    KvGePoint3d point;
+    Kv::ErrorStatus status;
+    double param;
+  };
+  const Case cases[] = {
+      {{3, 0, 0}, Kv::eOk, 0.3}, {{10, 5, 0}, Kv::eOk, 1.5}, {{2.5, 10, 0}, Kv::eOk, 2.75},
+      {{0, 0, 0}, Kv::eOk, 0},   {{0, 10, 0}, Kv::eOk, 3},   {{3, 1, 0}, Kv::eInvalidInput, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "(" << c.point.x << ", " << c.point.y << ")");
+    double param = -1;
+    EXPECT_EQ(line.getParamAtPoint(c.point, param), c.status);
+    EXPECT_NEAR(param, c.param, 1e-9);
+  }
+}
+
 TEST(EntityGraphicsTest, HatchesMeshesVertexPolylinesAndGrids) {
   KvDbDatabase db;
   // A solid hatch of a square with a square hole: one fill of both loops.

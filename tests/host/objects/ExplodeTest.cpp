@@ -208,6 +208,43 @@ TEST_F(ExplodeTest, ExplodedEntitiesTakeTheDrawnColourLineWeightAndScale) {
   }
 }
 
+// Every entity an explode makes starts from the database's defaults before
+// it takes the source's properties, the SOLID hatch of a closed filled
+// polyline as much as the polyline: with the drawing's current colour 3 and
+// no attributes in hand (which would set the colour), both are colour 3 and
+// on the source's layer. A source in no drawing takes the working drawing's.
+TEST_F(ExplodeTest, ExplodedEntitiesAndTheirHatchesTakeTheDatabaseDefaults) {
+  db_->setCecolor(KvCmColor::fromIndex(3));
+  for (const bool inDrawing : {true, false}) {
+    SCOPED_TRACE(inDrawing ? "source in the drawing" : "source in no drawing");
+    auto* path = new EmittingPath();
+    path->draw = [&](DoFuncData* c) {
+      Line triangle({{0, 0, 0}, {4, 0, 0}, {0, 3, 0}});
+      c->PrimitiveKind = kPrimitivePolyline;
+      c->PolyLine = &triangle.line;
+      c->Closed = 1;
+      c->Fill = 1;
+      c->EmitPrimitive(c);
+    };
+    if (inDrawing) AppendToModelSpace(db_, path);
+    std::vector<KvDbEntity*> set = Explode(*path);
+    if (inDrawing)
+      path->close();
+    else
+      delete path;
+    ASSERT_EQ(set.size(), 2u);
+    auto* line = KvDbPolyline::cast(set[0]);
+    auto* hatch = KvDbHatch::cast(set[1]);
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(hatch, nullptr);
+    EXPECT_EQ(line->color(), KvCmColor::fromIndex(3));
+    EXPECT_EQ(hatch->color(), KvCmColor::fromIndex(3));
+    EXPECT_EQ(line->layer(), u"0");
+    EXPECT_EQ(hatch->layer(), u"0");
+    Drop(set);
+  }
+}
+
 // A text keeps its place, height, angle and overall width (as a width
 // factor per character); a text without height or characters makes nothing.
 TEST_F(ExplodeTest, TextsBecomeHostTextsWhenTheyHaveSize) {
@@ -362,6 +399,66 @@ TEST_F(ExplodeTest, CurvesOnATerrainExplodeIntoPolylinesOnIt) {
   EXPECT_EQ(circle->center().z, 0.5);
   EXPECT_EQ(circle->radius(), 2);
   delete made;
+  ReleaseMemory(junction, "ExplodeTest", __LINE__);
+}
+
+// An arc segment explodes into its open four-vertex sides and then a host
+// arc, on a draped object as well: the arc's centre is lifted by the
+// ground's elevation at the centre (here 10 + x = 11) on top of its own z;
+// off the terrain it stays at its own z. Centre (1, 2, 0.5), radius 2, a
+// quarter turn from 0.
+TEST_F(ExplodeTest, AnArcSegmentOnATerrainExplodesIntoItsSidesAndAnArcLiftedToTheGround) {
+  StoreSlot<slot::GetGroundElevationAtPoint>(Settings, RisingGround);
+  auto* junction = AllocateRecord<CorvaldCadEntity>(kStructIdJunctionRoundabout, "ExplodeTest", __LINE__);
+  KvDbLine source;
+  const double quarter = std::acos(0.0);
+  struct Case {
+    const char* name;
+    int32_t surfaceFlags;
+    double centreZ;
+  };
+  for (const Case& c : {Case{"draped", 1, 11.5}, Case{"not draped", 0, 0.5}}) {
+    SCOPED_TRACE(c.name);
+    junction->HostData.SurfaceFlags = c.surfaceFlags;
+    DoFuncData context;
+    context.EntityObject = junction;
+    context.PrimitiveKind = kPrimitiveArcSegment;
+    context.SegmentCentre = {1, 2, 0.5};
+    context.SegmentRadius = 2;
+    context.SegmentStartAngle = 0;
+    context.SegmentEndAngle = quarter;
+    context.SegmentStartPoint = {3, 2, 0.5};
+    context.SegmentSide1 = {4, 2, 0.5};
+    context.SegmentSide2 = {4, 5, 0.5};
+    context.SegmentEndPoint = {1, 4, 0.5};
+    std::vector<KvDbEntity*> set;
+    KvDbEntity* made = nullptr;
+    KvDbHatch* hatch = nullptr;
+    ConvertPrimitiveToEntity(&context, &source, &made, &hatch, &set);
+    EXPECT_EQ(hatch, nullptr);
+    ASSERT_EQ(set.size(), 1u);
+    auto* sides = KvDbPolyline::cast(set[0]);
+    ASSERT_NE(sides, nullptr);
+    EXPECT_FALSE(sides->isClosed());
+    const std::vector<KvGePoint2d> corners = {{3, 2}, {4, 2}, {4, 5}, {1, 4}};
+    ASSERT_EQ(sides->numVerts(), corners.size());
+    for (uint32_t i = 0; i < corners.size(); ++i) {
+      KvGePoint2d at;
+      ASSERT_EQ(sides->getPointAt(i, at), Kv::eOk);
+      EXPECT_EQ(at.x, corners[i].x) << i;
+      EXPECT_EQ(at.y, corners[i].y) << i;
+    }
+    auto* arc = KvDbArc::cast(made);
+    ASSERT_NE(arc, nullptr);
+    EXPECT_EQ(arc->center().x, 1);
+    EXPECT_EQ(arc->center().y, 2);
+    EXPECT_EQ(arc->center().z, c.centreZ);
+    EXPECT_EQ(arc->radius(), 2);
+    EXPECT_EQ(arc->startAngle(), 0);
+    EXPECT_EQ(arc->endAngle(), quarter);
+    delete made;
+    for (KvDbEntity* entity : set) delete entity;
+  }
   ReleaseMemory(junction, "ExplodeTest", __LINE__);
 }
 
