@@ -12,6 +12,7 @@
 #include "platform/text.h"
 
 namespace {
+namespace kovex_saved_again_test {
 
 using kovex_test::DxfWithEntities;
 using kovex_test::ReadText;
@@ -137,9 +138,11 @@ TEST(SavedAgainTest, TiltedEntitiesSaveTheirNumbersAndASavedDrawingSavesTheSame)
   EXPECT_EQ(ReadAndSave(dir, "saved.dxf", "again.dxf"), saved);
 }
 
+}  // namespace kovex_saved_again_test
 }  // namespace
 
 namespace {
+namespace kovex_saved_again_test {
 
 // Block records without handles (given handles as they are read) whose
 // layouts point at handles the file does not hold, and a dimension style
@@ -169,4 +172,5 @@ TEST(SavedAgainTest, BlockRecordsWithoutHandlesAndAStyleNamedByName) {
   EXPECT_NE(saved.substr(style, saved.find("  0\r\n", style) - style).find("340\r\nF\r\n"), std::string::npos);
 }
 
+}  // namespace kovex_saved_again_test
 }  // namespace
