@@ -162,7 +162,7 @@ class ArmOuterLineConstruction {
     }
     if (!pair) {
       if (reportWarnings_) {
-        const sPoint at = Square(p.PointH, wa_);
+        const sPoint at = FailurePoint();
         AddArmWarningAtPoint(junction_, arm_,
                              static_cast<int16_t>(kWarningEntryOuterStraightFailed + (entry_ ? 0 : 1)), &at);
       }
@@ -250,6 +250,17 @@ class ArmOuterLineConstruction {
 
   const sPLine* Inner() const { return &inner_; }
 
+  // Where a side whose outer points cannot be found reports it: PointH
+  // moved by wa square off the inner line, as a far outer point would be,
+  // or PointH itself when there is no inner line to measure from. No far
+  // outer point is computed on that path; a warning at one never set would
+  // stand at the drawing's origin.
+  sPoint FailurePoint() const {
+    const sPoint& h = SideOf(arm_, entry_)->IntersectPoints.PointH;
+    if (!JunctionPolylineHasLine(&inner_)) return sPoint{h.x, h.y, 0};
+    return Square(h, wa_);
+  }
+
  private:
   // The point moved square off the inner line at its nearest point, to the
   // side's outer side.
@@ -307,7 +318,8 @@ bool OuterLineWithStraight(Junction* junction, JunctionArm* arm, bool entry, dou
   ArmOuterLineConstruction construction(junction, arm, entry, true, wa, we);
   sPoint far{}, near{};
   if (!construction.GetOuterPoints(&far, &near)) {
-    AddOuterDefinitionWarning(junction, arm, entry, kOuterWarningConstruction, &far);
+    const sPoint at = construction.FailurePoint();
+    AddOuterDefinitionWarning(junction, arm, entry, kOuterWarningConstruction, &at);
     return FallBackToSingleArc(junction, arm, entry, we, wa);
   }
   sPoint k{}, m{}, startCentre{}, startDirection{};
@@ -353,7 +365,8 @@ bool OuterLineDoubleArc(Junction* junction, JunctionArm* arm, bool entry, double
   ArmOuterLineConstruction construction(junction, arm, entry, true, wa, we);
   sPoint far{}, near{};
   if (!construction.GetOuterPoints(&far, &near)) {
-    AddOuterDefinitionWarning(junction, arm, entry, kOuterWarningConstruction, &far);
+    const sPoint at = construction.FailurePoint();
+    AddOuterDefinitionWarning(junction, arm, entry, kOuterWarningConstruction, &at);
     return FallBackToSingleArc(junction, arm, entry, we, wa);
   }
   OwnedLine w;

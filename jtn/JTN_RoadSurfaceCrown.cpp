@@ -116,8 +116,15 @@ void BuildSideCrownLine(Junction* junction, JunctionArm* arm, int32_t side, doub
   if (used) {
     double& offset = arm->CrownOffsets[side];
     offset = LimitCrownOffset(arm, &ip, arm->CrownFractions[side], offset);
-    vs = VertexAtDistanceAlong(vs, std::fabs(offset), offset < 0.0);
-    if (!vs) return;
+    // The crown starts the offset back along the inner line, at the vertex
+    // that begins the segment holding that point (not the vertex short of
+    // it); a walk off the line's start begins it at the first vertex, one
+    // off its end at the last.
+    sPLineVertex* back = nullptr;
+    double along = 0.0;
+    sPoint at{};
+    GetPointAlongOnsPLine(inner, vs, 0.0, 0, 0, -offset, &back, &along, &at, nullptr);
+    vs = back ? back : (offset > 0.0 ? inner->FirstVertex : inner->LastVertex);
   }
   const double m = used ? arm->CrownFractions[side] : 1.0 / 3.0;
   const sPoint Q = InterpolatePoint(&ip.PointA, &ip.PointB, m);

@@ -395,7 +395,7 @@ TEST_F(JunctionCrossoversTest, FastestPathBoundariesKeepOffTheIsland) {
 // The outer boundary of the fastest path keeps the entry and exit offsets
 // (1 m) from the kerbs at its ends; with calculation bit 0x8 it keeps them
 // from the kerbs moved in by the junction's kerb offset (0.4 m), so 0.6 m
-// from the kerb lines. No other bit does that.
+// from the kerb lines. No other bit does that, bit 0x1 beside it included.
 TEST_F(JunctionCrossoversTest, TheFastestPathOuterBoundaryTakesTheKerbOffsetOnlyWithItsBit) {
   OwnedJunction junction = Make({0, 90, 180, 270});
   const int32_t n = UpToArmGeometry(junction.get());
@@ -412,7 +412,7 @@ TEST_F(JunctionCrossoversTest, TheFastestPathOuterBoundaryTakesTheKerbOffsetOnly
     int32_t Type;
     double Apart;  // metres
   };
-  for (const Case& c : {Case{0, 1}, Case{0x8, 0.6}, Case{0x4, 1}}) {
+  for (const Case& c : {Case{0, 1}, Case{0x8, 0.6}, Case{0x4, 1}, Case{0x1, 1}, Case{0x9, 0.6}}) {
     SCOPED_TRACE(c.Type);
     junction->FastestLine.CalculationType = c.Type;
     DwgEntityPLine* outer = BuildFastestPathOuterBoundary(junction.get(), entry, exit, 0.3 * m);

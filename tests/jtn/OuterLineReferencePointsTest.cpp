@@ -62,6 +62,19 @@ double SharpestTurn(const sPLine& line) {
   return sharpest;
 }
 
+// Where the junction's one warning of the test stands; false when there is
+// not exactly one.
+bool WarningAt(const Junction* j, int16_t test, sPoint* at) {
+  int32_t n = 0;
+  for (const void* item = j->Warnings.Head; item; item = HeaderOf(item)->Next) {
+    const WarningSymbol* w = static_cast<const WarningSymbol*>(item);
+    if (w->TestID != test) continue;
+    *at = w->DisplayLocation;
+    ++n;
+  }
+  return n == 1;
+}
+
 class OuterLineReferencePointsTest : public DrawingTest {
  protected:
   // Two 3.5 m lanes a side on approach and entry alike (wa = we = 7 m),
@@ -85,17 +98,18 @@ class OuterLineReferencePointsTest : public DrawingTest {
 };
 
 // The line-arc splitter's nose is the side's PointH; moved to 50 mm from
-// the near reference point the straight cannot be set out: warning 410 and
-// 408 (exit 411 and 409), and the single arc runs 7 m off the inner line
-// (within 2 cm, the step the inner line takes at the nose) all the way to
-// the roundel arc, which ends on the outside edge (27 m); the side is marked
-// as not built as asked. At 150 mm the straight is set out: no 410/411, no
+// the near reference point (or 99.9 mm) the straight cannot be set out:
+// warning 410 and 408 (exit 411 and 409), both where the far outer point
+// would be, and the single arc runs 7 m off the inner line (within 2 cm, the
+// step the inner line takes at the nose) all the way to the roundel arc,
+// which ends on the outside edge (27 m); the side is marked as not built as
+// asked. At 100.1 mm and 150 mm the straight is set out: no 410/411, no
 // mark.
 TEST_F(OuterLineReferencePointsTest, CornerPointsUnder100mmApartFallBackToTheSingleArcWithBothWarnings) {
   const struct {
     double apartMm;
     bool fails;
-  } cases[] = {{50, true}, {150, false}};
+  } cases[] = {{50, true}, {99.9, true}, {100.1, false}, {150, false}};
   for (const auto& c : cases) {
     for (const bool entry : {true, false}) {
       SCOPED_TRACE(std::to_string(c.apartMm) + (entry ? " mm, entry" : " mm, exit"));
@@ -120,6 +134,15 @@ TEST_F(OuterLineReferencePointsTest, CornerPointsUnder100mmApartFallBackToTheSin
       EXPECT_EQ(side->IntersectPoints.OuterConstructionFallback, c.fails ? 1 : 0);
       if (!c.fails) continue;
       EXPECT_EQ(CountWarnings(j, construct), 1);
+      // No outer point was found: both warnings stand where the far one
+      // would have, PointH moved wa (7 m) square off the inner line, not at
+      // the drawing's origin.
+      sPoint straightAt{}, constructAt{};
+      ASSERT_TRUE(WarningAt(j, straight, &straightAt));
+      ASSERT_TRUE(WarningAt(j, construct, &constructAt));
+      EXPECT_NEAR(Distance2D(&straightAt, &side->IntersectPoints.PointH), 7 * kMetre, 1);
+      EXPECT_NEAR(constructAt.x, straightAt.x, 1e-6);
+      EXPECT_NEAR(constructAt.y, straightAt.y, 1e-6);
       const sPLine& outer = side->CalculatedLines.OuterDefinitionLine;
       ASSERT_TRUE(sPLine::IsALine(&outer));
       EXPECT_NEAR(std::hypot(outer.LastVertex->x, outer.LastVertex->y), kOutsideRadius, 1000);
@@ -137,6 +160,37 @@ TEST_F(OuterLineReferencePointsTest, CornerPointsUnder100mmApartFallBackToTheSin
       }
       EXPECT_GT(beside, 10);
       sPLine::Drop(&inner);
+    }
+  }
+}
+
+// The double arc on a line-arc splitter takes its reference points from
+// the splitter's roundel arc; with a roundel radius of 0 there is none and
+// no outer point can be found. Warning 410 (exit 411) and the failed
+// construction's 408 (409) stand at PointH moved wa (7 m) square off the
+// inner line on the side's outer side. Both sides have the splitter's nose
+// at (47, 0.5) as PointH and inner lines running along the x axis there:
+// (47, 7.5) for the entry, (47, -6.5) for the exit. The side takes the
+// single arc.
+TEST_F(OuterLineReferencePointsTest, ADoubleArcWithoutReferencePointsReportsAtTheFarPointsPlace) {
+  for (const bool entry : {true, false}) {
+    SCOPED_TRACE(entry ? "entry" : "exit");
+    OwnedJunction junction = Make(2);
+    Junction* j = junction.get();
+    JunctionArm* arm = ArmAt(j, 0);
+    JunctionArmSideValues* side = entry ? &arm->Entry : &arm->Exit;
+    for (JunctionArmSideValues* s : {&arm->Entry, &arm->Exit}) s->SplitterRoundelRadius.Distance = 0;
+    DropWarningSymbolList(&j->Warnings);
+    EXPECT_TRUE(CalculateArmOuterDefinitionLine(j, arm, side));
+    EXPECT_EQ(side->IntersectPoints.OuterConstructionFallback, 1);
+    const int16_t straight = entry ? 410 : 411, construct = entry ? 408 : 409;
+    sPoint straightAt{}, constructAt{};
+    ASSERT_TRUE(WarningAt(j, straight, &straightAt));
+    ASSERT_TRUE(WarningAt(j, construct, &constructAt));
+    const double y = entry ? 7.5 : -6.5;
+    for (const sPoint& at : {straightAt, constructAt}) {
+      EXPECT_NEAR(at.x, 47 * kMetre, 1);
+      EXPECT_NEAR(at.y, y * kMetre, 1);
     }
   }
 }

@@ -618,6 +618,68 @@ TEST_F(RoadSurfaceTest, CrownOffsetsFollowTheLineNotTheVertexAddresses) {
   for (sPLine* l : {&inOrder, &prepended, &a, &b}) sPLine::Drop(l);
 }
 
+// The crown line runs on the inner definition line up to its start vertex
+// and leaves it at the next vertex. That start is found by going back the
+// side's crown offset from the inner line's vertex nearest PointH1: it is
+// the vertex that begins the segment holding the point so far back, the
+// vertex itself when the point falls on one. The fixture's inner lines are
+// straight there with vertices 0.3 m apart, so an offset of 5 m starts the
+// crown 17 vertices (5.1 m) back; 4.75 m and 4.8 m (on a vertex) start it
+// 4.8 m back, 4.85 m and 5.1 m (on a vertex) 5.1 m back. Every entry side
+// and every exit side alike.
+TEST_F(RoadSurfaceTest, TheCrownLineStartsAtTheVertexBeginningTheSegmentTheOffsetReachesBack) {
+  const struct {
+    double Offset;  // metres
+    double Back;    // metres from the vertex nearest PointH1 to the crown's start
+  } cases[] = {{5.0, 5.1}, {4.75, 4.8}, {4.8, 4.8}, {4.85, 5.1}, {5.1, 5.1}};
+  for (const auto& c : cases) {
+    Options o;
+    o.Crown = kDiroraduvMode;
+    o.Calculate = false;
+    Junction* j = Make(o);
+    ASSERT_TRUE(j);
+    const double m = M(j);
+    for (void* item = j->Arms.Head; item; item = HeaderOf(item)->Next)
+      static_cast<JunctionArm*>(item)->CrownOffsets[0] = static_cast<JunctionArm*>(item)->CrownOffsets[1] = c.Offset * m;
+    ASSERT_EQ(RecalculateJunction(j, kSurfaceOnly), 1);
+    for (int32_t i = 0; i < 4; ++i) {
+      for (int32_t side : {kEntrySide, kExitSide}) {
+        SCOPED_TRACE("offset " + std::to_string(c.Offset) + " arm " + std::to_string(i) +
+                     (side == kEntrySide ? " entry" : " exit"));
+        // The exit crown line an arm holds is that of the following arm's
+        // exit side.
+        const JunctionArmSurfaceConstruction& lines = Lines(j, i);
+        const sPLine& crown = side == kEntrySide ? lines.ConstructionEntryDiroraduvCrownLine
+                                                 : lines.ConstructionExitDiroraduvCrownLine;
+        const JunctionArm* arm = ArmAt(j, side == kEntrySide ? i : (i + 1) % 4);
+        const JunctionArmSideValues& values = side == kEntrySide ? arm->Entry : arm->Exit;
+        EXPECT_EQ(arm->CrownOffsets[side], c.Offset * m);  // within its limit
+        const std::vector<sPoint> inner = Points(values.CalculatedLines.InnerDefinitionLine);
+        const std::vector<sPoint> line = Points(crown);
+        ASSERT_GT(line.size(), 20u);
+        size_t nearest = 0;
+        for (size_t k = 1; k < inner.size(); ++k)
+          if (Distance2D(&inner[k], &values.IntersectPoints.PointH1) <
+              Distance2D(&inner[nearest], &values.IntersectPoints.PointH1))
+            nearest = k;
+        ASSERT_GT(nearest, 20u);
+        for (size_t k = nearest - 20; k < nearest; ++k)
+          ASSERT_NEAR(Distance2D(&inner[k], &inner[k + 1]), 0.3 * m, 1e-9 * m) << k;
+        // The crown's start: the last vertex it shares with the inner line.
+        size_t shared = 0;
+        while (shared < line.size() && shared < inner.size() && Distance2D(&line[shared], &inner[shared]) < 1e-9 * m)
+          ++shared;
+        ASSERT_GT(shared, 0u);
+        const size_t start = shared - 1;
+        ASSERT_LT(start, nearest);
+        EXPECT_NEAR((nearest - start) * 0.3, c.Back, 1e-9);
+        // It leaves the line at the next vertex (by 15 mm or so).
+        EXPECT_GT(Distance2D(&line[shared], &inner[shared]), 0.01 * m);
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Level points
 

@@ -565,6 +565,36 @@ TEST_F(SightLinesTest, EveryTypeEitherBuildsOrFailsWithItsReasonAndNoLines) {
   }
 }
 
+// Next-exit-crossing visibility (type 6) from the south approach, whose
+// next exit is the east arm with the crossing; the subject 20 m back from
+// the yield line, where the lane runs straight north. A subject shown as a
+// circle (1) or an eye (2) looks at the object, the first vertex of the
+// exit crossing's inner line: both ends take the bearing from subject to
+// object. A vehicle (3) keeps the direction of its lane, pi/2, and the
+// object takes the same.
+TEST_F(SightLinesTest, TheNextExitCrossingIsFacedUnlessTheSubjectIsAVehicle) {
+  ASSERT_TRUE(MakeJunction());
+  ASSERT_EQ(GetNextArm(junction_.get(), ArmById(kSouth), kSightLineArmMask), ArmById(kEast));
+  const sPoint crossing = ArmById(kEast)->Exit.Crossing.InnerLine.FirstVertex->Point;
+  for (int32_t symbol : {1, 2, 3}) {
+    SCOPED_TRACE(symbol);
+    DesignStandard_Visibility* s = Standard(6, u"Next exit");
+    s->Subject.Symbol = symbol;
+    s->Subject.LongitudalOffset = 20000000;
+    CorvaldVisibility* record = Record(s, kSouth);
+    ASSERT_TRUE(Run(record, s, kSouth));
+    EXPECT_EQ(record->FailureMessage, 0);
+    const sPoint subject = record->Subject.Point;
+    EXPECT_EQ(record->Object.Point.x, crossing.x);
+    EXPECT_EQ(record->Object.Point.y, crossing.y);
+    const double expected = symbol == 3 ? kPi / 2 : std::atan2(crossing.y - subject.y, crossing.x - subject.x);
+    // The two differ by over half a radian here.
+    ASSERT_GT(std::fabs(std::atan2(crossing.y - subject.y, crossing.x - subject.x) - kPi / 2), 0.5);
+    EXPECT_NEAR(NormalisedAngle(record->Subject.Direction - expected), 0, 1e-9);
+    EXPECT_NEAR(NormalisedAngle(record->Object.Direction - expected), 0, 1e-9);
+  }
+}
+
 TEST_F(SightLinesTest, AnAdHocSightLineToAnUnplacedTargetRunsToTheEntrysMiddle) {
   ASSERT_TRUE(MakeJunction());
   DesignStandard_Visibility* s = Standard(999);

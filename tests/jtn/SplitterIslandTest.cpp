@@ -715,6 +715,26 @@ TEST_F(IslandCrossingTest, AStraightCrossingDividesTheIsland) {
   EXPECT_EQ(CountWarnings(junction.get(), kWarningIslandEntryCornerRadius), 0);
 }
 
+// Without its junction, or without an arm, there is no crossing to carry
+// through: the answer is false, nothing is reported and the crossing the
+// arm already holds stays as it was.
+TEST_F(IslandCrossingTest, ANullJunctionOrANullArmAnswersFalse) {
+  OwnedJunction junction = Make(false);
+  JunctionArm* arm = Prepare(junction.get(), 34, 34);
+  JunctionIslandCrossing& ic = arm->SplitterIsland.Crossing;
+  ic.Type = 1;
+  ASSERT_TRUE(CalculateSplitterIslandCrossing(junction.get(), arm));
+  ASSERT_EQ(sPLine::Vertexes(&ic.InnerLine), 4);
+  DropWarningSymbolList(&junction->Warnings);
+  EXPECT_FALSE(CalculateSplitterIslandCrossing(nullptr, arm));
+  EXPECT_EQ(sPLine::Vertexes(&ic.InnerLine), 4);
+  EXPECT_EQ(sPLine::Vertexes(&ic.OuterLine), 4);
+  EXPECT_EQ(ic.Flags, 0);
+  EXPECT_FALSE(CalculateSplitterIslandCrossing(junction.get(), nullptr));
+  EXPECT_EQ(junction->Warnings.Head, nullptr);
+  EXPECT_EQ(sPLine::Vertexes(&ic.InnerLine), 4);
+}
+
 TEST_F(IslandCrossingTest, CrossingsThatCannotBeCarriedThroughFallBackToStraightLines) {
   const struct {
     const char* name;
