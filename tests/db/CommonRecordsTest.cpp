@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -505,6 +506,207 @@ TEST_F(CommonRecordsTest, SmallerGroupsRoundTrip) {
   for (ObjectAttribHeight& h : attribBack.Heights) Free(&h.Name);
   for (sChar** text : {&attrib.Name, &attrib.Text, &attrib.Heights[0].Name, &command.Options, &commandBack.Options})
     Free(text);
+}
+
+// Each version gate of the smaller groups, read from data on both sides of
+// it, laid out by hand as data of that version holds it. Every layout is
+// followed by an int32 42 that the reader must leave next.
+struct GateCase {
+  const char* name;
+  int32_t version;
+  std::vector<uint8_t> bytes;
+  std::function<void(ReadStreamDetails*)> read;
+};
+
+std::vector<GateCase> GateCases(DrawingSettings* settings) {
+  auto attributes = [settings](int16_t flags, int32_t lineTypeNumber, int32_t lineWeight, int32_t layer) {
+    return [=](ReadStreamDetails* reader) {
+      EntityAttribDetails a{};
+      a.LineTypeNumber = a.LayerNumber = 99;
+      EXPECT_EQ(ReadDisplayAttributesFromStream(reader, u"Attribute", &a, settings), 1);
+      EXPECT_EQ(a.AttribFlags, flags);
+      EXPECT_EQ(a.RGB, 0x112233);
+      EXPECT_EQ(a.LineTypeNumber, lineTypeNumber);
+      EXPECT_EQ(a.LineTypeScale, 1500);
+      EXPECT_EQ(a.LineWeightID, lineWeight);
+      EXPECT_EQ(a.LayerNumber, layer);
+      EXPECT_EQ(sCharString(a.LayerName), u"L");
+      Free(&a.LayerName);
+    };
+  };
+  auto versions = [](std::vector<int32_t> saved) {
+    return [=](ReadStreamDetails* reader) {
+      VersionData data{};
+      EXPECT_EQ(ReadVersionDataFromStream(reader, u"VersionData", &data), 1);
+      EXPECT_EQ(std::vector<int32_t>(data.SavedVersions, data.SavedVersions + saved.size()), saved);
+      EXPECT_EQ(std::u16string(data.HostDetails), u"Host");
+    };
+  };
+  auto command = [](int16_t id, double value, int16_t subId, const char16_t* options) {
+    return [=](ReadStreamDetails* reader) {
+      CommandDetails c{};
+      EXPECT_EQ(ReadCommandDetailsFromStream(reader, u"Command", &c), 1);
+      EXPECT_EQ(c.ID, id);
+      EXPECT_EQ(c.Value, value);
+      EXPECT_EQ(c.SubID, subId);
+      EXPECT_EQ(sCharString(c.Options), options);
+      Free(&c.Options);
+    };
+  };
+  auto attrib = [](int32_t flags, int32_t heights, int32_t firstHeight) {
+    return [=](ReadStreamDetails* reader) {
+      ObjectAttribData d{};
+      EXPECT_EQ(ReadObjectAttribFromStream(reader, u"Attrib", &d), 1);
+      EXPECT_EQ(d.Flags, flags);
+      EXPECT_EQ(d.Angle, 13);
+      EXPECT_EQ(d.NumHeights, heights);
+      EXPECT_EQ(d.Heights[0].Value, firstHeight);
+      EXPECT_EQ(d.TextFlags, 7);
+      for (sChar** text : {&d.Name, &d.SubName, &d.Value, &d.Text, &d.Heights[0].Name}) Free(text);
+    };
+  };
+  auto polyline = [](int16_t closed, double z, double bulge, int16_t userData1) {
+    return [=](ReadStreamDetails* reader) {
+      sPLine line;
+      EXPECT_EQ(ReadPLineFromStream(reader, u"PLine", &line), 1);
+      ASSERT_EQ(sPLine::Vertexes(&line), 1);
+      EXPECT_EQ(line.Closed, closed);
+      EXPECT_EQ(line.FirstVertex->y, 2);
+      EXPECT_EQ(line.FirstVertex->z, z);
+      EXPECT_EQ(line.FirstVertex->Bulge, bulge);
+      EXPECT_EQ(line.FirstVertex->UserData1, userData1);
+      sPLine::Drop(&line);
+    };
+  };
+  auto header = [](const char16_t* description, const char16_t* plan) {
+    return [=](ReadStreamDetails* reader) {
+      ComponentHeader h{};
+      EXPECT_EQ(ReadDatabaseRecordHeaderFromStream(reader, u"General", &h), 1);
+      EXPECT_EQ(h.Status, 8);
+      EXPECT_EQ(sCharString(h.Description), description);
+      EXPECT_EQ(sCharString(h.PlanPictureFilename), plan);
+      for (sChar** text : {&h.Name, &h.Source, &h.Description, &h.Notes, &h.PictureFilename, &h.PlanPictureFilename,
+                           &h.ElevationPictureFilename, &h.WebSite})
+        Free(text);
+    };
+  };
+  auto classified = [](const char16_t* name, const char16_t* description) {
+    return [=](ReadStreamDetails* reader) {
+      ClassifiedHeader h{};
+      sChar* n = nullptr;
+      sChar* d = nullptr;
+      EXPECT_EQ(ReadClassifiedRecordHeaderFromStream(reader, u"Short", &h, &n, &d), 1);
+      EXPECT_EQ(h.Status, 8);
+      EXPECT_EQ(sCharString(n), name);
+      EXPECT_EQ(sCharString(d), description);
+      Free(&n);
+      Free(&d);
+    };
+  };
+  // Display attributes: AttribFlags from 88001 (else legacy flags 0x10 and
+  // 0x40 from their values 1, 0x4 not from 0), a legacy value below 303, a
+  // dropped line-type value below 150050, LineTypeNumber and LayerNumber
+  // from 303, LineWeightID from 302.
+  auto attributeBytes = [](int32_t version) {
+    RawBytes b;
+    if (version >= 88001) b.Short(0x20);
+    if (version < 303) b.Long(77);
+    b.Long(0x112233).Long(0);
+    if (version < 150050) b.Long(5);
+    b.Text("DASHED");
+    if (version < 88001) b.Long(1);
+    if (version >= 303) b.Long(4);
+    b.Long(1500);
+    if (version < 88001) b.Long(0);
+    b.Long(9);
+    if (version < 88001) b.Long(1);
+    if (version < 303) b.Text("a").Text("b").Text("c");
+    b.Text("L");
+    if (version >= 303) b.Long(3);
+    return b.Long(42).bytes;
+  };
+  auto versionBytes = [](int32_t version) {
+    RawBytes b;
+    if (version < 160001) b.Long(70000).Text("src").Text("os");
+    b.Text("Host");
+    if (version >= 80300) b.Long(1800).Long(1700).Long(0);
+    if (version >= 80300 && version < 160001) b.Long(5).Long(0);
+    return b.Long(42).bytes;
+  };
+  auto commandBytes = [](int32_t version) {
+    RawBytes b;
+    if (version >= 89501) b.Short(4).Short(1).Short(2).Short(3).Short(5).Double(2.5).Double(1).Double(2).Double(3);
+    if (version >= 90001) b.Short(7).Text("opt");
+    return b.Long(42).bytes;
+  };
+  auto attribBytes = [](int32_t version) {
+    RawBytes b;
+    if (version >= 88001) b.Long(3);
+    b.Long(1).Long(2).Text("n").Text("s").Text("v").Long(10).Long(11).Long(12).Long(13);
+    if (version >= 88000) b.Long(1).Text("h").Long(500);
+    return b.Text("T").Long(1).Long(2).Long(3).Long(4).Long(5).Long(6).Long(7).Long(42).bytes;
+  };
+  auto headerBytes = [](int32_t version) {
+    RawBytes b;
+    b.Long(10).Long(2).Long(3).Long(4).Text("N");
+    if (version >= 305) b.Text("S").Text("D   x").Text("No");
+    b.Long(5).Long(6).Long(7).Long(8);
+    if (version >= 80300) b.Text("Pic");
+    if (version >= 85102) b.Text("Plan").Text("Elev");
+    if (version >= 80300) b.Text("Web");
+    return b.Long(42).bytes;
+  };
+  auto classifiedBytes = [](int32_t version) {
+    RawBytes b;
+    b.Long(10).Long(2).Long(3).Long(4);
+    if (version < 504) b.Text("Nm").Text("Src").Text("Ds").Text("Nt");
+    return b.Long(5).Long(6).Long(7).Long(8).Long(42).bytes;
+  };
+  return {
+      {"display attributes 302", 302, attributeBytes(302), attributes(0x50, 0, 9, 0)},
+      {"display attributes 303", 303, attributeBytes(303), attributes(0x50, 4, 9, 3)},
+      {"display attributes 88000", 88000, attributeBytes(88000), attributes(0x50, 4, 9, 3)},
+      {"display attributes 88001", 88001, attributeBytes(88001), attributes(0x20, 4, 9, 3)},
+      {"display attributes 150049", 150049, attributeBytes(150049), attributes(0x20, 4, 9, 3)},
+      {"display attributes 150050", 150050, attributeBytes(150050), attributes(0x20, 4, 9, 3)},
+      {"version data 80299", 80299, versionBytes(80299), versions({-1, 8029900, -1, 7000000, 0})},
+      {"version data 80300", 80300, versionBytes(80300), versions({1800, 1700, 0})},
+      {"version data 160000", 160000, versionBytes(160000), versions({1800, 1700, 0})},
+      {"version data 160001", 160001, versionBytes(160001), versions({1800, 1700, 0})},
+      {"command details 89500", 89500, commandBytes(89500), command(0, 0, 0, u"")},
+      {"command details 89501", 89501, commandBytes(89501), command(4, 2.5, 0, u"")},
+      {"command details 90000", 90000, commandBytes(90000), command(4, 2.5, 0, u"")},
+      {"command details 90001", 90001, commandBytes(90001), command(4, 2.5, 7, u"opt")},
+      {"object attribute 87999", 87999, attribBytes(87999), attrib(0, 0, 0)},
+      {"object attribute 88000", 88000, attribBytes(88000), attrib(0, 1, 500)},
+      {"object attribute 88001", 88001, attribBytes(88001), attrib(3, 1, 500)},
+      {"polyline 90000: any Details closes it, z and Bulge always", 90000,
+       RawBytes().Long(0x100).Long(1).Double(1).Double(2).Double(3).Double(0.5).Long(42).bytes, polyline(1, 3, 0.5, 0)},
+      {"polyline 90001: 0x100 is the bulges alone", 90001,
+       RawBytes().Long(0x100).Long(1).Double(1).Double(2).Double(0.5).Long(42).bytes, polyline(0, 0, 0.5, 0)},
+      {"polyline 92499: no user data", 92499, RawBytes().Long(0x800).Long(1).Double(1).Double(2).Long(42).bytes,
+       polyline(0, 0, 0, 0)},
+      {"polyline 92500: user data 1", 92500,
+       RawBytes().Long(0x800).Long(1).Double(1).Double(2).Short(9).Long(42).bytes, polyline(0, 0, 0, 9)},
+      {"full header 304", 304, headerBytes(304), header(u"", u"")},
+      {"full header 305", 305, headerBytes(305), header(u"D\r\nx", u"")},
+      {"full header 85101", 85101, headerBytes(85101), header(u"D\r\nx", u"")},
+      {"full header 85102", 85102, headerBytes(85102), header(u"D\r\nx", u"Plan")},
+      {"short header 503", 503, classifiedBytes(503), classified(u"Nm", u"Ds")},
+      {"short header 504", 504, classifiedBytes(504), classified(u"", u"")},
+  };
+}
+
+TEST_F(DisplayAttributesTest, GroupsReadTheLayoutOfTheirVersionOnBothSidesOfEachGate) {
+  for (const GateCase& c : GateCases(&settings_)) {
+    SCOPED_TRACE(c.name);
+    ByteReader in(c.bytes, c.version);
+    c.read(&in.reader);
+    int32_t next = 0;
+    EXPECT_EQ(ReadLongFromStream(&in.reader, u"Next", &next), 1);
+    EXPECT_EQ(next, 42);
+    EXPECT_EQ(in.Unread(), 0u);
+  }
 }
 
 TEST_F(CommonRecordsTest, OptionalTextsOfOldDataCarryAPresenceFlag) {

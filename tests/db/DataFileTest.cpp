@@ -442,6 +442,18 @@ TEST_F(DataFileTest, LegacyDatabasesAndFormatsAreRecognised) {
   PutStandard("v51.ktj", Pattern(64), {"", 5, 1, 2});
   EXPECT_EQ(ReadStandard("v51.ktj"), 1);
   EXPECT_EQ(recording.read, Pattern(64));
+  // From 5.2 on the id counts: a deflated body reads, and one stored as it
+  // is under id 2 does not inflate.
+  recording = Recording{};
+  recording.toRead = 64;
+  PutStandard("v52.ktj", Pattern(64), {"", 5, 2, 2});
+  EXPECT_EQ(ReadStandard("v52.ktj"), 1);
+  EXPECT_EQ(recording.read, Pattern(64));
+  std::vector<uint8_t> stored =
+      MakeDataFile(BodyBuilder().Block(1510, Pattern(64)).End().bytes, {Banner(DataFileKind::JunctionStandard), 5, 1, 2});
+  stored[101] = 2;
+  PutFile(File("v52stored.ktj"), stored);
+  EXPECT_EQ(ReadStandard("v52stored.ktj"), -1);
 
   // The legacy compression is refused and reported.
   const std::vector<uint8_t> body = BodyBuilder().Block(1250, Pattern(64)).End().bytes;

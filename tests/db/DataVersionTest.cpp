@@ -123,7 +123,7 @@ TEST_F(DataVersionTest, VersionTexts) {
   } cases[] = {
       {170301, u"17.03 [ 1]"},     {-170301, u"17.03 [ 1]"},   {200100, u"Pathora 2020.1"},
       {190010, u"Pathora 2019"},   {190011, u"Pathora 2019"},  {80012, u"8.00 [12]"},
-      {INT_MIN, u"Pathora 20214748.36"},
+      {179999, u"17.99 [99]"},     {180000, u"Pathora 2018"},  {INT_MIN, u"Pathora 20214748.36"},
   };
   for (const Case& c : cases) {
     char16_t text[64];

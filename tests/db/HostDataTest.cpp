@@ -671,6 +671,8 @@ TEST_F(HostDataTest, LinkedEntitiesOf92200DataFillTheNthControlEntity) {
   bytes.Short(2).Byte(0xAA).Byte(0xBB);  // surface
   bytes.Long(2).Short(1).Byte(0x22);     // into the second control entity
   bytes.Long(7).Short(1).Byte(0x77);     // no seventh: a scratch identifier
+  bytes.Long(1).Short(1).Byte(0x11);     // into the first
+  bytes.Long(3).Short(1).Byte(0x33);     // one past the last: a scratch identifier
   bytes.Long(0).Long(42);
   ByteReader in(bytes.bytes, 92200);
   EXPECT_EQ(ReadMicroStationLinkedEntitiesFromStream(&in.reader, u"Linked", &object), 1);
@@ -678,14 +680,20 @@ TEST_F(HostDataTest, LinkedEntitiesOf92200DataFillTheNthControlEntity) {
   EXPECT_EQ(object.HostData.SurfaceCADObjectID.Identity[1], 0xBB);
   EXPECT_EQ(second->CADObjectID.Present, 1);
   EXPECT_EQ(second->CADObjectID.Identity[0], 0x22);
+  const auto* first = static_cast<const ControlEntity*>(object.HostData.ControlEntities.Head);
+  EXPECT_EQ(first->CADObjectID.Present, 1);
+  EXPECT_EQ(first->CADObjectID.Identity[0], 0x11);
   int32_t next = 0;
   ReadLongFromStream(&in.reader, u"N", &next);
   EXPECT_EQ(next, 42);
-  // Data of any other version carries none.
-  ByteReader other(RawBytes().Long(42).bytes, 92300);
-  EXPECT_EQ(ReadMicroStationLinkedEntitiesFromStream(&other.reader, u"Linked", &object), 1);
-  ReadLongFromStream(&other.reader, u"N", &next);
-  EXPECT_EQ(next, 42);
+  // Data of any other version carries none, the versions next to it too.
+  for (int32_t version : {92199, 92201, 92300}) {
+    SCOPED_TRACE(version);
+    ByteReader other(RawBytes().Long(42).bytes, version);
+    EXPECT_EQ(ReadMicroStationLinkedEntitiesFromStream(&other.reader, u"Linked", &object), 1);
+    ReadLongFromStream(&other.reader, u"N", &next);
+    EXPECT_EQ(next, 42);
+  }
   DropHostInterfaceData(&object.HostData);
 }
 

@@ -427,6 +427,16 @@ TEST_F(StreamJsonTest, QuantitiesAreFiledInTheUnitsOfTheDataUnits) {
     EXPECT_EQ(system, c.unitSystem);
     EXPECT_EQ(in.reader.UnitSystem, c.unitSystem);
   }
+  // Only the first 63 characters of the text are looked at: "km/h" ending
+  // at the 64th is not seen, and the unit system is left as it was.
+  for (size_t length : {size_t{63}, size_t{64}}) {
+    SCOPED_TRACE(length);
+    const std::string text = "Metric" + std::string(length - 10, ' ') + "km/h";
+    JsonReader in(Parse(R"({"DataUnits": ")" + text + "\"}"));
+    int32_t system = kUnitSystemImperial;
+    EXPECT_EQ(ReadDataUnitsFromStream(&in.reader, u"DataUnits", &system), 1);
+    EXPECT_EQ(system, length == 63 ? kUnitSystemMetricKmh : kUnitSystemImperial);
+  }
 
   struct Quantity {
     const char* name;

@@ -129,6 +129,39 @@ std::vector<ReadCase> ReadCases() {
          EXPECT_EQ(ReadStringFromStream(&in.reader, u"T", text, 8), 1);
          EXPECT_EQ(std::u16string(text), u"A\uFFE9&");
        }},
+      {"two ampersands are two units below 755", Bytes({0x26, 0x26, 0x41, 0x00}), 754,
+       [](ByteReader& in) {
+         char16_t text[8];
+         EXPECT_EQ(ReadStringFromStream(&in.reader, u"T", text, 8), 1);
+         EXPECT_EQ(std::u16string(text), u"&&A");
+         EXPECT_EQ(in.reader.ByteCount, 4);
+       }},
+      {"two ampersands are one from 755", Bytes({0x26, 0x26, 0x41, 0x00}), 755,
+       [](ByteReader& in) {
+         char16_t text[8];
+         EXPECT_EQ(ReadStringFromStream(&in.reader, u"T", text, 8), 1);
+         EXPECT_EQ(std::u16string(text), u"&A");
+         EXPECT_EQ(in.reader.ByteCount, 4);
+       }},
+      {"a byte of 92200 data counts one", Bytes({0x05, 0x06}), 92200,
+       [](ByteReader& in) {
+         uint8_t a = 0;
+         EXPECT_EQ(ReadByteFromStream(&in.reader, u"B", &a), 1);
+         EXPECT_EQ(in.reader.ByteCount, 1);
+         EXPECT_EQ(a, 5);
+       }},
+      // Data older than 190010 filed angles beyond one turn (360,000) in
+      // thousandths of those units: the reader divides them by 1000.
+      {"angles of older data beyond one turn", RawBytes().Long(360000).Long(360001).Long(-360000).Long(-360001).bytes,
+       190009,
+       [](ByteReader& in) {
+         int32_t a[4] = {};
+         for (int32_t& angle : a) EXPECT_EQ(ReadAngleFromStream(&in.reader, u"A", &angle), 1);
+         EXPECT_EQ(a[0], 360000);
+         EXPECT_EQ(a[1], 360);
+         EXPECT_EQ(a[2], -360000);
+         EXPECT_EQ(a[3], -360);
+       }},
       {"escaped units of 0xFF80 and above keep their low byte below 92200", Bytes({0x26, 0xE9, 0xFF, 0x00}), 92199,
        [](ByteReader& in) {
          char16_t text[8];
