@@ -81,14 +81,23 @@ int32_t TypeFlags(int32_t libraryType) {
   return Settings->ActiveSystemSettings.AutoLoadDataTypeFlags[libraryType];
 }
 
-int32_t LocationBit(int32_t location) {
-  switch (location) {
+// The flag bit of the place an entry was found. The files of a folder the
+// user added take the bit of single files only while the folder's own entry
+// is in the list and enabled: switching the folder off (or removing it)
+// switches its files off.
+int32_t LocationBit(const Entry* entry) {
+  switch (entry->Location) {
     case kLocationProduct: return 0x02;
     case kLocationShared: return 0x04;
     case kLocationCommon: return 0x08;
     case kLocationDocuments: return 0x10;
-    default: return 0x20;  // single files and user folders
+    default: break;
   }
+  if (entry->Location <= kLocationUserFolders) return 0x20;  // single files
+  for (const Entry* folder = First(); folder; folder = Next(folder))
+    if (folder->LibraryType == kLibraryTypeFolder && folder->Location == entry->Location)
+      return folder->Load ? 0x20 : 0;
+  return 0;
 }
 
 bool CachingOn() { return Settings->CachedSharedDataDirectory != 0 && Settings->CachedDataDir[0]; }
@@ -384,7 +393,7 @@ void AutoloadLibraryType(int32_t type, bool forceLoad, bool silent) {
       markLoaded(kind->FilePath(item), Text(kind->Title(item)));
   const int32_t flags = TypeFlags(type);
   auto wanted = [type, flags](const Entry* entry) {
-    return entry->LibraryType == type && !entry->Loaded && entry->Load && (flags & LocationBit(entry->Location));
+    return entry->LibraryType == type && !entry->Loaded && entry->Load && (flags & LocationBit(entry));
   };
   int32_t waiting = 0;
   for (Entry* entry = First(); entry; entry = Next(entry))

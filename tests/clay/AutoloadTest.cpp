@@ -459,6 +459,51 @@ TEST_F(AutoloadTest, ASwitchedOffFolderChangesNothingForTheValidation) {
   EXPECT_NE(OpenLibrary(u"Extra"), nullptr);
 }
 
+// The files found in a folder the user added are autoloaded only while the
+// folder's own entry is in the list and enabled.
+TEST_F(AutoloadTest, TheFilesOfAFolderAreAutoloadedOnlyWhileItsEntryIsEnabled) {
+  const fs::path folder = root_.path() / "Team";
+  WriteVehicleLibrary(folder / "Team.KTL", u"Team");
+  AutoloadLibrary* entry = AddAutoloadLibrary(1, U16(folder.string()).c_str());
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(Entries().size(), 2u);
+  AutoloadLibrary* file = Entries()[1];
+  ASSERT_EQ(file->Location, kLocationUserFolders + 1);
+  ASSERT_EQ(file->Load, 1);
+  const auto unload = [&] {
+    while (auto* library = static_cast<LibraryFileDetails*>(Settings->LibraryDatabases.Head))
+      CloseLibraryDatabase(nullptr, &library);
+    file->Loaded = 0;
+    pleaseWait = {};
+  };
+
+  struct Case {
+    const char* what;
+    int32_t folderLoad;
+    int32_t loaded;  // the file's entry afterwards, and the libraries open
+  };
+  const Case cases[] = {{"folder switched off", 0, 0}, {"folder switched on", 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unload();
+    entry->Load = c.folderLoad;
+    ASSERT_EQ(AutoloadLibraries(kLibraryTypeVehicle, 0, 0), 1);
+    EXPECT_EQ(file->Loaded, c.loaded);
+    EXPECT_EQ(CountLListElements(&Settings->LibraryDatabases), c.loaded);
+    EXPECT_EQ(pleaseWait.Shown, c.loaded);
+  }
+
+  // Without the folder's entry its files are no longer autoloaded either.
+  unload();
+  CopyTosChar("AutoloadTest", __LINE__, &entry->FileName, nullptr);
+  RemoveFromList(entry);
+  ReleaseMemory(entry, "AutoloadTest", __LINE__);
+  ASSERT_EQ(Entries().size(), 1u);
+  ASSERT_EQ(AutoloadLibraries(kLibraryTypeVehicle, 0, 1), 1);
+  EXPECT_EQ(file->Loaded, 0);
+  EXPECT_EQ(OpenLibrary(u"Team"), nullptr);
+}
+
 TEST_F(AutoloadTest, LockFilesOfLibraries) {
   const fs::path library = root_.path() / "Team" / "Team.KTL";
   WriteVehicleLibrary(library, u"Team");
