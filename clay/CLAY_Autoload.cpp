@@ -208,7 +208,10 @@ int32_t LoadLibraryFile(int32_t type, bool checkOnly, const char16_t* path, int3
 }
 
 // Loads (or, when the entry is not to be loaded, checks) the file of an
-// entry. 1 when it was read.
+// entry. 1 when the file was there to read, also when it held no library of
+// its kind (the not-loadable flag tells): the entry is then done with as the
+// user wants it, so that an unreadable file is not read again and again
+// until it changes.
 int32_t LoadAutoloadEntry(Entry* entry) {
   int32_t notLoadable = 0;
   std::u16string name;
@@ -216,7 +219,6 @@ int32_t LoadAutoloadEntry(Entry* entry) {
   if (LoadLibraryFile(entry->LibraryType, !entry->Load, path.c_str(), &notLoadable, &name) != 1) return -1;
   entry->NotLoadable = notLoadable;
   if (!notLoadable || sCharLen(entry->Name) == 0) CopyTosChar(kSource, __LINE__, &entry->Name, name.c_str());
-  if (notLoadable) return -1;
   entry->Loaded = entry->Load;
   return 1;
 }

@@ -325,9 +325,45 @@ TEST_F(AutoloadTest, AUserFileThatCannotLoadStaysMarked) {
   AutoloadLibrary* entry = AddAutoloadLibrary(0, U16(file.string()).c_str());
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->NotLoadable, 1);
-  EXPECT_EQ(entry->Loaded, 0);
+  // The file was read as the user wants it: it is not tried again.
+  EXPECT_EQ(entry->Loaded, 1);
   EXPECT_EQ(sCharString(entry->Name), u"Broken");
   EXPECT_EQ(AddAutoloadLibrary(0, U16((root_.path() / "Own" / "notes.txt").string()).c_str()), nullptr);
+  ASSERT_EQ(AutoloadLibraries(kLibraryTypeVehicle, 0, 0), 1);
+  EXPECT_EQ(pleaseWait.Shown, 0);
+  EXPECT_EQ(entry->NotLoadable, 1);
+
+  // Once mended, the changed file is loaded by the next validation.
+  WriteVehicleLibrary(file, u"Mended");
+  ASSERT_EQ(ValidateAutoloadLibraryLists(1), 1);
+  EXPECT_EQ(entry->NotLoadable, 0);
+  EXPECT_EQ(entry->Loaded, 1);
+  EXPECT_EQ(sCharString(entry->Name), u"Mended");
+  EXPECT_NE(OpenLibrary(u"Mended"), nullptr);
+}
+
+// A library file of a scanned folder that can no longer be read is reloaded
+// once: its new checksum is kept, so the next validation finds no change.
+TEST_F(AutoloadTest, AFileThatTurnedUnreadableIsTriedOnceUntilItChangesAgain) {
+  const fs::path file = ProductLibrary() / "Fleet.KTL";
+  WriteVehicleLibrary(file, u"Fleet");
+  ASSERT_EQ(ValidateAutoloadLibraryLists(1), 1);
+  ASSERT_EQ(Entries().size(), 1u);
+  AutoloadLibrary* entry = Entries()[0];
+  ASSERT_NE(OpenLibrary(u"Fleet"), nullptr);
+
+  std::ofstream(file, std::ios::trunc) << "no longer a library";
+  ASSERT_EQ(ValidateAutoloadLibraryLists(0), 1);
+  EXPECT_EQ(pleaseWait.Shown, 1);
+  EXPECT_EQ(OpenLibrary(u"Fleet"), nullptr);
+  ASSERT_EQ(Entries().size(), 1u);
+  EXPECT_EQ(entry->NotLoadable, 1);
+  EXPECT_EQ(entry->CheckSum, AutoloadFileCheckSum(U16(file.string()).c_str()));
+
+  pleaseWait = {};
+  ASSERT_EQ(ValidateAutoloadLibraryLists(0), 1);
+  ASSERT_EQ(AutoloadLibraries(kLibraryTypeVehicle, 0, 0), 1);
+  EXPECT_EQ(pleaseWait.Shown, 0);
 }
 
 TEST_F(AutoloadTest, AddingAFolderTwiceEnablesTheExistingEntry) {
