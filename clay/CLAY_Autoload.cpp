@@ -81,14 +81,23 @@ int32_t TypeFlags(int32_t libraryType) {
   return Settings->ActiveSystemSettings.AutoLoadDataTypeFlags[libraryType];
 }
 
-int32_t LocationBit(int32_t location) {
-  switch (location) {
+// The flag bit of the place an entry was found. The files of a folder the
+// user added take the bit of single files only while the folder's own entry
+// is in the list and enabled: switching the folder off (or removing it)
+// switches its files off.
+int32_t LocationBit(const Entry* entry) {
+  switch (entry->Location) {
     case kLocationProduct: return 0x02;
     case kLocationShared: return 0x04;
     case kLocationCommon: return 0x08;
     case kLocationDocuments: return 0x10;
-    default: return 0x20;  // single files and user folders
+    default: break;
   }
+  if (entry->Location <= kLocationUserFolders) return 0x20;  // single files
+  for (const Entry* folder = First(); folder; folder = Next(folder))
+    if (folder->LibraryType == kLibraryTypeFolder && folder->Location == entry->Location)
+      return folder->Load ? 0x20 : 0;
+  return 0;
 }
 
 bool CachingOn() { return Settings->CachedSharedDataDirectory != 0 && Settings->CachedDataDir[0]; }
@@ -199,7 +208,10 @@ int32_t LoadLibraryFile(int32_t type, bool checkOnly, const char16_t* path, int3
 }
 
 // Loads (or, when the entry is not to be loaded, checks) the file of an
-// entry. 1 when it was read.
+// entry. 1 when the file was there to read, also when it held no library of
+// its kind (the not-loadable flag tells): the entry is then done with as the
+// user wants it, so that an unreadable file is not read again and again
+// until it changes.
 int32_t LoadAutoloadEntry(Entry* entry) {
   int32_t notLoadable = 0;
   std::u16string name;
@@ -207,7 +219,6 @@ int32_t LoadAutoloadEntry(Entry* entry) {
   if (LoadLibraryFile(entry->LibraryType, !entry->Load, path.c_str(), &notLoadable, &name) != 1) return -1;
   entry->NotLoadable = notLoadable;
   if (!notLoadable || sCharLen(entry->Name) == 0) CopyTosChar(kSource, __LINE__, &entry->Name, name.c_str());
-  if (notLoadable) return -1;
   entry->Loaded = entry->Load;
   return 1;
 }
@@ -384,7 +395,7 @@ void AutoloadLibraryType(int32_t type, bool forceLoad, bool silent) {
       markLoaded(kind->FilePath(item), Text(kind->Title(item)));
   const int32_t flags = TypeFlags(type);
   auto wanted = [type, flags](const Entry* entry) {
-    return entry->LibraryType == type && !entry->Loaded && entry->Load && (flags & LocationBit(entry->Location));
+    return entry->LibraryType == type && !entry->Loaded && entry->Load && (flags & LocationBit(entry));
   };
   int32_t waiting = 0;
   for (Entry* entry = First(); entry; entry = Next(entry))

@@ -325,9 +325,45 @@ TEST_F(AutoloadTest, AUserFileThatCannotLoadStaysMarked) {
   AutoloadLibrary* entry = AddAutoloadLibrary(0, U16(file.string()).c_str());
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->NotLoadable, 1);
-  EXPECT_EQ(entry->Loaded, 0);
+  // The file was read as the user wants it: it is not tried again.
+  EXPECT_EQ(entry->Loaded, 1);
   EXPECT_EQ(sCharString(entry->Name), u"Broken");
   EXPECT_EQ(AddAutoloadLibrary(0, U16((root_.path() / "Own" / "notes.txt").string()).c_str()), nullptr);
+  ASSERT_EQ(AutoloadLibraries(kLibraryTypeVehicle, 0, 0), 1);
+  EXPECT_EQ(pleaseWait.Shown, 0);
+  EXPECT_EQ(entry->NotLoadable, 1);
+
+  // Once mended, the changed file is loaded by the next validation.
+  WriteVehicleLibrary(file, u"Mended");
+  ASSERT_EQ(ValidateAutoloadLibraryLists(1), 1);
+  EXPECT_EQ(entry->NotLoadable, 0);
+  EXPECT_EQ(entry->Loaded, 1);
+  EXPECT_EQ(sCharString(entry->Name), u"Mended");
+  EXPECT_NE(OpenLibrary(u"Mended"), nullptr);
+}
+
+// A library file of a scanned folder that can no longer be read is reloaded
+// once: its new checksum is kept, so the next validation finds no change.
+TEST_F(AutoloadTest, AFileThatTurnedUnreadableIsTriedOnceUntilItChangesAgain) {
+  const fs::path file = ProductLibrary() / "Fleet.KTL";
+  WriteVehicleLibrary(file, u"Fleet");
+  ASSERT_EQ(ValidateAutoloadLibraryLists(1), 1);
+  ASSERT_EQ(Entries().size(), 1u);
+  AutoloadLibrary* entry = Entries()[0];
+  ASSERT_NE(OpenLibrary(u"Fleet"), nullptr);
+
+  std::ofstream(file, std::ios::trunc) << "no longer a library";
+  ASSERT_EQ(ValidateAutoloadLibraryLists(0), 1);
+  EXPECT_EQ(pleaseWait.Shown, 1);
+  EXPECT_EQ(OpenLibrary(u"Fleet"), nullptr);
+  ASSERT_EQ(Entries().size(), 1u);
+  EXPECT_EQ(entry->NotLoadable, 1);
+  EXPECT_EQ(entry->CheckSum, AutoloadFileCheckSum(U16(file.string()).c_str()));
+
+  pleaseWait = {};
+  ASSERT_EQ(ValidateAutoloadLibraryLists(0), 1);
+  ASSERT_EQ(AutoloadLibraries(kLibraryTypeVehicle, 0, 0), 1);
+  EXPECT_EQ(pleaseWait.Shown, 0);
 }
 
 TEST_F(AutoloadTest, AddingAFolderTwiceEnablesTheExistingEntry) {
@@ -457,6 +493,51 @@ TEST_F(AutoloadTest, ASwitchedOffFolderChangesNothingForTheValidation) {
   EXPECT_EQ(pleaseWait.Maximum, 1);
   EXPECT_EQ(Entries().size(), 3u);
   EXPECT_NE(OpenLibrary(u"Extra"), nullptr);
+}
+
+// The files found in a folder the user added are autoloaded only while the
+// folder's own entry is in the list and enabled.
+TEST_F(AutoloadTest, TheFilesOfAFolderAreAutoloadedOnlyWhileItsEntryIsEnabled) {
+  const fs::path folder = root_.path() / "Team";
+  WriteVehicleLibrary(folder / "Team.KTL", u"Team");
+  AutoloadLibrary* entry = AddAutoloadLibrary(1, U16(folder.string()).c_str());
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(Entries().size(), 2u);
+  AutoloadLibrary* file = Entries()[1];
+  ASSERT_EQ(file->Location, kLocationUserFolders + 1);
+  ASSERT_EQ(file->Load, 1);
+  const auto unload = [&] {
+    while (auto* library = static_cast<LibraryFileDetails*>(Settings->LibraryDatabases.Head))
+      CloseLibraryDatabase(nullptr, &library);
+    file->Loaded = 0;
+    pleaseWait = {};
+  };
+
+  struct Case {
+    const char* what;
+    int32_t folderLoad;
+    int32_t loaded;  // the file's entry afterwards, and the libraries open
+  };
+  const Case cases[] = {{"folder switched off", 0, 0}, {"folder switched on", 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unload();
+    entry->Load = c.folderLoad;
+    ASSERT_EQ(AutoloadLibraries(kLibraryTypeVehicle, 0, 0), 1);
+    EXPECT_EQ(file->Loaded, c.loaded);
+    EXPECT_EQ(CountLListElements(&Settings->LibraryDatabases), c.loaded);
+    EXPECT_EQ(pleaseWait.Shown, c.loaded);
+  }
+
+  // Without the folder's entry its files are no longer autoloaded either.
+  unload();
+  CopyTosChar("AutoloadTest", __LINE__, &entry->FileName, nullptr);
+  RemoveFromList(entry);
+  ReleaseMemory(entry, "AutoloadTest", __LINE__);
+  ASSERT_EQ(Entries().size(), 1u);
+  ASSERT_EQ(AutoloadLibraries(kLibraryTypeVehicle, 0, 1), 1);
+  EXPECT_EQ(file->Loaded, 0);
+  EXPECT_EQ(OpenLibrary(u"Team"), nullptr);
 }
 
 TEST_F(AutoloadTest, LockFilesOfLibraries) {

@@ -344,6 +344,106 @@ TEST_F(DrawingSettingsTest, CopyReplacesReportsZonesAndStyles) {
   EXPECT_EQ(ListCount(), 0);
 }
 
+// The copy takes the user-visible values and leaves the drawing's own
+// scale, checks, surfaces, scripts, capacity link and table ids alone.
+TEST_F(DrawingSettingsTest, CopyTakesTheUserVisibleValuesOnly) {
+  DrawingSettings* source = AllocateDrawingSettings(kDrawingA, 0);
+  DrawingSettings* copy = AllocateDrawingSettings(kDrawingB, 0);
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(copy, nullptr);
+  struct Field {
+    const char* name;
+    int32_t DrawingSettings::*member;
+    bool copied;
+  };
+  const Field ints[] = {
+      {"VehicleLabelHeight", &DrawingSettings::VehicleLabelHeight, true},
+      {"PathLabelHeight", &DrawingSettings::PathLabelHeight, true},
+      {"UseHostDrawingSettings", &DrawingSettings::UseHostDrawingSettings, true},
+      {"LevelNumber", &DrawingSettings::LevelNumber, true},
+      {"LayeringConvention", &DrawingSettings::LayeringConvention, true},
+      {"LayeringPromptMode", &DrawingSettings::LayeringPromptMode, true},
+      {"AutoCheckScale", &DrawingSettings::AutoCheckScale, true},
+      {"PlotConstructionLines", &DrawingSettings::PlotConstructionLines, true},
+      {"PromptScale", &DrawingSettings::PromptScale, true},
+      {"DrivingConvention", &DrawingSettings::DrivingConvention, true},
+      {"AnimationSetViewAngle", &DrawingSettings::AnimationSetViewAngle, true},
+      {"AnimationSetViewOnlyWhenNotDefined", &DrawingSettings::AnimationSetViewOnlyWhenNotDefined, true},
+      {"AnimationViewAngle", &DrawingSettings::AnimationViewAngle, true},
+      {"AnimationRevertOnClose", &DrawingSettings::AnimationRevertOnClose, true},
+      {"AnimationPerspectiveMode", &DrawingSettings::AnimationPerspectiveMode, true},
+      {"AnimationImageStyle", &DrawingSettings::AnimationImageStyle, true},
+      {"AnimationHideAllLayersDuringAnimation", &DrawingSettings::AnimationHideAllLayersDuringAnimation, true},
+      {"AnimationEnableAccelerationAndDeceleration", &DrawingSettings::AnimationEnableAccelerationAndDeceleration,
+       true},
+      {"AnimationAccelerateAtStartOfPath", &DrawingSettings::AnimationAccelerateAtStartOfPath, true},
+      {"AnimationDecelerateAtEndOfPath", &DrawingSettings::AnimationDecelerateAtEndOfPath, true},
+      {"AnimationAccelerateAndDecelerateAtPauses", &DrawingSettings::AnimationAccelerateAndDecelerateAtPauses, true},
+      {"AnimationRateOfAcceleration", &DrawingSettings::AnimationRateOfAcceleration, true},
+      {"AnimationRateOfDeceleration", &DrawingSettings::AnimationRateOfDeceleration, true},
+      {"Animation3DBlocks", &DrawingSettings::Animation3DBlocks, true},
+      {"SurfaceConstructionFlags", &DrawingSettings::SurfaceConstructionFlags, true},
+      {"SignageSolution", &DrawingSettings::SignageSolution, true},
+      {"LinageSolution", &DrawingSettings::LinageSolution, true},
+      {"SkipScaleChecks", &DrawingSettings::SkipScaleChecks, false},
+      {"SurfaceFlags", &DrawingSettings::SurfaceFlags, false},
+      {"ScriptCommandChanged", &DrawingSettings::ScriptCommandChanged, false},
+      {"ArcadyFlags", &DrawingSettings::ArcadyFlags, false},
+      {"HighestTableID", &DrawingSettings::HighestTableID, false},
+  };
+  int32_t value = 1000;
+  for (const Field& field : ints) {
+    copy->*field.member = -1;
+    source->*field.member = ++value;
+  }
+  // A different unit for each pointer.
+  const int32_t ids[11] = {10, 11, 13, 20, 22, 23, 24, 31, 33, 41, 42};
+  ScalingUnitDetails* unit[11] = {};
+  for (size_t i = 0; i < 11; ++i) ASSERT_EQ(FindScalingUnitFromID(ids[i], &unit[i]), 1) << ids[i];
+  ScalingUnitDetails* DrawingSettings::*units[] = {
+      &DrawingSettings::DrawingUnits,          &DrawingSettings::LibraryUnits,
+      &DrawingSettings::LibraryAngularUnits,   &DrawingSettings::LibrarySpeedUnits,
+      &DrawingSettings::LibraryTimeUnits,      &DrawingSettings::LibraryPercentageUnits,
+      &DrawingSettings::ReportingUnits,        &DrawingSettings::ReportingAngularUnits,
+      &DrawingSettings::ReportingSpeedUnits,   &DrawingSettings::ReportingTimeUnits,
+      &DrawingSettings::ReportingPercentageUnits};
+  for (size_t i = 0; i < 11; ++i) source->*units[i] = unit[i];
+  source->UnitsPerDrawingUnit = 2.5;
+  source->DrawingUnitsPerMasterUnit = 3.0;
+  copy->DrawingUnitsPerMasterUnit = 7.0;
+  source->HUD_ZoomLevel = 4.0;
+  copy->HUD_ZoomLevel = 9.0;
+  CopyText(source->Version.HostDetails, kHostDetailsChars, u"Host 5");
+  CopyText(source->AnimationLayerName, kDrawingSettingsNameChars, u"ANIM");
+  CopyText(source->CorvaldPathBaseLayerName, kDrawingSettingsNameChars, u"BASE#");
+  CopyText(source->ProjectTitle, kDrawingSettingsNameChars, u"Ring road");
+  CopyText(source->ProjectNotes, kDrawingSettingsNotesChars, u"Phase 2");
+  CopyText(source->ScriptFileName, kDrawingSettingsPathChars, u"drive.scr");
+  CopyTosChar(kTest, __LINE__, &source->SurfaceName, u"Ground");
+
+  ASSERT_EQ(CopyDrawingSettings(copy, source), 1);
+  value = 1000;
+  for (const Field& field : ints) {
+    ++value;
+    EXPECT_EQ(copy->*field.member, field.copied ? value : -1) << field.name;
+  }
+  for (size_t i = 0; i < 11; ++i) EXPECT_EQ(copy->*units[i], unit[i]) << i;
+  EXPECT_EQ(copy->UnitsPerDrawingUnit, 2.5);
+  EXPECT_EQ(copy->DrawingUnitsPerMasterUnit, 7.0);
+  EXPECT_EQ(copy->HUD_ZoomLevel, 9.0);
+  EXPECT_EQ(std::u16string(copy->Version.HostDetails), u"Host 5");
+  EXPECT_EQ(std::u16string(copy->AnimationLayerName), u"ANIM");
+  EXPECT_EQ(std::u16string(copy->CorvaldPathBaseLayerName), u"BASE#");
+  EXPECT_EQ(std::u16string(copy->ProjectTitle), u"Ring road");
+  EXPECT_EQ(std::u16string(copy->ProjectNotes), u"Phase 2");
+  EXPECT_EQ(std::u16string(copy->ScriptFileName), u"");
+  EXPECT_EQ(copy->SurfaceName, nullptr);
+  EXPECT_NE(copy->VehiclePool, source->VehiclePool);
+  ReleaseDrawingSettings(&source);
+  ReleaseDrawingSettings(&copy);
+  EXPECT_EQ(ListCount(), 0);
+}
+
 TEST_F(DrawingSettingsTest, MainReportsAreNumberedAboveTheHighest) {
   DrawingSettings* settings = AllocateDrawingSettings(kDrawingA, 0);
   LinkedList& reports = settings->MainReports;
