@@ -6,74 +6,85 @@ namespace {
 
 StructHeader* H(void* record) { return static_cast<StructHeader*>(record); }
 
-// The list of the head-and-tail form: the owner stored in a record is the
-// address of the head pointer, which with the tail right after it makes a
-// LinkedList.
-LinkedList* PairList(void** head, void** tail) {
+// The list a record joins and the two pointers that its insertion links
+// through: a LinkedList's own head and tail, or, in the head-and-tail form,
+// the two fields the caller names. There the owner recorded is the address
+// of the head field, which with the tail right after it makes a LinkedList;
+// fields that do not lie so are warned about, and the insertion still links
+// through the fields given.
+struct Ends {
+  LinkedList* Owner;
+  void** Head;
+  void** Tail;
+};
+
+Ends ListEnds(LinkedList* list) { return {list, &list->Head, &list->Tail}; }
+
+Ends PairEnds(void** head, void** tail) {
   if (tail != head + 1) debugPrintf(u"Warning Head and Tail of list seperated");
-  return reinterpret_cast<LinkedList*>(head);
+  return {reinterpret_cast<LinkedList*>(head), head, tail};
 }
 
-void Append(void* record, LinkedList* list) {
+void Append(void* record, const Ends& list) {
   StructHeader* h = H(record);
-  h->Owner = list;
-  h->Previous = list->Tail;
+  h->Owner = list.Owner;
+  h->Previous = *list.Tail;
   h->Next = nullptr;
-  if (list->Tail)
-    H(list->Tail)->Next = record;
+  if (*list.Tail)
+    H(*list.Tail)->Next = record;
   else
-    list->Head = record;
-  list->Tail = record;
+    *list.Head = record;
+  *list.Tail = record;
 }
 
-void Prepend(void* record, LinkedList* list) {
+void Prepend(void* record, const Ends& list) {
   StructHeader* h = H(record);
-  h->Owner = list;
-  h->Next = list->Head;
+  h->Owner = list.Owner;
+  h->Next = *list.Head;
   h->Previous = nullptr;
-  if (list->Head)
-    H(list->Head)->Previous = record;
+  if (*list.Head)
+    H(*list.Head)->Previous = record;
   else
-    list->Tail = record;
-  list->Head = record;
+    *list.Tail = record;
+  *list.Head = record;
 }
 
-void InsertAfter(void* record, void* node, LinkedList* list) {
+void InsertAfter(void* record, void* node, const Ends& list) {
   StructHeader* h = H(record);
-  h->Owner = list;
+  h->Owner = list.Owner;
   if (node) {
-    if (H(node)->Owner != list) debugPrintf(u"Warning linked lists dont match");
+    if (H(node)->Owner != list.Owner) debugPrintf(u"Warning linked lists dont match");
     h->Next = H(node)->Next;
     h->Previous = node;
     H(node)->Next = record;
   } else {
-    h->Next = list->Head;
+    h->Next = *list.Head;
     h->Previous = nullptr;
-    list->Head = record;
+    *list.Head = record;
   }
   if (h->Next)
     H(h->Next)->Previous = record;
   else
-    list->Tail = record;
+    *list.Tail = record;
 }
 
-void InsertBefore(void* record, void* node, LinkedList* list) {
+void InsertBefore(void* record, void* node, const Ends& list) {
   StructHeader* h = H(record);
-  h->Owner = list;
+  h->Owner = list.Owner;
   if (node) {
-    if (H(node)->Owner != list) debugPrintf(u"Warning linked lists dont match");
+    if (H(node)->Owner != list.Owner) debugPrintf(u"Warning linked lists dont match");
     h->Previous = H(node)->Previous;
     h->Next = node;
     H(node)->Previous = record;
   } else {
-    h->Previous = list->Tail;
+    h->Previous = *list.Tail;
     h->Next = nullptr;
-    list->Tail = record;
+    *list.Tail = record;
   }
   if (h->Previous)
     H(h->Previous)->Next = record;
   else
-    list->Head = record;
+    *list.Head = record;
 }
 
 // Takes the record out of its list; a record inserted next to itself must
@@ -92,49 +103,49 @@ void InitalizeLList(LinkedList* list) {
 void AddToLList(void* record, LinkedList* list) {
   if (!record || !list) return;
   Detach(record);
-  Append(record, list);
+  Append(record, ListEnds(list));
 }
 
 void AddToLListStart(void* record, LinkedList* list) {
   if (!record || !list) return;
   Detach(record);
-  Prepend(record, list);
+  Prepend(record, ListEnds(list));
 }
 
 void InsertIntoLListAfterNode(void* record, void* node, LinkedList* list) {
   if (!record || !list || record == node) return;
   Detach(record);
-  InsertAfter(record, node, list);
+  InsertAfter(record, node, ListEnds(list));
 }
 
 void InsertIntoLListBeforeNode(void* record, void* node, LinkedList* list) {
   if (!record || !list || record == node) return;
   Detach(record);
-  InsertBefore(record, node, list);
+  InsertBefore(record, node, ListEnds(list));
 }
 
 void AddToList(void* record, void** head, void** tail) {
   if (!record || !head || !tail) return;
   Detach(record);
-  Append(record, PairList(head, tail));
+  Append(record, PairEnds(head, tail));
 }
 
 void AddToListStart(void* record, void** head, void** tail) {
   if (!record || !head || !tail) return;
   Detach(record);
-  Prepend(record, PairList(head, tail));
+  Prepend(record, PairEnds(head, tail));
 }
 
 void InsertIntoListAfterNode(void* record, void* precedingNode, void** head, void** tail) {
   if (!record || !head || !tail || record == precedingNode) return;
   Detach(record);
-  InsertAfter(record, precedingNode, PairList(head, tail));
+  InsertAfter(record, precedingNode, PairEnds(head, tail));
 }
 
 void InsertIntoListBeforeNode(void* record, void* followingNode, void** head, void** tail) {
   if (!record || !head || !tail || record == followingNode) return;
   Detach(record);
-  InsertBefore(record, followingNode, PairList(head, tail));
+  InsertBefore(record, followingNode, PairEnds(head, tail));
 }
 
 void RemoveFromList(void* record) {
@@ -154,7 +165,9 @@ void RemoveFromList(void* record) {
 }
 
 void MergeLLists(LinkedList* destination, void** sourceHead) {
-  if (!destination || !sourceHead) return;
+  // A list merged into itself stays as it is: moving its head to its own
+  // end would go round for ever.
+  if (!destination || !sourceHead || sourceHead == &destination->Head) return;
   while (void* record = *sourceHead) {
     const void* before = *sourceHead;
     AddToLList(record, destination);

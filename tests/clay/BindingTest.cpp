@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_Messages.h"
@@ -10,7 +11,10 @@
 #include "dwg/DWG_Main.h"
 #include "EngineFixture.h"
 #include "jtn/JTN_Main.h"
+#include "pbb/PBB_Main.h"
 #include "prk/PRK_Main.h"
+#include "rpt/RPT_Main.h"
+#include "viz/VIZ_Main.h"
 
 using testing_support::CommandLineCapture;
 using testing_support::EngineTest;
@@ -86,11 +90,67 @@ TEST_F(BindingTest, ModuleRegistrationsReportTheirMismatch) {
       {InitialisePRKModule, 63, 1901, 0, u"Load Aborted:-PRK.DLL is out of date."},
       {InitialiseJTNModule, 64, 1901, 0, u"Load Aborted:- Global data block size mismatch in JTN"},
       {InitialiseDWGModule, 64, 2000, 0, u"Load Aborted:- DWG.DLL is out of date."},
+      {InitialiseDRVModule, 64, 1902, kGlobalDataCheck, u"Load Aborted:- DRV.DLL is out of date."},
+      {InitialiseDRVModule, 64, 1901, 0, u"Load Aborted:- Global data block size mismatch in DRV"},
+      {InitialiseRPTModule, 65, 1901, kGlobalDataCheck, u"Load Aborted:- RPT.DLL is out of date."},
+      {InitialiseRPTModule, 64, 1901, 0, u"Load Aborted:- Global data block size mismatch in RPT"},
+      {InitialisePRKModule, 64, 1901, 0, u"Load Aborted:- Global data block size mismatch in PRK"},
+      {InitialiseJTNModule, 64, 1902, kGlobalDataCheck, u"Load Aborted:- JTN.DLL is out of date."},
+      {InitialisePBBModule, 64, 1902, kGlobalDataCheck, u"Load Aborted:-PBB.DLL is out of date."},
+      {InitialisePBBModule, 64, 1901, 0, u"Load Aborted:- Global data block size mismatch in PBB"},
   };
   for (const Case& c : cases) {
     CommandLineCapture().clear();
     EXPECT_EQ(c.registration(c.size, c.version, c.check, Settings), -1);
     EXPECT_EQ(CommandLineCapture(), c.printed);
+  }
+}
+
+// A lower interface version binds; the registration stores the record it is
+// given before any check, also when it then refuses.
+TEST_F(BindingTest, ModuleRegistrationsTakeALowerVersionAndStoreTheRecordFirst) {
+  GlobalVariables* record = Settings;
+  for (auto registration : {InitialiseDBModule, InitialiseDRVModule, InitialiseDWGModule, InitialiseJTNModule,
+                            InitialisePBBModule, InitialisePRKModule, InitialiseRPTModule, InitialiseVIZModule}) {
+    EXPECT_EQ(registration(64, 1900, kGlobalDataCheck, record), 1);
+    static GlobalVariables other{};
+    Settings = nullptr;
+    EXPECT_EQ(registration(64, 1901, 0, &other), -1);
+    EXPECT_EQ(Settings, &other);
+    Settings = record;
+  }
+}
+
+// Each module names itself through its details service: name, version 19.1
+// build 1515 beta 0, size 64, debug 0, no revision text, the build date and
+// the module's own build time.
+TEST_F(BindingTest, EachModuleReportsItsDetails) {
+  using Details = int32_t (*)(char16_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, char16_t*,
+                              char16_t*, char16_t*, char16_t*);
+  struct Case {
+    Details details;
+    const char16_t* name;
+    const char16_t* buildTime;
+  };
+  const Case cases[] = {{GetCLAYDetails, u"CLAY", u"06:05:51"}, {GetDBDetails, u"DB", u"06:06:07"},
+                        {GetDRVDetails, u"DRV", u"06:06:18"},   {GetDWGDetails, u"DWG", u"06:06:23"},
+                        {GetJTNDetails, u"JTN", u"06:06:32"},   {GetPBBDetails, u"PBB", u"06:06:40"},
+                        {GetPRKDetails, u"PRK", u"06:06:42"},   {GetRPTDetails, u"RPT", u"06:06:47"},
+                        {GetVIZDetails, u"VIZ", u"06:06:48"}};
+  for (const Case& c : cases) {
+    char16_t name[50], revision[50] = u"x", date[50], time[50], location[512];
+    int32_t main = -1, sub = -1, build = -1, beta = -1, size = -1, debug = -1;
+    ASSERT_EQ(c.details(name, &main, &sub, &build, &beta, &size, &debug, revision, date, time, location), 1);
+    EXPECT_EQ(std::u16string(name), c.name);
+    EXPECT_EQ(std::u16string(time), c.buildTime) << testing_support::U8(c.name);
+    EXPECT_EQ(std::u16string(date), u"Oct  3 2019");
+    EXPECT_EQ(std::u16string(revision), u"");
+    EXPECT_EQ((std::vector<int32_t>{main, sub, build, beta, size, debug}),
+              (std::vector<int32_t>{19, 1, 1515, 0, 64, 0}));
+    // Every output may be left out.
+    EXPECT_EQ(c.details(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        nullptr),
+              1);
   }
 }
 

@@ -135,6 +135,49 @@ TEST(ListTest, HeadAndTailForm) {
   ExpectList(list, {&c, &b});
 }
 
+// Head and tail fields that do not lie next to each other: the insertions
+// still link through the two fields given (the owner recorded is the head
+// field's address), and the field between them is left alone.
+struct ApartOwner {
+  StructHeader Header{};
+  void* First = nullptr;
+  void* Between = nullptr;
+  void* Last = nullptr;
+};
+
+TEST(ListTest, HeadAndTailApartAreLinkedThroughTheFieldsGiven) {
+  ApartOwner owner;
+  Node a, b, c, d, e;
+  Node marker;
+  owner.Between = &marker;
+  AddToList(&a, &owner.First, &owner.Last);
+  EXPECT_EQ(owner.First, &a);
+  EXPECT_EQ(owner.Last, &a);
+  AddToList(&b, &owner.First, &owner.Last);
+  AddToListStart(&c, &owner.First, &owner.Last);
+  InsertIntoListAfterNode(&d, &a, &owner.First, &owner.Last);
+  InsertIntoListBeforeNode(&e, nullptr, &owner.First, &owner.Last);
+  EXPECT_EQ(owner.Between, &marker);
+  std::vector<Node*> forwards, backwards;
+  for (void* r = owner.First; r; r = HeaderOf(r)->Next) forwards.push_back(static_cast<Node*>(r));
+  for (void* r = owner.Last; r; r = HeaderOf(r)->Previous) backwards.insert(backwards.begin(), static_cast<Node*>(r));
+  const std::vector<Node*> expected{&c, &a, &d, &b, &e};
+  EXPECT_EQ(forwards, expected);
+  EXPECT_EQ(backwards, expected);
+  for (Node* n : expected) EXPECT_EQ(n->Header.Owner, reinterpret_cast<LinkedList*>(&owner.First));
+}
+
+// Merging a list into itself leaves it as it was (taking its head to its own
+// end would never empty it).
+TEST(ListTest, AListMergedIntoItselfStaysAsItWas) {
+  Node a, b, c;
+  LinkedList list;
+  for (Node* n : {&a, &b, &c}) AddToLList(n, &list);
+  MergeLLists(&list, &list.Head);
+  ExpectList(list, {&a, &b, &c});
+  EXPECT_EQ(CountListElements(&b), 2);
+}
+
 TEST(ListTest, NullArgumentsDoNothing) {
   Node a;
   LinkedList list;
