@@ -102,6 +102,7 @@ TEST(FormatCoreStringTest, ChangePointsWithALongRemainderAreLeftAlone) {
 const CoreStringRow kGerman[] = {{10001, nullptr}, {10042, u"Deutsch"}, {11247, u"Nicht genug Speicher."}};
 const CoreStringRow kGermanUnsorted[] = {{11247, u"Speicher voll."}, {10042, u"Deutsch"}, {10002, u"zwei"}};
 const CoreStringRow kBritish[] = {{10040, u"British rows"}};
+constexpr char16_t kUsEnglish11247[] = u"Pathora is out of memory.";
 
 TEST_F(MessagesTest, TheChosenLanguageFallsBackToUsEnglish) {
   SetLanguageMessageRows(4, kGerman, 3);
@@ -119,7 +120,13 @@ TEST_F(MessagesTest, TheChosenLanguageFallsBackToUsEnglish) {
       {0, 0, 10040, u"British rows"},  // both 0: British English
       {5, 4, 10040, u"English (British)"},
       {1, 4, 10040, u"British rows"},
-      {50, 0, 10040, u"British rows"},  // no code: the table stays as it was
+      // The test language's code is the empty one: it reads the US-English
+      // rows, whichever table was in use before.
+      {50, 0, 10040, u"English (British)"},
+      {4, 0, 11247, u"Nicht genug Speicher."},
+      {50, 0, 11247, kUsEnglish11247},
+      {17, 0, 11247, kUsEnglish11247},  // no code at all: the table stays as it was
+      {1, 0, 10040, u"British rows"},
       {16, 0, 10040, u"English (British)"},
       {17, 0, 10040, u"English (British)"},
       {0, 4, 10042, u"Deutsch"},
