@@ -497,6 +497,43 @@ int32_t failAfter = 0;
 int32_t failKind = 0;
 bool FailNth(int32_t structId, int32_t) { return structId == failKind && --failAfter == 0; }
 
+// Styles allocated since the count was set: beyond the limit an allocation
+// fails, so that a copy running on into its own copies comes to an end.
+int32_t stylesAllowed = 0;
+bool FailBeyondStyleLimit(int32_t structId, int32_t) {
+  return structId == kStructIdReportingStyle && --stylesAllowed < 0;
+}
+
+// A style copied onto itself, and a list copied onto its own end, lose
+// nothing: the style keeps its texts and attributes, and the list gains one
+// copy of each style it held when the copy began.
+TEST_F(StylesTest, CopyingOntoItselfLosesNothing) {
+  ASSERT_EQ(AddMissingDefaultReportStyles(settings_), 1);
+  ReportingStyle* light = Style(1500, 3);
+  StyleAttrib* first = static_cast<StyleAttrib*>(light->Attribs.Head);
+  EXPECT_EQ(CopyReportStyle(light, light), light);
+  EXPECT_EQ(sCharString(light->Name), u"Light Colors for Dark Backgrounds");
+  EXPECT_EQ(sCharString(light->LayerNamePrefix), u"JTN#");
+  EXPECT_EQ(CountLListElements(&light->Attribs), 108);
+  EXPECT_EQ(light->Attribs.Head, first);
+  ASSERT_NE(Named(light, u"+KERBS"), nullptr);
+  EXPECT_EQ(Named(light, u"+KERBS")->RGB, GetRGBColour(17));
+
+  stylesAllowed = 50;
+  SetAllocationFailureHook(FailBeyondStyleLimit);
+  EXPECT_EQ(CopyReportStylesList(&settings_->ReportingStyles, &settings_->ReportingStyles), 1);
+  SetAllocationFailureHook(nullptr);
+  EXPECT_EQ(CountLListElements(&settings_->ReportingStyles), 12);
+  int32_t lightStyles = 0;
+  for (void* s = settings_->ReportingStyles.Head; s; s = HeaderOf(s)->Next) {
+    const auto* style = static_cast<ReportingStyle*>(s);
+    if (style->TypeID != 1500 || style->ID != 3) continue;
+    ++lightStyles;
+    EXPECT_EQ(CountLListElements(&style->Attribs), 108);
+  }
+  EXPECT_EQ(lightStyles, 2);
+}
+
 TEST_F(StylesTest, AllocationFailuresAreReportedAndSkipped) {
   failKind = kStructIdReportingStyle;
   failAfter = 1;
