@@ -42,6 +42,12 @@ TEST_F(MessagesTest, LookupResultsAndBufferLimits) {
   EXPECT_EQ(result, -1);
   EXPECT_EQ(Message(10040, 10, nullptr, nullptr, &result), u"Engl");  // 10 bytes: 4 characters
   EXPECT_EQ(result, 1);
+  // At most half the bytes less one characters: the smallest buffer that
+  // is taken holds only the terminator.
+  EXPECT_EQ(Message(10040, 11, nullptr, nullptr, &result), u"Engl");
+  EXPECT_EQ(Message(10040, 4, nullptr, nullptr, &result), u"E");
+  EXPECT_EQ(Message(10040, 2, nullptr, nullptr, &result), u"");
+  EXPECT_EQ(result, 1);
   char16_t one = u'#';
   EXPECT_EQ(GetQZCoreString(10040, &one, 1, nullptr, nullptr, nullptr, nullptr), -1);
   EXPECT_EQ(one, u'#');
@@ -95,6 +101,11 @@ TEST(FormatCoreStringTest, ChangePointsWithALongRemainderAreLeftAlone) {
     buffer.resize(5000, u'\0');
     FormatCoreString(buffer.data(), 5000, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(buffer[0], tail < 2048 ? u'\r' : u'\n') << tail;
+
+    buffer = u"%%" + std::u16string(tail, u'x');
+    buffer.resize(5000, u'\0');
+    FormatCoreString(buffer.data(), 5000, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(buffer[1], tail < 2048 ? u'x' : u'%') << tail;
   }
 }
 

@@ -173,6 +173,19 @@ TEST_F(StylesTest, NormalisesFiledStyleIds) {
   EXPECT_EQ(filed->ID, 1007);
   EXPECT_EQ(filed->Flags, kStyleFlagDefault);
   EXPECT_EQ(ValidateReportingStyle(nullptr), -1);
+
+  // Read styles: an id above 6 is no built-in one; without the built-in
+  // flag an id below 1000 is a user style's.
+  const Case read[] = {
+      {1500, 6, 0x4C, 6, 0x4C},       {1500, 6, 0x0C, 1006, 0x0C},  {1500, 7, 0x0C, 1007, 0x04},
+      {1500, 999, 0x40, 1999, 0x00},  {1500, 1000, 0x4C, 1000, 0x04}, {1500, 1000, 0x01, 1000, 0x01},
+  };
+  for (const Case& c : read) {
+    ReportingStyle* style = AddStyle(c.Kind, c.Id, c.Flags);
+    EXPECT_EQ(ValidateReportingStyle(style), 1);
+    EXPECT_EQ(style->ID, c.WantId) << c.Id << "/" << c.Flags;
+    EXPECT_EQ(style->Flags, c.WantFlags) << c.Id << "/" << c.Flags;
+  }
 }
 
 TEST_F(StylesTest, ObjectsFindTheirStyleOrTheirKindsDefault) {
@@ -430,7 +443,8 @@ TEST_F(StylesTest, SingleLookups) {
     int32_t Host, Component, Want, WantFlag;
   };
   Settings->HiddenTestingMode = 7;
-  const Case cases[] = {{1, 100, 1, 1}, {2, 100, 1, 0}, {1, 20007, 0, 0}, {0, 100, 1, 7}, {9, 100, 1, -5}};
+  const Case cases[] = {{1, 100, 1, 1},  {2, 100, 1, 0},  {1, 20007, 0, 0}, {0, 100, 1, 7},
+                        {7, 100, 1, 0},  {8, 100, 1, -5}, {-1, 100, 1, -5}, {9, 100, 1, -5}};
   for (const Case& c : cases) {
     Settings->HostProductCode = c.Host;
     int32_t flag = -5;
