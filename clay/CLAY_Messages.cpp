@@ -225,8 +225,11 @@ int32_t GetQZCoreString(int32_t id, char16_t* buffer, int32_t bufferBytes, const
 
   const int32_t wanted = UserInterfaceLanguage();
   if (wanted != LanguageNumberFromCode(&currentTable)) {
+    // A number without a row in the code table leaves the table as it is;
+    // one whose code is the empty one (the test language) still selects its
+    // rows.
     const char16_t* code = LanguageCodeFromNumber(wanted);
-    if (code && code[0]) {
+    if (code) {
       const CoreStringRow* rows = nullptr;
       const int32_t count = GetLanguageStringTable(wanted, &rows);
       SetCoreStringTable(&currentTable, code, rows, count);

@@ -370,7 +370,9 @@ int32_t GetStyleLayerProperties(CorvaldCadEntity* object, int32_t componentId, S
 }
 
 ReportingStyle* CopyReportStyle(const ReportingStyle* source, ReportingStyle* destination) {
-  if (!source) return destination;
+  // A style copied onto itself is already its copy: releasing the
+  // destination first would release the source.
+  if (!source || source == destination) return destination;
   const bool created = !destination;
   if (created) {
     destination = AllocateRecord<ReportingStyle>(kStructIdReportingStyle, kSource, 1753);
@@ -407,11 +409,15 @@ ReportingStyle* CopyReportStyle(const ReportingStyle* source, ReportingStyle* de
 int32_t CopyReportStylesList(LinkedList* destination, const LinkedList* source) {
   if (!destination || !source) return -1;
   int32_t result = 1;
+  // The styles the source holds now: a list copied onto its own end must not
+  // go on into the copies it appends.
+  const void* last = source->Tail;
   for (ReportingStyle* style = FirstStyle(source); style; style = NextStyle(style)) {
     if (ReportingStyle* copy = CopyReportStyle(style, nullptr))
       AddToLList(copy, destination);
     else
       result = -1;
+    if (style == last) break;
   }
   return result;
 }

@@ -42,6 +42,12 @@ TEST_F(MessagesTest, LookupResultsAndBufferLimits) {
   EXPECT_EQ(result, -1);
   EXPECT_EQ(Message(10040, 10, nullptr, nullptr, &result), u"Engl");  // 10 bytes: 4 characters
   EXPECT_EQ(result, 1);
+  // At most half the bytes less one characters: the smallest buffer that
+  // is taken holds only the terminator.
+  EXPECT_EQ(Message(10040, 11, nullptr, nullptr, &result), u"Engl");
+  EXPECT_EQ(Message(10040, 4, nullptr, nullptr, &result), u"E");
+  EXPECT_EQ(Message(10040, 2, nullptr, nullptr, &result), u"");
+  EXPECT_EQ(result, 1);
   char16_t one = u'#';
   EXPECT_EQ(GetQZCoreString(10040, &one, 1, nullptr, nullptr, nullptr, nullptr), -1);
   EXPECT_EQ(one, u'#');
@@ -95,6 +101,11 @@ TEST(FormatCoreStringTest, ChangePointsWithALongRemainderAreLeftAlone) {
     buffer.resize(5000, u'\0');
     FormatCoreString(buffer.data(), 5000, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(buffer[0], tail < 2048 ? u'\r' : u'\n') << tail;
+
+    buffer = u"%%" + std::u16string(tail, u'x');
+    buffer.resize(5000, u'\0');
+    FormatCoreString(buffer.data(), 5000, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(buffer[1], tail < 2048 ? u'x' : u'%') << tail;
   }
 }
 
@@ -102,6 +113,7 @@ TEST(FormatCoreStringTest, ChangePointsWithALongRemainderAreLeftAlone) {
 const CoreStringRow kGerman[] = {{10001, nullptr}, {10042, u"Deutsch"}, {11247, u"Nicht genug Speicher."}};
 const CoreStringRow kGermanUnsorted[] = {{11247, u"Speicher voll."}, {10042, u"Deutsch"}, {10002, u"zwei"}};
 const CoreStringRow kBritish[] = {{10040, u"British rows"}};
+constexpr char16_t kUsEnglish11247[] = u"Pathora is out of memory.";
 
 TEST_F(MessagesTest, TheChosenLanguageFallsBackToUsEnglish) {
   SetLanguageMessageRows(4, kGerman, 3);
@@ -119,7 +131,13 @@ TEST_F(MessagesTest, TheChosenLanguageFallsBackToUsEnglish) {
       {0, 0, 10040, u"British rows"},  // both 0: British English
       {5, 4, 10040, u"English (British)"},
       {1, 4, 10040, u"British rows"},
-      {50, 0, 10040, u"British rows"},  // no code: the table stays as it was
+      // The test language's code is the empty one: it reads the US-English
+      // rows, whichever table was in use before.
+      {50, 0, 10040, u"English (British)"},
+      {4, 0, 11247, u"Nicht genug Speicher."},
+      {50, 0, 11247, kUsEnglish11247},
+      {17, 0, 11247, kUsEnglish11247},  // no code at all: the table stays as it was
+      {1, 0, 10040, u"British rows"},
       {16, 0, 10040, u"English (British)"},
       {17, 0, 10040, u"English (British)"},
       {0, 4, 10042, u"Deutsch"},

@@ -173,6 +173,19 @@ TEST_F(StylesTest, NormalisesFiledStyleIds) {
   EXPECT_EQ(filed->ID, 1007);
   EXPECT_EQ(filed->Flags, kStyleFlagDefault);
   EXPECT_EQ(ValidateReportingStyle(nullptr), -1);
+
+  // Read styles: an id above 6 is no built-in one; without the built-in
+  // flag an id below 1000 is a user style's.
+  const Case read[] = {
+      {1500, 6, 0x4C, 6, 0x4C},       {1500, 6, 0x0C, 1006, 0x0C},  {1500, 7, 0x0C, 1007, 0x04},
+      {1500, 999, 0x40, 1999, 0x00},  {1500, 1000, 0x4C, 1000, 0x04}, {1500, 1000, 0x01, 1000, 0x01},
+  };
+  for (const Case& c : read) {
+    ReportingStyle* style = AddStyle(c.Kind, c.Id, c.Flags);
+    EXPECT_EQ(ValidateReportingStyle(style), 1);
+    EXPECT_EQ(style->ID, c.WantId) << c.Id << "/" << c.Flags;
+    EXPECT_EQ(style->Flags, c.WantFlags) << c.Id << "/" << c.Flags;
+  }
 }
 
 TEST_F(StylesTest, ObjectsFindTheirStyleOrTheirKindsDefault) {
@@ -430,7 +443,8 @@ TEST_F(StylesTest, SingleLookups) {
     int32_t Host, Component, Want, WantFlag;
   };
   Settings->HiddenTestingMode = 7;
-  const Case cases[] = {{1, 100, 1, 1}, {2, 100, 1, 0}, {1, 20007, 0, 0}, {0, 100, 1, 7}, {9, 100, 1, -5}};
+  const Case cases[] = {{1, 100, 1, 1},  {2, 100, 1, 0},  {1, 20007, 0, 0}, {0, 100, 1, 7},
+                        {7, 100, 1, 0},  {8, 100, 1, -5}, {-1, 100, 1, -5}, {9, 100, 1, -5}};
   for (const Case& c : cases) {
     Settings->HostProductCode = c.Host;
     int32_t flag = -5;
@@ -496,6 +510,43 @@ TEST_F(StylesTest, CopiesAreDeep) {
 int32_t failAfter = 0;
 int32_t failKind = 0;
 bool FailNth(int32_t structId, int32_t) { return structId == failKind && --failAfter == 0; }
+
+// Styles allocated since the count was set: beyond the limit an allocation
+// fails, so that a copy running on into its own copies comes to an end.
+int32_t stylesAllowed = 0;
+bool FailBeyondStyleLimit(int32_t structId, int32_t) {
+  return structId == kStructIdReportingStyle && --stylesAllowed < 0;
+}
+
+// A style copied onto itself, and a list copied onto its own end, lose
+// nothing: the style keeps its texts and attributes, and the list gains one
+// copy of each style it held when the copy began.
+TEST_F(StylesTest, CopyingOntoItselfLosesNothing) {
+  ASSERT_EQ(AddMissingDefaultReportStyles(settings_), 1);
+  ReportingStyle* light = Style(1500, 3);
+  StyleAttrib* first = static_cast<StyleAttrib*>(light->Attribs.Head);
+  EXPECT_EQ(CopyReportStyle(light, light), light);
+  EXPECT_EQ(sCharString(light->Name), u"Light Colors for Dark Backgrounds");
+  EXPECT_EQ(sCharString(light->LayerNamePrefix), u"JTN#");
+  EXPECT_EQ(CountLListElements(&light->Attribs), 108);
+  EXPECT_EQ(light->Attribs.Head, first);
+  ASSERT_NE(Named(light, u"+KERBS"), nullptr);
+  EXPECT_EQ(Named(light, u"+KERBS")->RGB, GetRGBColour(17));
+
+  stylesAllowed = 50;
+  SetAllocationFailureHook(FailBeyondStyleLimit);
+  EXPECT_EQ(CopyReportStylesList(&settings_->ReportingStyles, &settings_->ReportingStyles), 1);
+  SetAllocationFailureHook(nullptr);
+  EXPECT_EQ(CountLListElements(&settings_->ReportingStyles), 12);
+  int32_t lightStyles = 0;
+  for (void* s = settings_->ReportingStyles.Head; s; s = HeaderOf(s)->Next) {
+    const auto* style = static_cast<ReportingStyle*>(s);
+    if (style->TypeID != 1500 || style->ID != 3) continue;
+    ++lightStyles;
+    EXPECT_EQ(CountLListElements(&style->Attribs), 108);
+  }
+  EXPECT_EQ(lightStyles, 2);
+}
 
 TEST_F(StylesTest, AllocationFailuresAreReportedAndSkipped) {
   failKind = kStructIdReportingStyle;
