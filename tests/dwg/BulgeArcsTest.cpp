@@ -173,6 +173,12 @@ TEST(BulgeArcsTest, BulgesFromTwoPointsAndARadius) {
   EXPECT_TRUE(BulgeFrom2PointsAndRadius(&minor, &major, &origin, &two, 1.25));
   EXPECT_DOUBLE_EQ(minor, 0.5);
   EXPECT_DOUBLE_EQ(major, 2.0);
+  // The slack ends at h - 1e-6 exactly: that radius still gives bulges (k =
+  // sqrt(h^2 - radius^2), about 1.41421e-3), a step below it none.
+  EXPECT_TRUE(BulgeFrom2PointsAndRadius(&minor, &major, &origin, &two, 1.0 - 1e-6));
+  EXPECT_NEAR(minor, 1.0 - 1e-6 - std::sqrt(2e-6 - 1e-12), 1e-9);
+  EXPECT_NEAR(major, 1.0 - 1e-6 + std::sqrt(2e-6 - 1e-12), 1e-9);
+  EXPECT_FALSE(BulgeFrom2PointsAndRadius(&minor, &major, &origin, &two, std::nextafter(1.0 - 1e-6, 0.0)));
   EXPECT_FALSE(BulgeFrom2PointsAndRadius(&minor, &major, &origin, &two, 0.99));
   EXPECT_EQ(minor, 0.0);
   EXPECT_EQ(major, 0.0);
@@ -295,6 +301,27 @@ TEST(BulgeArcsTest, TrimmedAndConcentricArcsKeepTheOriginalsBulge) {
   const sPoint far = P(10, 0), t0 = P(4, -1.875), t1 = P(6, -1.875);
   ASSERT_TRUE(ConcentricArcThroughTwoPointsBulge(&origin, &far, 1.25, &t0, &t1, &b, true));
   EXPECT_EQ(b, 2.0);
+}
+
+// A flat arc trimmed at points a hair off its circle, within the caller's
+// tolerance, keeps its side: its sagitta is h^2 / (r + m), not r - m, which
+// the points' distance off the circle would outweigh. The unit chord of a
+// circle of radius 1000 about the origin (bulge 5.0000013e-4, sagitta 5e-4),
+// trimmed at its own ends moved 8e-4 outwards: r - m = -3e-4 would turn the
+// arc the other way; the bulge stays 5.0000033e-4 (h' = 1.0000008).
+TEST(BulgeArcsTest, AFlatArcTrimmedAHairOffItsCircleKeepsItsSide) {
+  const double r = 1000, y = -std::sqrt(r * r - 1);
+  const sPoint s = P(-1, y), e = P(1, y);
+  const double bulge = std::tan(std::asin(1 / r) / 2);
+  const double k = (r + 8e-4) / r;
+  const sPoint ts = P(-k, k * y), te = P(k, k * y);
+  double b = 0;
+  ASSERT_TRUE(TrimmedBulgeArcBulge(&s, &e, bulge, &ts, &te, &b, 1e-3));
+  const double h = k, m = k * -y;
+  EXPECT_NEAR(b, h / (r + m), 1e-12);
+  EXPECT_NEAR(b, bulge, 1e-9);
+  ASSERT_TRUE(TrimmedBulgeArcBulge(&e, &s, -bulge, &te, &ts, &b, 1e-3));
+  EXPECT_NEAR(b, -h / (r + m), 1e-12);
 }
 
 TEST(BulgeArcsTest, CircleMidPointsAndTangents) {

@@ -140,6 +140,65 @@ TEST(IntersectionsTest, LineAndCircle) {
   EXPECT_TRUE(on[0]);
 }
 
+// Each band ends at its tolerance: a case just inside and one just outside.
+// Lines: the determinant below 1e-7 is parallel, and a crossing within 1e-7
+// of l1's end (on l2) meets there. A line and a circle: R^2 L - k^2 within
+// R 1e-5 is a tangent (for a unit segment by the unit circle, a distance
+// from the centre within some 5e-6 of 1); a line that misses meets the circle
+// at an end within 1e-5 of it. Two unit circles touch within 2e-6 of their
+// centres lying 2 apart, and are concentric below a squared distance of 2e-6.
+TEST(IntersectionsTest, TheBandsEndAtTheirTolerances) {
+  struct LinesCase {
+    const char* name;
+    sPoint a0, a1, b0, b1;
+    int32_t result;
+  } lines[] = {
+      {"determinant 1e-7: they cross", P(0, 0), P(1, 0), P(5, -1e-7), P(5, 0), 1},
+      {"determinant 0.99e-7: parallel", P(0, 0), P(1, 0), P(5, -0.99e-7), P(5, 0), 0},
+      {"0.99e-7 past l1's end: at it", P(0, 0), P(1, 0), P(1 + 0.99e-7, -1), P(1 + 0.99e-7, 1), 2},
+      {"1.01e-7 past l1's end: beyond it", P(0, 0), P(1, 0), P(1 + 1.01e-7, -1), P(1 + 1.01e-7, 1), 1},
+  };
+  for (const LinesCase& c : lines) {
+    const sPoint l1[2] = {c.a0, c.a1}, l2[2] = {c.b0, c.b1};
+    sPoint x;
+    EXPECT_EQ(Intersect2Lines2D(l1, l2, &x), c.result) << c.name;
+  }
+
+  const sPoint origin = P(0, 0);
+  struct CircleCase {
+    const char* name;
+    sPoint start, end;
+    int32_t count;
+  } circles[] = {
+      {"4.9e-6 outside: a tangent", P(-0.5, 1 + 4.9e-6), P(0.5, 1 + 4.9e-6), 1},
+      {"5.1e-6 outside: no point", P(-0.5, 1 + 5.1e-6), P(0.5, 1 + 5.1e-6), 0},
+      {"4.9e-6 inside: a tangent", P(-0.5, 1 - 4.9e-6), P(0.5, 1 - 4.9e-6), 1},
+      {"5.1e-6 inside: two points", P(-0.5, 1 - 5.1e-6), P(0.5, 1 - 5.1e-6), 2},
+      {"missing, its start 0.9e-5 off the circle", P(1 + 0.9e-5, 0), P(1 + 0.9e-5, 5), 1},
+      {"missing, its start 1.1e-5 off the circle", P(1 + 1.1e-5, 0), P(1 + 1.1e-5, 5), 0},
+  };
+  for (const CircleCase& c : circles) {
+    sPoint pts[2];
+    bool on[2];
+    EXPECT_EQ(IntersectLineAndCircle(&c.start, &c.end, &origin, 1.0, pts, on), c.count) << c.name;
+  }
+
+  struct TwoCirclesCase {
+    const char* name;
+    sPoint c2;
+    int32_t count;
+  } pairs[] = {
+      {"1.9e-6 apart: touching", P(2 + 1.9e-6, 0), 1},
+      {"2.1e-6 apart: no point", P(2 + 2.1e-6, 0), 0},
+      {"centres 1e-3 apart: concentric", P(0, 1e-3), 0},
+      {"centres 1.5e-3 apart: two points", P(0, 1.5e-3), 2},
+  };
+  for (const TwoCirclesCase& c : pairs) {
+    sPoint pts[2];
+    EXPECT_EQ(IntersectCircleAndCircle(&origin, 1.0, &c.c2, 1.0, pts), c.count) << c.name;
+  }
+}
+
 TEST(IntersectionsTest, TwoCircles) {
   struct Row {
     sPoint c1;

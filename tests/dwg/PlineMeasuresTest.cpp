@@ -116,6 +116,11 @@ TEST(PlineMeasuresTest, PointAlongWalksBothWaysAndPastTheEnds) {
       {0, 2, 5, 0, 1, 0, 7, P(7, 0)},
       {0, 2, 12, 0, 1, 1, 4, P(10, 4)},
       {0, 2, 8, 0, 1, 0, 10, P(10, 0)},
+      {0, 2, 18, 0, 1, 1, 10, P(10, 10)},  // a remainder equal to a segment's length ends on it
+      {0, 2, 18.000001, 1, 1, -1, 0.000001, P(10, 10.000001)},
+      {1, 4, -4, 0, 1, 1, 0, P(10, 0)},     // back to the start vertex itself
+      {1, 4, -14, 0, 1, 0, 0, P(0, 0)},     // back to the first vertex: held by it
+      {1, 4, -14.000001, 0, 1, -1, -0.000001, P(-0.000001, 0)},
       {2, 0, -3, 0, 1, 1, 7, P(10, 7)},
       {1, 4, -6, 0, 1, 0, 8, P(8, 0)},
       {0, 0, 25, 0, -1, -1, 5, P(0, 0)},  // past the end
@@ -665,6 +670,13 @@ TEST(PlineMeasuresTest, RemovingBulgesReplacesEachArcByEqualChords) {
     EXPECT_EQ(flat.At(k)->Bulge, 0);
   }
   EXPECT_TRUE(Near(flat.LastVertex->Point, P(2, 0)));
+
+  // The count is ceil(arc length / resolution): a resolution of a quarter of
+  // the half circle gives 4 points, a step finer 5.
+  ASSERT_EQ(sPLineRemoveBulges(&half, &flat, pi / 4), 1);
+  EXPECT_EQ(flat.Vertexes(), 5);
+  ASSERT_EQ(sPLineRemoveBulges(&half, &flat, std::nextafter(pi / 4, 0.0)), 1);
+  EXPECT_EQ(flat.Vertexes(), 6);
 
   // A closed polyline's closing arc is flattened too, towards the first vertex.
   Poly closed({{0, 0, 0}, {2, 0, 1}}, true);
