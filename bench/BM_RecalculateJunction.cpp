@@ -4,12 +4,20 @@
 // - cold: the state word cleared before each run (everything is built);
 // - warm: the state kept, so the arm geometry is skipped;
 // - drag: skip flags 0x1 | 0x8 with the junction marked as dragged;
-// - 8arms: eight arms, two slip lanes, cold, with the time per arm.
+// - 8arms: eight arms, two slip lanes, cold, with the time per arm;
+// - cold_heap_kept (at the end of the file): the cold run on a heap that
+//   keeps the memory it is given back, as a long-running host's does; beside
+//   "cold" it shows what the system's mapping of fresh pages for the heap
+//   costs. Registered last: from it on the program's heap keeps its memory.
 // The slip lanes are of one 4 m lane without island.
 // The cold run's budget is 5 ms (release build).
 #include <benchmark/benchmark.h>
 
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "DrawingSettings.h"
 #include "EngineRun.h"
@@ -169,3 +177,20 @@ void BM_RoundaboutPathBuild(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RoundaboutPathBuild)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+void BM_RecalculateJunction_ColdHeapKept(benchmark::State& state) {
+#if defined(__GLIBC__)
+  // glibc returns the top of its heap and its large blocks to the system on
+  // every free; keep them.
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+#endif
+  BM_RecalculateJunction_Cold(state);
+}
+BENCHMARK(BM_RecalculateJunction_ColdHeapKept)
+    ->Name("BM_RecalculateJunction/cold_heap_kept")
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -267,7 +267,13 @@ int32_t SteerToTargetPoint(PathHeader* path, PathSection* section, int32_t drive
         }
         if (code == 1) return 1;
         step /= 2;
-        steering += code == 2 ? step : -step;
+        const double next = steering + (code == 2 ? step : -step);
+        // A step below the steering's rounding leaves it as it is: every
+        // trial left would drive this trial again and miss the same way
+        // (the step only shrinks), so the round ends here as it would after
+        // them.
+        if (next == steering) break;
+        steering = next;
       }
     }
     if (mayMiss) {

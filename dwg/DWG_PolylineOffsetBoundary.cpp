@@ -596,7 +596,12 @@ std::vector<std::vector<Cut>> CutsOf(const std::vector<Piece>& pieces, int32_t n
 // Cuts within `apart` of the last one (or of an end) are that one: parts
 // shorter than the ends of kept parts may be apart would join ambiguously.
 std::vector<Part> PartsOf(const std::vector<Piece>& pieces, std::vector<std::vector<Cut>>* cuts, double apart) {
+  // Made at its full size at once: grown part by part, each step would take
+  // fresh memory from the system and hand the last back.
   std::vector<Part> parts;
+  size_t most = pieces.size();
+  for (size_t i = 0; i < pieces.size(); ++i) most += (*cuts)[i].size();
+  parts.reserve(most);
   for (size_t i = 0; i < pieces.size(); ++i) {
     std::vector<Cut>& at = (*cuts)[i];
     std::sort(at.begin(), at.end(), [](const Cut& a, const Cut& b) { return a.t < b.t; });
@@ -737,7 +742,8 @@ bool OffsetBoundaryPline(sPLine* result, const sPLine* source, double distance) 
   }
   const double nodeMatch = kNodeMatch * scale;
   std::vector<std::vector<Cut>> cuts = CutsOf(cutting, pathCount, ring, nodeMatch);
-  cutting.clear();
+  // The cutters go before the parts are made, which then take their memory.
+  std::vector<Piece>().swap(cutting);
   const std::vector<Part> parts = PartsOf(pieces, &cuts, 2.0 * nodeMatch);
 
   double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;

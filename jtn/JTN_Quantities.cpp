@@ -1,13 +1,17 @@
 // A roundabout's construction quantities and their listing.
 #include "jtn/JTN_Quantities.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "JunctionAccessors.h"
 #include "Slots.h"
+#include "dwg/DWG_PolylineOffsets.h"
 #include "jtn/JTN_RoadSurface.h"
 #include "platform/lock.h"
 
@@ -146,6 +150,99 @@ class SurfaceLines {
   sPLine spare_;
 };
 
+// The arms' surface lines offset for the extended area, kept from one
+// measurement to the next. A line that folds under the offset (an inside
+// corner whose neighbours turn the other way) is offset as the boundary of
+// the region it sweeps, which costs milliseconds, and a recalculation mostly
+// hands the quantities the lines it handed them before: an offset is taken
+// again only for a line not the same, vertex for vertex and bit for bit, as
+// one offset by the same distance before. The most recently used are kept,
+// for every junction alike.
+class KeptOffsets {
+ public:
+  // The offset as CreateOffsetsPline gives it with loops and spikes
+  // removed, into an empty `out`; false where it made none.
+  static bool Offset(const sPLine* line, double distance, sPLine* out) {
+    Entry wanted;
+    wanted.Distance = std::bit_cast<uint64_t>(distance);
+    wanted.Closed = line->Closed;
+    Read(line, &wanted.Source);
+    {
+      platform::ScopedLock lock(Lock());
+      Table& table = Kept();
+      for (Entry& entry : table.Entries)
+        if (entry.Distance == wanted.Distance && entry.Closed == wanted.Closed && entry.Source == wanted.Source) {
+          entry.Used = ++table.Clock;
+          return Write(entry, out);
+        }
+    }
+    const bool made = CreateOffsetsPline(out, line, distance, true, false, true);
+    wanted.Made = made;
+    Read(out, &wanted.Result);
+    wanted.ResultClosed = out->Closed;
+    platform::ScopedLock lock(Lock());
+    Table& table = Kept();
+    wanted.Used = ++table.Clock;
+    if (table.Entries.size() < kMostKept) {
+      table.Entries.push_back(std::move(wanted));
+    } else {
+      Entry* oldest = &table.Entries.front();
+      for (Entry& entry : table.Entries)
+        if (entry.Used < oldest->Used) oldest = &entry;
+      *oldest = std::move(wanted);
+    }
+    return made;
+  }
+
+ private:
+  // A vertex's fields as bits: x, y, z, bulge, station, the two user values.
+  using Vertex = std::array<uint64_t, 6>;
+  struct Entry {
+    std::vector<Vertex> Source;
+    uint64_t Distance = 0;
+    uint8_t Closed = 0;
+    bool Made = false;
+    std::vector<Vertex> Result;
+    uint8_t ResultClosed = 0;
+    uint64_t Used = 0;
+  };
+  struct Table {
+    std::vector<Entry> Entries;
+    uint64_t Clock = 0;
+  };
+  // Every arm of the largest junction, twice over.
+  static constexpr size_t kMostKept = 2 * kJunctionMaxArms;
+
+  struct LockTag {};
+  static platform::CriticalSection& Lock() { return platform::KeptCriticalSection<LockTag>(); }
+  static Table& Kept() {
+    static Table table;
+    return table;
+  }
+
+  static void Read(const sPLine* line, std::vector<Vertex>* vertices) {
+    vertices->clear();
+    for (const sPLineVertex* v = line->FirstVertex; v; v = v->Next)
+      vertices->push_back(Vertex{std::bit_cast<uint64_t>(v->x), std::bit_cast<uint64_t>(v->y),
+                                 std::bit_cast<uint64_t>(v->z), std::bit_cast<uint64_t>(v->Bulge),
+                                 std::bit_cast<uint64_t>(v->Station),
+                                 (static_cast<uint64_t>(static_cast<uint16_t>(v->UserData1)) << 16) |
+                                     static_cast<uint16_t>(v->UserData2)});
+  }
+  static bool Write(const Entry& entry, sPLine* out) {
+    for (const Vertex& k : entry.Result) {
+      sPLineVertex* v = sPLine::Add(out, std::bit_cast<double>(k[0]), std::bit_cast<double>(k[1]),
+                                    std::bit_cast<double>(k[2]), std::bit_cast<double>(k[3]),
+                                    static_cast<int16_t>(static_cast<uint16_t>(k[5] >> 16)),
+                                    static_cast<int16_t>(static_cast<uint16_t>(k[5])));
+      if (!v) return false;
+      v->Station = std::bit_cast<double>(k[4]);
+    }
+    out->Closed = entry.ResultClosed;
+    return entry.Made;
+  }
+};
+
 double AreaInside(Junction* junction, double x, SurfaceLines* lines) {
   const int32_t n = GetArmCount(junction);
   JunctionArm* first = nullptr;
@@ -165,7 +262,7 @@ double AreaInside(Junction* junction, double x, SurfaceLines* lines) {
     const sPLine* line = nullptr;
     if (lines->Of(arm, &line)) {
       const sPLine* source = line;
-      if (offset != 0.0 && CreateOffsetsPline(&moved, line, offset, true, false, true)) source = &moved;
+      if (offset != 0.0 && KeptOffsets::Offset(line, offset, &moved)) source = &moved;
       for (const sPLineVertex* v = source->FirstVertex; v; v = v->Next) {
         sPLineVertex* copy = sPLine::Add(&outline, v->x, v->y, v->z, v->Bulge);
         if (copy) {
