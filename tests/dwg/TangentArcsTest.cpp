@@ -133,6 +133,36 @@ TEST(TangentArcsTest, ALargerCircleTouchingFromInsideEnclosesTheCircle) {
   EXPECT_TRUE(Near(end, P(5 - 1.5 * r3, 0.5)));
 }
 
+TEST(TangentArcsTest, ACircleTouchingFromInsideAtTheLineIsFoundWhicheverIsLarger) {
+  // The new circle sits on y = 0 (its centre on y = r) and touches the
+  // existing circle from inside (centres |R - r| apart). Each existing circle
+  // itself touches y = 0 at (5, 0), so there is exactly one such centre,
+  // (5, r), and all three meet at (5, 0).
+  const sPoint s = P(0, 0), e = P(10, 0), near = P(0, 0);
+  struct Row {
+    const char* name;
+    sPoint existingCentre;
+    double existingRadius, newRadius;
+    sPoint centre;
+  } rows[] = {
+      {"smaller inside the existing circle", P(5, 3), 3.0, 1.0, P(5, 1)},
+      {"larger, enclosing the existing circle", P(5, 1), 1.0, 3.0, P(5, 3)},
+  };
+  for (const Row& row : rows) {
+    sPoint centre{9, 9, 9};
+    ASSERT_TRUE(CircleTangentToCircleAndLine(&s, &e, &row.existingCentre, row.existingRadius, true, false, &near,
+                                             row.newRadius, &centre))
+        << row.name;
+    EXPECT_TRUE(Near(centre, row.centre)) << row.name;
+    sPoint arcCentre, start, end, tangent;
+    ASSERT_TRUE(ArcTangentToCircleAndLine(&s, &e, &row.existingCentre, row.existingRadius, true, false, &near,
+                                          row.newRadius, &arcCentre, &start, &end, &tangent))
+        << row.name;
+    EXPECT_TRUE(Near(start, P(5, 0))) << row.name;
+    EXPECT_TRUE(Near(end, P(5, 0))) << row.name;
+  }
+}
+
 TEST(TangentArcsTest, TangentsFromAPointToACircle) {
   const sPoint centre = P(2, 0), origin = P(0, 0);
   sPoint a, b;
