@@ -214,6 +214,23 @@ TEST(TangentArcsTest, OuterTangentsOfTwoCircles) {
     EXPECT_LT(a[0].y * b[0].y, 0.0);  // one line above the centres, one below
   }
 
+  // A radius difference up to 1e-6 counts as equal (the lines stay square
+  // to the centres); beyond it alpha = asin(difference / D) tilts them.
+  ASSERT_TRUE(TwoCirclesTangentPoints(&c1, 1.0, &c2, 1.0 + 0.9e-6, a, b));
+  EXPECT_EQ(a[0].x, 0.0);
+  ASSERT_TRUE(TwoCirclesTangentPoints(&c1, 1.0, &c2, 1.0 + 1.5e-6, a, b));
+  EXPECT_NEAR(a[0].x, -1.5e-6 / 4, 1e-12);
+  // Centres 1e-6 apart are one centre; a hair further they are two.
+  const sPoint close = P(1e-6, 0), apart = P(1.1e-6, 0);
+  EXPECT_FALSE(TwoCirclesTangentPoints(&c1, 1.0, &close, 1.0, a, b));
+  EXPECT_TRUE(TwoCirclesTangentPoints(&c1, 1.0, &apart, 1.0, a, b));
+  // The smaller circle touching the larger from inside (D + r = R): alpha is
+  // a quarter turn and both lines touch where the circles do, at (3, 0).
+  const sPoint touching = P(2, 0), within = P(1.9, 0);
+  ASSERT_TRUE(TwoCirclesTangentPoints(&c1, 3.0, &touching, 1.0, a, b));
+  EXPECT_TRUE(Near(a[0], P(3, 0)));
+  EXPECT_TRUE(Near(a[1], P(3, 0)));
+  EXPECT_FALSE(TwoCirclesTangentPoints(&c1, 3.0, &within, 1.0, a, b));
   const sPoint inner = P(0.5, 0);
   EXPECT_FALSE(TwoCirclesTangentPoints(&c1, 3.0, &inner, 1.0, a, b));   // inside the other
   EXPECT_FALSE(TwoCirclesTangentPoints(&c1, 1.0, &c1, 1.0, a, b));      // one centre
