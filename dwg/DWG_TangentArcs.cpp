@@ -94,10 +94,11 @@ bool CircleTangentToCircleAndLine(const sPoint* lineStart, const sPoint* lineEnd
                     &offset[1]))
     return false;
   // Touching from inside, the centres lie |R - r| apart: a circle larger than
-  // the existing one encloses it, and the line-circle cut takes the
-  // difference's sign as it comes.
+  // the existing one encloses it. The cut takes the distance, not the signed
+  // difference: its tangent band scales with the radius, and a negative one
+  // would leave no band, losing the circle that touches both at one point.
   const double radius = offsetCircleOutwards ? existingCircleRadius + tangentialCircleRadius
-                                             : existingCircleRadius - tangentialCircleRadius;
+                                             : std::fabs(existingCircleRadius - tangentialCircleRadius);
   sPoint points[2];
   const int32_t found = IntersectLineAndCircle(offset, existingCircleCentre, radius, points, nullptr);
   sPoint centre;

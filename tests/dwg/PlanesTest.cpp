@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "GeometryTestSupport.h"
 #include "dwg/DWG_Planes.h"
@@ -60,6 +61,11 @@ TEST(PlanesTest, HorizontalLineAndPlane) {
   const sPoint sloped = P(-9, 1, 4), along0 = P(0, 0, 3), along1 = P(0, 5, 3);
   EXPECT_FALSE(HorizontalLineIntersectWithPlane(&l0, &sloped, &ramp.c[0], &ramp.c[1], &ramp.c[2], &x));
   EXPECT_FALSE(HorizontalLineIntersectWithPlane(&along0, &along1, &ramp.c[0], &ramp.c[1], &ramp.c[2], &x));
+  // Ends within 1e-12 in height make a horizontal line; further apart not.
+  const sPoint flat0 = P(-1, 1, 0), nearlyFlat = P(10, 1, 0.9e-12), notFlat = P(10, 1, 1.1e-12);
+  ASSERT_TRUE(HorizontalLineIntersectWithPlane(&flat0, &nearlyFlat, &ramp.c[0], &ramp.c[1], &ramp.c[2], &x));
+  EXPECT_TRUE(Near(x, P(0, 1, 0)));
+  EXPECT_FALSE(HorizontalLineIntersectWithPlane(&flat0, &notFlat, &ramp.c[0], &ramp.c[1], &ramp.c[2], &x));
 }
 
 TEST(PlanesTest, PointWithinFaceInPlan) {
@@ -77,6 +83,17 @@ TEST(PlanesTest, PointWithinFaceInPlan) {
   const sPoint onWall = P(2, 1), offWall = P(5, 1);
   EXPECT_TRUE(PointIsWithin3DFaceZWithin(&wall.c[0], &wall.c[1], &wall.c[2], &wall.c[3], &onWall));
   EXPECT_FALSE(PointIsWithin3DFaceZWithin(&wall.c[0], &wall.c[1], &wall.c[2], &wall.c[3], &offWall));
+
+  // A face leaning by e in plan over a rise of 3 has the normal's z about
+  // e / 3. Below 1e-9 it is vertical and the point is judged against the
+  // corners' plan box ((min - p).(max - p) < 0 holds for (2, 1)); above, by
+  // the ray, which finds (2, 1) outside the sliver of width e.
+  const sPoint p = P(2, 1);
+  for (const auto& [lean, within] : {std::pair{2.9e-9, true}, std::pair{3.1e-9, false}}) {
+    const Face sliver{{P(0, 0, 0), P(4, 0, 0), P(4, lean, 3), P(0, lean, 3)}};
+    EXPECT_EQ(PointIsWithin3DFaceZWithin(&sliver.c[0], &sliver.c[1], &sliver.c[2], &sliver.c[3], &p), within)
+        << lean;
+  }
 }
 
 TEST(PlanesTest, CrossingOfTwo3DLines) {
@@ -94,6 +111,8 @@ TEST(PlanesTest, CrossingOfTwo3DLines) {
       {P(0, 1, 0), P(2, 1, 0), 0, P(0, 0, 0)},     // parallel
       {P(0, -1, -1), P(2, 1, 1), 3, P(1, 0, 0)},   // slanting through
       {P(3, 1, 0), P(1, -1, 0), 3, P(2, 0, 0)},    // at an obtuse angle, on the first line's end
+      {P(1, -1, 0.9e-6), P(1, 1, 0.9e-6), 3, P(1, 0, 0)},  // passing within 1e-6: they meet
+      {P(1, -1, 1.1e-6), P(1, 1, 1.1e-6), 0, P(0, 0, 0)},  // just beyond it: skew
   };
   for (const Case& c : cases) {
     const sPoint l1[2] = {c.a, c.b};
@@ -112,6 +131,13 @@ TEST(PlanesTest, HorizontalLineAgainstAFace) {
   // Above the face's highest corner: nothing more is tested.
   const sPoint high0 = P(-1, 1, 5), high1 = P(10, 1, 5);
   EXPECT_EQ(HorizontalLineIntersectWith3DFace(&high0, &high1, &ramp.c[0], &ramp.c[1], &ramp.c[2], &ramp.c[3], points),
+            0);
+  // At the highest corners' height exactly the line is still tested: it
+  // meets the face on its top edge.
+  const sPoint top0 = P(-1, 1, 4), top1 = P(10, 1, 4), over0 = P(-1, 1, 4 + 1e-9), over1 = P(10, 1, 4 + 1e-9);
+  ASSERT_EQ(HorizontalLineIntersectWith3DFace(&top0, &top1, &ramp.c[0], &ramp.c[1], &ramp.c[2], &ramp.c[3], points), 1);
+  EXPECT_TRUE(Near(points[0], P(4, 1, 4)));
+  EXPECT_EQ(HorizontalLineIntersectWith3DFace(&over0, &over1, &ramp.c[0], &ramp.c[1], &ramp.c[2], &ramp.c[3], points),
             0);
   // At height 3 the line crosses the face at x = 3.
   const sPoint l0 = P(-1, 1, 3), l1 = P(10, 1, 3);

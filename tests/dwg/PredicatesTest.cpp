@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 #include "dwg/DWG_Circles.h"
 #include "dwg/DWG_Predicates.h"
@@ -126,6 +127,14 @@ TEST(PredicatesTest, BulgesFromThreePointsAndFromACentre) {
   EXPECT_NEAR(bulge, 0, 1e-6);  // collinear: a far-away centre
   Calc3PointBulge(&e, &e, &w, true, &bulge);
   EXPECT_EQ(bulge, 0);
+  // Round from (1, 0) through (-1, 0) to a point delta short of the start:
+  // a quarter of the sweep is pi/2 - delta/4. Within 1e-9 of pi/2 it is a
+  // whole circle, which no bulge describes.
+  for (const auto& [delta, expected] : {std::pair{3.9e-9, 0.0}, std::pair{4.1e-9, std::tan(pi / 2 - 4.1e-9 / 4)}}) {
+    const sPoint shortOfStart{std::cos(delta), -std::sin(delta), 0};
+    Calc3PointBulge(&e, &w, &shortOfStart, true, &bulge);
+    EXPECT_NEAR(bulge, expected, expected * 1e-6) << delta;
+  }
   bulge = 9;
   Calc3PointBulge(&e, &n, &w, false, &bulge);
   EXPECT_EQ(bulge, 0);

@@ -53,6 +53,7 @@ TEST(ProjectionsTest, FeetWithinFiniteLines) {
       {P(1, 1), true, P(1, 0), 1},
       {P(0, -2), true, P(0, 0), 2},
       {P(2.000000005, 1), true, P(2.000000005, 0), 1},  // within 1e-8 of the end
+      {P(2.000000011, 1), false, P(9, 9, 9), 9},          // just beyond it
   };
   for (const Row& row : rows) {
     sPoint foot{9, 9, 9};
@@ -101,6 +102,12 @@ TEST(ProjectionsTest, FeetOnArcsCirclesAndSegments) {
   ASSERT_TRUE(ProjectPointOntoCircle(&origin, 1.0, &p, &foot));
   EXPECT_TRUE(Near(foot, P(0.6, 0.8)));
   EXPECT_FALSE(ProjectPointOntoCircle(&origin, 1.0, &hair, &foot));
+  // Within 1e-9 of the centre in x and y there is no nearest point; just
+  // beyond it there is.
+  const sPoint inBand = P(0.99e-9, 0.99e-9), outOfBand = P(1.01e-9, 0);
+  EXPECT_FALSE(ProjectPointOntoCircle(&origin, 1.0, &inBand, &foot));
+  ASSERT_TRUE(ProjectPointOntoCircle(&origin, 1.0, &outOfBand, &foot));
+  EXPECT_TRUE(Near(foot, P(1, 0)));
 }
 
 TEST(ProjectionsTest, NearestPairsOfLines) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "GeometryTestSupport.h"
 #include "dwg/DWG_Segments.h"
@@ -48,6 +49,8 @@ TEST(SegmentsTest, PointAtADistanceAlongASegment) {
       {1, 3.0, false, true, P(5, 0)},
       {1, 4.0, false, true, P(6, 0)},
       {1, 4.0 + 5e-7, false, true, P(6, 0)},  // within 1e-6 of the length: the far vertex
+      {1, 4.0 + 0.999e-6, false, true, P(6, 0)},
+      {1, 4.0 + 1.001e-6, false, false, P(9, 9)},
       {1, 4.0 + 1e-5, false, false, P(9, 9)},
       {0, pi + 5e-7, false, true, P(2, 0)},
       {2, 1.0, true, true, P(5, 0)},
@@ -85,6 +88,28 @@ TEST(SegmentsTest, DistancesFromAPointOnASegmentToItsEnds) {
   EXPECT_TRUE(reverse);
   ASSERT_TRUE(PolylineSegmentStartToEndPointDirection(p.FirstVertex, &bottom, &nearEnd, &reverse));
   EXPECT_FALSE(reverse);
+}
+
+TEST(SegmentsTest, APointAHairFromAnArcsEndIsAtTheEnd) {
+  // The lower half of the unit circle about (1, 0), counter-clockwise from
+  // (0, 0) to (2, 0). A point within 1e-6 of the end (squared 1e-12) is 0
+  // from it; just beyond that band, a point past the end is the whole way
+  // round the circle from it, and one short of the end its arc length.
+  Poly p({{0, 0, 1}, {2, 0, 0}});
+  struct Row {
+    double pastEnd;  // angle about the centre beyond the end, counter-clockwise
+    double distance;
+  } rows[] = {
+      {0.9e-6, 0.0},
+      {1.1e-6, 2 * pi - 1.1e-6},
+      {-1.1e-6, 1.1e-6},
+  };
+  for (const Row& row : rows) {
+    const sPoint point = P(1 + std::cos(row.pastEnd), std::sin(row.pastEnd));
+    double d = -1;
+    ASSERT_TRUE(DistancePointOnPolylineSegmentToEnd(&point, p.FirstVertex, false, &d)) << row.pastEnd;
+    EXPECT_NEAR(d, row.distance, 1e-9) << row.pastEnd;
+  }
 }
 
 TEST(SegmentsTest, PointAtAStraightDistanceFromAPointOnASegment) {
@@ -126,6 +151,28 @@ TEST(SegmentsTest, PointAtAStraightDistanceFromAPointOnASegment) {
   EXPECT_TRUE(Near(point, c0));
   EXPECT_TRUE(Near(second, c1));
   EXPECT_FALSE(PointOnPolylineSegmentAtDistanceFromAPoint(&bottom, arc.FirstVertex, 5.0, false, &point, nullptr, nullptr));
+
+  // From (1, -3), 3 from the centre: no point of the circle is nearer than
+  // 3 - 1 = 2. At 2 the circles touch at the arc's bottom; a hair further
+  // they cross on both sides of it, and the one ahead is taken.
+  const sPoint below = P(1, -3);
+  struct Row {
+    double distance;
+    bool found;
+    sPoint point;
+  } rows[] = {
+      {1.999999, false, P(9, 9)},
+      {2.0, true, P(1, -1)},
+      {2.000001, true, P(1 + std::sqrt(4e-6 / 3), -1 + 2e-6 / 3)},
+  };
+  for (const Row& row : rows) {
+    point = P(9, 9);
+    EXPECT_EQ(PointOnPolylineSegmentAtDistanceFromAPoint(&below, arc.FirstVertex, row.distance, false, &point, nullptr,
+                                                         nullptr),
+              row.found)
+        << row.distance;
+    EXPECT_TRUE(Near(point, row.point, 1e-7)) << row.distance;
+  }
 }
 
 TEST(SegmentsTest, PointOnASegment) {
@@ -136,6 +183,20 @@ TEST(SegmentsTest, PointOnASegment) {
   EXPECT_FALSE(PointLiesOnPolylineSegment(&a, &b, 0.0, &beside));
   EXPECT_FALSE(PointLiesOnPolylineSegment(&a, &b, 0.0, &beyond));  // collinear but off the extent
   EXPECT_FALSE(PointLiesOnPolylineSegment(&a, &b, 0.0, &before));
+  // Near the start the cross product itself is held to 1e-5; once above it,
+  // it is divided by the two lengths and the sine is held to 1e-5.
+  struct Row {
+    sPoint start, end, point;
+    bool on;
+  } rows[] = {
+      {P(0, 0), P(1, 0), P(0.5, 0.99e-5), true},
+      {P(0, 0), P(1, 0), P(0.5, 1.01e-5), false},   // cross 1.01e-5, sine 2.02e-5
+      {P(0, 0), P(200, 0), P(100, 5e-4), true},     // cross 0.1, sine 5e-6
+      {P(0, 0), P(200, 0), P(100, 2.1e-3), false},  // sine 2.1e-5
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(PointLiesOnPolylineSegment(&row.start, &row.end, 0.0, &row.point), row.on)
+        << row.point.x << ", " << row.point.y;
   const sPoint c = P(2, 0), bottom = P(1, -1), top = P(1, 1);
   EXPECT_TRUE(PointLiesOnPolylineSegment(&a, &c, 1.0, &bottom));
   EXPECT_FALSE(PointLiesOnPolylineSegment(&a, &c, 1.0, &top));
@@ -178,6 +239,13 @@ TEST(SegmentsTest, TangentsAndNormalsAtSegmentEnds) {
   ASSERT_TRUE(PolylineSegmentNormal(repeated.FirstVertex, true, false, &n));  // skips the repeated vertex
   EXPECT_TRUE(Near(n, P(-1, 0)));
   EXPECT_FALSE(PolylineSegmentNormal(repeated.LastVertex, true, false, &n));
+  // A next vertex within 1e-8 in x and y is the same point; one just beyond
+  // that gives the segment its own direction (east: left normal north).
+  for (const auto& [x, normal] : {std::pair{0.9e-8, P(-1, 0)}, std::pair{1.1e-8, P(0, 1)}}) {
+    Poly nearly({{0, 0, 0}, {x, 0, 0}, {0, 5, 0}});
+    ASSERT_TRUE(PolylineSegmentNormal(nearly.FirstVertex, true, false, &n)) << x;
+    EXPECT_TRUE(Near(n, normal)) << x;
+  }
 }
 
 TEST(SegmentsTest, TheJointAtAVertex) {

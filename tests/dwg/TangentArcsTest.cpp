@@ -133,6 +133,36 @@ TEST(TangentArcsTest, ALargerCircleTouchingFromInsideEnclosesTheCircle) {
   EXPECT_TRUE(Near(end, P(5 - 1.5 * r3, 0.5)));
 }
 
+TEST(TangentArcsTest, ACircleTouchingFromInsideAtTheLineIsFoundWhicheverIsLarger) {
+  // The new circle sits on y = 0 (its centre on y = r) and touches the
+  // existing circle from inside (centres |R - r| apart). Each existing circle
+  // itself touches y = 0 at (5, 0), so there is exactly one such centre,
+  // (5, r), and all three meet at (5, 0).
+  const sPoint s = P(0, 0), e = P(10, 0), near = P(0, 0);
+  struct Row {
+    const char* name;
+    sPoint existingCentre;
+    double existingRadius, newRadius;
+    sPoint centre;
+  } rows[] = {
+      {"smaller inside the existing circle", P(5, 3), 3.0, 1.0, P(5, 1)},
+      {"larger, enclosing the existing circle", P(5, 1), 1.0, 3.0, P(5, 3)},
+  };
+  for (const Row& row : rows) {
+    sPoint centre{9, 9, 9};
+    ASSERT_TRUE(CircleTangentToCircleAndLine(&s, &e, &row.existingCentre, row.existingRadius, true, false, &near,
+                                             row.newRadius, &centre))
+        << row.name;
+    EXPECT_TRUE(Near(centre, row.centre)) << row.name;
+    sPoint arcCentre, start, end, tangent;
+    ASSERT_TRUE(ArcTangentToCircleAndLine(&s, &e, &row.existingCentre, row.existingRadius, true, false, &near,
+                                          row.newRadius, &arcCentre, &start, &end, &tangent))
+        << row.name;
+    EXPECT_TRUE(Near(start, P(5, 0))) << row.name;
+    EXPECT_TRUE(Near(end, P(5, 0))) << row.name;
+  }
+}
+
 TEST(TangentArcsTest, TangentsFromAPointToACircle) {
   const sPoint centre = P(2, 0), origin = P(0, 0);
   sPoint a, b;
@@ -184,6 +214,23 @@ TEST(TangentArcsTest, OuterTangentsOfTwoCircles) {
     EXPECT_LT(a[0].y * b[0].y, 0.0);  // one line above the centres, one below
   }
 
+  // A radius difference up to 1e-6 counts as equal (the lines stay square
+  // to the centres); beyond it alpha = asin(difference / D) tilts them.
+  ASSERT_TRUE(TwoCirclesTangentPoints(&c1, 1.0, &c2, 1.0 + 0.9e-6, a, b));
+  EXPECT_EQ(a[0].x, 0.0);
+  ASSERT_TRUE(TwoCirclesTangentPoints(&c1, 1.0, &c2, 1.0 + 1.5e-6, a, b));
+  EXPECT_NEAR(a[0].x, -1.5e-6 / 4, 1e-12);
+  // Centres 1e-6 apart are one centre; a hair further they are two.
+  const sPoint close = P(1e-6, 0), apart = P(1.1e-6, 0);
+  EXPECT_FALSE(TwoCirclesTangentPoints(&c1, 1.0, &close, 1.0, a, b));
+  EXPECT_TRUE(TwoCirclesTangentPoints(&c1, 1.0, &apart, 1.0, a, b));
+  // The smaller circle touching the larger from inside (D + r = R): alpha is
+  // a quarter turn and both lines touch where the circles do, at (3, 0).
+  const sPoint touching = P(2, 0), within = P(1.9, 0);
+  ASSERT_TRUE(TwoCirclesTangentPoints(&c1, 3.0, &touching, 1.0, a, b));
+  EXPECT_TRUE(Near(a[0], P(3, 0)));
+  EXPECT_TRUE(Near(a[1], P(3, 0)));
+  EXPECT_FALSE(TwoCirclesTangentPoints(&c1, 3.0, &within, 1.0, a, b));
   const sPoint inner = P(0.5, 0);
   EXPECT_FALSE(TwoCirclesTangentPoints(&c1, 3.0, &inner, 1.0, a, b));   // inside the other
   EXPECT_FALSE(TwoCirclesTangentPoints(&c1, 1.0, &c1, 1.0, a, b));      // one centre
