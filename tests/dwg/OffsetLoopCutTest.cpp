@@ -64,3 +64,81 @@ TEST(OffsetLoopCutTest, AnArcBeforeABackwardRunIsTrimmedAtTheLineCrossingIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A narrow spike offset 3 inside by a table of equal distances: two legs
+// 3 degrees either side of the vertical, down 100 from a top 2 wide. The
+// top's offset runs backwards from c1 = (-1 + (3 - 3 sin a) / cos a, -3) to its
+// mirror image c2, and the legs' offset lines cross far below on the axis, at
+// X = (0, -3 sin a - cos a (3 cos a - 1) / sin a), about 35 past c2. A loop's
+// crossing is searched from the run's end forwards, within 8 distances of it,
+// for each segment walking back from the run's start; the walk back gives up
+// past 20 steps once it is 8 distances away and more than 100 vertices follow
+// the run's start. A loop whose crossing lies outside these windows stays,
+// but for the run's end (c2), which goes.
+struct SpikeRow {
+  const char* name;
+  std::vector<double> left;   // depths of the left leg's vertices along the leg, bottom first
+  std::vector<double> right;  // depths of the right leg's vertices, top first
+  bool cut;
+};
+
+TEST(OffsetLoopCutTest, ALoopIsCutOnlyWhereItsCrossingLiesInsideTheSearchWindows) {
+  const double a = 3.0 * pi / 180.0, sa = std::sin(a), ca = std::cos(a), bottom = 100.0 / ca;
+  auto leftPoint = [&](double q) { return V{-1 - q * sa, -q * ca, 0}; };
+  auto rightPoint = [&](double q) { return V{1 + q * sa, -q * ca, 0}; };
+  auto leftOffset = [&](double q) { return V{-1 - q * sa + 3 * ca, -q * ca - 3 * sa, 0}; };
+  auto rightOffset = [&](double q) { return V{1 + q * sa - 3 * ca, -q * ca - 3 * sa, 0}; };
+  const V c1{-1 + (3 - 3 * sa) / ca, -3, 0};
+  const V X{0, -3 * sa - ca * (3 * ca - 1) / sa, 0};
+  auto range = [](double from, double to, double step) {
+    std::vector<double> depths;
+    for (double q = from; step > 0 ? q <= to : q >= to; q += step) depths.push_back(q);
+    return depths;
+  };
+  auto join = [](std::vector<double> a, const std::vector<double>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<SpikeRow> rows = {
+      // The segment before the one crossed starts 26.8 - 2.847 = 23.95 past c2; then 24.15.
+      {"searched forwards: within 8 distances", {bottom}, {26.8, 38, bottom}, true},
+      {"searched forwards: past 8 distances", {bottom}, {27, 38, bottom}, false},
+      // The left leg crossed 23 segments back from c1; 100, then 101 result
+      // vertices from c1 to the end.
+      {"walked back: 100 vertices follow", join({bottom}, range(25, 3, -1)), range(50, 147, 1), true},
+      {"walked back: 101 vertices follow", join({bottom}, range(25, 3, -1)), range(50, 148, 1), false},
+      // 101 vertices follow; the segment crossed 20, then 21 steps back.
+      {"walked back 20 steps", join({bottom}, range(22, 3, -1)), range(50, 148, 1), true},
+      {"walked back 21 steps", join({bottom}, range(23, 3, -1)), range(50, 148, 1), false},
+  };
+  for (const SpikeRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    Poly source;
+    for (double q : row.left) source.Add(leftPoint(q).x, leftPoint(q).y);
+    source.Add(-1, 0);
+    source.Add(1, 0);
+    for (double q : row.right) source.Add(rightPoint(q).x, rightPoint(q).y);
+    std::vector<sPlineVariableOffsetPoint> table = {{source.FirstVertex, 3, 0, false},
+                                                    {source.LastVertex, 3, 0, false}};
+    Poly offset;
+    ASSERT_TRUE(CreateVariableOffsetsPline(&offset, &source, table.data(), 2, true, false));
+    std::vector<V> expected;
+    for (double q : row.left) expected.push_back(leftOffset(q));
+    if (row.cut) {
+      // Everything from the left leg's segment crossed to the right leg's
+      // segment crossed goes; X joins the two.
+      expected.resize(1);
+      expected.push_back(X);
+      for (double q : row.right)
+        if (q > 38.2) expected.push_back(rightOffset(q));
+    } else {
+      expected.push_back(c1);
+      for (double q : row.right) expected.push_back(rightOffset(q));
+    }
+    EXPECT_TRUE(SamePolyline(offset, expected, 1e-9));
+  }
+}
+
+}  // namespace

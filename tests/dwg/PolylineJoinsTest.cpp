@@ -85,6 +85,38 @@ TEST(PolylineJoinsTest, FilletsThatCannotBeMadeLeaveThePointsAlone) {
   }
 }
 
+// Lines whose determinant (the cross product of the two segments) is at most
+// r / 100000 count as parallel: at a right angle with legs L that is L^2, so
+// a fillet of radius 1e-6 between legs of 3.1e-6 is refused (9.61e-12 is
+// below 1e-11) and between legs of 3.2e-6 made (1.024e-11).
+TEST(PolylineJoinsTest, TheParallelGuardScalesWithTheRadius) {
+  struct Row {
+    double leg;
+    int32_t made;
+  } rows[] = {{3.1e-6, 0}, {3.2e-6, 1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.leg);
+    const sPoint p1 = P(0, 0), p4 = P(row.leg, row.leg);
+    sPoint p2 = P(row.leg, 0), p3 = P(row.leg, 0), centre = P(7, 7);
+    double pa = 0, aa = 0;
+    ASSERT_EQ(LineFillet(&p1, &p2, &p3, &p4, 1e-6, &centre, &pa, &aa), row.made);
+    if (!row.made) continue;
+    EXPECT_TRUE(Near(centre, P(row.leg - 1e-6, 1e-6), 1e-15));
+    EXPECT_TRUE(Near(p2, P(row.leg - 1e-6, 0), 1e-15));
+    EXPECT_TRUE(Near(p3, P(row.leg, 1e-6), 1e-15));
+  }
+  // A tangent point on a segment's far end still lies within it.
+  const sPoint q1 = P(8, 0), q4 = P(10, 10);
+  sPoint q2 = P(10, 0), q3 = P(10, 0), centre;
+  double pa = 0, aa = 0;
+  ASSERT_EQ(LineFillet(&q1, &q2, &q3, &q4, 2, &centre, &pa, &aa), 1);
+  EXPECT_TRUE(Near(q2, P(8, 0)));
+  const sPoint r1 = P(8.1, 0);
+  q2 = q3 = P(10, 0);
+  EXPECT_EQ(LineFillet(&r1, &q2, &q3, &q4, 2, &centre, &pa, &aa), 0);
+  EXPECT_TRUE(Near(q2, P(10, 0)));
+}
+
 // ------------------------------------------------------------ extensions and nearest points
 
 TEST(PolylineJoinsTest, EndExtensionsRunInThePolylinesDirection) {
@@ -167,6 +199,37 @@ TEST(PolylineJoinsTest, PolylinesJoinWhereTheyMeet) {
     Poly joined;
     ASSERT_TRUE(JoinsPLinesAtMeetingPoint(&joined, &first, &second, 10, 0.001)) << c.name;
     EXPECT_TRUE(SamePolyline(joined, c.joined, 1e-9)) << c.name;
+  }
+}
+
+// Within the tolerance means both |dx| and |dy| below it; the nearest point
+// of the second polyline may be the tolerance away, or 1e-8 more.
+TEST(PolylineJoinsTest, MeetingPointsAtTheEdgeOfTheTolerance) {
+  struct Row {
+    const char* name;
+    std::vector<V> second;
+    bool found;
+    sPoint meeting;
+    bool onFirst, onSecond;
+  } rows[] = {
+      {"a start 0.0009 past the end", {{0.0009, 0, 0}, {10, 10, 0}}, true, P(0, 0), true, true},
+      {"a start 0.001 past the end", {{0.001, 0, 0}, {10, 10, 0}}, false, P(0, 0), false, false},
+      {"a line 0.001 beside the end", {{-5, 0.001, 0}, {5, 0.001, 0}, {5, 10, 0}}, true, P(0, 0.001), false, true},
+      {"0.001 + 5e-9 beside it", {{-5, 0.001000005, 0}, {5, 0.001000005, 0}, {5, 10, 0}}, true, P(0, 0.001000005),
+       false, true},
+      {"0.001 + 2e-8 beside it", {{-5, 0.00100002, 0}, {5, 0.00100002, 0}, {5, 10, 0}}, false, P(0, 0), false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Poly first({{-10, 0, 0}, {0, 0, 0}});
+    Poly second(row.second);
+    sPoint meeting = P(0, 0);
+    bool onFirst = false, onSecond = false;
+    ASSERT_EQ(FindsPLinesMeetingPoint(&meeting, &onFirst, &onSecond, &first, &second, 0.0, 0.001), row.found);
+    if (!row.found) continue;
+    EXPECT_TRUE(Near(meeting, row.meeting, 1e-12));
+    EXPECT_EQ(onFirst, row.onFirst);
+    EXPECT_EQ(onSecond, row.onSecond);
   }
 }
 

@@ -67,6 +67,10 @@ TEST(PolylineOffsetsTest, OffsetsLieRightOfTravelWithMitresAndTrims) {
       {"near-duplicate corner", {{0, 0, 0}, {10, 0, 0}, {10, 0.00002, 0}, {10, -10, 0}}, 2,
        {{0, -2, 0}, {8, -2, 0}, {8, -10, 0}}},
       {"near-duplicate end", {{0, 0, 0}, {10, 0, 0}, {10, 0.00002, 0}}, 5, {{0, -5, 0}, {10, -5, 0}}},
+      // 1e-4 apart they are two: the short segment north turns the offset.
+      {"a last vertex 0.99e-4 on", {{0, 0, 0}, {10, 0, 0}, {10, 0.000099, 0}}, 5, {{0, -5, 0}, {10, -4.999901, 0}}},
+      {"a last vertex 1e-4 on", {{0, 0, 0}, {10, 0, 0}, {10, 0.0001, 0}}, 5,
+       {{0, -5, 0}, {15, -5, 0}, {15, 0.0001, 0}}},
       // A straight run through a middle vertex stays straight.
       {"collinear middle", {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}, 1, {{0, -1, 0}, {5, -1, 0}, {10, -1, 0}}},
       // Two quarters of the circle of radius 10 about the origin: the offset
@@ -862,6 +866,48 @@ TEST(PolylineOffsetsTest, OnlyTheRunOfVerticesOnTheCircleMoves) {
   // The tolerance must stay below the offset.
   first = last = nullptr;
   EXPECT_EQ(OffsetsPLineVerticesOnCircle(&p, 0.05, &centre, 6, 0.1, &first, &last), 0);
+  first = last = nullptr;
+  EXPECT_EQ(OffsetsPLineVerticesOnCircle(&p, 0.1, &centre, 6, 0.1, &first, &last), 0);
+
+  // On the circle means the squared distances differ by less than the
+  // tolerance squared: (10, 0.5) lies 0.25 off the radius 10 squared.
+  struct Row {
+    double y;
+    bool moved;
+  } rows[] = {{0.4999, true}, {0.5, false}, {0.5001, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.y);
+    Poly q({{0, 0, 0}, {10, row.y, 0}});
+    first = last = nullptr;
+    EXPECT_EQ(OffsetsPLineVerticesOnCircle(&q, 1, &centre, 10, 0.5, &first, &last), row.moved ? 1 : 0);
+    EXPECT_TRUE(Near(q.At(1)->Point, row.moved ? P(11, 1.1 * row.y) : P(10, row.y), 1e-12));
+  }
+}
+
+// Two offset circles that miss each other at a vertex where a clockwise arc
+// turns straight back along a counter-clockwise one: the quarter of radius 10
+// about the origin from (0, -10) to (10, 0), then back clockwise about
+// (delta, 0). Offset 1 to the right they have radii 11 and 9 - delta. Centres
+// closer than 1e-5 are one: the corner is the first circle's point towards
+// the vertex, (11, 0). Further apart, the round join of radius 1 about the
+// vertex runs from (11, 0) to (9, 0).
+TEST(PolylineOffsetsTest, OffsetCirclesThatMissMeetOnTheFirstOnlyWhenTheyShareACentre) {
+  const double q = std::tan(pi / 8.0);
+  struct Row {
+    double delta;
+    bool join;
+  } rows[] = {{0.9e-5, false}, {1.1e-5, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.delta);
+    Poly source({{0, -10, q}, {10, 0, -q}, {row.delta, row.delta - 10, 0}});
+    sOffsetCorner corner{};
+    ASSERT_TRUE(OffsetVertexJoin(source.At(0), source.At(1), 1, &corner));
+    EXPECT_TRUE(Near(corner.P, P(11, 0), 1e-9));
+    EXPECT_NEAR(corner.R1, 11, 1e-12);
+    EXPECT_NEAR(corner.R2, 9 - row.delta, 1e-12);
+    EXPECT_EQ(corner.join, row.join);
+    if (row.join) EXPECT_TRUE(Near(corner.Q, P(9, 0), 1e-9));
+  }
 }
 
 // ------------------------------------------------------------ variable offsets
@@ -918,6 +964,20 @@ TEST(PolylineOffsetsTest, AVariableOffsetOfPartOfARingIsOpen) {
     EXPECT_TRUE(SamePolyline(offset, row.offset));
     EXPECT_EQ(offset.Closed, row.closed);
   }
+}
+
+// A backward piece just before the end is cut as any other: the legs'
+// offsets meet at (10.5, 10.5 - 3 sqrt 2) below the short top.
+TEST(PolylineOffsetsTest, AVariableOffsetCutsABackwardPieceJustBeforeTheEnd) {
+  Poly source({{0, 0, 0}, {10, 10, 0}, {11, 10, 0}, {21, 0, 0}});
+  std::vector<sPlineVariableOffsetPoint> table = {{source.At(0), 3, 0, false}, {source.At(3), 3, 0, false}};
+  const double h = 3.0 / std::sqrt(2.0), w = 3.0 * std::sqrt(2.0);
+  Poly kept;
+  ASSERT_TRUE(CreateVariableOffsetsPline(&kept, &source, table.data(), 2, false, false));
+  EXPECT_TRUE(SamePolyline(kept, {{h, -h, 0}, {7 + w, 7, 0}, {14 - w, 7, 0}, {21 - h, -h, 0}}, 1e-9));
+  Poly cut;
+  ASSERT_TRUE(CreateVariableOffsetsPline(&cut, &source, table.data(), 2, true, false));
+  EXPECT_TRUE(SamePolyline(cut, {{h, -h, 0}, {10.5, 10.5 - w, 0}, {21 - h, -h, 0}}, 1e-9));
 }
 
 TEST(PolylineOffsetsTest, AVariableTableMustBindToThePolyline) {

@@ -79,6 +79,26 @@ TEST(PolylineSimplifyTest, ASparseRunPastHalfACircleKeepsItsTurn) {
   }
 }
 
+// Points on a circle of radius 10 fit one arc only while every chord rises
+// less than the altitude tolerance (1) from the circle: 10 (1 - cos(s / 2))
+// is 0.9968 for steps s of 51.6 degrees and 1.0044 for 51.8.
+TEST(PolylineSimplifyTest, AnArcFitsOnlyWhileItsChordsRiseLessThanTheAltitudeTolerance) {
+  const double degree = pi / 180.0;
+  struct Row {
+    double step;
+    int32_t removed;
+  } rows[] = {{51.6, 3}, {51.8, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.step);
+    Poly p;
+    for (int32_t i = 0; i < 5; ++i) p.Add(10 * std::cos(i * row.step * degree), 10 * std::sin(i * row.step * degree));
+    EXPECT_EQ(Simplify(&p), row.removed);
+    ASSERT_EQ(p.Vertexes(), 5 - row.removed);
+    // Four steps turn by 4 s: the one arc's bulge is tan(s).
+    EXPECT_NEAR(p.FirstVertex->Bulge, row.removed ? std::tan(row.step * degree) : 0.0, 1e-9);
+  }
+}
+
 TEST(PolylineSimplifyTest, ArcsAreSplitAndCountedNet) {
   Poly p;
   AddArc(&p, 0, 0, 10, 0, pi / 2, 100);

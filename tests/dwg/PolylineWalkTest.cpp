@@ -158,6 +158,31 @@ TEST(PolylineWalkTest, ChordDistanceFromAPoint) {
   EXPECT_TRUE(extended);
   EXPECT_EQ(segment, ell.FirstVertex);
 
+  // With a direction a point is taken only when it lies strictly ahead along
+  // it; else later segments are tried. From (0, 0), 4 away: (4, 0) on the
+  // first segment, (0, 4) on the last of a ring-like walk back to (0, 2).
+  Poly loop({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 2, 0}});
+  const sPoint origin = P(0, 0);
+  const double four = 4;
+  struct Row {
+    sPoint direction;
+    sPoint point;
+    int32_t segment;
+  } rows[] = {
+      {P(1e-9, 1), P(4, 0), 0},   // just ahead
+      {P(0, 1), P(0, 4), 3},      // square to it: not ahead
+      {P(-1e-9, 1), P(0, 4), 3},  // just behind
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.direction.x);
+    segment = nullptr;
+    ASSERT_TRUE(PointOnPolylineAtStraightLineDistanceFromExistingPoint(&origin, loop.FirstVertex, &four, &point, false,
+                                                                       &segment, &row.direction, nullptr, false,
+                                                                       nullptr));
+    EXPECT_TRUE(Near(point, row.point));
+    EXPECT_EQ(segment, loop.At(row.segment));
+  }
+
   const double far = 50;
   EXPECT_FALSE(PointOnPolylineAtStraightLineDistanceFromExistingPoint(&at, ell.FirstVertex, &far, &point, false,
                                                                       &segment, nullptr, nullptr, false, nullptr));
