@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "AirportStands.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Reports.h"
@@ -484,6 +485,32 @@ TEST_F(DrawingSettingsFilingTest, ReadPoolsAreUnchangedAndLoadedAtTheirAccessLev
     EXPECT_EQ(junction->Changed, 0);
     EXPECT_EQ(parking->LoadedAccessLevel, parking->AccessLevel);
     EXPECT_EQ(junction->LoadedAccessLevel, junction->AccessLevel);
+  }
+}
+
+// The pools read with the settings are those settings' pools, each knowing
+// the settings it belongs to, whichever backend they came through.
+TEST_F(DrawingSettingsFilingTest, ReadPoolsBelongToTheSettingsTheyWereReadInto) {
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json ? "JSON" : "binary");
+    if (json) {
+      JsonWriter out(kUnitSystemMetricKmh, 0);
+      ASSERT_EQ(WriteDrawingSettingsToStream(&out.writer, u"DrawingSettings", source_, 0), 1);
+      JsonReader in(JsonReader::Parse(out.Text()), 0);
+      ASSERT_EQ(ReadDrawingSettingsFromStream(&in.reader, u"DrawingSettings", target_, 0), 1);
+    } else {
+      BufferWriter out(30720, 0);
+      ASSERT_EQ(WriteDrawingSettingsToStream(&out.writer, u"", source_, 0), 1);
+      ByteReader in(out.Finish(), 0, 1000);
+      ASSERT_EQ(ReadDrawingSettingsFromStream(&in.reader, u"DwgSettings", target_, 0), 1);
+    }
+    ASSERT_NE(target_->ParkingStandardPool, nullptr);
+    ASSERT_NE(target_->JunctionStandardPool, nullptr);
+    ASSERT_NE(target_->BoardingBridgePool, nullptr);
+    EXPECT_EQ(target_->ParkingStandardPool->DrawingSettings, target_);
+    EXPECT_EQ(target_->JunctionStandardPool->DrawingSettings, target_);
+    EXPECT_EQ(target_->BoardingBridgePool->Owner, target_);
+    EXPECT_NE(target_->BoardingBridgePool, source_->BoardingBridgePool);
   }
 }
 
