@@ -492,8 +492,9 @@ void SettingsReader::ReadView() {
 void SettingsReader::ReadAnimation() {
   auto* animation = New<Animation>(kStructIdAnimation, &Scratch->Animations);
   if (!animation) return;
+  // The path read last stays the one that delays and sub-reports belong to
+  // until the next path: a new animation does not take it away.
   CurrentAnimation = animation;
-  CurrentPath = nullptr;
   int32_t current = 0;
   ReadStringFromStream(Reader, u"Title", animation->Title, kSettingsTextChars);
   ReadLongFromStream(Reader, u"CurrentAnimation", &current);

@@ -955,6 +955,16 @@ class LegacyWriter {
     if (v_ >= 88000) Text("Left");
     return *this;
   }
+  LegacyWriter& AnimationDelay(double distance, double time) {
+    Long(423).Double(distance).Double(time);
+    return *this;
+  }
+  // A sub-report whose outline ids are the one given, then the 0 that ends
+  // them.
+  LegacyWriter& AnimationSubReport(int32_t type, int32_t outline) {
+    Long(424).Long(type).Long(1).Long(4).Long(outline).Long(0);
+    return *this;
+  }
   LegacyWriter& LegacyMainReport(const std::string& title) {
     Long(501);
     LegacyReport(title);
@@ -1128,6 +1138,62 @@ TEST_F(LegacySettingsTest, RecordsThatNeedAnEarlierOneFail) {
   EXPECT_EQ(Read(LegacyWriter(190010).FixedPart().Attribute(20007).End()), -1);
   // A record kind that nobody reads cannot be passed over.
   EXPECT_EQ(Read(LegacyWriter(190010).FixedPart().Long(999).End()), -1);
+}
+
+// A delay or a sub-report belongs to the animation path read last, also when
+// an animation without paths came between; only one with no path before it
+// at all fails the read.
+TEST_F(LegacySettingsTest, DelaysAndSubReportsBelongToThePathReadLast) {
+  struct Case {
+    const char* Name;
+    std::function<void(LegacyWriter&)> Records;
+    int32_t Status;
+    std::vector<int32_t> PathsPerAnimation;
+    size_t Delays, SubReports;  // on the first animation's path
+  };
+  const Case cases[] = {
+      {"delay after a new animation",
+       [](LegacyWriter& w) { w.Animation("A", 1).AnimationPath(101, 0).Animation("B", 0).AnimationDelay(12.5, 3); },
+       1, {1, 0}, 1, 0},
+      {"sub-report after a new animation",
+       [](LegacyWriter& w) {
+         w.Animation("A", 1).AnimationPath(101, 0).Animation("B", 0).AnimationSubReport(506, 11);
+       },
+       1, {1, 0}, 0, 1},
+      {"delay in its own animation",
+       [](LegacyWriter& w) { w.Animation("A", 1).AnimationPath(101, 0).AnimationDelay(12.5, 3).Animation("B", 0); },
+       1, {1, 0}, 1, 0},
+      {"delay with no path before it", [](LegacyWriter& w) { w.Animation("A", 1).AnimationDelay(12.5, 3); }, -1, {}, 0,
+       0},
+      {"sub-report with no path before it",
+       [](LegacyWriter& w) { w.Animation("A", 1).Animation("B", 0).AnimationSubReport(506, 11); }, -1, {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    LegacyWriter writer(190010);
+    writer.FixedPart();
+    c.Records(writer);
+    ASSERT_EQ(Read(writer.End()), c.Status);
+    if (c.Status != 1) continue;
+    const auto animations = Records<Animation>(target_->Animations);
+    std::vector<int32_t> paths;
+    for (Animation* animation : animations) paths.push_back(CountLListElements(&animation->Paths));
+    ASSERT_EQ(paths, c.PathsPerAnimation);
+    const auto* path = static_cast<const AnimationPath*>(animations[0]->Paths.Head);
+    const auto delays = Records<AnimationDelay>(path->Delays);
+    const auto subReports = Records<AnimationSubReport>(path->SubReports);
+    ASSERT_EQ(delays.size(), c.Delays);
+    ASSERT_EQ(subReports.size(), c.SubReports);
+    if (!delays.empty()) {
+      EXPECT_EQ(delays[0]->Distance, 12.5);
+      EXPECT_EQ(delays[0]->DelayTime, 3);
+    }
+    if (!subReports.empty()) {
+      EXPECT_EQ(subReports[0]->SubReportType, 506);
+      EXPECT_EQ(subReports[0]->OutlineOMID[0], 11);
+      EXPECT_EQ(subReports[0]->OutlineOMID[1], 0);
+    }
+  }
 }
 
 TEST_F(LegacySettingsTest, OfTwoViewsWithOneNumberTheFirstStays) {
