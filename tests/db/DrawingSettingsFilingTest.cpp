@@ -659,6 +659,7 @@ class LegacyWriter {
   RawBytes bytes;
   double unitsPerDrawingUnit = 1;
   double drawingUnitsPerMasterUnit = 0;
+  int32_t animation3DBlocks = 0;
 
   LegacyWriter& Long(int32_t value) {
     bytes.Long(value);
@@ -846,7 +847,7 @@ class LegacyWriter {
     if (v_ >= 751) Long(1000).Long(1).Long(30000).Long(1).Long(1).Long(6);
     if (v_ >= 756) {
       for (int i = 0; i < 7; ++i) Long(0);
-      if (v_ >= 85102) Long(0);
+      if (v_ >= 85102) Long(animation3DBlocks);
     }
     if (v_ < 392) LibraryHeader("Old pool");
     return *this;
@@ -1018,6 +1019,66 @@ TEST_F(LegacySettingsTest, Version304ConvertsTheOldReportAndTakesTheDefaultLabel
   EXPECT_EQ(target_->LevelNumber, 0);
   EXPECT_EQ(std::u16string(target_->CorvaldPathBaseLayerName), u"SWP#");
   EXPECT_EQ(sCharString(target_->VehiclePool->General.Name), u"Old pool");
+}
+
+// At each version that first filed a field, and one below it: the record set
+// is read to its last byte, and the field is read, keeps the value the
+// settings held, or takes its default, as its version says.
+TEST_F(LegacySettingsTest, EachFieldIsReadFromTheVersionThatFirstFiledIt) {
+  struct Case {
+    int32_t Version;
+    double DrawingUnitsPerMasterUnit;
+    const char16_t* ScriptFileName;
+    int32_t DrivingConvention, AnimationImageStyle, Animation3DBlocks, PlotConstructionLines, UseHostDrawingSettings,
+        SurfaceFlags;
+    double HudZoomLevel;
+  };
+  // Held before the read: 0.5, "kept.scr", 2, 5, 1, 0, 0, 9, 7.5. Filed by
+  // the writer: 0, "", 1, 6, 2, 0, 0, 0, 2.5. Defaults: 3D blocks 0, plot 1,
+  // host settings 1.
+  const Case cases[] = {
+      {302, 0.5, u"kept.scr", 2, 5, 0, 1, 1, 9, 7.5},    {303, 0, u"", 2, 5, 0, 1, 1, 9, 7.5},
+      {392, 0, u"", 2, 5, 0, 1, 1, 9, 7.5},              {393, 0, u"", 2, 5, 0, 1, 1, 9, 7.5},
+      {419, 0, u"", 2, 5, 0, 1, 1, 9, 7.5},              {420, 0, u"", 2, 5, 0, 1, 1, 9, 7.5},
+      {674, 0, u"", 2, 5, 0, 1, 1, 9, 7.5},              {675, 0, u"", 1, 5, 0, 1, 1, 9, 7.5},
+      {750, 0, u"", 1, 5, 0, 1, 1, 9, 7.5},              {751, 0, u"", 1, 6, 0, 1, 1, 9, 7.5},
+      {755, 0, u"", 1, 6, 0, 1, 1, 9, 7.5},              {756, 0, u"", 1, 6, 0, 1, 1, 9, 7.5},
+      {85101, 0, u"", 1, 6, 0, 1, 1, 9, 7.5},            {85102, 0, u"", 1, 6, 2, 1, 1, 9, 7.5},
+      {87499, 0, u"", 1, 6, 2, 1, 1, 9, 7.5},            {87500, 0, u"", 1, 6, 2, 0, 1, 9, 7.5},
+      {87999, 0, u"", 1, 6, 2, 0, 1, 9, 7.5},            {88000, 0, u"", 1, 6, 2, 0, 1, 0, 7.5},
+      {90001, 0, u"", 1, 6, 2, 0, 1, 0, 7.5},            {90002, 0, u"", 1, 6, 2, 0, 1, 0, 2.5},
+      {92199, 0, u"", 1, 6, 2, 0, 1, 0, 2.5},            {92200, 0, u"", 1, 6, 2, 0, 0, 0, 2.5},
+      {92299, 0, u"", 1, 6, 2, 0, 0, 0, 2.5},            {92300, 0, u"", 1, 6, 2, 0, 0, 0, 2.5},
+      {150049, 0, u"", 1, 6, 2, 0, 0, 0, 2.5},           {150050, 0, u"", 1, 6, 2, 0, 0, 0, 2.5},
+      {-90001, 0, u"", 1, 6, 2, 0, 1, 0, 7.5},           {-90002, 0, u"", 1, 6, 2, 0, 1, 0, 2.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Version);
+    target_->DrawingUnitsPerMasterUnit = 0.5;
+    CopyText(target_->ScriptFileName, kDrawingSettingsPathChars, u"kept.scr");
+    target_->DrivingConvention = 2;
+    target_->AnimationImageStyle = 5;
+    target_->Animation3DBlocks = 1;
+    target_->PlotConstructionLines = 0;
+    target_->UseHostDrawingSettings = 0;
+    target_->SurfaceFlags = 9;
+    target_->HUD_ZoomLevel = 7.5;
+    LegacyWriter writer(c.Version);
+    writer.animation3DBlocks = 2;
+    writer.FixedPart().Arcady(2.5).Style(1005).Attribute(20007);
+    ByteReader in(writer.End(), 0, 700);
+    ASSERT_EQ(ReadDrawingSettingsFromStream(&in.reader, u"DrawingSettings", target_, 0), 1);
+    EXPECT_EQ(in.Unread(), 0u);
+    EXPECT_EQ(target_->DrawingUnitsPerMasterUnit, c.DrawingUnitsPerMasterUnit);
+    EXPECT_EQ(std::u16string(target_->ScriptFileName), c.ScriptFileName);
+    EXPECT_EQ(target_->DrivingConvention, c.DrivingConvention);
+    EXPECT_EQ(target_->AnimationImageStyle, c.AnimationImageStyle);
+    EXPECT_EQ(target_->Animation3DBlocks, c.Animation3DBlocks);
+    EXPECT_EQ(target_->PlotConstructionLines, c.PlotConstructionLines);
+    EXPECT_EQ(target_->UseHostDrawingSettings, c.UseHostDrawingSettings);
+    EXPECT_EQ(target_->SurfaceFlags, c.SurfaceFlags);
+    EXPECT_EQ(target_->HUD_ZoomLevel, c.HudZoomLevel);
+  }
 }
 
 TEST_F(LegacySettingsTest, Version87499DropsARepeatedParkingStandard) {
