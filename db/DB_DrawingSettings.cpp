@@ -221,6 +221,10 @@ void MoveIntoTarget(DrawingSettings* target, DrawingSettings* scratch) {
   ReleaseDrawingSettingsContents(target, true);
   CopyFiledValues(target, scratch);
   MoveDrawingPools(target, scratch);
+  // The pools were made for the scratch record: they belong to the target.
+  if (target->ParkingStandardPool) target->ParkingStandardPool->DrawingSettings = target;
+  if (target->JunctionStandardPool) target->JunctionStandardPool->DrawingSettings = target;
+  if (target->BoardingBridgePool) target->BoardingBridgePool->Owner = target;
   MoveList(&target->ParkingLayoutZones, &scratch->ParkingLayoutZones);
   MoveList(&target->ScriptCommands, &scratch->ScriptCommands);
   MoveList(&target->MainReports, &scratch->MainReports);
@@ -488,8 +492,9 @@ void SettingsReader::ReadView() {
 void SettingsReader::ReadAnimation() {
   auto* animation = New<Animation>(kStructIdAnimation, &Scratch->Animations);
   if (!animation) return;
+  // The path read last stays the one that delays and sub-reports belong to
+  // until the next path: a new animation does not take it away.
   CurrentAnimation = animation;
-  CurrentPath = nullptr;
   int32_t current = 0;
   ReadStringFromStream(Reader, u"Title", animation->Title, kSettingsTextChars);
   ReadLongFromStream(Reader, u"CurrentAnimation", &current);
@@ -1124,15 +1129,11 @@ int32_t ReadDrawingSettingsFromStream(ReadStreamDetails* reader, const char16_t*
   }
   AddMissingDefaultReportStyles(settings);
   if (ParkingLayoutStandardFile* pool = settings->ParkingStandardPool) {
-    // The pool was read into scratch settings: it belongs to these.
-    pool->DrawingSettings = settings;
     CallService<slot::ValidateParkingStandardFile>(pool);
     pool->LoadedAccessLevel = pool->AccessLevel;
     pool->Changed = 0;
   }
   if (LibraryStandardFile* pool = settings->JunctionStandardPool) {
-    // The pool was read into scratch settings: it belongs to these.
-    pool->DrawingSettings = settings;
     CallService<slot::ValidateJunctionStandardFile>(pool);
     pool->LoadedAccessLevel = pool->AccessLevel;
     pool->Changed = 0;

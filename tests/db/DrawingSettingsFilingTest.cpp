@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "AirportStands.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Reports.h"
@@ -487,6 +488,32 @@ TEST_F(DrawingSettingsFilingTest, ReadPoolsAreUnchangedAndLoadedAtTheirAccessLev
   }
 }
 
+// The pools read with the settings are those settings' pools, each knowing
+// the settings it belongs to, whichever backend they came through.
+TEST_F(DrawingSettingsFilingTest, ReadPoolsBelongToTheSettingsTheyWereReadInto) {
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json ? "JSON" : "binary");
+    if (json) {
+      JsonWriter out(kUnitSystemMetricKmh, 0);
+      ASSERT_EQ(WriteDrawingSettingsToStream(&out.writer, u"DrawingSettings", source_, 0), 1);
+      JsonReader in(JsonReader::Parse(out.Text()), 0);
+      ASSERT_EQ(ReadDrawingSettingsFromStream(&in.reader, u"DrawingSettings", target_, 0), 1);
+    } else {
+      BufferWriter out(30720, 0);
+      ASSERT_EQ(WriteDrawingSettingsToStream(&out.writer, u"", source_, 0), 1);
+      ByteReader in(out.Finish(), 0, 1000);
+      ASSERT_EQ(ReadDrawingSettingsFromStream(&in.reader, u"DwgSettings", target_, 0), 1);
+    }
+    ASSERT_NE(target_->ParkingStandardPool, nullptr);
+    ASSERT_NE(target_->JunctionStandardPool, nullptr);
+    ASSERT_NE(target_->BoardingBridgePool, nullptr);
+    EXPECT_EQ(target_->ParkingStandardPool->DrawingSettings, target_);
+    EXPECT_EQ(target_->JunctionStandardPool->DrawingSettings, target_);
+    EXPECT_EQ(target_->BoardingBridgePool->Owner, target_);
+    EXPECT_NE(target_->BoardingBridgePool, source_->BoardingBridgePool);
+  }
+}
+
 TEST_F(DrawingSettingsFilingTest, JsonLayoutOfTheListsAndPools) {
   FillSource();
   JsonWriter out(kUnitSystemMetricKmh, 0);
@@ -632,6 +659,7 @@ class LegacyWriter {
   RawBytes bytes;
   double unitsPerDrawingUnit = 1;
   double drawingUnitsPerMasterUnit = 0;
+  int32_t animation3DBlocks = 0;
 
   LegacyWriter& Long(int32_t value) {
     bytes.Long(value);
@@ -819,7 +847,7 @@ class LegacyWriter {
     if (v_ >= 751) Long(1000).Long(1).Long(30000).Long(1).Long(1).Long(6);
     if (v_ >= 756) {
       for (int i = 0; i < 7; ++i) Long(0);
-      if (v_ >= 85102) Long(0);
+      if (v_ >= 85102) Long(animation3DBlocks);
     }
     if (v_ < 392) LibraryHeader("Old pool");
     return *this;
@@ -928,6 +956,16 @@ class LegacyWriter {
     if (v_ >= 88000) Text("Left");
     return *this;
   }
+  LegacyWriter& AnimationDelay(double distance, double time) {
+    Long(423).Double(distance).Double(time);
+    return *this;
+  }
+  // A sub-report whose outline ids are the one given, then the 0 that ends
+  // them.
+  LegacyWriter& AnimationSubReport(int32_t type, int32_t outline) {
+    Long(424).Long(type).Long(1).Long(4).Long(outline).Long(0);
+    return *this;
+  }
   LegacyWriter& LegacyMainReport(const std::string& title) {
     Long(501);
     LegacyReport(title);
@@ -981,6 +1019,66 @@ TEST_F(LegacySettingsTest, Version304ConvertsTheOldReportAndTakesTheDefaultLabel
   EXPECT_EQ(target_->LevelNumber, 0);
   EXPECT_EQ(std::u16string(target_->CorvaldPathBaseLayerName), u"SWP#");
   EXPECT_EQ(sCharString(target_->VehiclePool->General.Name), u"Old pool");
+}
+
+// At each version that first filed a field, and one below it: the record set
+// is read to its last byte, and the field is read, keeps the value the
+// settings held, or takes its default, as its version says.
+TEST_F(LegacySettingsTest, EachFieldIsReadFromTheVersionThatFirstFiledIt) {
+  struct Case {
+    int32_t Version;
+    double DrawingUnitsPerMasterUnit;
+    const char16_t* ScriptFileName;
+    int32_t DrivingConvention, AnimationImageStyle, Animation3DBlocks, PlotConstructionLines, UseHostDrawingSettings,
+        SurfaceFlags;
+    double HudZoomLevel;
+  };
+  // Held before the read: 0.5, "kept.scr", 2, 5, 1, 0, 0, 9, 7.5. Filed by
+  // the writer: 0, "", 1, 6, 2, 0, 0, 0, 2.5. Defaults: 3D blocks 0, plot 1,
+  // host settings 1.
+  const Case cases[] = {
+      {302, 0.5, u"kept.scr", 2, 5, 0, 1, 1, 9, 7.5},    {303, 0, u"", 2, 5, 0, 1, 1, 9, 7.5},
+      {392, 0, u"", 2, 5, 0, 1, 1, 9, 7.5},              {393, 0, u"", 2, 5, 0, 1, 1, 9, 7.5},
+      {419, 0, u"", 2, 5, 0, 1, 1, 9, 7.5},              {420, 0, u"", 2, 5, 0, 1, 1, 9, 7.5},
+      {674, 0, u"", 2, 5, 0, 1, 1, 9, 7.5},              {675, 0, u"", 1, 5, 0, 1, 1, 9, 7.5},
+      {750, 0, u"", 1, 5, 0, 1, 1, 9, 7.5},              {751, 0, u"", 1, 6, 0, 1, 1, 9, 7.5},
+      {755, 0, u"", 1, 6, 0, 1, 1, 9, 7.5},              {756, 0, u"", 1, 6, 0, 1, 1, 9, 7.5},
+      {85101, 0, u"", 1, 6, 0, 1, 1, 9, 7.5},            {85102, 0, u"", 1, 6, 2, 1, 1, 9, 7.5},
+      {87499, 0, u"", 1, 6, 2, 1, 1, 9, 7.5},            {87500, 0, u"", 1, 6, 2, 0, 1, 9, 7.5},
+      {87999, 0, u"", 1, 6, 2, 0, 1, 9, 7.5},            {88000, 0, u"", 1, 6, 2, 0, 1, 0, 7.5},
+      {90001, 0, u"", 1, 6, 2, 0, 1, 0, 7.5},            {90002, 0, u"", 1, 6, 2, 0, 1, 0, 2.5},
+      {92199, 0, u"", 1, 6, 2, 0, 1, 0, 2.5},            {92200, 0, u"", 1, 6, 2, 0, 0, 0, 2.5},
+      {92299, 0, u"", 1, 6, 2, 0, 0, 0, 2.5},            {92300, 0, u"", 1, 6, 2, 0, 0, 0, 2.5},
+      {150049, 0, u"", 1, 6, 2, 0, 0, 0, 2.5},           {150050, 0, u"", 1, 6, 2, 0, 0, 0, 2.5},
+      {-90001, 0, u"", 1, 6, 2, 0, 1, 0, 7.5},           {-90002, 0, u"", 1, 6, 2, 0, 1, 0, 2.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Version);
+    target_->DrawingUnitsPerMasterUnit = 0.5;
+    CopyText(target_->ScriptFileName, kDrawingSettingsPathChars, u"kept.scr");
+    target_->DrivingConvention = 2;
+    target_->AnimationImageStyle = 5;
+    target_->Animation3DBlocks = 1;
+    target_->PlotConstructionLines = 0;
+    target_->UseHostDrawingSettings = 0;
+    target_->SurfaceFlags = 9;
+    target_->HUD_ZoomLevel = 7.5;
+    LegacyWriter writer(c.Version);
+    writer.animation3DBlocks = 2;
+    writer.FixedPart().Arcady(2.5).Style(1005).Attribute(20007);
+    ByteReader in(writer.End(), 0, 700);
+    ASSERT_EQ(ReadDrawingSettingsFromStream(&in.reader, u"DrawingSettings", target_, 0), 1);
+    EXPECT_EQ(in.Unread(), 0u);
+    EXPECT_EQ(target_->DrawingUnitsPerMasterUnit, c.DrawingUnitsPerMasterUnit);
+    EXPECT_EQ(std::u16string(target_->ScriptFileName), c.ScriptFileName);
+    EXPECT_EQ(target_->DrivingConvention, c.DrivingConvention);
+    EXPECT_EQ(target_->AnimationImageStyle, c.AnimationImageStyle);
+    EXPECT_EQ(target_->Animation3DBlocks, c.Animation3DBlocks);
+    EXPECT_EQ(target_->PlotConstructionLines, c.PlotConstructionLines);
+    EXPECT_EQ(target_->UseHostDrawingSettings, c.UseHostDrawingSettings);
+    EXPECT_EQ(target_->SurfaceFlags, c.SurfaceFlags);
+    EXPECT_EQ(target_->HUD_ZoomLevel, c.HudZoomLevel);
+  }
 }
 
 TEST_F(LegacySettingsTest, Version87499DropsARepeatedParkingStandard) {
@@ -1101,6 +1199,62 @@ TEST_F(LegacySettingsTest, RecordsThatNeedAnEarlierOneFail) {
   EXPECT_EQ(Read(LegacyWriter(190010).FixedPart().Attribute(20007).End()), -1);
   // A record kind that nobody reads cannot be passed over.
   EXPECT_EQ(Read(LegacyWriter(190010).FixedPart().Long(999).End()), -1);
+}
+
+// A delay or a sub-report belongs to the animation path read last, also when
+// an animation without paths came between; only one with no path before it
+// at all fails the read.
+TEST_F(LegacySettingsTest, DelaysAndSubReportsBelongToThePathReadLast) {
+  struct Case {
+    const char* Name;
+    std::function<void(LegacyWriter&)> Records;
+    int32_t Status;
+    std::vector<int32_t> PathsPerAnimation;
+    size_t Delays, SubReports;  // on the first animation's path
+  };
+  const Case cases[] = {
+      {"delay after a new animation",
+       [](LegacyWriter& w) { w.Animation("A", 1).AnimationPath(101, 0).Animation("B", 0).AnimationDelay(12.5, 3); },
+       1, {1, 0}, 1, 0},
+      {"sub-report after a new animation",
+       [](LegacyWriter& w) {
+         w.Animation("A", 1).AnimationPath(101, 0).Animation("B", 0).AnimationSubReport(506, 11);
+       },
+       1, {1, 0}, 0, 1},
+      {"delay in its own animation",
+       [](LegacyWriter& w) { w.Animation("A", 1).AnimationPath(101, 0).AnimationDelay(12.5, 3).Animation("B", 0); },
+       1, {1, 0}, 1, 0},
+      {"delay with no path before it", [](LegacyWriter& w) { w.Animation("A", 1).AnimationDelay(12.5, 3); }, -1, {}, 0,
+       0},
+      {"sub-report with no path before it",
+       [](LegacyWriter& w) { w.Animation("A", 1).Animation("B", 0).AnimationSubReport(506, 11); }, -1, {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    LegacyWriter writer(190010);
+    writer.FixedPart();
+    c.Records(writer);
+    ASSERT_EQ(Read(writer.End()), c.Status);
+    if (c.Status != 1) continue;
+    const auto animations = Records<Animation>(target_->Animations);
+    std::vector<int32_t> paths;
+    for (Animation* animation : animations) paths.push_back(CountLListElements(&animation->Paths));
+    ASSERT_EQ(paths, c.PathsPerAnimation);
+    const auto* path = static_cast<const AnimationPath*>(animations[0]->Paths.Head);
+    const auto delays = Records<AnimationDelay>(path->Delays);
+    const auto subReports = Records<AnimationSubReport>(path->SubReports);
+    ASSERT_EQ(delays.size(), c.Delays);
+    ASSERT_EQ(subReports.size(), c.SubReports);
+    if (!delays.empty()) {
+      EXPECT_EQ(delays[0]->Distance, 12.5);
+      EXPECT_EQ(delays[0]->DelayTime, 3);
+    }
+    if (!subReports.empty()) {
+      EXPECT_EQ(subReports[0]->SubReportType, 506);
+      EXPECT_EQ(subReports[0]->OutlineOMID[0], 11);
+      EXPECT_EQ(subReports[0]->OutlineOMID[1], 0);
+    }
+  }
 }
 
 TEST_F(LegacySettingsTest, OfTwoViewsWithOneNumberTheFirstStays) {
