@@ -194,6 +194,25 @@ TEST(PolylineEditingTest, ReplaceASection) {
   EXPECT_TRUE(SamePolyline(p, {{0, 0, 0}, {1, 1, 0.5}, {2, 1, 0}, {3, 0, 0}}));
   EXPECT_EQ(p.At(1)->z, 7.0);
 
+  // Only the vertices strictly between the two go; a vertex and itself, or
+  // two neighbours, have none between them.
+  struct Row {
+    const char* name;
+    int32_t a, b;
+    std::vector<V> expected;
+  } rows[] = {
+      {"two vertices between", 0, 3, {{0, 0, 0}, {1.5, 1, 0}, {3, 0, 0}}},
+      {"neighbours", 1, 2, {{0, 0, 0}, {1, 0, 0}, {1.5, 1, 0}, {2, 0, 0}, {3, 0, 0}}},
+      {"a vertex and itself", 1, 1, {{0, 0, 0}, {1, 0, 0}, {1.5, 1, 0}, {2, 0, 0}, {3, 0, 0}}},
+      {"the last vertex and itself", 3, 3, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {1.5, 1, 0}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Poly q({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}), one({{1.5, 1, 0}});
+    ASSERT_TRUE(ReplacesPLineSection(&q, q.At(row.a), q.At(row.b), &one));
+    EXPECT_TRUE(SamePolyline(q, row.expected));
+  }
+
   Poly none;
   EXPECT_FALSE(ReplacesPLineSection(&p, p.At(0), p.At(1), &none));
   EXPECT_FALSE(ReplacesPLineSection(&p, p.At(3), p.At(0), &points));
