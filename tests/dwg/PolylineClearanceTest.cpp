@@ -272,6 +272,35 @@ TEST(PolylineClearanceTest, CentreLineOfTwoPolylines) {
   EXPECT_TRUE(centre.IsEmpty());
 }
 
+TEST(PolylineClearanceTest, TheCentreLineSkipsOnlyAFarJumpOnAlongTheTarget) {
+  // Without a drawing 1 mm is 0.001 units: a jump is far beyond 10 units.
+  // The walking line runs 2 above the target; each vertex whose foot is kept
+  // adds the point midway.
+  struct Row {
+    const char* name;
+    double spacing;  // of the target's 100 segments
+    std::vector<double> walk;
+    std::vector<double> centre;
+  } rows[] = {
+      {"40 segments on", 1, {0.5, 40.5}, {0.5, 40.5}},
+      {"41 segments on and 41 away: skipped", 1, {0.5, 41.5}, {0.5}},
+      {"41 segments on but 8.3 away", 0.2, {0.1, 8.3}, {0.1, 8.3}},
+      // Three vertices past the target's part ahead find no foot there; the
+      // fourth takes its foot from the whole target, 22 segments back.
+      {"back before the last match", 1, {0.5, 30.5, 5.5, 6.5, 7.5, 8.5}, {0.5, 30.5, 8.5}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Poly target, walking, centre;
+    for (int32_t i = 0; i <= 100; ++i) target.Add(row.spacing * i, 0);
+    for (const double x : row.walk) walking.Add(x, 2);
+    ASSERT_TRUE(CentrePolylineOf2Polylines(&walking, &target, &centre));
+    std::vector<V> expected;
+    for (const double x : row.centre) expected.push_back(V{x, 1, 0});
+    EXPECT_TRUE(SamePolyline(centre, expected));
+  }
+}
+
 // ------------------------------------------------------------ end join arcs
 
 TEST(PolylineClearanceTest, EndJoinArcs) {
