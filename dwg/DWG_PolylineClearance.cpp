@@ -1100,30 +1100,35 @@ bool CentrePolylineOf2Polylines(const sPLine* polyline1, const sPLine* polyline2
     sPoint foot;
     sPLineVertex* segment = nullptr;
     bool found = false;
-    for (const sPLineVertex* v = matched ? matched : target->FirstVertex; v && v->Next; v = v->Next)
+    // How many segments past the last matched one the foot's segment lies;
+    // -1 when it lies before it.
+    int32_t past = 0;
+    for (const sPLineVertex* v = matched ? matched : target->FirstVertex; v && v->Next; v = v->Next, ++past)
       if (ProjectedPointOntoPolylineSegment(&v->Point, &v->Next->Point, v->Bulge, &q->Point, &foot, t)) {
         segment = Mutable(v);
         found = true;
         break;
       }
-    if (!found && misses >= kCentreMissesBeforeSearch)
+    if (!found && misses >= kCentreMissesBeforeSearch) {
       found = ProjectPointOntoPolylineOrNearVertex(target, &q->Point, true, &foot, &segment, nullptr, nullptr) &&
               segment;
+      // The search over the whole target can go back before the last match.
+      past = -1;
+      int32_t steps = 0;
+      for (const sPLineVertex* v = matched; found && v; v = v->Next, ++steps)
+        if (v == segment) {
+          past = steps;
+          break;
+        }
+    }
     if (!found) {
       ++misses;
       continue;
     }
     misses = 0;
-    if (matched) {
-      // A jump far along the target and far away is a different part of it.
-      int32_t steps = 0;
-      const sPLineVertex* v = matched;
-      while (v && v != segment && steps <= kCentreJumpSegments) {
-        v = v->Next;
-        ++steps;
-      }
-      if (steps > kCentreJumpSegments && Distance2D(&foot, &matched->Point) > kCentreJumpTolerances * t) continue;
-    }
+    // A jump far along the target and far away is a different part of it.
+    if (matched && past > kCentreJumpSegments && Distance2D(&foot, &matched->Point) > kCentreJumpTolerances * t)
+      continue;
     const sPoint mid{(q->x + foot.x) / 2.0, (q->y + foot.y) / 2.0, 0.0};
     if (Append(centrePolyline, mid.x, mid.y, 0.0, 0.0)) made = true;
     matched = segment;

@@ -313,7 +313,10 @@ bool ReplacesPLineSection(sPLine* polyline, sPLineVertex* vertexA, sPLineVertex*
   if (!points || points == polyline || !sPLine::VertexBelongs(polyline, vertexA) ||
       !sPLine::VertexBelongs(polyline, vertexB) || !Reaches(vertexA, vertexB))
     return false;
-  while (vertexA->Next && vertexA->Next != vertexB) DropsPLineVertex(vertexA->Next);
+  // Nothing lies strictly between a vertex and itself: the points then go in
+  // after it and nothing is dropped.
+  if (vertexA != vertexB)
+    while (vertexA->Next && vertexA->Next != vertexB) DropsPLineVertex(vertexA->Next);
   bool inserted = false;
   sPLineVertex* after = vertexA;
   for (const sPLineVertex* p = points->FirstVertex; p; p = p->Next) {

@@ -44,6 +44,7 @@ TEST(PolylineClearanceTest, WhichVerticesMove) {
     double y0, y, minDistance, projectionLimit;
     bool left;
     double expected;  // the y the odd vertices end at
+    double within = 0.0;
   };
   const std::vector<Case> cases = {
       {"right side requested", -1, -1, 3, 1, false, -3},
@@ -51,6 +52,13 @@ TEST(PolylineClearanceTest, WhichVerticesMove) {
       {"wrong side, beyond twice the limit: kept", -0.1, -2.5, 0.3, 1, true, -2.5},
       {"no minimum: snapped within the limit", 0.5, 0.5, 0, 1, true, 0},
       {"no minimum: kept beyond the limit", 0.5, 1.5, 0, 1, true, 1.5},
+      // Each reach counts strictly: at it the vertex stays.
+      {"at the minimum: kept", 1, 3, 3, 1, true, 3},
+      {"just within the minimum", 1, 2.999999, 3, 1, true, 3, 1e-15},
+      {"wrong side, at twice the limit: kept", -0.1, -2, 0.3, 1, true, -2},
+      {"wrong side, just within twice the limit", -0.1, -1.999999, 0.3, 1, true, 0.3},
+      {"no minimum: at the limit kept", 0.5, 1, 0, 1, true, 1},
+      {"no minimum: just within the limit", 0.5, 0.999999, 0, 1, true, 0},
   };
   for (const Case& c : cases) {
     Poly fixed, adjustable;
@@ -59,7 +67,7 @@ TEST(PolylineClearanceTest, WhichVerticesMove) {
     for (int32_t i = 0; i <= 10; i += 2) adjustable.At(i)->y = c.y0;
     EXPECT_TRUE(SetPolylineMinDistanceToOtherPolyline(&fixed, &adjustable, c.minDistance, c.projectionLimit, c.left))
         << c.name;
-    for (int32_t i = 1; i <= 10; i += 2) EXPECT_EQ(adjustable.At(i)->y, c.expected) << c.name << " " << i;
+    for (int32_t i = 1; i <= 10; i += 2) EXPECT_NEAR(adjustable.At(i)->y, c.expected, c.within) << c.name << " " << i;
   }
 }
 
@@ -160,6 +168,28 @@ TEST(PolylineClearanceTest, AVertexWithoutAFootIsPushedFromTheNearestVertexRunni
   ASSERT_TRUE(SetPolylineMinDistanceToOtherPolyline(&fixed, &adjustable, 2, 2, true));
   const double reach = std::sqrt(1.04);
   EXPECT_TRUE(SamePolyline(adjustable, {{5, 2, 0}, {10 + 0.4 / reach, 2 / reach, 0}, {15, 1, 0}}));
+}
+
+TEST(PolylineClearanceTest, TheFixedPolylinesFirstVertexPushesOnlyWithinTheMinimum) {
+  // The fixed polyline is too short (0.5) for the line back from its start:
+  // (-0.375, -0.5) has no foot, and the nearest vertex running its way is
+  // the first, 0.625 away: not farther than the minimum, so the vertex is
+  // pushed from it, across (it lies on the wrong side), to 0.625 from it at
+  // (0.375, 0.5), and then on to 0.625 from the segment it now lies over. A
+  // hair farther, the first vertex is not used and the vertex stays. The
+  // second vertex has its foot (0.25, 0) and goes across either way.
+  struct Row {
+    double y;
+    sPoint first;
+  } rows[] = {{-0.5, P(0.375, 0.625)}, {-0.5000001, P(-0.375, -0.5000001)}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.y);
+    Poly fixed({{0, 0, 0}, {0.5, 0, 0}}), adjustable({{-0.375, row.y, 0}, {0.25, -0.5, 0}});
+    ASSERT_TRUE(SetPolylineMinDistanceToOtherPolyline(&fixed, &adjustable, 0.625, 0.625, true));
+    ASSERT_EQ(adjustable.Vertexes(), 2);
+    EXPECT_TRUE(Near(adjustable.FirstVertex->Point, row.first, 1e-12));
+    EXPECT_TRUE(Near(adjustable.LastVertex->Point, P(0.25, 0.625), 1e-12));
+  }
 }
 
 TEST(PolylineClearanceTest, RefusesWhatCannotBeMeasured) {
@@ -272,6 +302,35 @@ TEST(PolylineClearanceTest, CentreLineOfTwoPolylines) {
   EXPECT_TRUE(centre.IsEmpty());
 }
 
+TEST(PolylineClearanceTest, TheCentreLineSkipsOnlyAFarJumpOnAlongTheTarget) {
+  // Without a drawing 1 mm is 0.001 units: a jump is far beyond 10 units.
+  // The walking line runs 2 above the target; each vertex whose foot is kept
+  // adds the point midway.
+  struct Row {
+    const char* name;
+    double spacing;  // of the target's 100 segments
+    std::vector<double> walk;
+    std::vector<double> centre;
+  } rows[] = {
+      {"40 segments on", 1, {0.5, 40.5}, {0.5, 40.5}},
+      {"41 segments on and 41 away: skipped", 1, {0.5, 41.5}, {0.5}},
+      {"41 segments on but 8.3 away", 0.2, {0.1, 8.3}, {0.1, 8.3}},
+      // Three vertices past the target's part ahead find no foot there; the
+      // fourth takes its foot from the whole target, 22 segments back.
+      {"back before the last match", 1, {0.5, 30.5, 5.5, 6.5, 7.5, 8.5}, {0.5, 30.5, 8.5}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Poly target, walking, centre;
+    for (int32_t i = 0; i <= 100; ++i) target.Add(row.spacing * i, 0);
+    for (const double x : row.walk) walking.Add(x, 2);
+    ASSERT_TRUE(CentrePolylineOf2Polylines(&walking, &target, &centre));
+    std::vector<V> expected;
+    for (const double x : row.centre) expected.push_back(V{x, 1, 0});
+    EXPECT_TRUE(SamePolyline(centre, expected));
+  }
+}
+
 // ------------------------------------------------------------ end join arcs
 
 TEST(PolylineClearanceTest, EndJoinArcs) {
@@ -297,6 +356,23 @@ TEST(PolylineClearanceTest, EndJoinArcs) {
   EXPECT_TRUE(Near(O, P(10, 116.0 / 26.0), 1e-9));  // on the end's normal
   EXPECT_NEAR(Distance2D(&end, &C), 3.0, 1e-9);
   EXPECT_NEAR(Distance2D(&O, &C), rho + 3.0, 1e-9);  // touching the circle from outside
+
+  // Straight only while g is within 1e-10 of the radius: E (10, 0), C
+  // (16, 5 + e), R 5. Beyond it the join circle's radius is
+  // (g^2 + d^2 - R^2) / (2 (g + R)) = 36 / 20 about (10, 1.8), and the arc
+  // ends at O + (C - O) 1.8 / 6.8.
+  struct Band {
+    double e;
+    bool straight;
+    sPoint end;
+  } bands[] = {{0.5e-10, true, P(16, 0)}, {2e-10, false, P(10 + 6 * 1.8 / 6.8, 1.8 + 3.2 * 1.8 / 6.8)}};
+  for (const Band& band : bands) {
+    SCOPED_TRACE(band.e);
+    const sPoint near = P(16, 5 + band.e);
+    ASSERT_TRUE(PolylineEndToCircleJoinArc(&p, false, &near, 5, nullptr, &start, &mid, &end, &straight));
+    EXPECT_EQ(straight, band.straight);
+    EXPECT_TRUE(Near(end, band.end, 1e-9));
+  }
 
   EXPECT_FALSE(PolylineEndToCircleJoinArc(&p, false, &C, 0, nullptr, &start, &mid, &end, &straight));
   EXPECT_FALSE(PolylineEndToCircleJoinArc(nullptr, false, &C, 3, nullptr, &start, &mid, &end, &straight));

@@ -38,7 +38,12 @@ TEST(PolylineEditingTest, LinePointsAtAStep) {
   EXPECT_EQ(p.Vertexes(), 7);
   EXPECT_TRUE(Near(p.At(5)->Point, P(10, 2, 6)));
 
-  // A step longer than the line fails, leaving the emptied polyline.
+  // A step of the line's whole length gives its two ends; one a hair longer
+  // fails, leaving the emptied polyline.
+  ASSERT_TRUE(AddLinePointsTosPLine(&from, &to, 10.0, &p, false, 0.0));
+  EXPECT_TRUE(SamePolyline(p, {{0, 0, 0}, {10, 0, 0}}));
+  EXPECT_FALSE(AddLinePointsTosPLine(&from, &to, 10.0 + 1e-9, &p, false, 0.0));
+  EXPECT_EQ(p.FirstVertex, nullptr);
   EXPECT_FALSE(AddLinePointsTosPLine(&from, &to, 11.0, &p, false, 0.0));
   EXPECT_EQ(p.FirstVertex, nullptr);
   EXPECT_FALSE(AddLinePointsTosPLine(&from, &to, 1.0, nullptr, false, 0.0));
@@ -194,6 +199,25 @@ TEST(PolylineEditingTest, ReplaceASection) {
   EXPECT_TRUE(SamePolyline(p, {{0, 0, 0}, {1, 1, 0.5}, {2, 1, 0}, {3, 0, 0}}));
   EXPECT_EQ(p.At(1)->z, 7.0);
 
+  // Only the vertices strictly between the two go; a vertex and itself, or
+  // two neighbours, have none between them.
+  struct Row {
+    const char* name;
+    int32_t a, b;
+    std::vector<V> expected;
+  } rows[] = {
+      {"two vertices between", 0, 3, {{0, 0, 0}, {1.5, 1, 0}, {3, 0, 0}}},
+      {"neighbours", 1, 2, {{0, 0, 0}, {1, 0, 0}, {1.5, 1, 0}, {2, 0, 0}, {3, 0, 0}}},
+      {"a vertex and itself", 1, 1, {{0, 0, 0}, {1, 0, 0}, {1.5, 1, 0}, {2, 0, 0}, {3, 0, 0}}},
+      {"the last vertex and itself", 3, 3, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {1.5, 1, 0}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Poly q({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}), one({{1.5, 1, 0}});
+    ASSERT_TRUE(ReplacesPLineSection(&q, q.At(row.a), q.At(row.b), &one));
+    EXPECT_TRUE(SamePolyline(q, row.expected));
+  }
+
   Poly none;
   EXPECT_FALSE(ReplacesPLineSection(&p, p.At(0), p.At(1), &none));
   EXPECT_FALSE(ReplacesPLineSection(&p, p.At(3), p.At(0), &points));
@@ -272,6 +296,21 @@ TEST(PolylineEditingTest, SplitArcByAngle) {
   Poly half({{0, 0, 1}, {2, 0, 0}});
   ASSERT_EQ(SplitsPLineArcByAngle(&half, half.FirstVertex, pi / 4), 4);
   for (const sPLineVertex* v = half.FirstVertex; v->Next; v = v->Next) EXPECT_NEAR(v->Bulge, std::tan(pi / 16), 1e-12);
+
+  // A half circle cut at just under half its sweep: a remainder up to 1e-8
+  // stays with the last piece, a larger one is a piece of its own.
+  struct Remainder {
+    double remainder;
+    int32_t pieces;
+  } remainders[] = {{0.5e-8, 2}, {2e-8, 3}};
+  for (const Remainder& r : remainders) {
+    Poly cut({{0, 0, 1}, {2, 0, 0}});
+    const double sweep = (pi - r.remainder) / 2;
+    EXPECT_EQ(SplitsPLineArcByAngle(&cut, cut.FirstVertex, sweep), r.pieces) << r.remainder;
+    ASSERT_EQ(cut.Vertexes(), r.pieces + 1);
+    EXPECT_NEAR(cut.FirstVertex->Bulge, std::tan(sweep / 4), 1e-15);
+    EXPECT_NEAR(4 * std::atan(cut.At(r.pieces - 1)->Bulge), r.pieces == 2 ? sweep + r.remainder : r.remainder, 1e-9);
+  }
 
   // Nothing to split, or nothing to split it with.
   Poly straight({{0, 0, 0}, {2, 0, 0}});
@@ -361,9 +400,12 @@ TEST(PolylineEditingTest, SpikesAndReversals) {
   EXPECT_EQ(FindsPLineSpikeAfterVertex(spike.FirstVertex), nullptr);
   EXPECT_EQ(DropsPLineSpikes(&spike), 0);
 
-  // A turn of 170 degrees is no spike.
-  Poly sharp({{0, 0, 0}, {10, 0, 0}, {10 - 5 * std::cos(0.17), 5 * std::sin(0.17), 0}});
-  EXPECT_EQ(DropsPLineSpikes(&sharp), 0);
+  // A turn back by more than 175 degrees is a spike, by 174 or 170 none.
+  for (const double degrees : {170.0, 174.0, 176.0}) {
+    const double t = degrees * pi / 180;
+    Poly sharp({{0, 0, 0}, {10, 0, 0}, {10 + 5 * std::cos(t), 5 * std::sin(t), 0}});
+    EXPECT_EQ(DropsPLineSpikes(&sharp), degrees > 175 ? 1 : 0) << degrees;
+  }
 
   // A near duplicate hides a spike until it is dropped.
   Poly hidden({{0, 0, 0}, {10, 0, 0}, {10, 1e-7, 0}, {5, 0.1, 0}, {20, 0, 0}});
@@ -430,6 +472,9 @@ TEST(PolylineEditingTest, ThinEnds) {
   Poly apart({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}});
   ASSERT_TRUE(ThinsPLineEnd(&apart, 1.0, true, true));
   EXPECT_EQ(apart.Vertexes(), 3);
+  Poly atLength({{0, 0, 0}, {1, 0, 0}, {10, 0, 0}});  // closer than the length, strictly
+  ASSERT_TRUE(ThinsPLineEnd(&atLength, 1.0, true, true));
+  EXPECT_EQ(atLength.Vertexes(), 3);
 
   // The near vertex goes and the next one moves between its neighbours.
   Poly p({{0, 0, 0}, {0.5, 0, 0}, {3, 1, 0.4}, {6, 0, 0}, {9, 0, 0}});

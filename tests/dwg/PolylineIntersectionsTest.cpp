@@ -365,7 +365,7 @@ TEST(PolylineIntersectionsTest, SweepVisitsThePairsOfThePlainLoop) {
 TEST(PolylineIntersectionsTest, ChunkSizesAndBoxes) {
   struct Row {
     int32_t n, size;
-  } rows[] = {{60, 4}, {50, 3}, {49, 12}, {9, 2}, {7, 2}, {5, 5}, {2, 2}};
+  } rows[] = {{60, 4}, {56, 4}, {55, 3}, {50, 3}, {49, 12}, {9, 2}, {7, 2}, {6, 2}, {5, 5}, {2, 2}};
   for (const Row& row : rows) {
     Poly p;
     Line(&p, row.n, 0, 0, 1, 0);
@@ -488,6 +488,27 @@ TEST(PolylineIntersectionsTest, LineWithCrossingClasses) {
   const sPoint a = P(-1, 0), b = P(1, 0);
   EXPECT_EQ(IntersectsPLineAndLine(nullptr, &p, &a, &b, false, nullptr, nullptr), 0);
   EXPECT_EQ(IntersectsPLineAndLine(&results, nullptr, &a, &b, false, nullptr, nullptr), 0);
+}
+
+TEST(PolylineIntersectionsTest, ACrossingWithinAMicronOfAVertexIsClassedAtIt) {
+  // A line just below the tip of a turn back crosses both legs, once each;
+  // within 1e-6 of the tip in x and y a crossing is classed at the tip (the
+  // polyline touches the line and turns back: 2), farther off it is a
+  // crossing inside a segment (0).
+  struct Row {
+    double below;
+    int16_t kind;
+  } rows[] = {{0.9e-6, 2}, {1.1e-6, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.below);
+    Poly vee({{-1, -1, 0}, {0, 0, 0}, {1, -1, 0}}), results;
+    const sPoint a = P(-2, -row.below), b = P(2, -row.below);
+    ASSERT_EQ(IntersectsPLineAndLine(&results, &vee, &a, &b, true, nullptr, nullptr), 2);
+    EXPECT_TRUE(Near(results.FirstVertex->Point, P(-row.below, -row.below), 1e-15));
+    EXPECT_TRUE(Near(results.LastVertex->Point, P(row.below, -row.below), 1e-15));
+    EXPECT_EQ(results.FirstVertex->UserData1, row.kind);
+    EXPECT_EQ(results.LastVertex->UserData1, row.kind);
+  }
 }
 
 TEST(PolylineIntersectionsTest, TwoPointsOnTheSameSide) {
@@ -634,6 +655,15 @@ TEST(PolylineIntersectionsTest, CoincidentAndDuplicatePasses) {
   ASSERT_EQ(run.Vertexes(), 3);
   EXPECT_EQ(run.At(1)->x, 5.0);
   EXPECT_EQ(run.At(1)->y, 0.0);
+  // Closer than the tolerance, strictly.
+  struct Pair {
+    double dx;
+    int32_t dropped;
+  } pairs[] = {{0.999e-6, 1}, {1e-6, 0}};
+  for (const Pair& pair : pairs) {
+    Poly two({{0, 0, 0}, {pair.dx, 0, 0}, {5, 0, 0}});
+    EXPECT_EQ(DropsPLineCoincidentVertices(&two, 1e-6), pair.dropped) << pair.dx;
+  }
   // Only straight vertices go.
   Poly arc({{0, 0, 0}, {1e-7, 0, 0.5}, {1, 0, 0}});
   EXPECT_EQ(DropsPLineCoincidentVertices(&arc, 1e-6), 0);

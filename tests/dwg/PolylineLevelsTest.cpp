@@ -99,6 +99,28 @@ TEST(PolylineLevelsTest, LevelsAreMatchedInStepThenByNearestVertex) {
   EXPECT_EQ(Levels(c), (std::vector<double>{0, 2, 3, 0}));
 }
 
+TEST(PolylineLevelsTest, AVertexIsInStepOnlyStrictlyWithinTheTolerance) {
+  // A runs west from (0, 0) to (-10, 0), then east to (20, 0). B's first
+  // vertex lies 0.1 off A's first: in step (tolerance above 0.1) it takes
+  // its level 1; at 0.1 it is out of step and takes the level of the nearest
+  // vertex of A whose segment runs east with it, (-10, 0) at 2. The next is
+  // out of step either way and takes (20, 0)'s level.
+  struct Row {
+    double tolerance;
+    std::vector<double> levels;
+  } rows[] = {{0.1000001, {1, 3}}, {0.1, {2, 3}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.tolerance);
+    Poly a;
+    for (const sPoint& q : {P(0, 0, 1), P(-10, 0, 2), P(20, 0, 3)}) a.Add(q.x, q.y, q.z);
+    Poly b({{0, 0.1, 0}, {20, 0.1, 0}});
+    sPLineVertex* b1 = b.FirstVertex;
+    sPLineVertex* b2 = b.LastVertex;
+    ASSERT_TRUE(MatchsPLineSectionToOther(&a, &b, row.tolerance, &b1, &b2, nullptr, nullptr));
+    EXPECT_EQ(Levels(b), row.levels);
+  }
+}
+
 TEST(PolylineLevelsTest, OutOfStepVerticesTakeTheNearestVertexRunningTheirWay) {
   // A runs east, doubles back west for a short piece, then runs east again:
   // its second vertex's segment runs west, the others' east.
@@ -172,6 +194,11 @@ TEST(PolylineLevelsTest, GradedCircles) {
   EXPECT_NEAR(QT.x * KT.x + QT.y * KT.y + QT.z * KT.z, 0.0, 1e-9);
   EXPECT_TRUE(Near(direction, P(1, 0, 0)));
   EXPECT_TRUE(Near(curveNormal, P(0, 0, -1)));
+  // Q on the circle is its own tangent point; a hair inside, none.
+  const sPoint onCircle = P(10, 0, 10), justInside = P(9.9999, 0, 10);
+  ASSERT_TRUE(GradedTangentPoints3D(&Pp, 0.0, 10, &onCircle, &K, &T, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(Near(T, onCircle));
+  EXPECT_FALSE(GradedTangentPoints3D(&Pp, 0.0, 10, &justInside, &K, &T, nullptr, nullptr, nullptr));
   // Q inside the circle, on the grade's slope, or over P: none.
   const sPoint inside = P(2, 0, 5), sloped = P(20, 0, 0), over = P(0, 0, 3);
   EXPECT_FALSE(GradedTangentPoints3D(&Pp, 0.0, 10, &inside, &K, &T, nullptr, nullptr, nullptr));

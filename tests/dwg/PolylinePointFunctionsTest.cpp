@@ -93,6 +93,46 @@ TEST(PolylinePointFunctionsTest, FeetAndTheNearVertexFallback) {
   EXPECT_TRUE(Near(foot, P(10, 0)));
 }
 
+TEST(PolylinePointFunctionsTest, FeetWithinTheEndAndOnLineTolerances) {
+  sPoint foot;
+  sPLineVertex* segment = nullptr;
+  // A foot a hair past a segment's end is on it within 1e-8 in x and y.
+  Poly line({{0, 0, 0}, {10, 0, 0}});
+  const sPoint justPast = P(10 + 0.5e-8, 1), past = P(10 + 2e-8, 1);
+  ASSERT_TRUE(ProjectPointOntoPolyline(&line, &justPast, false, &foot, &segment, nullptr, nullptr));
+  EXPECT_EQ(foot.x, 10 + 0.5e-8);
+  EXPECT_FALSE(ProjectPointOntoPolyline(&line, &past, false, &foot, &segment, nullptr, nullptr));
+
+  // A straight foot closer than 1e-10 ends the search: a later segment
+  // through the point itself is not reached.
+  struct Row {
+    double y;  // of the point and of the hairpin's return leg
+    int32_t segment;
+  } rows[] = {{5e-11, 0}, {2e-10, 2}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.y);
+    Poly hairpin({{0, 0, 0}, {10, 0, 0}, {10, row.y, 0}, {0, row.y, 0}});
+    const sPoint point = P(5, row.y);
+    ASSERT_TRUE(ProjectPointOntoPolyline(&hairpin, &point, false, &foot, &segment, nullptr, nullptr));
+    EXPECT_EQ(segment, hairpin.At(row.segment));
+    EXPECT_EQ(foot.y, row.segment == 0 ? 0.0 : row.y);
+  }
+
+  // Likewise a vertex closer than 1e-10 (squared) ends the nearest-vertex scan.
+  struct VertexRow {
+    double y;
+    int32_t vertex;
+  } nears[] = {{5e-6, 1}, {1.1e-5, 2}};
+  for (const VertexRow& n : nears) {
+    SCOPED_TRACE(n.y);
+    Poly p({{0, 0, 0}, {5, 0, 0}, {5, n.y, 0}, {10, 0, 0}});
+    const sPoint point = P(5, n.y);
+    sPLineVertex* nearest = nullptr;
+    ASSERT_TRUE(NearestVertexOnPolylineSection(&point, &p, nullptr, nullptr, nullptr, &nearest, nullptr));
+    EXPECT_EQ(nearest, p.At(n.vertex));
+  }
+}
+
 TEST(PolylinePointFunctionsTest, VertexOntoAnotherPolyline) {
   Poly target({{0, 0, 0}, {10, 0, 0}}), source({{4, 3, 0}, {6, 3, 0}}), other({{4, 3, 0}});
   target.LastVertex->z = 10;
@@ -246,6 +286,12 @@ TEST(PolylinePointFunctionsTest, InsertingAVertexAtAPoint) {
   EXPECT_EQ(InsertsPLineVertexAtPoint(&line, line.FirstVertex, &nearStart, 1e-3), line.FirstVertex);
   EXPECT_EQ(InsertsPLineVertexAtPoint(&line, line.FirstVertex, &nearEnd, 1e-3), line.LastVertex);
   EXPECT_EQ(line.Vertexes(), 2);
+  // Closer than the tolerance, strictly: at the tolerance a vertex is made.
+  Poly edge({{0, 0, 0}, {10, 0, 0}});
+  const sPoint atTolerance = P(1e-3, 0);
+  sPLineVertex* atEdge = InsertsPLineVertexAtPoint(&edge, edge.FirstVertex, &atTolerance, 1e-3);
+  EXPECT_EQ(atEdge, edge.At(1));
+  EXPECT_EQ(edge.Vertexes(), 3);
   EXPECT_EQ(InsertsPLineVertexAtPoint(&line, line.FirstVertex, &off, 1e-3), nullptr);
   EXPECT_EQ(InsertsPLineVertexAtPoint(&line, line.LastVertex, &middle, 1e-3), nullptr);  // no segment
   Poly other({{0, 0, 0}, {10, 0, 0}});
