@@ -8,7 +8,9 @@
 #   written in is found before the script runs; nothing is written then. A
 #   --root that is not there is refused (2) unless --create-root makes it; a
 #   module that is not there is named with the folder modules are looked in
-#   (1). A long thin drawing plots on a page a tenth as high as it is wide.
+#   (1). A long thin drawing, a line along an axis among them, plots on a
+#   page a tenth as high as it is wide; a point on a square page; a drawing
+#   that draws nothing is said to have nothing to plot.
 #   cmake -DKOVEX=<console> -DWORK=<scratch folder> -DSCRIPTS=<folder of fill.scr> -P CheckDrawingFiles.cmake
 
 include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
@@ -139,3 +141,33 @@ png_size("${WORK}/thin.png" width height)
 if(NOT width EQUAL 2000 OR NOT height EQUAL 200)
   fail("the long thin drawing plots ${width} x ${height}, not 2000 x 200")
 endif()
+# A line along an axis is the thinnest drawing of all: it too is centred on
+# a page a tenth as high (or wide) as it is long. A single point has no
+# length, and plots on a square page; a drawing whose entities draw nothing
+# (an invisible line) is said to have nothing to plot, on a white square.
+function(one_entity_dxf name entity)
+  string(REPLACE ";" "\n" groups "${entity}")
+  file(WRITE "${WORK}/${name}.dxf" "  0\nSECTION\n  2\nENTITIES\n  0\n${groups}\n  0\nENDSEC\n  0\nEOF\n")
+endfunction()
+one_entity_dxf(along-x "LINE;  8;0; 10;0; 20;0; 11;1000; 21;0")
+one_entity_dxf(along-y "LINE;  8;0; 10;5; 20;-300; 11;5; 21;300")
+one_entity_dxf(point "POINT;  8;0; 10;3; 20;4")
+one_entity_dxf(invisible "LINE;  8;0; 60;1; 10;0; 20;0; 11;10; 21;10")
+foreach(case IN ITEMS "along-x;2000;200;drawn" "along-y;200;2000;drawn" "point;2000;2000;drawn"
+                      "invisible;2000;2000;nothing")
+  list(GET case 0 name)
+  list(GET case 1 wide)
+  list(GET case 2 high)
+  list(GET case 3 shown)
+  run(0 -i ${name}.dxf --plot ${name}.png)
+  png_size("${WORK}/${name}.png" width height)
+  if(NOT width EQUAL wide OR NOT height EQUAL high)
+    fail("${name}.dxf plots ${width} x ${height}, not ${wide} x ${high}")
+  endif()
+  if(shown STREQUAL "nothing" AND NOT last_output MATCHES "model space holds 1 LINE\\.\n.*nothing to plot\n")
+    fail("${name}.dxf, whose line draws nothing, was not said to have nothing to plot:\n${last_output}")
+  elseif(shown STREQUAL "drawn" AND last_output MATCHES "nothing to plot")
+    fail("${name}.dxf was said to have nothing to plot:\n${last_output}")
+  endif()
+endforeach()
+
