@@ -10,7 +10,8 @@
 #   module that is not there is named with the folder modules are looked in
 #   (1). A long thin drawing, a line along an axis among them, plots on a
 #   page a tenth as high as it is wide; a point on a square page; a drawing
-#   that draws nothing is said to have nothing to plot.
+#   that draws nothing is said to have nothing to plot. An empty file is no
+#   drawing (4). Every failing run names its failure on standard error too.
 #   cmake -DKOVEX=<console> -DWORK=<scratch folder> -DSCRIPTS=<folder of fill.scr> -P CheckDrawingFiles.cmake
 
 include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
@@ -171,3 +172,33 @@ foreach(case IN ITEMS "along-x;2000;200;drawn" "along-y;200;2000;drawn" "point;2
   endif()
 endforeach()
 
+# A failing run names its failure on standard error as well as in the
+# transcript on standard output; a run that ends well writes nothing there.
+file(WRITE "${WORK}/empty.dxf" "")
+file(MAKE_DIRECTORY "${WORK}/folder2.dxf")
+foreach(case IN ITEMS
+        "1;Cannot load the module no_such_module: there is no file;-l;no_such_module"
+        "4;Cannot open the drawing: empty.dxf: line 1: the file is empty: it is not a drawing;-i;empty.dxf;-o;never.dxf"
+        "4;Cannot open the drawing: broken.dxf: line 9;-i;broken.dxf"
+        "5;Cannot save the drawing: ;-i;a.dxf;-o;folder2.dxf"
+        "5;Cannot plot: the folder ${WORK}/missing does not exist.;-i;a.dxf;--plot;missing/a.png")
+  list(POP_FRONT case expected said)
+  run(${expected} ${case})
+  string(FIND "${last_output}" "${said}" in_transcript)
+  string(FIND "${last_errors}" "kovex: ${said}" in_errors)
+  if(in_transcript EQUAL -1 OR in_errors EQUAL -1)
+    fail("kovex ${case} (exit ${expected}) did not name its failure \"${said}\" in the transcript and on "
+         "standard error:\n${last_output}\nstandard error:\n${last_errors}")
+  endif()
+  if(last_errors MATCHES "Saved ")
+    fail("the transcript went to standard error:\n${last_errors}")
+  endif()
+endforeach()
+if(EXISTS "${WORK}/never.dxf")
+  fail("an empty file given as the drawing was saved")
+endif()
+execute_process(COMMAND "${KOVEX}" -i a.dxf -o fine.dxf WORKING_DIRECTORY "${WORK}" INPUT_FILE /dev/null
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT result EQUAL 0 OR NOT errors STREQUAL "" OR NOT output MATCHES "Saved fine\\.dxf\\.\n")
+  fail("a run that ended well (exit ${result}) wrote on standard error:\n${errors}")
+endif()
