@@ -51,7 +51,8 @@ NOT_RUN = {
 
 TRANSCRIPT_STARTS = ("Command: ", "[", "> ", "Status:", "Opened ", "Saved ", "Plotted ", "Host variables set ",
                      "Brindel Pathora ", "Calculating ", "Generating ", "Exporting ", "Progress: ", "orvInterOp_",
-                     "arm ", "... ")
+                     "arm ", "... ", "Grip ", "Number of Steps ", "Path Length: ", "Path Status: ", "Area of ",
+                     "Length of ")
 # The prefixes of the lines that run a program: the console, or a program of
 # the test build.
 RUN_PREFIXES = ("build/bin/kovex", "build-test/bin/")
@@ -79,12 +80,18 @@ class Block:
             text = ""
         if text.strip():
             self.commands.append(text.strip())
-        self.runs_kovex = any(c.startswith(RUN_PREFIXES) for c in self.commands)
+        self.runs_kovex = any(runs_program(c) for c in self.commands)
         self.script_name = None   # the script file whose lines the block gives
         self.quotes = []          # transcript lines quoted after the block
 
     def kovex_line(self):
-        return next(c for c in self.commands if c.startswith(RUN_PREFIXES))
+        return next(c for c in self.commands if runs_program(c))
+
+
+def runs_program(command):
+    """Whether a command line runs the console or a program of the test
+    build, alone or at the end of a pipe."""
+    return any(part.strip().startswith(RUN_PREFIXES) for part in command.split("|"))
 
 
 def parse(readme):
