@@ -481,10 +481,16 @@ double UICalculateDynamicsMinRadius(void*, double speed, ScalingUnitDetails spee
 // line to the next prompt or command.
 
 // The next script line when `isAnswer` takes it (the line is then used up).
+// A script that ended before the command showing the dialog had any answer
+// fails here, as at a prompt: a user's dialog would wait for its answer.
 template <typename IsAnswer>
 bool TakeAnswer(IsAnswer isAnswer, std::u16string* taken) {
   auto& script = kovex::ScriptLines();
-  if (script.empty() || !isAnswer(script.front())) return false;
+  if (script.empty()) {
+    kovex::ScriptEndsAtDialog();
+    return false;
+  }
+  if (!isAnswer(script.front())) return false;
   *taken = script.front();
   kvutPrintf(u"> " + *taken + u"\n");
   script.pop_front();

@@ -8,21 +8,30 @@
 // command (or prompt answer) per line; the drawing's model space is plotted
 // (--plot: a ".png", ".svg" or ".pdf" picture); the drawing is saved (-o:
 // ".dxf" or ".kvxd"); the host quits. The command-line transcript goes to
-// standard output. Exit code: 0 on success, 1 when a module cannot be loaded
+// standard output; a run that fails also names its failure on standard
+// error ("kovex: ..."). Exit code: 0 on success, 1 when a module cannot be loaded
 // or refuses to load, 2 for a usage error (also a script larger than 16 MiB
 // or with a line longer than 4,096 characters, a root folder that is not
 // there without --create-root, or a plot with no drawing open), 3 when the
 // script fails (an unknown command, a prompt still waiting when it ends, an
 // answer of the wrong kind or one that picks nothing, a command that throws
-// or says it failed: nothing is plotted or saved then; the line is named), 4
-// when the drawing cannot be read, 5 when it or the picture cannot be saved
+// or says it failed, a script that ended while the first dialog of its last
+// command waited: nothing is plotted or saved then; the line is named), 4
+// when the drawing cannot be read (an empty file is none), 5 when it or the
+// picture cannot be saved
 // (the old file then stays; a target whose folder is not there or cannot be
 // written in is refused before the script runs), 6 when the host aborts.
+// "-s -" reads the script from standard input; otherwise nothing is read
+// from it, and lines piped to it are said to be left unread.
 //
 // --landrix runs the console as the road-design edition of the host: its
 // product key names that edition, the road-design classes are registered
 // before any module loads or drawing opens, and a new drawing gets its
 // road-design document.
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <cctype>
@@ -92,18 +101,42 @@ int Usage(const char* problem) {
   return 2;
 }
 
+// A failure of the run: said in the transcript, and named on standard error
+// too, where a caller that keeps only the errors finds why the run failed.
+void SayFailure(const std::u16string& text) {
+  kvutPrintf(text + u"\n");
+  std::fprintf(stderr, "kovex: %s\n", Utf16ToUtf8(text).c_str());
+  std::fflush(stderr);
+}
+
+// Whether lines wait on standard input that nothing read: it is a pipe or a
+// file (not a terminal, where reading would wait for the user, nor
+// /dev/null) and holds a byte now. Asked at the end of the run, when what
+// was piped has been written.
+bool UnreadStandardInput() {
+  struct stat info {};
+  if (isatty(STDIN_FILENO) || fstat(STDIN_FILENO, &info) != 0) return false;
+  if (!S_ISFIFO(info.st_mode) && !S_ISREG(info.st_mode)) return false;
+  pollfd ready{STDIN_FILENO, POLLIN, 0};
+  if (poll(&ready, 1, 0) != 1 || !(ready.revents & POLLIN)) return false;
+  char byte = 0;
+  return read(STDIN_FILENO, &byte, 1) == 1;
+}
+
 // --help: what the console does, its options and its exit codes.
 int Help() {
   std::fputs(kUsage, stdout);
   std::fputs(
       "\n"
       "The headless console of the Kovex CAD host: loads modules, opens a drawing, runs a script, plots and\n"
-      "saves, in that order, and quits. The command-line transcript goes to standard output.\n"
+      "saves, in that order, and quits. The command-line transcript goes to standard output; a run\n"
+      "that fails also names its failure on standard error.\n"
       "\n"
       "Options:\n"
       "  -l MODULE            load a module (a file name beside the console, with or without its extension,\n"
       "                       or a path); may be given more than once, loaded in the order given\n"
-      "  -s SCRIPT            run a script: one command or prompt answer per line\n"
+      "  -s SCRIPT            run a script: one command or prompt answer per line (-s -: read it from\n"
+      "                       standard input, whole, before it runs; without it standard input is not read)\n"
       "  -i DRAWING           open a drawing: an ASCII DXF (R12 to R2018, or only an ENTITIES section) or a\n"
       "                       KVXD file, told by its contents; without -i a new drawing\n"
       "  -o OUTPUT            save the drawing as DXF (AC1015, a name ending in .dxf) or KVXD (.kvxd)\n"
@@ -121,10 +154,11 @@ int Help() {
       "  1  a module cannot be loaded or refuses to load\n"
       "  2  a usage error (also a plot with no drawing open, a script over 16 MiB or with a line over\n"
       "     4,096 characters, a --root folder that is not there without --create-root)\n"
-      "  3  the script fails: a command failed, an answer did not serve or the script ended early (the\n"
-      "     line is named; nothing is plotted or saved then)\n"
-      "  4  the drawing cannot be read or kept whole (the file, the line or byte offset and why are named;\n"
-      "     nothing is saved then)\n"
+      "  3  the script fails: a command failed, an answer did not serve or the script ended early, at a\n"
+      "     prompt or at the first dialog of its last command (the line is named; nothing is plotted or\n"
+      "     saved then)\n"
+      "  4  the drawing cannot be read or kept whole, an empty file among them (the file, the line or\n"
+      "     byte offset and why are named; nothing is saved then)\n"
       "  5  the drawing or the picture cannot be saved (the old file stays; a folder that is not there\n"
       "     or cannot be written in is refused before the script runs)\n"
       "  6  the host aborts\n",
@@ -146,7 +180,7 @@ int Version() {
 // places looked in said, when there is no such file.
 constexpr const char* kModuleExtensions[] = {"", ".krx", ".dbx", ".crx", ".dll"};
 
-std::u16string ResolveModule(const std::string& name, const fs::path& binFolder) {
+std::u16string ResolveModule(const std::string& name, const fs::path& binFolder, std::u16string* why) {
   std::error_code ec;
   for (const char* ext : kModuleExtensions) {
     const fs::path candidate = fs::path(name + ext);
@@ -159,8 +193,8 @@ std::u16string ResolveModule(const std::string& name, const fs::path& binFolder)
     where = " in " + binFolder.string() + ", where modules are looked for";
     if (given.has_parent_path()) where = " in " + fs::current_path(ec).string() + " or" + where;
   }
-  kvutPrintf(Utf8ToUtf16("Cannot load the module " + name + ": there is no file " + name +
-                         " (nor with .krx, .dbx, .crx or .dll added)" + where + ".\n"));
+  *why = Utf8ToUtf16("Cannot load the module " + name + ": there is no file " + name +
+                     " (nor with .krx, .dbx, .crx or .dll added)" + where + ".");
   return {};
 }
 
@@ -174,13 +208,13 @@ const kovex::KvHostEdition* LoadEdition(const fs::path& library) {
   const std::u16string path = Utf8ToUtf16(library.string());
   platform::ModuleHandle module = platform::LoadModule(path);
   if (!module) {
-    kvutPrintf(u"Cannot load " + path + u": " + platform::LastModuleError() + u"\n");
+    SayFailure(u"Cannot load " + path + u": " + platform::LastModuleError());
     return nullptr;
   }
   auto entry = reinterpret_cast<kovex::KvHostEditionEntry>(platform::FindExport(module, kovex::kKvHostEditionEntry));
   const kovex::KvHostEdition* edition = entry ? entry() : nullptr;
   if (!edition || !edition->start || !edition->newDrawing || !edition->stop) {
-    kvutPrintf(path + u" is not an edition of the host.\n");
+    SayFailure(path + u" is not an edition of the host.");
     platform::FreeModule(module);
     return nullptr;
   }
@@ -366,8 +400,16 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   std::vector<std::u16string> loaded;
   for (const std::string& module : modules) {
-    const std::u16string path = ResolveModule(module, binFolder);
-    if (path.empty() || !kvrxDynamicLinker()->loadModule(path, true)) {
+    std::u16string why;
+    const std::u16string path = ResolveModule(module, binFolder, &why);
+    if (path.empty()) {
+      SayFailure(why);
+      exitCode = 1;
+      break;
+    }
+    if (!kvrxDynamicLinker()->loadModule(path, true)) {
+      // The loader said why in the transcript.
+      std::fprintf(stderr, "kovex: %s\n", Utf16ToUtf8(kovex::LastModuleLoadFailure()).c_str());
       exitCode = 1;
       break;
     }
@@ -386,7 +428,7 @@ int main(int argc, char** argv) {
       std::u16string error;
       drawing = kovex::OpenDocument(Utf8ToUtf16(drawingIn), &error);
       if (!drawing) {
-        kvutPrintf(u"Cannot open the drawing: " + error + u"\n");
+        SayFailure(u"Cannot open the drawing: " + error);
         exitCode = kovex::kExitUnreadableDrawing;
       } else {
         kvutPrintf(u"Opened " + Utf8ToUtf16(drawingIn) + u": model space holds " + ModelSpaceContents(*drawing) +
@@ -402,28 +444,33 @@ int main(int argc, char** argv) {
                                        std::pair{&picture, u"Cannot plot"}}) {
       if (target->empty()) continue;
       if (const std::string why = UnwritableFolderOf(*target); !why.empty()) {
-        kvutPrintf(std::u16string(what) + u": " + Utf8ToUtf16(why) + u".\n");
+        SayFailure(std::u16string(what) + u": " + Utf8ToUtf16(why) + u".");
         exitCode = kovex::kExitFailedSave;
         break;
       }
     }
   }
 
-  if (exitCode == 0) exitCode = kovex::RunScript();
+  if (exitCode == 0) {
+    exitCode = kovex::RunScript();
+    // The transcript said it where it happened.
+    if (exitCode == kovex::kExitScriptFailed)
+      std::fprintf(stderr, "kovex: the script failed: %s\n", Utf16ToUtf8(kovex::ScriptFailure()).c_str());
+  }
 
   // The plot, of the drawing the script left open.
   if (exitCode == 0 && !picture.empty()) {
     if (KvDbDatabase* working = kvdbWorkingDatabase()) {
       const kovex::PlotResult plot = kovex::PlotDrawing(*working, Utf8ToUtf16(picture));
       if (!plot.written) {
-        kvutPrintf(u"Cannot plot: " + plot.error + u"\n");
+        SayFailure(u"Cannot plot: " + plot.error);
         exitCode = kovex::kExitFailedSave;
       } else {
         if (plot.window.empty) kvutPrintf(u"nothing to plot\n");
         kvutPrintf(u"Plotted " + Utf8ToUtf16(picture) + u".\n");
       }
     } else {
-      kvutPrintf(u"Cannot plot: no drawing is open.\n");
+      SayFailure(u"Cannot plot: no drawing is open.");
       exitCode = 2;
     }
   }
@@ -432,12 +479,12 @@ int main(int argc, char** argv) {
   // have closed the drawing it began with.
   drawing = kvdbWorkingDatabase();
   if (exitCode == 0 && !drawingOut.empty() && !drawing) {
-    kvutPrintf(u"Cannot save: no drawing is open.\n");
+    SayFailure(u"Cannot save: no drawing is open.");
     exitCode = 2;
   }
   if (exitCode == 0 && !drawingOut.empty()) {
     if (kovex::SaveDocument(drawing, Utf8ToUtf16(drawingOut), saveFormat) != Kv::eOk) {
-      kvutPrintf(u"Cannot save the drawing: " + drawing->lastFileError() + u"\n");
+      SayFailure(u"Cannot save the drawing: " + drawing->lastFileError());
       exitCode = kovex::kExitFailedSave;
     } else {
       kvutPrintf(u"Saved " + Utf8ToUtf16(drawingOut) + u".\n");
@@ -454,5 +501,10 @@ int main(int argc, char** argv) {
     kvutPrintf(u"Cannot keep the registry in " + registryFile + u".\n");
   if (edition) edition->stop();
   platform::InstallServices(nullptr);
+  // Commands piped to a console that does not read them would otherwise be
+  // dropped without a word.
+  if (script != "-" && UnreadStandardInput())
+    std::fputs("kovex: standard input was not read: its lines did not run (-s - runs them as the script)\n",
+               stderr);
   return exitCode;
 }

@@ -3,6 +3,7 @@
 // the display and setting host variables.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "editor.h"
 #include "entitydraw.h"
@@ -177,18 +178,90 @@ void Select() {
   kvedSSFree(set);
 }
 
+// A point as a script gives one: "x,y" in the UCS, to the millimetre.
+std::u16string PointText(const KvGePoint3d& ucs) {
+  auto coordinate = [](double value) {
+    char text[64];
+    // No "-0.000": a value that rounds to nothing is 0.
+    const double rounded = std::round(value * 1000) / 1000;
+    std::snprintf(text, sizeof text, "%.3f", rounded == 0 ? 0.0 : rounded);
+    return platform::Utf8ToUtf16(text);
+  };
+  return coordinate(ucs.x) + u"," + coordinate(ucs.y);
+}
+
+// The grips an entity offers at the view's scale, as GRIPMOVE finds them.
+KvDbGripDataPtrArray OfferedGrips(const KvDbEntity& entity) {
+  KvDbGripDataPtrArray offered;
+  entity.getGripPoints(offered, UnitsPerPixel(), HostInt(u"GRIPSIZE", 5), KvGeVector3d{0, 0, 1}, 0);
+  return offered;
+}
+
+// Done with the grips an entity offered: it is told before and after they
+// go, as a host's grip editing ends.
+void DropGrips(const KvDbObjectId& owner, KvDbGripDataPtrArray& grips) {
+  KvDbEntity* entity = nullptr;
+  const bool opened = kvdbOpenObject(entity, owner, Kv::kForRead) == Kv::eOk;
+  if (opened) entity->gripStatus(0);
+  for (KvDbGripData* held : grips) delete held;
+  grips.clear();
+  if (opened) {
+    entity->gripStatus(1);
+    entity->close();
+  }
+}
+
+// GRIPMOVE's "?": the grips of a picked entity, one line each, numbered in
+// the order the entity gives them, with the point that picks each and the
+// name its owner shows for it.
+void ListGrips() {
+  kv_name name;
+  KvGePoint3d pick;
+  KvDbObjectId owner;
+  if (kvedEntSel(u"Select the object whose grips to list: ", name, pick) != kKvNormal ||
+      kvdbGetObjectId(owner, name) != Kv::eOk)
+    return;
+  KvDbEntity* entity = nullptr;
+  if (kvdbOpenObject(entity, owner, Kv::kForRead) != Kv::eOk) return;
+  KvDbGripDataPtrArray grips = OfferedGrips(*entity);
+  const std::u16string named = Named(*entity);
+  entity->close();
+  kvutPrintf(named + u" offers " + Number(static_cast<int64_t>(grips.size())) +
+             (grips.size() == 1 ? u" grip" : u" grips") + (grips.empty() ? u".\n" : u":\n"));
+  int64_t number = 0;
+  for (KvDbGripData* grip : grips) {
+    // The tip as a host shows it may run over lines: here its lines are
+    // joined on the grip's one line.
+    std::u16string tip;
+    const char16_t* shown = grip->toolTipFunc() ? grip->toolTipFunc()(grip) : nullptr;
+    for (std::u16string_view rest = shown ? shown : u""; !rest.empty();) {
+      const size_t end = std::min(rest.find_first_of(u"\r\n"), rest.size());
+      if (const std::u16string part = Trimmed(rest.substr(0, end)); !part.empty())
+        tip += (tip.empty() ? u"" : u" - ") + part;
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    kvutPrintf(u"Grip " + Number(++number) + u" at " + PointText(WorldToUcs(grip->gripPoint())) +
+               (tip.empty() ? std::u16string() : u": " + tip) + u"\n");
+  }
+  DropGrips(owner, grips);
+}
+
 // GRIPMOVE: a point picks the topmost entity with a grip within GRIPSIZE
 // pixels of it (the nearest such grip), the next point is the grip's new
-// place.
+// place; "?" lists the grips of an entity instead.
 void GripMove() {
   KvDbDatabase* database = kvdbWorkingDatabase();
   if (!database) return;
   KvGePoint3d pick;
-  if (kvedGetPoint(nullptr, u"Select grip: ", pick) != kKvNormal) return;
+  kvedInitGet(0, u"?");
+  const int32_t picked = kvedGetPoint(nullptr, u"Select grip or [?]: ", pick);
+  if (picked == kKvKeyword) {
+    ListGrips();
+    return;
+  }
+  if (picked != kKvNormal) return;
   const KvGePoint3d at = UcsToWorld(pick);
-  const double unit = UnitsPerPixel();
-  const int32_t gripSize = HostInt(u"GRIPSIZE", 5);
-  const double reach = gripSize * unit;
+  const double reach = HostInt(u"GRIPSIZE", 5) * UnitsPerPixel();
   KvDbObjectId owner;
   KvDbGripDataPtrArray grips;
   KvDbGripData* grip = nullptr;
@@ -196,8 +269,7 @@ void GripMove() {
   for (auto it = order.rbegin(); it != order.rend() && !grip; ++it) {
     KvDbEntity* entity = nullptr;
     if (kvdbOpenObject(entity, *it, Kv::kForRead) != Kv::eOk) continue;
-    KvDbGripDataPtrArray offered;
-    entity->getGripPoints(offered, unit, gripSize, KvGeVector3d{0, 0, 1}, 0);
+    KvDbGripDataPtrArray offered = OfferedGrips(*entity);
     double best = reach;
     for (KvDbGripData* candidate : offered) {
       const KvGePoint3d p = candidate->gripPoint();
@@ -238,15 +310,7 @@ void GripMove() {
   } else {
     status(2);
   }
-  // The grips are done with, then deleted.
-  KvDbEntity* entity = nullptr;
-  const bool opened = kvdbOpenObject(entity, owner, Kv::kForRead) == Kv::eOk;
-  if (opened) entity->gripStatus(0);
-  for (KvDbGripData* held : grips) delete held;
-  if (opened) {
-    entity->gripStatus(1);
-    entity->close();
-  }
+  DropGrips(owner, grips);
 }
 
 void UndoSteps(int64_t steps, bool redo) {

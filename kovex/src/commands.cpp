@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "editor.h"
 #include "internal.h"
@@ -162,6 +163,8 @@ struct CommandState {
   std::vector<std::vector<std::u16string>> queued;  // expressions' tokens
   bool draining = false;
   int64_t nextBatch = 1;
+  // The next command to start is one of the script's lines.
+  bool scriptLine = false;
 };
 
 CommandState& Commands() {
@@ -231,6 +234,8 @@ Outcome Execute(const Runnable& runnable) {
   CommandFrame started;
   started.name = runnable.name;
   started.shown = runnable.shown;
+  started.fromScript = topLevel && std::exchange(state.scriptLine, false);
+  started.linesTakenAtStart = ScriptLines().takenCount();
   state.frames.push_back(std::move(started));
   if (group) database->startUndoGroup();
   NotifyCommand(&KvEditorReactor::commandWillStart, runnable.name);
@@ -334,7 +339,10 @@ void RunQueuedExpressions() {
 // ---------------------------------------------------------------------------
 // The script runner
 
-bool RunCommand(const std::u16string& line) {
+namespace {
+
+// Runs one command line; `fromScript` for a line of the script itself.
+bool RunLine(const std::u16string& line, bool fromScript) {
   const std::u16string text = Trimmed(line);
   const size_t blank = text.find(u' ');
   const std::u16string name = text.substr(0, blank);
@@ -345,9 +353,16 @@ bool RunCommand(const std::u16string& line) {
     ScriptLines().pushFront({Trimmed(std::u16string_view(text).substr(blank + 1)), ScriptLines().lastNumber(),
                              ScriptQueue::Origin::kScript, 0});
   }
+  // Set after any demand load, whose queued commands run first.
+  Commands().scriptLine = fromScript;
   Execute(runnable);
+  Commands().scriptLine = false;
   return true;
 }
+
+}  // namespace
+
+bool RunCommand(const std::u16string& line) { return RunLine(line, false); }
 
 bool IsLineBetweenCommands(std::u16string_view line) {
   const std::u16string text = Trimmed(line);
@@ -361,6 +376,17 @@ bool IsLineBetweenCommands(std::u16string_view line) {
 
 void FailScriptWith(const std::u16string& message) { FailScript(message); }
 
+bool ScriptEndsAtDialog() {
+  const std::vector<CommandFrame>& frames = Commands().frames;
+  const ScriptQueue& script = ScriptLines();
+  if (Failed() || frames.empty() || !frames.front().fromScript || !script.empty() ||
+      script.takenCount() != frames.front().linesTakenAtStart)
+    return false;
+  FailScript(u"script ended while " + frames.front().shown + u" waited for the answer of its dialog (line " +
+             platform::Utf8ToUtf16(std::to_string(script.lastNumber())) + u")");
+  return true;
+}
+
 std::u16string WhereOfLine(const ScriptQueue::Line& line) { return WhereOf(line); }
 
 int32_t RunScript() {
@@ -371,7 +397,7 @@ int32_t RunScript() {
     const std::u16string text = Trimmed(line.text);
     if (text.empty() || text[0] == u';') continue;
     kvutPrintf(u"Command: " + text + u"\n");
-    if (!RunCommand(text)) {
+    if (!RunLine(text, true)) {
       FailScript(u"Unknown command \"" + text.substr(0, text.find(u' ')) + u"\" " + WhereOf(line) + u".");
     }
   }

@@ -835,6 +835,11 @@ class Reader : public KvDbIdTranslator {
   // version), then to read its records one by one.
   void Run() {
     Scan();
+    // A file without a single group (an empty one) is no drawing: opened as
+    // an empty drawing and saved, it would replace a drawing with nothing.
+    if (stream_.count() == 0)
+      Fail(1, lines_.bytes() == 0 ? u"the file is empty: it is not a drawing"
+                                  : u"the file holds no group: it is not a drawing");
     budget_.Start(static_cast<size_t>(lines_.bytes()), stream_.count());
     stream_.Restart();
     bool ended = false;

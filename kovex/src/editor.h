@@ -30,6 +30,10 @@ struct CommandFrame {
   // An answer the command could not use and that no later answer made
   // good: the command fails with it when it ends.
   std::u16string unserved;
+  // A command the script started from its lines, and how many lines the
+  // script had given when it started: whether it was given an answer since.
+  bool fromScript = false;
+  int64_t linesTakenAtStart = 0;
 };
 std::vector<CommandFrame>& Frames();
 inline constexpr size_t kMaxCommandNesting = 16;

@@ -87,6 +87,7 @@ ScriptQueue::Line ScriptQueue::take() {
   lines_.pop_front();
   if (lines_.empty()) made_ = false;
   if (line.origin == Origin::kScript) last_ = line.number;
+  ++taken_;
   Next();
   return line;
 }

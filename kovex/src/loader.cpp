@@ -72,6 +72,18 @@ bool KvRxDynamicLinker::loadModule(const std::u16string& path, bool printIt) {
 
 namespace {
 
+std::u16string& LastLoadFailure() {
+  static std::u16string failure;
+  return failure;
+}
+
+// Why the module did not load, kept for the caller and printed when asked.
+bool LoadFailed(const std::u16string& why, bool printIt) {
+  LastLoadFailure() = why;
+  if (printIt) kvutPrintf(why + u"\n");
+  return false;
+}
+
 bool LoadNow(const std::u16string& path, bool printIt) {
   if (LoadedModule* loaded = Find(path)) {
     ++loaded->references;
@@ -79,14 +91,10 @@ bool LoadNow(const std::u16string& path, bool printIt) {
   }
   const std::u16string full = FullPath(path);
   void* handle = platform::LoadModule(full);
-  if (!handle) {
-    if (printIt) kvutPrintf(u"Unable to load " + path + u": " + platform::LastModuleError() + u"\n");
-    return false;
-  }
+  if (!handle) return LoadFailed(u"Unable to load " + path + u": " + platform::LastModuleError(), printIt);
   if (!platform::FindExport(handle, "kvrxEntryPoint")) {
-    if (printIt) kvutPrintf(u"Unable to load " + path + u": no entry point.\n");
     platform::FreeModule(handle);
-    return false;
+    return LoadFailed(u"Unable to load " + path + u": no entry point.", printIt);
   }
   // The module is known to the loader while its init message runs, so that it
   // can find itself by name.
@@ -98,9 +106,8 @@ bool LoadNow(const std::u16string& path, bool printIt) {
         break;
       }
     }
-    if (printIt) kvutPrintf(u"Unable to load " + path + u": the module refused to load.\n");
     platform::FreeModule(handle);
-    return false;
+    return LoadFailed(u"Unable to load " + path + u": the module refused to load.", printIt);
   }
   for (LoadedModule& module : Modules())
     if (module.handle == handle) module.loadEnded = ++LoadsEnded();
@@ -109,6 +116,8 @@ bool LoadNow(const std::u16string& path, bool printIt) {
 }
 
 }  // namespace
+
+std::u16string kovex::LastModuleLoadFailure() { return LastLoadFailure(); }
 
 bool KvRxDynamicLinker::unloadModule(const std::u16string& fileName, bool printIt) {
   LoadedModule* module = Find(fileName);

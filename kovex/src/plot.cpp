@@ -138,11 +138,10 @@ PlotWindow PlotWindowOf(const GiRecording& recording) {
   constexpr double kLargestHalf = std::numeric_limits<double>::max() / 4;
   double width = std::min(box.maxX / 2 - box.minX / 2, kLargestHalf) * 2;
   double height = std::min(box.maxY / 2 - box.minY / 2, kLargestHalf) * 2;
-  // A drawing that is a point or a straight line along an axis gets a square
-  // window around it.
+  // A drawing that is a point gets a unit square around it; a straight line
+  // along an axis is as thin as a drawing can be, and gets the least aspect
+  // below, as any long thin drawing does.
   if (width == 0 && height == 0) width = height = 1;
-  if (width == 0) width = height;
-  if (height == 0) height = width;
   const double cx = box.minX / 2 + box.maxX / 2, cy = box.minY / 2 + box.maxY / 2;
   width *= 1 + 2 * kMargin;
   height *= 1 + 2 * kMargin;

@@ -3,6 +3,7 @@
 // parsing of numbers, points and snaps, keyword lists, and the SDK's
 // prompt calls.
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -21,6 +22,7 @@ constexpr int32_t kMaxSentInARow = 1000;
 
 struct PromptState {
   bool failed = false;
+  std::u16string failure;  // the first failure's message
   int32_t sentInARow = 0;
   Keywords pending;
   std::u16string lastKeyword;
@@ -55,11 +57,19 @@ bool IsCursorMove(std::u16string_view text) { return text.substr(0, 5) == u":mov
 
 void FailScript(const std::u16string& message) {
   if (!message.empty()) kvutPrintf(message + u"\n");
-  Prompts().failed = true;
+  PromptState& state = Prompts();
+  if (state.failure.empty()) {
+    // A message that opens with a line break (to end a prompt's line) names
+    // the failure from its text on.
+    const size_t text = message.find_first_not_of(u"\n");
+    if (text != std::u16string::npos) state.failure = message.substr(text);
+  }
+  state.failed = true;
 }
 
 bool Failed() { return Prompts().failed; }
 bool ScriptFailed() { return Failed(); }
+std::u16string ScriptFailure() { return Prompts().failure; }
 
 std::u16string WhereOf(const ScriptQueue::Line& line) {
   switch (line.origin) {
@@ -280,11 +290,40 @@ void SetLastKeyword(const std::u16string& keyword) { Prompts().lastKeyword = key
 // ---------------------------------------------------------------------------
 // The script file
 
+namespace {
+
+// Standard input, whole, up to `limit` bytes: false with the reason when it
+// holds more or cannot be read.
+bool ReadStandardInput(size_t limit, std::vector<uint8_t>& bytes, std::u16string& why) {
+  bytes.clear();
+  uint8_t chunk[1 << 16];
+  for (;;) {
+    const size_t read = std::fread(chunk, 1, sizeof chunk, stdin);
+    if (bytes.size() + read > limit) {
+      why = u"is larger than the host reads";
+      return false;
+    }
+    bytes.insert(bytes.end(), chunk, chunk + read);
+    if (read < sizeof chunk) break;
+  }
+  if (std::ferror(stdin)) {
+    why = u"cannot be read";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool LoadScript(const std::u16string& path, std::u16string* error) {
   std::vector<uint8_t> bytes;
   std::u16string why;
-  if (!ReadWholeFile(path, static_cast<int64_t>(kMaxScriptBytes), bytes, why)) {
-    *error = path + u" " + (why == u"is larger than the host reads" ? u"is larger than 16 MiB" : why);
+  // "-" is standard input, read whole before the first command runs.
+  const bool standardInput = path == u"-";
+  const std::u16string name = standardInput ? std::u16string(u"standard input") : path;
+  if (standardInput ? !ReadStandardInput(kMaxScriptBytes, bytes, why)
+                    : !ReadWholeFile(path, static_cast<int64_t>(kMaxScriptBytes), bytes, why)) {
+    *error = name + u" " + (why == u"is larger than the host reads" ? u"is larger than 16 MiB" : why);
     return false;
   }
   // A byte-order mark is no part of the first command.
@@ -299,7 +338,7 @@ bool LoadScript(const std::u16string& path, std::u16string* error) {
     // Only a line of more bytes than characters allowed can hold too many.
     if (end - start > kMaxScriptLine &&
         platform::Utf8ToUtf16(text.substr(start, end - start - (text[end - 1] == '\r' ? 1 : 0))).size() > kMaxScriptLine) {
-      *error = path + u": line " + Number(number) + u" has more than 4,096 characters";
+      *error = name + u": line " + Number(number) + u" has more than 4,096 characters";
       return false;
     }
     start = end + 1;

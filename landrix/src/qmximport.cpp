@@ -76,8 +76,10 @@ void QmxImportCommand() {
   std::vector<uint8_t> bytes;
   std::u16string why;
   QmxRecord record;
+  // A refused file, a module that does not take it or an import that does
+  // not happen fail the command: nothing was imported.
   if (!ReadFileBytes(path, bytes, why) || !ReadQmxRecordFile(bytes, record, why)) {
-    kvutPrintf(u"The record file " + path + u" is refused: " + why + u".\n");
+    kvedCommandFailed(u"the record file " + path + u" is refused: " + why + u".");
     return;
   }
   VersionCall version = nullptr;
@@ -92,17 +94,22 @@ void QmxImportCommand() {
     break;
   }
   if (!roundabout || !version) {
-    kvutPrintf(u"No loaded module takes model-exchange roundabouts.\n");
+    kvedCommandFailed(u"no loaded module takes model-exchange roundabouts.");
     return;
   }
   int32_t orvVersion = 0, orvBuild = 0, orvInterface = 0;
   const bool accepted = version(record.interfaceVersion(), &orvVersion, &orvBuild, &orvInterface);
   kvutPrintf(u"orvInterOp_version(" + Number(record.interfaceVersion()) + u"): " + Number(orvVersion) + u" " +
              Number(orvBuild) + u" " + Number(orvInterface) + u" " + Truth(accepted) + u"\n");
-  if (!accepted) return;
+  if (!accepted) {
+    kvedCommandFailed(u"the module refuses interface version " + Number(record.interfaceVersion()) +
+                      u": nothing is imported.");
+    return;
+  }
   const bool imported =
       roundabout(kvdbWorkingDatabase(), static_cast<ORV_INTEROP::ORVRoundaboutData*>(record.data()));
   kvutPrintf(std::u16string(u"orvInterOp_handleRoundabout: ") + Truth(imported) + u"\n");
+  if (!imported) kvedCommandFailed(u"the roundabout was not imported.");
 }
 
 constexpr char16_t kCommandGroup[] = u"LANDRIX_QMX";

@@ -8,7 +8,10 @@
 #   written in is found before the script runs; nothing is written then. A
 #   --root that is not there is refused (2) unless --create-root makes it; a
 #   module that is not there is named with the folder modules are looked in
-#   (1). A long thin drawing plots on a page a tenth as high as it is wide.
+#   (1). A long thin drawing, a line along an axis among them, plots on a
+#   page a tenth as high as it is wide; a point on a square page; a drawing
+#   that draws nothing is said to have nothing to plot. An empty file is no
+#   drawing (4). Every failing run names its failure on standard error too.
 #   cmake -DKOVEX=<console> -DWORK=<scratch folder> -DSCRIPTS=<folder of fill.scr> -P CheckDrawingFiles.cmake
 
 include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
@@ -138,4 +141,64 @@ run(0 -i thin.dxf --plot thin.png)
 png_size("${WORK}/thin.png" width height)
 if(NOT width EQUAL 2000 OR NOT height EQUAL 200)
   fail("the long thin drawing plots ${width} x ${height}, not 2000 x 200")
+endif()
+# A line along an axis is the thinnest drawing of all: it too is centred on
+# a page a tenth as high (or wide) as it is long. A single point has no
+# length, and plots on a square page; a drawing whose entities draw nothing
+# (an invisible line) is said to have nothing to plot, on a white square.
+function(one_entity_dxf name entity)
+  string(REPLACE ";" "\n" groups "${entity}")
+  file(WRITE "${WORK}/${name}.dxf" "  0\nSECTION\n  2\nENTITIES\n  0\n${groups}\n  0\nENDSEC\n  0\nEOF\n")
+endfunction()
+one_entity_dxf(along-x "LINE;  8;0; 10;0; 20;0; 11;1000; 21;0")
+one_entity_dxf(along-y "LINE;  8;0; 10;5; 20;-300; 11;5; 21;300")
+one_entity_dxf(point "POINT;  8;0; 10;3; 20;4")
+one_entity_dxf(invisible "LINE;  8;0; 60;1; 10;0; 20;0; 11;10; 21;10")
+foreach(case IN ITEMS "along-x;2000;200;drawn" "along-y;200;2000;drawn" "point;2000;2000;drawn"
+                      "invisible;2000;2000;nothing")
+  list(GET case 0 name)
+  list(GET case 1 wide)
+  list(GET case 2 high)
+  list(GET case 3 shown)
+  run(0 -i ${name}.dxf --plot ${name}.png)
+  png_size("${WORK}/${name}.png" width height)
+  if(NOT width EQUAL wide OR NOT height EQUAL high)
+    fail("${name}.dxf plots ${width} x ${height}, not ${wide} x ${high}")
+  endif()
+  if(shown STREQUAL "nothing" AND NOT last_output MATCHES "model space holds 1 LINE\\.\n.*nothing to plot\n")
+    fail("${name}.dxf, whose line draws nothing, was not said to have nothing to plot:\n${last_output}")
+  elseif(shown STREQUAL "drawn" AND last_output MATCHES "nothing to plot")
+    fail("${name}.dxf was said to have nothing to plot:\n${last_output}")
+  endif()
+endforeach()
+
+# A failing run names its failure on standard error as well as in the
+# transcript on standard output; a run that ends well writes nothing there.
+file(WRITE "${WORK}/empty.dxf" "")
+file(MAKE_DIRECTORY "${WORK}/folder2.dxf")
+foreach(case IN ITEMS
+        "1;Cannot load the module no_such_module: there is no file;-l;no_such_module"
+        "4;Cannot open the drawing: empty.dxf: line 1: the file is empty: it is not a drawing;-i;empty.dxf;-o;never.dxf"
+        "4;Cannot open the drawing: broken.dxf: line 9;-i;broken.dxf"
+        "5;Cannot save the drawing: ;-i;a.dxf;-o;folder2.dxf"
+        "5;Cannot plot: the folder ${WORK}/missing does not exist.;-i;a.dxf;--plot;missing/a.png")
+  list(POP_FRONT case expected said)
+  run(${expected} ${case})
+  string(FIND "${last_output}" "${said}" in_transcript)
+  string(FIND "${last_errors}" "kovex: ${said}" in_errors)
+  if(in_transcript EQUAL -1 OR in_errors EQUAL -1)
+    fail("kovex ${case} (exit ${expected}) did not name its failure \"${said}\" in the transcript and on "
+         "standard error:\n${last_output}\nstandard error:\n${last_errors}")
+  endif()
+  if(last_errors MATCHES "Saved ")
+    fail("the transcript went to standard error:\n${last_errors}")
+  endif()
+endforeach()
+if(EXISTS "${WORK}/never.dxf")
+  fail("an empty file given as the drawing was saved")
+endif()
+execute_process(COMMAND "${KOVEX}" -i a.dxf -o fine.dxf WORKING_DIRECTORY "${WORK}" INPUT_FILE /dev/null
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT result EQUAL 0 OR NOT errors STREQUAL "" OR NOT output MATCHES "Saved fine\\.dxf\\.\n")
+  fail("a run that ended well (exit ${result}) wrote on standard error:\n${errors}")
 endif()

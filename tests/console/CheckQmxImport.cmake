@@ -9,7 +9,8 @@
 # the saved drawing holds one roundabout of four arms, "Example Roundabout",
 # centred at (0,0), its arms numbered 1 to 4 before their roads' names, which
 # the picture shows with its island's kerb and a clear carriageway. A file
-# announcing interface version 2 is refused and imports nothing.
+# announcing interface version 2 is refused and imports nothing: the import
+# fails, and with it the script (3); so does a file that is no record file.
 #   cmake -DKOVEX=<console> -DEXAMPLE_ROOT=<example data> -DTOOL=<host_junction_drawings>
 #         -DPICTURE_TOOL=<host_swept_path_picture> -DWORK=<scratch folder> -P CheckQmxImport.cmake
 
@@ -61,13 +62,25 @@ run_program(0 "${PICTURE_TOOL}" --probes "${root}" "${drawings}/qmx-out.dxf" "${
             "-13.081,13.081=page" "-14.496,14.496=page")
 message(STATUS "${last_output}")
 
-run_program(0 "${KOVEX}" --landrix -l swpc230_CRX --root "${root}" -i "${drawings}/qmx-roads.dxf"
+# The refusal fails the import, and so the script (3), at its first import:
+# nothing is imported, nothing saved, and standard error says why.
+run_program(3 "${KOVEX}" --landrix -l swpc230_CRX --root "${root}" -i "${drawings}/qmx-roads.dxf"
             -s "${drawings}/qmx-import-v2.scr" -o "${WORK}/qmx-v2.dxf")
-if(NOT last_output MATCHES "orvInterOp_version\\(2\\): 1901 1515 1 false\n" OR
-   last_output MATCHES "orvInterOp_handleRoundabout")
-  fail("a file of interface version 2 was not refused:\n${last_output}")
+set(refused "QMXIMPORT failed (line 2): the module refuses interface version 2: nothing is imported.")
+string(FIND "${last_output}" "orvInterOp_version(2): 1901 1515 1 false\n${refused}\n" in_transcript)
+string(FIND "${last_errors}" "kovex: the script failed: ${refused}\n" in_errors)
+if(in_transcript EQUAL -1 OR in_errors EQUAL -1 OR last_output MATCHES "orvInterOp_handleRoundabout")
+  fail("a file of interface version 2 was not refused as a failure:\n${last_output}\n${last_errors}")
 endif()
-if(last_output MATCHES "PathoraJunction")
-  fail("a file of interface version 2 imported a roundabout:\n${last_output}")
+if(last_output MATCHES "PathoraJunction" OR EXISTS "${WORK}/qmx-v2.dxf")
+  fail("a file of interface version 2 imported a roundabout, or the drawing was saved:\n${last_output}")
 endif()
-run_program(1 "${TOOL}" same-junction "${WORK}/tool-root" "${WORK}/qmx-v2.dxf" "${WORK}/qmx-v2.dxf")
+# A record file that is not one fails the import the same way.
+file(WRITE "${WORK}/not-a-record.qmxr" "not a record file\n")
+file(WRITE "${WORK}/bad-record.scr" "QMXIMPORT\n${WORK}/not-a-record.qmxr\n")
+run_program(3 "${KOVEX}" --landrix -l swpc230_CRX --root "${root}" -i "${drawings}/qmx-roads.dxf"
+            -s "${WORK}/bad-record.scr")
+if(NOT last_output MATCHES "QMXIMPORT failed \\(line 2\\): the record file [^\n]*not-a-record\\.qmxr is refused: " OR
+   NOT last_errors MATCHES "kovex: the script failed: QMXIMPORT failed")
+  fail("a record file that is not one was not refused as a failure:\n${last_output}\n${last_errors}")
+endif()

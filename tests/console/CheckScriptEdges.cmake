@@ -12,7 +12,12 @@
 #   would have written is there;
 # - the closing of the host shows no dialog line for a dialog no command
 #   opened (the interactive and the core extension, in both editions of the
-#   host); a dialog a command opened closes once.
+#   host); a dialog a command opened closes once;
+# - a script that ends at a prompt, or at the first dialog of its last
+#   command, fails there (3), named on standard error; one whose last
+#   command is complete, or that cancels or ends a selection, ends well;
+# - "-s -" runs the script piped to standard input; without it piped lines
+#   are not run, and the console says so on standard error.
 #   cmake -DKOVEX=<console> -DEXAMPLE_ROOT=<example data> -DWORK=<scratch folder> -P CheckScriptEdges.cmake
 
 include(${CMAKE_CURRENT_LIST_DIR}/ConsoleChecks.cmake)
@@ -101,6 +106,85 @@ foreach(first IN ITEMS "OK" "Cancel" "REGEN")
   endif()
 endforeach()
 
+# A script that ends where the user would still be asked: at a prompt, or
+# while the first dialog of its last command waits for its first answer (the
+# vehicle dialog of a drive with no default vehicle, the roundabout report).
+# Either fails the script (3) at the command's line, saves nothing, and names
+# the failure on standard error too. A script whose last command has its
+# answers, or that cancels at a selection ("^C") or ends one (Enter), ends
+# well.
+# Each case: the exit code, the drawing, what the failure says, the script's
+# lines.
+foreach(case IN ITEMS
+        "3|road|script ended while DriveFollow waited for the answer of its dialog (line 1)|DriveFollow"
+        "3|road|@PROMPT_END@|DriveFollow\nRigid truck"
+        "3|roundabout|script ended while RoundaboutReport waited for the answer of its dialog (line 1)|RoundaboutReport"
+        "0|roundabout||RoundaboutReport\nOK"
+        "0|road||DriveFollow\nRigid truck\n15,0"
+        "0|road||LIST\n^C"
+        "0|road||LIST\n\n")
+  if(NOT case MATCHES "^([0-9])\\|([a-z]+)\\|([^|]*)\\|(.*)$")
+    fail("a case of the script ends is not \"code|drawing|failure|lines\": ${case}")
+  endif()
+  set(expected "${CMAKE_MATCH_1}")
+  set(drawing "${CMAKE_MATCH_2}")
+  set(said "${CMAKE_MATCH_3}")
+  set(lines "${CMAKE_MATCH_4}")
+  file(WRITE "${WORK}/ends.scr" "${lines}\n")
+  file(REMOVE "${WORK}/ends.dxf")
+  run_program(${expected} "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${drawings}/${drawing}.dxf"
+              -s "${WORK}/ends.scr" -o "${WORK}/ends.dxf")
+  string(REPLACE "\n" " | " shown "${lines}")
+  if(expected EQUAL 0)
+    if(NOT EXISTS "${WORK}/ends.dxf" OR last_output MATCHES "script ended")
+      fail("the script \"${shown}\" did not end well:\n${last_output}")
+    endif()
+    continue()
+  endif()
+  set(prompt_end "script ended while LNDCDRIVEFOLLOW waited for an entity (line 2)")
+  string(REPLACE "@PROMPT_END@" "${prompt_end}" said "${said}")
+  string(FIND "${last_output}" "\n${said}\n" in_transcript)
+  string(FIND "${last_errors}" "kovex: the script failed: ${said}\n" in_errors)
+  if(in_transcript EQUAL -1 OR in_errors EQUAL -1 OR EXISTS "${WORK}/ends.dxf" OR last_output MATCHES "Saved ")
+    fail("the script \"${shown}\" did not fail where it ended, naming it on standard error, or saved:\n"
+         "${last_output}\nstandard error:\n${last_errors}")
+  endif()
+endforeach()
+# The vehicle dialog's failure comes right after the dialog, before anything
+# the command would have done with no vehicle.
+file(WRITE "${WORK}/ends.scr" "DriveFollow\n")
+run_program(3 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${drawings}/road.dxf" -s "${WORK}/ends.scr")
+string(CONCAT expected_lines "[SelectVehicle] Choose a vehicle (default: none)\n"
+              "script ended while DriveFollow waited for the answer of its dialog (line 1)\n")
+string(FIND "${last_output}" "${expected_lines}" at)
+if(at EQUAL -1)
+  fail("the drive's dialog did not fail the script as it waited:\n${last_output}")
+endif()
+
+# Commands on standard input: "-s -" runs them as the script; without it the
+# console runs none of them and says so on standard error.
+file(WRITE "${WORK}/piped.scr" "DriveFollow\nRigid truck\n15,0\n")
+foreach(case IN ITEMS "-s;-" "")
+  file(REMOVE "${WORK}/piped.dxf")
+  execute_process(COMMAND "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${drawings}/road.dxf" ${case}
+                          -o "${WORK}/piped.dxf"
+                  WORKING_DIRECTORY "${WORK}" INPUT_FILE "${WORK}/piped.scr"
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT result EQUAL 0 OR errors MATCHES "Sanitizer|runtime error")
+    fail("the run with \"${case}\" and a piped script ended with ${result}:\n${output}\n${errors}")
+  endif()
+  set(last_output "${output}")
+  contents_of(piped held)
+  if(case STREQUAL "-s;-")
+    if(NOT held STREQUAL "model space holds 1 LWPOLYLINE, 1 PathoraPath." OR NOT errors STREQUAL "")
+      fail("-s - did not run the piped script: ${held}\n${output}\n${errors}")
+    endif()
+  elseif(NOT held STREQUAL "model space holds 1 LWPOLYLINE." OR output MATCHES "Command: " OR
+         NOT errors MATCHES "kovex: standard input was not read: its lines did not run \\(-s - runs them as the script\\)\n")
+    fail("commands piped without -s - ran, or were dropped without a word: ${held}\n${output}\n${errors}")
+  endif()
+endforeach()
+
 # A target in a folder that is not there, or under a file: refused before
 # the script runs, which would write the template page.
 set(template "${drawings}/template.dxf")
@@ -141,7 +225,7 @@ count_of("[KillParkingRowPropertiesDialog] " closed)
 if(NOT shown EQUAL 1 OR NOT closed EQUAL 1)
   fail("the row's properties were shown ${shown} and closed ${closed} times, not once each:\n${last_output}")
 endif()
-file(WRITE "${WORK}/report.scr" "RoundaboutReport\n")
+file(WRITE "${WORK}/report.scr" "RoundaboutReport\nOK\n")
 run_program(0 "${KOVEX}" -l swpc230_KRX --root "${root}" -i "${drawings}/roundabout.dxf" -s "${WORK}/report.scr")
 count_of("[ShowRoundaboutReportDialog] " reported)
 if(NOT reported EQUAL 1 OR last_output MATCHES "\\[EditJunction\\]")

@@ -9,9 +9,10 @@ build-test/bin are BIN_DIR, the programs and modules under test,
 build/example-root a fresh copy of EXAMPLE_ROOT (one root for every block),
 tests/ and examples/ those of SOURCE_DIR. A block's lines run through /bin/sh, so its
 printf lines write the scripts its kovex lines take. A block that gives a script's lines (an indented block right after a
-text ending in "`name.scr` is") is written to that file before any block
-runs, as a user writes it first; when the name is a file of the sources, the
-block must equal it instead.
+text ending in "`name.scr` is") is written to that file in WORK before any
+block runs, as a user writes it first (a file of that name a user left in
+the checkout is not looked at); when the name lies in tests/ or examples/,
+the block must equal the file shipped there instead.
 
 Each kovex run must end with exit code 0, and every transcript line the
 README quotes for the block must be a line of its transcript. The quoted
@@ -50,11 +51,15 @@ NOT_RUN = {
 
 TRANSCRIPT_STARTS = ("Command: ", "[", "> ", "Status:", "Opened ", "Saved ", "Plotted ", "Host variables set ",
                      "Brindel Pathora ", "Calculating ", "Generating ", "Exporting ", "Progress: ", "orvInterOp_",
-                     "arm ", "... ")
+                     "arm ", "... ", "Grip ", "Number of Steps ", "Path Length: ", "Path Status: ", "Area of ",
+                     "Length of ")
 # The prefixes of the lines that run a program: the console, or a program of
 # the test build.
 RUN_PREFIXES = ("build/bin/kovex", "build-test/bin/")
 NOT_DONE_SECTION = "## What the system does not do here"
+# The folders of the checkout that the check's own folder shares (links to):
+# a script the README names in them is the file shipped there.
+SHARED_FOLDERS = ("tests", "examples")
 PLACEHOLDER = re.compile(r"<[a-z][a-z ]*>")
 KOVEX_TIMEOUT = 60
 
@@ -75,12 +80,18 @@ class Block:
             text = ""
         if text.strip():
             self.commands.append(text.strip())
-        self.runs_kovex = any(c.startswith(RUN_PREFIXES) for c in self.commands)
+        self.runs_kovex = any(runs_program(c) for c in self.commands)
         self.script_name = None   # the script file whose lines the block gives
         self.quotes = []          # transcript lines quoted after the block
 
     def kovex_line(self):
-        return next(c for c in self.commands if c.startswith(RUN_PREFIXES))
+        return next(c for c in self.commands if runs_program(c))
+
+
+def runs_program(command):
+    """Whether a command line runs the console or a program of the test
+    build, alone or at the end of a pipe."""
+    return any(part.strip().startswith(RUN_PREFIXES) for part in command.split("|"))
 
 
 def parse(readme):
@@ -185,7 +196,7 @@ def lay_out(source, bin_dir, example_root, work):
     os.symlink(bin_dir, os.path.join(top, "build", "bin"))
     os.symlink(bin_dir, os.path.join(top, "build-test", "bin"))
     shutil.copytree(example_root, os.path.join(top, "build", "example-root"), symlinks=True)
-    for folder in ("tests", "examples"):
+    for folder in SHARED_FOLDERS:
         os.symlink(os.path.join(source, folder), os.path.join(top, folder))
     return top
 
@@ -241,6 +252,40 @@ def test_only_programs(source):
     return names
 
 
+def write_scripts(blocks, source, top):
+    """The scripts whose lines the README gives, there before any block runs,
+    as a user writes them first: each is written into the check's own folder
+    TOP, where the commands run, whatever a file of that name in the
+    checkout holds (a user who followed the README has written it there).
+    Only a script of the folders the checkout ships and TOP shares (tests/,
+    examples/) is compared with that file instead: it must be the same. The
+    faults found, one line each."""
+    faults = []
+    for block in blocks:
+        if not block.script_name:
+            continue
+        text = "\n".join(block.lines) + "\n"
+        name = os.path.normpath(block.script_name)
+        if os.path.isabs(name) or name.startswith(".."):
+            faults.append(f"README line {block.first_line}: the script {block.script_name} lies outside the checkout")
+            continue
+        if name.split(os.sep)[0] in SHARED_FOLDERS:
+            shipped = os.path.join(source, name)
+            held = None
+            if os.path.isfile(shipped):
+                with open(shipped, encoding="utf-8") as file:
+                    held = file.read()
+            if held != text:
+                faults.append(f"README line {block.first_line}: the README's {block.script_name} is not the file "
+                              "of the sources")
+            continue
+        target = os.path.join(top, name)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(target, "w", encoding="utf-8") as file:
+            file.write(text)
+    return faults
+
+
 def readme_faults(readme, source, bin_dir):
     """What the README says that a user cannot run as it says: one line each."""
     faults = []
@@ -274,21 +319,9 @@ def main():
         print(f"FAIL: {fault}")
         unexpected += 1
     runs = 0
-    # The scripts whose lines the README gives are there before any block
-    # runs, as a user writes them first.
-    for block in blocks:
-        where = f"README line {block.first_line}"
-        if block.script_name:
-            text = "\n".join(block.lines) + "\n"
-            shipped = os.path.join(source, block.script_name)
-            if os.path.isfile(shipped):
-                with open(shipped, encoding="utf-8") as file:
-                    if file.read() != text:
-                        print(f"FAIL {where}: the README's {block.script_name} is not the file of the sources")
-                        unexpected += 1
-            else:
-                with open(os.path.join(top, block.script_name), "w", encoding="utf-8") as file:
-                    file.write(text)
+    for fault in write_scripts(blocks, source, top):
+        print(f"FAIL {fault}")
+        unexpected += 1
     for block in blocks:
         if block.script_name:
             continue

@@ -679,6 +679,10 @@ TEST_F(DrawingFileTest, BadFilesFailCleanlyWithWhereAndLeaveNothing) {
       {"a group code beyond 16 bits", patched(dxf, "100\r\nAcDbLine", "99999\r\nAcDbLine"), "line "},
       {"a number that is not one", patched(dxf, " 40\r\n2\r\n", " 40\r\n2x\r\n"), "line "},
       {"a handle that is not one", patched(dxf, "330\r\n0\r\n100\r\nAcDbSymbolTable", "330\r\nXYZ\r\n100\r\nAcDbSymbolTable"), "line "},
+      // Nothing to read is no drawing: opened as an empty one and saved, it
+      // would replace a drawing with nothing.
+      {"empty", "", "line 1: the file is empty: it is not a drawing"},
+      {"a comment alone", "999\r\nwritten by hand\r\n", "line 1: the file holds no group: it is not a drawing"},
   };
   for (const Case& c : dxfCases) {
     WriteText(dir_.path() / "bad.dxf", c.dxf);

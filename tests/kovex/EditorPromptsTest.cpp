@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string_view>
 
@@ -237,6 +238,101 @@ TEST_F(EditorTest, AScriptThatEndsWhileAPromptWaitsAnswersCancelAndFails) {
                               u"kvtest: point (0,0,0) -5002", u"commandCancelled ASKPOINT"}));
 }
 
+TEST_F(EditorTest, TheScriptsFirstFailureIsKeptAsItWasPrinted) {
+  EXPECT_EQ(kovex::ScriptFailure(), u"");
+  EXPECT_EQ(Run({u"ASKPOINT"}), kovex::kExitScriptFailed);
+  // Without the line break that ends the prompt's line.
+  EXPECT_EQ(kovex::ScriptFailure(), u"script ended while ASKPOINT waited for a point (line 1)");
+  kovex::ResetEditor();
+  EXPECT_EQ(kovex::ScriptFailure(), u"");
+  EXPECT_EQ(Run({u"ASKENTITY", u"50,50"}), kovex::kExitScriptFailed);
+  EXPECT_EQ(kovex::ScriptFailure(), u"ASKENTITY failed: \"50,50\" (line 2) picks nothing.");
+}
+
+// A dialog as the user-interface module shows one: it takes the next line
+// when it is "OK"; with no line left it asks whether the script ended before
+// its command was given any answer.
+void ShowDialog() {
+  kvutPrintf(u"[Dialog]\n");
+  kovex::ScriptQueue& script = kovex::ScriptLines();
+  if (script.empty()) {
+    kovex::ScriptEndsAtDialog();
+    return;
+  }
+  if (script.front() == u"OK") script.pop_front();
+}
+
+// DIALOGFIRST shows its dialog before its prompt for a point, DIALOGONLY
+// shows its dialog alone; DIALOGAFTER asks for a point first.
+class DialogEndTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    ASSERT_TRUE(kvedAddCommand(u"DIALOGTESTS", u"DIALOGFIRST", u"", kKvCmdModal, [] {
+      ShowDialog();
+      KvGePoint3d point;
+      if (!kovex::ScriptFailed()) kvedGetPoint(nullptr, u"Point after the dialog: ", point);
+    }));
+    ASSERT_TRUE(kvedAddCommand(u"DIALOGTESTS", u"DIALOGONLY", u"", kKvCmdModal, ShowDialog));
+    ASSERT_TRUE(kvedAddCommand(u"DIALOGTESTS", u"DIALOGAFTER", u"", kKvCmdModal, [] {
+      KvGePoint3d point;
+      if (kvedGetPoint(nullptr, u"Point before the dialog: ", point) == kKvNormal) ShowDialog();
+    }));
+  }
+  void TearDown() override {
+    kvedRemoveGroup(u"DIALOGTESTS");
+    EditorTest::TearDown();
+  }
+};
+
+TEST_F(DialogEndTest, AScriptThatEndsAtItsLastCommandsFirstDialogFailsThere) {
+  const struct {
+    const char* name;
+    std::vector<std::u16string> lines;
+    int32_t exitCode;
+    std::u16string failure;
+  } cases[] = {
+      {"the command alone", {u"DIALOGFIRST"}, 3,
+       u"script ended while DIALOGFIRST waited for the answer of its dialog (line 1)"},
+      {"after other commands", {u"DIALOGAFTER", u"1,1", u"", u"; done", u"DIALOGFIRST"}, 3,
+       u"script ended while DIALOGFIRST waited for the answer of its dialog (line 5)"},
+      // The same end at the command's prompt fails alike.
+      {"its answer, then its prompt", {u"DIALOGFIRST", u"OK"}, 3,
+       u"script ended while DIALOGFIRST waited for a point (line 2)"},
+      {"complete", {u"DIALOGFIRST", u"OK", u"2,2"}, 0, u""},
+      {"a dialog alone", {u"DIALOGONLY"}, 3, u"script ended while DIALOGONLY waited for the answer of its dialog (line 1)"},
+      {"a dialog alone, answered", {u"DIALOGONLY", u"OK"}, 0, u""},
+      // Once the command took a line, a dialog with nothing left answers its
+      // default, as for a line that is not its answer.
+      {"a dialog after an answer", {u"DIALOGAFTER", u"1,1"}, 0, u""},
+      {"a dialog after the answer on the command's line", {u"DIALOGAFTER 1,1"}, 0, u""},
+      {"cancelled at the prompt before it", {u"DIALOGAFTER", u"^C"}, 0, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kovex::ResetEditor();
+    kovex::ClearTranscript();
+    for (const std::u16string& line : c.lines) kovex::ScriptLines().push_back(line);
+    EXPECT_EQ(kovex::RunScript(), c.exitCode) << platform::Utf16ToUtf8(kovex::Transcript());
+    EXPECT_EQ(kovex::ScriptFailure(), c.failure);
+    if (!c.failure.empty()) {
+      EXPECT_TRUE(Printed(u"\n" + c.failure + u"\n")) << platform::Utf16ToUtf8(kovex::Transcript());
+    }
+  }
+}
+
+TEST_F(DialogEndTest, ADialogOfACommandTheScriptDidNotStartNeverFails) {
+  // The command run by a module (or a test) with no script line: the dialog
+  // answers its default.
+  EXPECT_TRUE(kovex::RunCommand(u"DIALOGONLY"));
+  EXPECT_TRUE(Printed(u"[Dialog]"));
+  EXPECT_FALSE(kovex::ScriptFailed());
+  EXPECT_EQ(kovex::ScriptFailure(), u"");
+  // And a dialog shown outside any command.
+  EXPECT_FALSE(kovex::ScriptEndsAtDialog());
+  EXPECT_FALSE(kovex::ScriptFailed());
+}
+
 TEST_F(EditorTest, EmptyAndCommentLinesAreSkippedBetweenCommands) {
   EXPECT_EQ(Run({u"", u"; a comment", u"  ", u"ASKPOINT", u"1,1", u""}), 0);
   EXPECT_TRUE(Printed(u"point (1,1,0) 5100"));
@@ -267,6 +363,44 @@ TEST(ScriptFileTest, ScriptsAreBoundedAndNamedByLine) {
   EXPECT_FALSE(kovex::LoadScript(name, &error));
   EXPECT_NE(error.find(u"larger than 16 MiB"), std::u16string::npos);
   EXPECT_TRUE(kovex::ScriptLines().empty());
+}
+
+// "-" reads the script from standard input, whole, with the bounds of a
+// file.
+TEST(ScriptFileTest, DashReadsStandardInputWithTheBoundsOfAFile) {
+  testing_support::TempDir dir;
+  const auto path = dir.path() / "stdin.scr";
+  std::u16string error;
+  const struct {
+    const char* name;
+    std::string text;
+    bool loads;
+    std::u16string says;
+  } cases[] = {
+      {"two lines", "ERASE\r\nlast", true, u""},
+      {"empty", "", true, u""},
+      {"a line too long", "ERASE\n" + std::string(4097, 'x') + "\n", false,
+       u"standard input: line 2 has more than 4,096 characters"},
+      {"too large", std::string(kovex::kMaxScriptBytes + 1, '\n'), false, u"standard input is larger than 16 MiB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kovex::ResetEditor();
+    kovex_test::WriteText(path, c.text);
+    ASSERT_NE(std::freopen(path.c_str(), "rb", stdin), nullptr);
+    error.clear();
+    EXPECT_EQ(kovex::LoadScript(u"-", &error), c.loads) << testing_support::U8(error);
+    EXPECT_EQ(error, c.says);
+    if (c.loads && !c.text.empty()) {
+      ASSERT_EQ(kovex::ScriptLines().size(), 2u);
+      EXPECT_EQ(kovex::ScriptLines().take().text, u"ERASE");
+      EXPECT_EQ(kovex::ScriptLines().take().text, u"last");
+    } else {
+      EXPECT_TRUE(kovex::ScriptLines().empty());
+    }
+  }
+  ASSERT_NE(std::freopen("/dev/null", "rb", stdin), nullptr);
+  kovex::ResetEditor();
 }
 
 TEST(ScriptFileTest, AScriptOfShortLinesAtTheLimitTakesLittleMoreThanItsSize) {

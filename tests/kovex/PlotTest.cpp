@@ -178,7 +178,10 @@ TEST(PlotWindowTest, TheDrawnBoxWithAMarginAndALongSideOf2000) {
       {"wide", {{0, 0, 5}, {100, 50, -3}}, -5, -2.5, 105, 52.5, 2000, 1000},
       {"tall", {{10, 0, 0}, {30, 80, 0}}, 9, -4, 31, 84, 500, 2000},
       {"a point: a unit square", {{3, 4, 0}}, 2.45, 3.45, 3.55, 4.55, 2000, 2000},
-      {"along x: square", {{0, 0, 0}, {10, 0, 0}}, -0.5, -5.5, 10.5, 5.5, 2000, 2000},
+      // A line along an axis is the thinnest of drawings: 11 by nothing with
+      // the margins, then a tenth of that across, about the line.
+      {"along x: a tenth high", {{0, 0, 0}, {10, 0, 0}}, -0.5, -0.55, 10.5, 0.55, 2000, 200},
+      {"along y: a tenth wide", {{3, -20, 0}, {3, 20, 0}}, 0.8, -22, 5.2, 22, 200, 2000},
       // 110 by 1.1 with the margins: the height grows to a tenth of the
       // width, 11, about the middle (y 0.5).
       {"long and thin: a tenth high", {{0, 0, 0}, {100, 1, 0}}, -5, -5, 105, 6, 2000, 200},

@@ -81,6 +81,8 @@ class KOVEX_API ScriptQueue {
   void clear();
   // The number of the last script line taken (0 before the first).
   int32_t lastNumber() const { return last_; }
+  // How many lines were taken so far, of every origin.
+  int64_t takenCount() const { return taken_; }
   // A line of text sent to the command line: after the sent text still
   // waiting, before the script's lines.
   void pushSent(std::u16string text);
@@ -102,16 +104,18 @@ class KOVEX_API ScriptQueue {
   size_t at_ = 0, waiting_ = 0;
   bool made_ = false;
   int32_t added_ = 0, last_ = 0;
+  int64_t taken_ = 0;
 };
 KOVEX_API ScriptQueue& ScriptLines();
 
 // The bounds of a script: its file and each line.
 inline constexpr uintmax_t kMaxScriptBytes = 16u << 20;
 inline constexpr size_t kMaxScriptLine = 4096;
-// Reads a script file into the queue (CR at line ends dropped). False, with
-// the reason (naming the line) in `error`, for a file that cannot be read,
-// is larger than 16 MiB or has a line longer than 4,096 characters; nothing
-// is queued then.
+// Reads a script file into the queue (CR at line ends dropped); the path
+// "-" reads standard input, whole, before anything runs. False, with the
+// reason (naming the line) in `error`, for a file that cannot be read, is
+// larger than 16 MiB or has a line longer than 4,096 characters; nothing is
+// queued then.
 KOVEX_API bool LoadScript(const std::u16string& path, std::u16string* error);
 // Runs the queued lines as commands ("Command: X" is printed) until they run
 // out or the script fails: 0, or 3 when it failed (an unknown command, a
@@ -119,6 +123,17 @@ KOVEX_API bool LoadScript(const std::u16string& path, std::u16string* error);
 // a command that threw).
 KOVEX_API int32_t RunScript();
 KOVEX_API bool ScriptFailed();
+// The script's first failure as the transcript said it (empty while it has
+// not failed): what a failed run names on standard error.
+KOVEX_API std::u16string ScriptFailure();
+// For a dialog about to take its answer from the script: whether the script
+// ended before the command it ran last was given any answer. A user's dialog
+// would wait there, as a prompt would: the script fails as at a prompt
+// ("script ended while NAME waited for the answer of its dialog (line N)")
+// and true is returned; the dialog then answers as it does with no line.
+// False, and nothing happens, when a line waits, the command took a line of
+// the script, or no command of the script runs.
+KOVEX_API bool ScriptEndsAtDialog();
 // The script fails with a message (printed on a line of its own); every later
 // prompt answers cancel at once. For a reader outside the host (a module's
 // dialog) that was given a line meant for it that it cannot take.
@@ -251,6 +266,10 @@ KOVEX_API void WriteInstallationRegistry(const std::u16string& binFolder);
 // Lets every application be demand-loaded again (each is tried once per
 // run).
 KOVEX_API void ForgetDemandLoads();
+
+// Why the last module that failed to load did not load, as the loader says
+// it ("Unable to load PATH: ...").
+KOVEX_API std::u16string LastModuleLoadFailure();
 
 // Exit codes of the console beyond those of its usage: a failed script (3),
 // an unreadable drawing (4), a failed save (5), the host's abort (6).
