@@ -481,13 +481,15 @@ double UICalculateDynamicsMinRadius(void*, double speed, ScalingUnitDetails spee
 // line to the next prompt or command.
 
 // The next script line when `isAnswer` takes it (the line is then used up).
-// A script that ended before the command showing the dialog had any answer
-// fails here, as at a prompt: a user's dialog would wait for its answer.
+// A dialog whose default gives no answer (a vehicle dialog with no default
+// vehicle) fails a script that ended before the command showing it had any
+// answer, as a prompt does: a user's dialog would wait there. One whose
+// default answers (OK) closes with it, and the command completes.
 template <typename IsAnswer>
-bool TakeAnswer(IsAnswer isAnswer, std::u16string* taken) {
+bool TakeAnswer(IsAnswer isAnswer, std::u16string* taken, bool defaultAnswers = true) {
   auto& script = kovex::ScriptLines();
   if (script.empty()) {
-    kovex::ScriptEndsAtDialog();
+    if (!defaultAnswers) kovex::ScriptEndsAtDialog();
     return false;
   }
   if (!isAnswer(script.front())) return false;
@@ -595,7 +597,7 @@ int32_t UISelectVehicle(VehicleSelection* choice) {
     found = FindVehicleNamed(line);
     return found.Library != nullptr;
   };
-  if (TakeAnswer(isAnswer, &answer)) {
+  if (TakeAnswer(isAnswer, &answer, fallback.Library != nullptr)) {
     const std::u16string word = platform::AsciiLower(TrimmedLine(answer));
     if (word == u"cancel") return 0;
     if (word == u"ok") found = fallback;
@@ -1169,7 +1171,7 @@ int32_t UIParkingLayoutExplorer(DrawingSettings* settings, int32_t mode, int32_t
   if (mode != kChoose && !named) return OkCancelDialog(u"ParkingLayoutExplorer", given);
   kvutPrintf(u"[ParkingLayoutExplorer] " + given + u"\n");
   std::u16string answer;
-  if (!TakeAnswer(isStandard, &answer)) return 0;
+  if (!TakeAnswer(isStandard, &answer, false)) return 0;
   if (chosen) *static_cast<ParkingLayoutStandard**>(chosen) = found;
   return 1;
 }
@@ -1194,7 +1196,7 @@ int32_t UIShowAccessRoadDialog(WindowHandle, DrawingSettings* settings, double* 
     return parse(line) || platform::AsciiLower(TrimmedLine(line)) == u"cancel";
   };
   std::u16string answer;
-  if (!TakeAnswer(isAnswer, &answer) || !parse(answer)) return 0;
+  if (!TakeAnswer(isAnswer, &answer, false) || !parse(answer)) return 0;
   // The user types the width in drawing units; the engine is handed it in
   // stored units, as the standard's road widths are.
   if (width) *width = w * StoredUnitsPerDrawingUnit(settings);
@@ -1366,7 +1368,7 @@ int32_t UIBoardingBridgeExplorer(DrawingSettings* settings, int32_t choose, int3
     found = FindBridgeDefinitionNamed(settings, line);
     return found != nullptr;
   };
-  if (TakeAnswer(isDefinition, &answer)) {
+  if (TakeAnswer(isDefinition, &answer, choose == 0)) {
     if (chosen) *chosen = found;
     return 1;
   }

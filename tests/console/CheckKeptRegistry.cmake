@@ -33,7 +33,7 @@ endif()
 # command alone.
 string(REPLACE "num LOADCTRLS=10\n" "num LOADCTRLS=14\n" kept "${kept}")
 file(WRITE "${registry}" "${kept}")
-file(WRITE "${WORK}/about.scr" "lndcAboutPathora\nOK\n")
+file(WRITE "${WORK}/about.scr" "lndcAboutPathora\n")
 run_program(0 "${KOVEX}" --root "${root}" -s "${WORK}/about.scr")
 if(NOT last_output MATCHES "Command: lndcAboutPathora\n.*\\[ShowAboutDialog\\] Brindel Pathora")
   fail("the about box did not run from the kept entry:\n${last_output}")

@@ -107,18 +107,18 @@ foreach(first IN ITEMS "OK" "Cancel" "REGEN")
 endforeach()
 
 # A script that ends where the user would still be asked: at a prompt, or
-# while the first dialog of its last command waits for its first answer (the
-# vehicle dialog of a drive with no default vehicle, the roundabout report).
+# while the first dialog of its last command waits for an answer its default
+# does not give (the vehicle dialog of a drive with no default vehicle).
 # Either fails the script (3) at the command's line, saves nothing, and names
 # the failure on standard error too. A script whose last command has its
-# answers, or that cancels at a selection ("^C") or ends one (Enter), ends
-# well.
+# answers, whose dialog closes with its default (the roundabout report's OK),
+# or that cancels at a selection ("^C") or ends one (Enter), ends well.
 # Each case: the exit code, the drawing, what the failure says, the script's
 # lines.
 foreach(case IN ITEMS
         "3|road|script ended while DriveFollow waited for the answer of its dialog (line 1)|DriveFollow"
         "3|road|@PROMPT_END@|DriveFollow\nRigid truck"
-        "3|roundabout|script ended while RoundaboutReport waited for the answer of its dialog (line 1)|RoundaboutReport"
+        "0|roundabout||RoundaboutReport"
         "0|roundabout||RoundaboutReport\nOK"
         "0|road||DriveFollow\nRigid truck\n15,0"
         "0|road||LIST\n^C"
