@@ -906,7 +906,9 @@ TEST(PolylineOffsetsTest, OffsetCirclesThatMissMeetOnTheFirstOnlyWhenTheyShareAC
     EXPECT_NEAR(corner.R1, 11, 1e-12);
     EXPECT_NEAR(corner.R2, 9 - row.delta, 1e-12);
     EXPECT_EQ(corner.join, row.join);
-    if (row.join) EXPECT_TRUE(Near(corner.Q, P(9, 0), 1e-9));
+    if (row.join) {
+      EXPECT_TRUE(Near(corner.Q, P(9, 0), 1e-9));
+    }
   }
 }
 
