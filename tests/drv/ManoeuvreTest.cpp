@@ -340,7 +340,7 @@ TEST_F(ManoeuvreTest, TrimCutsAStraightDriveAtTheFootOfThePerpendicular) {
 // with one point later on moved next to the target (a drive that comes back
 // round). A segment barely nearer than the best (squared distance 0.09 down
 // to 0.04) takes over only while fewer than 25 segments have been counted
-// since the best; one nearer by more than 1.0 (1.44 down to 0) always does.
+// since the best; after that only one nearer by more than 1.0 does.
 // The drive is then cut back to the best point's step (each foot lies at the
 // step's end, so the step is kept whole).
 TEST_F(ManoeuvreTest, TrimTakesALaterApproachOnlyWithinItsWindowOrWhenClearlyNearer) {
@@ -356,6 +356,9 @@ TEST_F(ManoeuvreTest, TrimTakesALaterApproachOnlyWithinItsWindowOrWhenClearlyNea
       {"barely nearer, 25 segments on", 25, 0.3, 0.2, 10},
       {"clearly nearer, 25 segments on", 25, 1.2, 0, 35},
       {"clearly nearer, 26 segments on", 26, 1.2, 0, 36},
+      // 1.44 down to 0.09 and to 0.49: nearer by 1.35 and by 0.95.
+      {"nearer by more than 1, 25 segments on", 25, 1.2, 0.3, 35},
+      {"nearer by less than 1, 25 segments on", 25, 1.2, 0.7, 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
