@@ -336,6 +336,49 @@ TEST_F(ManoeuvreTest, TrimCutsAStraightDriveAtTheFootOfThePerpendicular) {
   EXPECT_FALSE(plan.Steps[1].StepActive);
 }
 
+// A straight drive of 40 steps whose nearest approach is at its 10th point,
+// with one point later on moved next to the target (a drive that comes back
+// round). A segment barely nearer than the best (squared distance 0.09 down
+// to 0.04) takes over only while fewer than 25 segments have been counted
+// since the best; after that only one nearer by more than 1.0 does.
+// The drive is then cut back to the best point's step (each foot lies at the
+// step's end, so the step is kept whole).
+TEST_F(ManoeuvreTest, TrimTakesALaterApproachOnlyWithinItsWindowOrWhenClearlyNearer) {
+  struct Case {
+    const char* Name;
+    int32_t After;   // segments after the 10th point's
+    double Side;     // the target's distance beside the 10th point
+    double Left;     // the moved point's distance from the target
+    int32_t EndsAt;  // in steps
+  };
+  const Case cases[] = {
+      {"barely nearer, 24 segments on", 24, 0.3, 0.2, 34},
+      {"barely nearer, 25 segments on", 25, 0.3, 0.2, 10},
+      {"clearly nearer, 25 segments on", 25, 1.2, 0, 35},
+      {"clearly nearer, 26 segments on", 26, 1.2, 0, 36},
+      // 1.44 down to 0.09 and to 0.49: nearer by 1.35 and by 0.95.
+      {"nearer by more than 1, 25 segments on", 25, 1.2, 0.3, 35},
+      {"nearer by less than 1, 25 segments on", 25, 1.2, 0.7, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = Truck();
+    PathSection* section = Section(path, kCommandBearing);
+    section->StartPoint = LastPoint(path);
+    double left = 40 * step_;
+    while (left > 0) ASSERT_EQ(DriveTrialChunk(path, section, 0, &left, step_), 1);
+    PathPoint* tenth = section->StartPoint;
+    for (int32_t i = 0; i < 10; ++i) tenth = NextPoint(tenth);
+    const sPoint target{tenth->Location[0].x, tenth->Location[0].y + c.Side, 0};
+    PathPoint* moved = tenth;
+    for (int32_t i = 0; i < c.After; ++i) moved = NextPoint(moved);
+    moved->Location[0] = {target.x, target.y - c.Left, 0};
+    ASSERT_EQ(TrimToNearestApproach(path, section, &target, nullptr), 1);
+    EXPECT_NEAR(LastPoint(path)->DistanceFromStartofPathInDU, c.EndsAt * step_, 1e-9);
+    Drop(path);
+  }
+}
+
 // The plan is cut where the trimmed drive ends (3.3 steps): the step that
 // ends at or beyond it ends there and the plan stops after it; a plan that
 // ends before it is stretched to it.

@@ -136,6 +136,10 @@ TEST_F(ScriptDecodeTest, Errors) {
       {u"A 0 20", 10578, 0},
       {u"F L 400", 10444, 0},
       {u"F L -361", 10444, 0},
+      // Just beyond a whole turn either way, and after "R", which negates.
+      {u"F L 360.000001", 10444, 0},
+      {u"F L R-360.000001", 10444, 0},
+      {u"F C -0.5", 10447, 0},
       {u"F C U0 B90", 10578, 0},
       {u"F C 0", 10447, 0},
       {u"F L C0", 10446, 0},
