@@ -1205,4 +1205,38 @@ TEST_F(PathFrameTest, OldAxleHeightAdjustments) {
     EXPECT_EQ(lead.AxleHeightAdjustment[4], 0);
   }
 }
+
+// A record that cannot be read (newer data, data older than 300, a stream
+// already failed) is refused before anything of the path changes.
+TEST_F(PathFrameTest, AnUnreadableRecordLeavesThePathAsItWas) {
+  const std::vector<uint8_t> good = Written();
+  struct Case {
+    const char* name;
+    int32_t version;  // 0: the stream has failed before
+    int32_t status;
+  };
+  const Case cases[] = {{"newer data", kCurrentDataVersion + 1, -16}, {"older than 300", 299, -1}, {"failed", 0, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    PathSection* section = CreatePathSection(path, nullptr, nullptr);
+    section->Command = kCommandSteered;
+    section->RequestedLengthInDU = 1;
+    ASSERT_EQ(RecalculatePath(path, nullptr, 0, 0, 0, 0), 1);
+    const int32_t points = Count(path->Points);
+    ASSERT_GT(points, 1);
+    std::vector<uint8_t> bytes = good;
+    if (c.version != 0) Put(bytes, 0, c.version);
+    ByteReader in(bytes, 0);
+    if (c.version == 0) in.reader.Status = -1;
+    EXPECT_EQ(ReadPathDetailsFromStream(&in.reader, u"Path", path), c.status);
+    EXPECT_EQ(Count(path->Points), points);
+    EXPECT_EQ(Count(path->Sections), 1);
+    EXPECT_EQ(Count(path->Models), 1);
+    if (DrawingSettings* settings = path->HostData.DrawingSettings) {
+      settings->IncompatibleData = 0;
+      settings->BetaDataFlag = 0;
+    }
+  }
+}
 }  // namespace
