@@ -660,6 +660,91 @@ TEST_F(ReportFormsTest, OutlineIdListsEndAtTheirMarkOrAfter501) {
   }
 }
 
+// The single-record report of old data: a full list of 500 outline ids or
+// of 100 offsets is followed by one more value, read and dropped; a shorter
+// list ends at its 0; below 301 no offsets are filed.
+TEST_F(ReportFormsTest, OldReportListsEndAtTheirMarkOrWhenFull) {
+  struct Case {
+    const char* name;
+    int32_t version;
+    int32_t ids;
+    int32_t offsets;
+  };
+  const Case cases[] = {
+      {"full lists", 420, 500, 100}, {"shorter lists", 420, 499, 99}, {"before the offsets", 300, 500, 0}};
+  // Report attributes; the display attributes of data below 303 carry values
+  // that later data dropped and lack the line-type and layer numbers.
+  auto attributes = [](OldForm& f) -> OldForm& {
+    if (f.v >= 303) return f.ReportAttributes();
+    f.Long(1);
+    for (int32_t i = 0; i < 2; ++i) {
+      f.Long(0).Long(0).Long(0).Long(0).Text("").Long(0);  // legacy, colour, line type and its flag
+      f.Long(1000).Long(0);                                // scale and its flag
+      f.Long(0).Long(0);                                   // legacy line weight and its flag
+      f.Text("").Text("").Text("").Text("");               // three legacy texts, the layer
+    }
+    return f;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OldForm form(c.version);
+    form.Long(4).Long(1);
+    if (c.version < 303) form.Text("").Text("").Text("");
+    form.Text("Layer").Text("Old").Text("");
+    for (int32_t i = 1; i <= c.ids; ++i) form.Long(100 + i);
+    form.Long(c.ids == kLegacyOutlineIds ? 99999 : 0);  // the dropped value, or the end mark
+    form.Long(3).Long(5);                                 // the two chassis flags
+    if (c.version >= 301) {
+      for (int32_t i = 1; i <= c.offsets; ++i) form.Long(10 * i);
+      form.Long(c.offsets == kLegacyOffsets ? 88888 : 0);
+      form.Text("offsets");
+    }
+    auto envelope = [&] {
+      form.Long(0);  // flags
+      attributes(form);
+      for (int32_t k = 0; k < 2; ++k) {
+        form.Longs(2);  // an offset and its flags
+        attributes(form);
+      }
+    };
+    attributes(form);  // chassis
+    form.Long(0);
+    attributes(form);  // spaced chassis
+    attributes(form);  // tracks
+    envelope();        // track envelope
+    form.Long(0).Long(0).Long(0);  // body: no ids, two flags
+    if (c.version >= 301) form.Long(0).Text("");
+    attributes(form);  // body
+    form.Long(0);
+    attributes(form);  // spaced body
+    attributes(form);  // loci
+    envelope();
+    form.Long(0).Long(0).Long(0);  // symbols: no ids, size, flags
+    if (c.version >= 301) form.Long(0).Text("");
+    attributes(form);
+    form.Long(0);
+    attributes(form);
+    form.Long(kSentinel);
+    ReportDetails* legacy = AllocateRecord<ReportDetails>(kStructIdReportDetails, "test", __LINE__);
+    ByteReader in(form.raw.bytes, c.version);
+    ASSERT_EQ(ReadReportDetailsFromStream(&in.reader, u"Report", legacy, settings_), 1);
+    int32_t sentinel = 0;
+    ReadLongFromStream(&in.reader, u"Sentinel", &sentinel);
+    EXPECT_EQ(sentinel, kSentinel);
+    EXPECT_EQ(legacy->ChassisUnitNumber[c.ids - 1], 100 + c.ids);
+    EXPECT_EQ(legacy->ChassisUnitNumber[c.ids], 0);
+    EXPECT_EQ(legacy->ChassisCommonFlags, 3);
+    EXPECT_EQ(legacy->ChassisFlags, 5);
+    EXPECT_EQ(legacy->ChassisOffsets[c.offsets], 0);
+    if (c.offsets > 0) {
+      EXPECT_EQ(legacy->ChassisOffsets[c.offsets - 1], 10 * c.offsets);
+    }
+    EXPECT_EQ(sCharString(legacy->ChassisOffsetsText), c.version >= 301 ? u"offsets" : u"");
+    EXPECT_EQ(sCharString(legacy->Title), u"Old");
+    ReleaseReportDetails(&legacy);
+  }
+}
+
 // A steering graph of data below 87500 takes its secondary and linked
 // steering attributes from its grid and axis ones; outside a path it gains
 // the display bits the older graph drew with.
