@@ -8,6 +8,7 @@
 
 using library_builder::Library;
 using library_builder::Place;
+using library_builder::RecordOf;
 using testing_support::EngineTest;
 
 namespace {
@@ -31,6 +32,8 @@ TEST_F(RunningGearTest, DefaultAxleGroupsByVehicleAndPosition) {
       {"type 0, tractor front", 1, -1, 0, -21, -2, -2},
       {"type 0, trailer front", 0, -1, 0, -25, -2, -2},
       {"type 0, rear", 1, -2, 0, -23, -2, -2},
+      {"articulated, tractor front", 1, -1, -2, -21, -2, -2},
+      {"articulated, trailer front", 0, -1, -2, -25, -2, -2},
   };
   Library library;
   for (const Case& c : cases) {
@@ -46,6 +49,13 @@ TEST_F(RunningGearTest, DefaultAxleGroupsByVehicleAndPosition) {
     EXPECT_EQ(group->Identical, 1);
     EXPECT_EQ(group->EvenlySpaced, 1);
     EXPECT_EQ(group->General.Status, -1);
+    EXPECT_EQ(group->AngleLimited, 0);
+    EXPECT_EQ(group->MaxSteeringAngle, 0);
+    EXPECT_EQ(group->MaxSteeringSpeed, 0);
+    EXPECT_EQ(group->Spacing, 0);
+    EXPECT_EQ(group->DrawbarLength, 0);
+    EXPECT_EQ(group->PivotOffset, 0);
+    EXPECT_EQ(group->SecondarySteeringFlags, 0);
     EXPECT_EQ(group->General.UseCount, 1);
     EXPECT_NE(group->General.DateStamp, 0);
     EXPECT_EQ(library->AxleGroups.Tail, group);
@@ -63,6 +73,18 @@ TEST_F(RunningGearTest, DefaultAxlesCouplingsAndLinkages) {
     EXPECT_EQ(axle->General.TypeID, -23);
     EXPECT_EQ(axle->TotalSubaxles, 2);
     EXPECT_EQ(axle->TotalBogieAxles, 1);
+    EXPECT_EQ(axle->General.CategoryID, -1);
+    EXPECT_EQ(axle->General.ClassificationID, -1);
+    EXPECT_EQ(axle->General.Status, -1);
+    EXPECT_EQ(axle->General.UseCount, 1);
+    EXPECT_EQ(axle->Track, 0);
+    EXPECT_EQ(axle->SubaxleSpacing[1], 0);
+    EXPECT_EQ(axle->StubAxleLength, 0);
+    EXPECT_EQ(axle->TyreDiameter, 0);
+    EXPECT_EQ(axle->Flags, 0);
+    EXPECT_EQ(axle->WheelSpacing, 0);
+    EXPECT_EQ(axle->BogieAxleSpacing, 0);
+    EXPECT_EQ(library->Axles.Tail, axle);
   }
   const Coupling* coupling = GetDefaultCoupling(library, 0, -3);
   EXPECT_EQ(coupling->Position, -3);
@@ -71,6 +93,13 @@ TEST_F(RunningGearTest, DefaultAxlesCouplingsAndLinkages) {
   EXPECT_EQ(coupling->Horizontal, 90000);
   EXPECT_EQ(coupling->AngleLimited, 1);
   EXPECT_EQ(coupling->HeightAsPrecedingUnit, 1);
+  EXPECT_EQ(coupling->General.TypeID, -1);  // generic
+  EXPECT_EQ(coupling->General.CategoryID, -1);
+  EXPECT_EQ(coupling->General.ClassificationID, -1);
+  EXPECT_EQ(coupling->Vertical, 0);
+  EXPECT_EQ(coupling->Twist, 0);
+  EXPECT_EQ(coupling->MaxLoadWeight, 0);
+  EXPECT_EQ(coupling->General.UseCount, 1);
   const Linkage* linkage = GetDefaultLinkage(library, -1);
   EXPECT_EQ(linkage->General.TypeID, -1);
   EXPECT_EQ(linkage->Basis, -2);
@@ -78,6 +107,12 @@ TEST_F(RunningGearTest, DefaultAxlesCouplingsAndLinkages) {
   EXPECT_EQ(linkage->Proportion, 1000);
   EXPECT_EQ(linkage->ProportionBasis, -2);
   EXPECT_EQ(linkage->IncrementType, -2);
+  EXPECT_EQ(linkage->General.CategoryID, -1);
+  EXPECT_EQ(linkage->General.ClassificationID, -1);
+  EXPECT_EQ(linkage->General.Status, -1);
+  EXPECT_EQ(linkage->Speed, 0);
+  EXPECT_EQ(linkage->Angle, 0);
+  EXPECT_EQ(linkage->General.UseCount, 1);
 }
 
 TEST_F(RunningGearTest, DefaultDimensions) {
@@ -103,6 +138,26 @@ TEST_F(RunningGearTest, DefaultDimensions) {
       {"a coupling over the axles", DefaultCouplingHeight(-2, 0, 1, 1000000, 0), 1000000},
       {"rail: half the wheel over the axles too", DefaultCouplingHeight(-1, 0, 1, 1000000, 0), 500000},
       {"away from the axles", DefaultCouplingHeight(-2, 0, 0, 1000000, 0), 500000},
+      {"rail away from the axles", DefaultCouplingHeight(-1, 0, 0, 1000000, 0), 500000},
+      // Each cell of the four cases, base 1,000,000.
+      {"rail spacing of an undercarriage's axles", DefaultAxleSpacing(-29, -1, 1000000), 705000},
+      {"fixed undercarriage spacing of axles", DefaultAxleSpacing(-29, -5, 1000000), 150000},
+      {"rail wheel diameter", DefaultWheelDiameter(-23, -1, 1000000, 2), 470000},
+      {"rail: one wheel is not doubled", DefaultWheelDiameter(-26, -1, 1000000, 1), 470000},
+      {"undercarriage wheel diameter", DefaultWheelDiameter(-33, -5, 1000000, 4), 100000},
+      {"nosewheel twin-wheel spacing", DefaultWheelSpacing(-26, -5, 1000000), 600000},
+      {"undercarriage twin-wheel spacing", DefaultWheelSpacing(-29, -5, 1000000), 80000},
+      {"other twin-wheel spacing", DefaultWheelSpacing(-23, -2, 1000000), 200000},
+      {"rail: one wheel does not take the base", DefaultWheelWidth(-23, -1, 1000000, 1), 63000},
+      {"single nosewheel takes the base", DefaultWheelWidth(-26, -5, 1000000, 1), 1000000},
+      {"nosewheel pair", DefaultWheelWidth(-26, -5, 1000000, 2), 300000},
+      {"single undercarriage wheel takes the base", DefaultWheelWidth(-33, -5, 1000000, 1), 1000000},
+      // Wheels that exactly fill the base keep their width; one more shares it.
+      {"nine wheels fit", DefaultWheelWidth(-23, -2, 1000000, 9), 100000},
+      {"ten wheels fill the base", DefaultWheelWidth(-23, -2, 1000000, 10), 100000},
+      {"eleven wheels share the base", DefaultWheelWidth(-23, -2, 1000000, 11), 1000000.0 / 11},
+      {"rail, fifteen wheels fit", DefaultWheelWidth(-23, -1, 2000000, 15), 126000},
+      {"rail, sixteen wheels share the base", DefaultWheelWidth(-23, -1, 2000000, 16), 125000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -152,8 +207,58 @@ TEST_F(RunningGearTest, AxleGroupsMatchWithTheirAxlesLinkagesAndPlaces) {
   second->DistanceX = -1400000;
   EXPECT_FALSE(AxleGroupsMatch(a, left, b, right));
   second->DistanceX = -1300000;
-  library_builder::RecordOf<Linkage>(GetNextOrderedChild(b, right, 0, kStructIdLinkage, nullptr))->Proportion = 999;
+  RecordOf<Linkage>(GetNextOrderedChild(b, right, 0, kStructIdLinkage, nullptr))->Proportion = 999;
   EXPECT_FALSE(AxleGroupsMatch(a, left, b, right));
+}
+
+// Couplings and linkages match on their own fields and on where their map
+// entries place them: the along-distance, direction and the two features;
+// the lateral distance takes no part.
+TEST_F(RunningGearTest, CouplingsAndLinkagesMatchFieldByField) {
+  struct Built {
+    ObjectMapEntry* coupling;
+    ObjectMapEntry* group;
+    ObjectMapEntry* linkage;
+  };
+  auto build = [](LibraryFileDetails* library) {
+    ObjectMapEntry* vehicle = library_builder::AddVehicle(library, library);
+    ObjectMapEntry* unit = library_builder::AddUnit(library, vehicle, true);
+    ObjectMapEntry* group = Place(library_builder::AddAxleGroup(library, unit, -1), 0);
+    library_builder::AddAxle(library, group);
+    ObjectMapEntry* coupling = Place(library_builder::AddCoupling(library, unit, -3), 3200000, group);
+    ObjectMapEntry* linkage = AddObjectToObjectMap(library, group, kMapLastChild, GetDefaultLinkage(library, -1));
+    return Built{coupling, group, linkage};
+  };
+  struct Case {
+    const char* what;
+    void (*change)(const Built&);
+    bool match;
+  };
+  const Case cases[] = {
+      {"as built", [](const Built&) {}, true},
+      {"the coupling's lateral place", [](const Built& b) { b.coupling->DistanceY = 50; }, true},
+      {"the coupling's along place", [](const Built& b) { b.coupling->DistanceX = 3200001; }, false},
+      {"the coupling's direction", [](const Built& b) { b.coupling->Direction = -1; }, false},
+      {"the coupling's own feature", [](const Built& b) { b.coupling->MyFeatureID = -101; }, false},
+      {"the coupling's from feature", [](const Built& b) { b.coupling->FromFeatureID = -101; }, false},
+      {"the coupling's pitch limit", [](const Built& b) { RecordOf<Coupling>(b.coupling)->Vertical = 1; }, false},
+      {"the coupling's load", [](const Built& b) { RecordOf<Coupling>(b.coupling)->MaxLoadWeight = 1; }, false},
+      {"the linkage's type number", [](const Built& b) { RecordOf<Linkage>(b.linkage)->General.TypeID = -2; },
+       false},
+      {"the linkage's angle", [](const Built& b) { RecordOf<Linkage>(b.linkage)->Angle = 1; }, false},
+      {"the linkage's place", [](const Built& b) { b.linkage->FromFeatureID = -101; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Library a, b;
+    const Built left = build(a);
+    const Built right = build(b);
+    c.change(right);
+    const bool couplings = CouplingsMatch(a, left.coupling, b, right.coupling);
+    const bool linkages = LinkagesMatch(a, left.linkage, b, right.linkage);
+    EXPECT_EQ(couplings && linkages, c.match);
+    EXPECT_EQ(AxleGroupsMatch(a, left.group, b, right.group), linkages);
+  }
 }
 
 }  // namespace

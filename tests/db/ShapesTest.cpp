@@ -78,6 +78,12 @@ TEST_F(ShapesTest, DefaultShapeGroupsAreNamedByType) {
     EXPECT_EQ(group->General.TypeID, c.expectedType);
     EXPECT_EQ(sCharString(group->Name), c.name);
     EXPECT_EQ(group->General.UseCount, 1);
+    EXPECT_EQ(group->General.Status, -1);
+    EXPECT_EQ(group->General.CategoryID, -1);
+    EXPECT_EQ(group->General.ClassificationID, -1);
+    EXPECT_EQ(group->ZOrder, 0);
+    EXPECT_EQ(sCharString(group->Group), u"");
+    EXPECT_EQ(library->ShapeGroups.Tail, group);
   }
 }
 
@@ -94,6 +100,10 @@ TEST_F(ShapesTest, DefaultShapesByVehicleGroupAndUnit) {
       {"an aircraft", -5, -2, -1, -55},
       {"a jet blast", -5, -7, -1, -60},
       {"a load", -3, -5, -1, -41},
+      {"the field of vision of a tram", -18, -9, -6, -45},
+      {"a temperature contour", -3, -6, -1, -60},
+      {"the load of an aircraft", -5, -5, -1, -41},
+      {"a rigid vehicle's body", -3, -2, -1, -41},
   };
   Library library;
   for (const Case& c : cases) {
@@ -105,6 +115,97 @@ TEST_F(ShapesTest, DefaultShapesByVehicleGroupAndUnit) {
   EXPECT_EQ(vision->Dim2, 180000);
   EXPECT_EQ(vision->Dim3, 90000);
   EXPECT_EQ(vision->Dim4, 10000000);
+  EXPECT_EQ(vision->Dim1, 0);
+  EXPECT_EQ(vision->General.Status, -1);
+  EXPECT_EQ(vision->General.UseCount, 1);
+  EXPECT_EQ(library->Shapes.Tail, vision);
+}
+
+// Every dimension of the parametric shapes as drawn: kept when set, else the
+// share of the length L or width W, truncated; any other field stays 0.
+TEST_F(ShapesTest, EveryDefaultedDimensionOfTheParametricShapes) {
+  Shape aircraft{};
+  aircraft.General.TypeID = -55;
+  aircraft.Dim1 = 40000000;  // L
+  aircraft.Dim2 = 5000000;   // W
+  aircraft.Dim4 = 11;
+  aircraft.TextHeight = 77;
+  aircraft.Flags = 1;
+  Shape drawn{};
+  ASSERT_EQ(CalculateDefaultValues(&aircraft, nullptr, nullptr, &drawn, nullptr), 1);
+  const int32_t expectedAircraft[16] = {40000000, 5000000,  24800000, 11,      2000000,  14400000,
+                                        6800000,  1600000,  38400000, 0,       1600000,  35600000,
+                                        2800000,  500000,   6000000,  11000000};
+  for (int32_t i = 0; i < 16; ++i) EXPECT_EQ(drawn.*kShapeDims[i], expectedAircraft[i]) << "Dim" << i + 1;
+  EXPECT_EQ(drawn.TextHeight, 0);
+  EXPECT_EQ(drawn.Flags, 0);
+
+  Shape jet{};
+  jet.General.TypeID = -60;
+  jet.Dim1 = 30000001;  // L
+  jet.Dim2 = 8000000;
+  jet.Dim5 = 5;
+  jet.Dim6 = 6;
+  jet.Dim7 = 7;
+  jet.Dim8 = 8;
+  jet.Dim9 = 9;
+  jet.Dim10 = 10;
+  jet.TextWidth = 44;
+  ASSERT_EQ(CalculateDefaultValues(&jet, nullptr, nullptr, &drawn, nullptr), 1);
+  const int32_t expectedJet[16] = {30000001, 8000000, 3000000, 15000000, 5, 6, 7, 8, 9, 0, 0, 0, 0, 0, 0, 0};
+  for (int32_t i = 0; i < 16; ++i) EXPECT_EQ(drawn.*kShapeDims[i], expectedJet[i]) << "Dim" << i + 1;
+  EXPECT_EQ(drawn.TextHeight, 1000000);
+  EXPECT_EQ(drawn.TextWidth, 0);
+  jet.Dim3 = 123;
+  jet.TextHeight = 400000;
+  CalculateDefaultValues(&jet, nullptr, nullptr, &drawn, nullptr);
+  EXPECT_EQ(drawn.Dim3, 123);
+  EXPECT_EQ(drawn.TextHeight, 400000);
+
+  Shape mirror{};
+  mirror.General.TypeID = -61;
+  mirror.Dim3 = 5;
+  CalculateDefaultValues(&mirror, nullptr, nullptr, &drawn, nullptr);
+  EXPECT_EQ(drawn.Dim1, 150000);
+  EXPECT_EQ(drawn.Dim2, 300000);
+  EXPECT_EQ(drawn.Dim3, 0);
+
+  Shape rectangle{};
+  rectangle.General.TypeID = -41;
+  rectangle.Dim1 = 4000000;
+  rectangle.TextHeight = 0;
+  CalculateDefaultValues(&rectangle, nullptr, nullptr, &drawn, nullptr);
+  EXPECT_EQ(drawn.Dim1, 0);
+  EXPECT_EQ(drawn.TextHeight, 0);
+}
+
+// Identical shapes and groups are found with their texts compared without
+// regard to case; a shape's text size takes no part, a group's order does.
+TEST_F(ShapesTest, IdenticalShapesAndGroupsAreFound) {
+  Library library;
+  Shape* stored = GetDefaultShape(library, -3, -2, -1);
+  CopyTosChar(kTest, __LINE__, &stored->Text, u"Cab");
+  stored->Dim1 = 5000000;
+  Shape other = *stored;
+  other.General.ID = 0;
+  other.Text = nullptr;
+  CopyTosChar(kTest, __LINE__, &other.Text, u"cAB");
+  other.TextHeight = 300000;
+  EXPECT_EQ(FindMatchingShapeID(library, &other), stored->General.ID);
+  other.Dim16 = 1;
+  EXPECT_EQ(FindMatchingShapeID(library, &other), 0);
+  CopyTosChar(kTest, __LINE__, &other.Text, nullptr);
+
+  ShapeGroup* group = GetDefaultShapeGroup(library, -5);
+  ShapeGroup same = *group;
+  same.General.ID = 0;
+  same.Name = nullptr;
+  same.Group = nullptr;
+  CopyTosChar(kTest, __LINE__, &same.Name, u"LOAD");
+  EXPECT_EQ(FindMatchingShapeGroupID(library, &same), group->General.ID);
+  same.ZOrder = 1;
+  EXPECT_EQ(FindMatchingShapeGroupID(library, &same), 0);
+  CopyTosChar(kTest, __LINE__, &same.Name, nullptr);
 }
 
 TEST_F(ShapesTest, DimensionsDrawnWhereTheShapesOwnAre0) {
@@ -322,6 +423,52 @@ TEST_F(ShapesTest, ReplacingShapesNeedsFullAccess) {
   EXPECT_EQ(shapeEntry->MyFeatureID, -61);
   EXPECT_EQ(RecordOf<Shape>(shapeEntry)->General.TypeID, -59);  // the tractor of an articulated vehicle
   EXPECT_EQ(Ordered(library, v.Tractor, kStructIdShapeGroup), std::vector<ObjectMapEntry*>{groupEntry});
+  // Both new entries sit at the place they are measured from.
+  for (const ObjectMapEntry* entry : {groupEntry, shapeEntry}) {
+    EXPECT_EQ(entry->DistanceX, 0);
+    EXPECT_EQ(entry->DistanceY, 0);
+    EXPECT_EQ(entry->DistanceZ, 0);
+    EXPECT_EQ(entry->Direction, -2);
+    EXPECT_EQ(entry->FromFeatureID, -102);
+    EXPECT_EQ(entry->LinkedToOMID, 0);
+  }
+  EXPECT_EQ(groupEntry->MyFeatureID, -102);
+
+  // A unit without a group of the type: the new group is measured from the
+  // unit's reference datum, the tractor's front axle group.
+  ObjectMapEntry* visionGroup = nullptr;
+  ObjectMapEntry* visionShape = nullptr;
+  ASSERT_EQ(ReplaceShapes(v.Vehicle, v.Tractor, &visionGroup, &visionShape, -9), 1);
+  ASSERT_NE(visionGroup, nullptr);
+  EXPECT_EQ(visionGroup->FromOMID, v.TractorFront->General.ID);
+  EXPECT_EQ(RecordOf<ShapeGroup>(visionGroup)->General.TypeID, -9);
+  EXPECT_EQ(RecordOf<Shape>(visionShape)->General.TypeID, -45);
+  EXPECT_EQ(Ordered(library, v.Tractor, kStructIdShapeGroup),
+            (std::vector<ObjectMapEntry*>{groupEntry, visionGroup}));
+}
+
+// A group that keeps no shape goes with the removed ones, and so does one
+// that had none; a group that keeps one stays.
+TEST_F(ShapesTest, RemovingAShapeTypeTakesEmptyGroups) {
+  Library library;
+  ObjectMapEntry* vehicle = library_builder::AddVehicle(library, library);
+  ObjectMapEntry* unit = library_builder::AddUnit(library, vehicle, true);
+  ObjectMapEntry* body = library_builder::AddShapeGroup(library, unit, -2);
+  ObjectMapEntry* rectangle = library_builder::AddShape(library, body, -41);
+  ObjectMapEntry* mirror = library_builder::AddShape(library, body, -61);
+  ObjectMapEntry* load = library_builder::AddShapeGroup(library, unit, -5);
+  ObjectMapEntry* loadRectangle = library_builder::AddShape(library, load, -41);
+  ObjectMapEntry* empty = library_builder::AddShapeGroup(library, unit, -9);
+  EXPECT_EQ(RemoveShapeType(library, unit, -41), 1);
+  EXPECT_EQ(rectangle->General.Deleted, 1);
+  EXPECT_EQ(RecordOf<Shape>(rectangle)->General.Deleted, 1);
+  EXPECT_EQ(mirror->General.Deleted, 0);
+  EXPECT_EQ(body->General.Deleted, 0);
+  EXPECT_EQ(loadRectangle->General.Deleted, 1);
+  EXPECT_EQ(load->General.Deleted, 1);
+  EXPECT_EQ(RecordOf<ShapeGroup>(load)->General.Deleted, 1);
+  EXPECT_EQ(empty->General.Deleted, 1);
+  EXPECT_EQ(Ordered(library, unit, kStructIdShapeGroup), std::vector<ObjectMapEntry*>{body});
 }
 
 TEST_F(ShapesTest, LinesAreNeverSharedAndCarryTheirPoints) {
@@ -348,6 +495,60 @@ TEST_F(ShapesTest, LinesAreNeverSharedAndCarryTheirPoints) {
   EXPECT_TRUE(VertexListsMatch(library, line, other, cloned));
   PointsOf(cloned->FirstVertexList->NextInShape)[0].y = 51;
   EXPECT_FALSE(VertexListsMatch(library, line, other, cloned));
+}
+
+// Copied from a library whose map is not current, a line takes every list of
+// its id ascending by number, an equal number before the one already there.
+TEST_F(ShapesTest, LinesCopiedWithoutAChainTakeTheirListsByNumber) {
+  Library library;
+  Shape* line = AddLine(library, {});
+  const struct {
+    int16_t number;
+    int32_t x;
+  } lists[] = {{2, 20}, {1, 10}, {2, 21}};
+  for (const auto& l : lists) {
+    VertexList* list = NewVertexList(library, line->General.ID, l.number, 2);
+    PointsOf(list)[0] = {l.x, 0, 0};
+    PointsOf(list)[1] = {l.x, 1, 0};
+  }
+  ASSERT_FALSE(ObjectMapIsCurrent(library));
+  Library other;
+  Shape* cloned = nullptr;
+  ASSERT_EQ(CloneShape(line, other, &cloned, 0), 1);
+  ASSERT_NE(cloned, nullptr);
+  EXPECT_EQ(cloned->PointCount, 6);
+  std::vector<int32_t> order;
+  for (const VertexList* list = cloned->FirstVertexList; list; list = list->NextInShape)
+    order.push_back(PointsOf(list)[0].x);
+  EXPECT_EQ(order, (std::vector<int32_t>{10, 21, 20}));
+}
+
+// With both chains built the points are compared in chain order, however
+// the lists split them; without chains each list must find one of the same
+// number with the same points.
+TEST_F(ShapesTest, VertexListsMatchByChainOrByNumber) {
+  Library a, b;
+  Shape* left = AddLine(a, {{{1, 1, 1}}, {{2, 2, 2}, {3, 3, 3}}});
+  Shape* right = AddLine(b, {{{1, 1, 1}, {2, 2, 2}}, {{3, 3, 3}}});
+  EXPECT_FALSE(VertexListsMatch(a, left, b, right));  // no chains: list 1 has one point against two
+  ASSERT_EQ(ForceObjectMapRebuild(a), 1);
+  ASSERT_EQ(ForceObjectMapRebuild(b), 1);
+  ASSERT_EQ(left->PointCount, 3);
+  EXPECT_TRUE(VertexListsMatch(a, left, b, right));
+  PointsOf(right->FirstVertexList->NextInShape)[0].z = 4;
+  EXPECT_FALSE(VertexListsMatch(a, left, b, right));
+
+  Library c, d;
+  Shape* first = AddLine(c, {{{1, 1, 1}}, {{2, 2, 2}, {3, 3, 3}}});
+  Shape* second = AddLine(d, {});
+  VertexList* two = NewVertexList(d, second->General.ID, 2, 2);
+  PointsOf(two)[0] = {2, 2, 2};
+  PointsOf(two)[1] = {3, 3, 3};
+  VertexList* one = NewVertexList(d, second->General.ID, 1, 1);
+  PointsOf(one)[0] = {1, 1, 1};
+  EXPECT_TRUE(VertexListsMatch(c, first, d, second));  // the same lists in another order
+  PointsOf(one)[0].x = 9;
+  EXPECT_FALSE(VertexListsMatch(c, first, d, second));
 }
 
 TEST_F(ShapesTest, StoringVertexListsReplacesAShapesLists) {

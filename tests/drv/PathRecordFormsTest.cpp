@@ -237,6 +237,16 @@ TEST_F(PathRecordFormsTest, SpineBlockOfEachVersion) {
       {"before sub-axle counts", 500, false, -8},    {"before reverse offsets", 754, false, -1},
       {"before body amounts", 102999, false, -1},    {"before body amounts, vertical", 102999, true, -1},
       {"before the unit categories", 304, false, -1},
+      {"the unit categories", 305, false, -17},
+      {"before the axle classifications", 419, false, -1},
+      {"the axle classifications", 420, false, -1},
+      {"the sub-axle counts", 501, false, -1},
+      {"before the flags' own form", 750, false, -1},
+      {"the reverse offsets", 755, false, -1},
+      {"the body amounts", 103000, false, -1},
+      {"before the obsolete point went", 160010, false, -1},
+      {"before the unit numbers", 160028, false, -1},
+      {"the unit numbers", 160029, false, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -367,6 +377,14 @@ TEST_F(PathRecordFormsTest, ModelOfEachVersion) {
       {"mode flag 1", 600, 1, 3, 3, 1234, 0, 7},
       {"before overturn and overrides", 500, 1, 3, 3, 1234, 0, 7},
       {"before the offset sides", 400, 1, 3, 3, 1234, 0, 0},
+      {"the last offsets without sides", 409, 1, 3, 3, 1234, 0, 0},
+      {"the offset sides", 410, 1, 3, 3, 1234, 0, 7},
+      {"702: mode flag 0", 702, 0, 3, 0, 1234, 0, 7},
+      {"703: no mode flag", 703, 0, 3, 3, 1234, 0, 7},
+      {"801: no overrides", 801, 1, 3, 3, 1234, 0, 7},
+      {"802: the overrides", 802, 1, 3, 3, 1234, 1, 7},
+      {"92199: the default lock rate", 92199, 1, 0xF, 0x7, 1234, 1, 7},
+      {"92200: the lock rate", 92200, 1, 0xF, 0xF, 0, 1, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -578,6 +596,153 @@ TEST_F(ReportFormsTest, OldListsOfAHundredOffsetsEndWithoutAMark) {
   ASSERT_EQ(offsets.size(), 100u);
   EXPECT_EQ(offsets.back(), 1000);
   EXPECT_EQ(subs[0]->SpacedOutlineNominalDistance, 777);
+}
+
+// The bound of 100 offsets holds below 88000 only: 99 offsets end with their
+// mark; from 88000 a list of 101 keeps all and ends with its mark.
+TEST_F(ReportFormsTest, OffsetListsAtTheVersionOfTheirBound) {
+  struct Case {
+    const char* name;
+    int32_t version;
+    int32_t values;
+    bool endMark;
+    size_t kept;
+  };
+  const Case cases[] = {
+      {"87999, 99 and the mark", 87999, 99, true, 99},
+      {"87999, 100 and one more value", 87999, 100, false, 100},
+      {"88000, 101 and the mark", 88000, 101, true, 101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OldForm form(c.version);
+    Head(form);
+    CommonStart(form, kSubReportSymbols);
+    for (int32_t i = 1; i <= c.values; ++i) form.Long(i * 10);
+    form.Long(c.endMark ? 0 : 99999);
+    CommonEnd(form);
+    form.Long(0).Long(kSentinel);
+    ASSERT_EQ(Read(form.raw.bytes, c.version), 1);
+    EXPECT_TRUE(sentinelRead_);
+    const auto subs = SubReports();
+    ASSERT_FALSE(subs.empty());
+    const auto offsets = Offsets(subs[0]);
+    ASSERT_EQ(offsets.size(), c.kept);
+    EXPECT_EQ(offsets.back(), static_cast<int32_t>(c.kept) * 10);
+    EXPECT_EQ(subs[0]->SpacedOutlineNominalDistance, 777);
+  }
+}
+
+// An outline id list ends at its 0 or after its 501st value, where the
+// detailed list begins.
+TEST_F(ReportFormsTest, OutlineIdListsEndAtTheirMarkOrAfter501) {
+  for (const int32_t n : {500, 501}) {
+    SCOPED_TRACE(n);
+    OldForm form(kCurrentDataVersion);
+    Head(form);
+    form.Long(kSubReportOutlineWithoutLoci).Long(-2);
+    form.Long(0).Long(1).Long(0).Long(0);  // z-order, flags, discrete flags, no offsets
+    form.ReportAttributes().Long(0).Long(777).ReportAttributes();
+    for (int32_t i = 1; i <= n; ++i) form.Long(1000 + i);
+    if (n < kOutlineTableEntries) form.Long(0);
+    form.Long(4242).Long(0);  // the detailed list: one id
+    form.Long(0).Long(kSentinel);
+    ASSERT_EQ(Read(form.raw.bytes, kCurrentDataVersion), 1);
+    EXPECT_TRUE(sentinelRead_);
+    const auto subs = SubReports();
+    ASSERT_FALSE(subs.empty());
+    ASSERT_EQ(subs[0]->Header.StructID, kSubReportOutlineWithoutLoci);
+    const SubReportOutlines* outlines = OutlinesOf(subs[0]);
+    ASSERT_NE(outlines, nullptr);
+    EXPECT_EQ(outlines->Plain.OMID[n - 1], 1000 + n);
+    EXPECT_EQ(outlines->Detailed.OMID[0], 4242);
+    EXPECT_EQ(outlines->Detailed.OMID[1], 0);
+  }
+}
+
+// The single-record report of old data: a full list of 500 outline ids or
+// of 100 offsets is followed by one more value, read and dropped; a shorter
+// list ends at its 0; below 301 no offsets are filed.
+TEST_F(ReportFormsTest, OldReportListsEndAtTheirMarkOrWhenFull) {
+  struct Case {
+    const char* name;
+    int32_t version;
+    int32_t ids;
+    int32_t offsets;
+  };
+  const Case cases[] = {
+      {"full lists", 420, 500, 100}, {"shorter lists", 420, 499, 99}, {"before the offsets", 300, 500, 0}};
+  // Report attributes; the display attributes of data below 303 carry values
+  // that later data dropped and lack the line-type and layer numbers.
+  auto attributes = [](OldForm& f) -> OldForm& {
+    if (f.v >= 303) return f.ReportAttributes();
+    f.Long(1);
+    for (int32_t i = 0; i < 2; ++i) {
+      f.Long(0).Long(0).Long(0).Long(0).Text("").Long(0);  // legacy, colour, line type and its flag
+      f.Long(1000).Long(0);                                // scale and its flag
+      f.Long(0).Long(0);                                   // legacy line weight and its flag
+      f.Text("").Text("").Text("").Text("");               // three legacy texts, the layer
+    }
+    return f;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OldForm form(c.version);
+    form.Long(4).Long(1);
+    if (c.version < 303) form.Text("").Text("").Text("");
+    form.Text("Layer").Text("Old").Text("");
+    for (int32_t i = 1; i <= c.ids; ++i) form.Long(100 + i);
+    form.Long(c.ids == kLegacyOutlineIds ? 99999 : 0);  // the dropped value, or the end mark
+    form.Long(3).Long(5);                                 // the two chassis flags
+    if (c.version >= 301) {
+      for (int32_t i = 1; i <= c.offsets; ++i) form.Long(10 * i);
+      form.Long(c.offsets == kLegacyOffsets ? 88888 : 0);
+      form.Text("offsets");
+    }
+    auto envelope = [&] {
+      form.Long(0);  // flags
+      attributes(form);
+      for (int32_t k = 0; k < 2; ++k) {
+        form.Longs(2);  // an offset and its flags
+        attributes(form);
+      }
+    };
+    attributes(form);  // chassis
+    form.Long(0);
+    attributes(form);  // spaced chassis
+    attributes(form);  // tracks
+    envelope();        // track envelope
+    form.Long(0).Long(0).Long(0);  // body: no ids, two flags
+    if (c.version >= 301) form.Long(0).Text("");
+    attributes(form);  // body
+    form.Long(0);
+    attributes(form);  // spaced body
+    attributes(form);  // loci
+    envelope();
+    form.Long(0).Long(0).Long(0);  // symbols: no ids, size, flags
+    if (c.version >= 301) form.Long(0).Text("");
+    attributes(form);
+    form.Long(0);
+    attributes(form);
+    form.Long(kSentinel);
+    ReportDetails* legacy = AllocateRecord<ReportDetails>(kStructIdReportDetails, "test", __LINE__);
+    ByteReader in(form.raw.bytes, c.version);
+    ASSERT_EQ(ReadReportDetailsFromStream(&in.reader, u"Report", legacy, settings_), 1);
+    int32_t sentinel = 0;
+    ReadLongFromStream(&in.reader, u"Sentinel", &sentinel);
+    EXPECT_EQ(sentinel, kSentinel);
+    EXPECT_EQ(legacy->ChassisUnitNumber[c.ids - 1], 100 + c.ids);
+    EXPECT_EQ(legacy->ChassisUnitNumber[c.ids], 0);
+    EXPECT_EQ(legacy->ChassisCommonFlags, 3);
+    EXPECT_EQ(legacy->ChassisFlags, 5);
+    EXPECT_EQ(legacy->ChassisOffsets[c.offsets], 0);
+    if (c.offsets > 0) {
+      EXPECT_EQ(legacy->ChassisOffsets[c.offsets - 1], 10 * c.offsets);
+    }
+    EXPECT_EQ(sCharString(legacy->ChassisOffsetsText), c.version >= 301 ? u"offsets" : u"");
+    EXPECT_EQ(sCharString(legacy->Title), u"Old");
+    ReleaseReportDetails(&legacy);
+  }
 }
 
 // A steering graph of data below 87500 takes its secondary and linked
@@ -1013,6 +1178,149 @@ TEST_F(PathFrameTest, RecordsAreConsumedWhetherOrNotTheyFindTheirParent) {
       ASSERT_NE(vertex, nullptr);
       EXPECT_EQ(vertex->Point.x, 7);
       EXPECT_EQ(vertex->Next, nullptr);
+    }
+  }
+}
+
+// A vertical-clearance path of data up to 180137 gets the warning test 23 on
+// every warning symbol; later data, and any other path, keeps its own.
+TEST_F(PathFrameTest, OldVerticalClearanceWarningsTakeTheirTest) {
+  struct Case {
+    int32_t version;
+    bool vertical;
+    int32_t testID;
+  };
+  const Case cases[] = {{180136, true, 23}, {180137, true, 23}, {180138, true, 5}, {180137, false, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    SCOPED_TRACE(c.vertical);
+    PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    path->VerticalClearance = c.vertical ? 1 : 0;
+    auto* warning = AllocateRecord<WarningSymbol>(kStructIdWarningSymbol, "test", __LINE__);
+    warning->TestID = 5;
+    AddToLList(warning, &path->HostData.WarningSymbols);
+    BufferWriter out;
+    ASSERT_EQ(WritePathDetailsToStream(&out.writer, u"Path", path), 1);
+    std::vector<uint8_t> bytes = out.Finish();
+    int32_t filed = 0;
+    std::memcpy(&filed, bytes.data(), 4);
+    ASSERT_EQ(filed, kCurrentDataVersion);
+    // Nothing of this record changes its form between these versions.
+    Put(bytes, 0, c.version);
+    PathHeader* copy = NewPath();
+    ByteReader in(bytes, 0);
+    ASSERT_EQ(ReadPathDetailsFromStream(&in.reader, u"Path", copy), 1);
+    ASSERT_EQ(Count(copy->HostData.WarningSymbols), 1);
+    EXPECT_EQ(static_cast<const WarningSymbol*>(copy->HostData.WarningSymbols.Head)->TestID, c.testID);
+  }
+}
+
+// A section of data below 703 files one value that is its drive flags only
+// when it is 1 or 2; from 703 the flags follow with their overturn values
+// (bit 0x4 or 0x8), and data up to 750 with bit 0x2 as well gains 0x20.
+TEST_F(PathFrameTest, OldSectionsDriveFlags) {
+  struct Case {
+    int32_t version;
+    int32_t filed;
+    int32_t flags;
+  };
+  const Case cases[] = {{702, 1, 1},     {702, 2, 2},     {702, 3, 0},     {702, 6, 0},
+                        {703, 6, 0x26},  {703, 2, 2},     {703, 4, 4},     {703, 0xA, 0x2A},
+                        {750, 6, 0x26},  {751, 6, 6},     {751, 0xA, 0xA}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    SCOPED_TRACE(c.filed);
+    OldPathForm form(c.version, 1);
+    form.Long(205).Long(1).Long(0).Long(1).Longs(3).Double(0).Long(0).Doubles(3);  // up to the radius
+    form.Long(c.filed);
+    if (c.version >= 703 && (c.filed & 0xC)) form.Doubles(10);  // the two overturn values, angles and points
+    form.Double(0).Long(0).Long(0).Double(0).Doubles(3);            // length, units, angle, point
+    form.Text("").Text("").Long(0);                                  // title, comment, end
+    form.End(true);
+    PathHeader* path = NewPath();
+    ByteReader in(form.raw.bytes, 0);
+    ASSERT_EQ(ReadPathDetailsFromStream(&in.reader, u"Path", path), 1);
+    ASSERT_NE(FirstSection(path), nullptr);
+    EXPECT_EQ(FirstSection(path)->RequestedDriveFlags, c.flags);
+  }
+}
+
+// A vertical-clearance path files three axle height adjustments per unit
+// entry from 675 (the fourth and fifth read as 0), none before; before 601
+// no path is filed as one.
+TEST_F(PathFrameTest, OldAxleHeightAdjustments) {
+  struct Case {
+    int32_t version;
+    bool vertical;
+    double first;
+  };
+  const Case cases[] = {{600, false, 0}, {674, true, 0}, {675, true, 0.1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    OldForm f(c.version);
+    f.Long(c.version).Long(1);
+    f.Long(c.version).Text("").Text("").Text("Host");
+    f.Unit().Double(0.000001).Double(1).Long(3).Long(0);
+    if (c.version >= 601) f.Long(c.vertical ? 1 : 0);
+    f.Long(1).Text("").ReportAttributes().ReportAttributes();
+    for (int32_t i = 0; i < 4; ++i) f.ReportAttributes();
+    f.Text("").Text("");
+    f.SpineHeader(1);
+    f.classificationRear = -2;  // a front bogie angle only
+    f.Unit(-1, c.vertical);
+    for (int32_t k = 0; k < 2; ++k) {
+      f.Long(206).Long(0).Double(0.25).Doubles(2).Double(1.5).Double(0).Long(0);
+      if (k == 0) f.Doubles(6);  // the first point's two locations
+      f.Doubles(2);              // heading, cut-in offset
+      f.Doubles(c.version >= 601 ? 1 : 2, 0.5);
+      if (c.vertical && c.version >= 675) f.Double(0.1).Double(0.2).Double(0.3);
+      f.Double(k).Doubles(2);
+    }
+    f.Long(0).Long(12345).Long(67890).Long(98765).Long(43210);
+    PathHeader* path = NewPath();
+    ByteReader in(f.raw.bytes, 0);
+    ASSERT_EQ(ReadPathDetailsFromStream(&in.reader, u"Path", path), 1);
+    EXPECT_EQ(path->VerticalClearance, c.vertical ? 1 : 0);
+    ASSERT_EQ(Count(path->Points), 2);
+    const UnitLocation& lead = UnitLocationsOf(LastPoint(path))[0];
+    EXPECT_EQ(lead.FrontBogieAngle, 0.5);
+    EXPECT_EQ(lead.AxleHeightAdjustment[0], c.first);
+    EXPECT_EQ(lead.AxleHeightAdjustment[2], c.first == 0 ? 0 : 0.3);
+    EXPECT_EQ(lead.AxleHeightAdjustment[3], 0);
+    EXPECT_EQ(lead.AxleHeightAdjustment[4], 0);
+  }
+}
+
+// A record that cannot be read (newer data, data older than 300, a stream
+// already failed) is refused before anything of the path changes.
+TEST_F(PathFrameTest, AnUnreadableRecordLeavesThePathAsItWas) {
+  const std::vector<uint8_t> good = Written();
+  struct Case {
+    const char* name;
+    int32_t version;  // 0: the stream has failed before
+    int32_t status;
+  };
+  const Case cases[] = {{"newer data", kCurrentDataVersion + 1, -16}, {"older than 300", 299, -1}, {"failed", 0, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    PathSection* section = CreatePathSection(path, nullptr, nullptr);
+    section->Command = kCommandSteered;
+    section->RequestedLengthInDU = 1;
+    ASSERT_EQ(RecalculatePath(path, nullptr, 0, 0, 0, 0), 1);
+    const int32_t points = Count(path->Points);
+    ASSERT_GT(points, 1);
+    std::vector<uint8_t> bytes = good;
+    if (c.version != 0) Put(bytes, 0, c.version);
+    ByteReader in(bytes, 0);
+    if (c.version == 0) in.reader.Status = -1;
+    EXPECT_EQ(ReadPathDetailsFromStream(&in.reader, u"Path", path), c.status);
+    EXPECT_EQ(Count(path->Points), points);
+    EXPECT_EQ(Count(path->Sections), 1);
+    EXPECT_EQ(Count(path->Models), 1);
+    if (DrawingSettings* settings = path->HostData.DrawingSettings) {
+      settings->IncompatibleData = 0;
+      settings->BetaDataFlag = 0;
     }
   }
 }
