@@ -295,6 +295,24 @@ TEST_F(PathCutTest, StartFromAPointOfAnotherVehicle) {
   EXPECT_EQ(first->PhysicalSteeringAngle, 0.1);
 }
 
+// Taking the start from another vehicle's point is done once the point's
+// place and steering are the first point's, whatever the path then drives:
+// here a section of 2 m on a model whose sections end at 1 m.
+TEST_F(PathCutTest, StartFromAnotherVehicleIsTakenWhenTheDriveFails) {
+  Steered(2);
+  FirstModel(path_)->MaxPathSectionLength = 1000000;
+  ASSERT_EQ(CalculateModelValues(path_, FirstModel(path_)), 1);
+  ASSERT_EQ(RecalculatePath(path_, nullptr, 0, 0, 0, 0), -1);
+  PathHeader* other = NewPath(library_, AddTractorSemiTrailer(library_).Vehicle);
+  PathPoint* from = FirstPoint(other);
+  UnitLocationsOf(from)[0].Point = {4, 5, 0};
+  from->PhysicalSteeringAngle = 0.1;
+  EXPECT_EQ(SetPathStartSettingsFromPathPoint(path_, from), 1);
+  EXPECT_EQ(UnitLocationsOf(FirstPoint(path_))[0].Point.x, 4);
+  EXPECT_EQ(FirstPoint(path_)->PhysicalSteeringAngle, 0.1);
+  EXPECT_TRUE(LastSection(path_)->StatusFlags & kSectionFailed) << LastPoint(path_)->StatusFlags;
+}
+
 TEST_F(PathCutTest, NearestSegmentTakesTheLaterOnATie) {
   sPLine line;
   for (double x : {0.0, 2.0, 4.0}) sPLine::Add(&line, x, 0.0);
