@@ -82,6 +82,25 @@ TEST_F(PathCutTest, UndoByADistanceFromTheEnd) {
   EXPECT_EQ(Count(path_->Sections), 2);
 }
 
+// The walk back takes steps while distance is left: a distance of exactly
+// one step of 0.25 m takes one, a micrometre more takes the next as well.
+TEST_F(PathCutTest, UndoTakesAStepWhileDistanceIsLeft) {
+  struct Case {
+    int32_t Distance;
+    int32_t Removed;
+  };
+  for (const Case& c : {Case{249999, 1}, Case{250000, 1}, Case{250001, 2}, Case{500000, 2}, Case{500001, 3}}) {
+    SCOPED_TRACE(c.Distance);
+    path_ = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    Steered(2);
+    ASSERT_EQ(RecalculatePath(path_, nullptr, 0, 0, 0, 0), 1);
+    ASSERT_EQ(Count(path_->Points), 9);
+    ASSERT_EQ(PathUndo(path_, c.Distance), 1);
+    EXPECT_EQ(Count(path_->Points), 9 - c.Removed);
+    EXPECT_NEAR(LastPoint(path_)->DistanceFromStartofPathInDU, 2 - 0.25 * c.Removed, 1e-9);
+  }
+}
+
 TEST_F(PathCutTest, CutFromTheStartMovesTheFirstPointModelAndDistances) {
   DriveThreeSections();
   PathPoint* cut = Point(10);  // the second point of the second section

@@ -333,6 +333,36 @@ TEST_F(PathRecordsTest, SectionsAtTheEndAndAfterAnother) {
   EXPECT_EQ(c->Model, a->Model);
 }
 
+// Split at a point: the new section starts there and takes the target; the
+// section split ends at that point's unit 0 forwards, at the rear coupling
+// point of the last unit (the extra entry) in reverse.
+TEST_F(PathRecordsTest, SectionSplitAtAPoint) {
+  PathHeader* path = NewPath(library_, AddTruck().Vehicle);
+  PathSection* a = CreatePathSection(path, nullptr, nullptr);
+  a->Command = kCommandSteered;
+  a->RequestedSteeringAngle = 0.1;
+  a->RequestedLengthInDU = 2;
+  ASSERT_EQ(RecalculatePath(path, nullptr, 0, 0, 0, 0), 1);
+  PathPoint* split = NextPoint(NextPoint(NextPoint(NextPoint(FirstPoint(path)))));
+  for (const int32_t direction : {kForwards, kReverse}) {
+    SCOPED_TRACE(direction);
+    a->Direction = direction;
+    a->RequestedPoint = {50, 60, 0};
+    PathSection* n = CreatePathSection(path, a, split);
+    EXPECT_EQ(NextSection(a), n);
+    EXPECT_EQ(n->StartPoint, split);
+    EXPECT_EQ(n->RequestedPoint.x, 50);
+    EXPECT_EQ(n->RequestedPoint.y, 60);
+    const sPoint& end = UnitLocationsOf(split)[direction == kReverse ? 1 : 0].Point;
+    EXPECT_EQ(a->RequestedPoint.x, end.x);
+    EXPECT_EQ(a->RequestedPoint.y, end.y);
+    EXPECT_EQ(n->Command, kCommandTargetPoint);
+    EXPECT_EQ(n->StopFlags, kStopTargetPoint);
+    EXPECT_EQ(n->StatusFlags, kSectionFresh);
+    EXPECT_EQ(n->Direction, direction);
+  }
+}
+
 TEST_F(PathRecordsTest, PointsComeBackToThePoolOfTheirUnitCount) {
   PathHeader* path = NewPath(library_, AddTruck().Vehicle);
   const int32_t freeBefore = FreePoints(1);
