@@ -109,7 +109,10 @@ int32_t SetPathStartSettingsFromPathPoint(PathHeader* path, PathPoint* point) {
     to[i].Angle = angle;
   }
   CalculateSpinePointsFromAngles(path, first, 1);
-  return PathCommand(path, '=', 0, point->PhysicalSteeringAngle, 0, 0, 0, nullptr);
+  // The start is taken once the first point holds it; how far the path then
+  // drives from it is the path's own state (its sections and error bits).
+  PathCommand(path, '=', 0, point->PhysicalSteeringAngle, 0, 0, 0, nullptr);
+  return 1;
 }
 
 int32_t PathDropLocationDetails(PathHeader* path, PathSection* section) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "PathTestSupport.h"
 #include "lib_geom.h"
@@ -251,6 +252,50 @@ TEST_F(PathCommandsTest, ResetDrivesASteeredSectionToItsTarget) {
   EXPECT_LE(Distance(LastPoint(path_)->Location[0], section->RequestedPoint), FirstModel(path_)->MaxDriveToErrorInDU);
 }
 
+// The reset turns stored steered, kept and released sections into target
+// sections; target, guided, followed and unstepped ones stay. (The start
+// carries an error bit, so nothing is driven and the flags stay as set.)
+TEST_F(PathCommandsTest, ResetTurnsStoredCommandsIntoTargets) {
+  struct Case {
+    int32_t Command;
+    int32_t DriveFlags;
+    int32_t After;
+    int32_t Stop;
+  };
+  const Case cases[] = {
+      {kCommandSteered, 0, kCommandTargetPoint, kStopTargetPoint},
+      {5, 0, kCommandTargetPoint, kStopTargetPoint},
+      {6, 0, kCommandTargetPoint, kStopTargetPoint},
+      {7, 0, kCommandTargetPoint, kStopTargetPoint},
+      {kCommandHandsOff, 0, kCommandPointBearing, kStopTargetPoint},
+      {kCommandBearing, 0, kCommandPointBearing, kStopTargetPoint},
+      {kCommandBearing, kDriveStaysBearing, kCommandBearing, kStopTargetPoint},
+      {kCommandVertical, 0, kCommandTargetPoint, kStopTargetPoint},
+      {13, 0, kCommandTargetPoint, kStopTargetPoint},
+      {kCommandTargetPoint, 0, kCommandTargetPoint, 0x77},
+      {kCommandPointBearing, 0, kCommandPointBearing, 0x77},
+      {kCommandGuided, 0, kCommandGuided, 0x77},
+      {kCommandFollow, 0, kCommandFollow, 0x77},
+      {kCommandNoStepping, 0, kCommandNoStepping, 0x77},
+  };
+  std::vector<PathSection*> sections;
+  for (const Case& c : cases) {
+    PathSection* section = CreatePathSection(path_, nullptr, nullptr);
+    section->Command = c.Command;
+    section->RequestedDriveFlags = c.DriveFlags;
+    section->StopFlags = 0x77;
+    section->RequestedLengthInDU = 10;  // no section is short: nothing merges
+    sections.push_back(section);
+  }
+  FirstPoint(path_)->StatusFlags = kPointInternalError;
+  RecalculatePath(path_, nullptr, 1, 0, 0, 0);
+  for (size_t i = 0; i < sections.size(); ++i) {
+    SCOPED_TRACE(cases[i].Command);
+    EXPECT_EQ(sections[i]->Command, cases[i].After);
+    EXPECT_EQ(sections[i]->StopFlags, cases[i].Stop);
+  }
+}
+
 TEST_F(PathCommandsTest, TitleAndComment) {
   EXPECT_EQ(PathCommand(path_, '4', 0, 0, 0, 0, 0, const_cast<char16_t*>(u"Depot")), 1);
   EXPECT_EQ(PathCommand(path_, '5', 0, 0, 0, 0, 0, const_cast<char16_t*>(u"Gate B")), 1);
@@ -296,6 +341,32 @@ TEST_F(OptimizeTest, ShortSectionsMergeButTheRunsLastStays) {
   EXPECT_EQ(Count(path_->Sections), 2);
   EXPECT_NEAR(FirstSection(path_)->RequestedPoint.x, FirstPoint(path_)->Location[0].x + 1.5, 1e-12);
   EXPECT_NE(testing_support::CommandLineCapture().find(u"2 target points removed"), std::u16string::npos);
+}
+
+// After a long first section, short ones (b x = 1 m) go while the lengths
+// dropped sum to less than 3.5 b x: with 1 + 1 + 1 + 0.5 = 3.5 dropped the
+// next 1 m section stays and the sum starts again; with 0.49 the sum is
+// 3.49, the next goes too and the one after it stays.
+TEST_F(OptimizeTest, DroppedLengthsSumToLessThanThreeAndAHalfSteps) {
+  for (const double fourth : {0.5, 0.49}) {
+    SCOPED_TRACE(fourth);
+    path_ = NewPath(library_, AddTractorSemiTrailer(library_).Vehicle);
+    const sPoint start = FirstPoint(path_)->Location[0];
+    double x = 2;
+    std::vector<double> targets{x};
+    for (const double length : {1.0, 1.0, 1.0, fourth, 1.0, 1.0}) targets.push_back(x += length);
+    targets.push_back(x + 20);
+    for (size_t i = 0; i < targets.size(); ++i) {
+      PathSection* s = CreatePathSection(path_, nullptr, nullptr);
+      s->Command = kCommandTargetPoint;
+      s->StopFlags = kStopTargetPoint;
+      s->RequestedPoint = {start.x + targets[i], start.y, 0};
+      s->StartPoint = i == 0 ? FirstPoint(path_) : nullptr;
+    }
+    ASSERT_EQ(OptimizePath(path_, nullptr, 4.0), 1);
+    ASSERT_EQ(Count(path_->Sections), 3);
+    EXPECT_NEAR(NextSection(FirstSection(path_))->RequestedPoint.x - start.x, fourth == 0.5 ? 6.5 : 7.49, 1e-12);
+  }
 }
 
 TEST_F(OptimizeTest, AManualAnswerLeavesThePathAlone) {

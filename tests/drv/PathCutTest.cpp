@@ -82,6 +82,25 @@ TEST_F(PathCutTest, UndoByADistanceFromTheEnd) {
   EXPECT_EQ(Count(path_->Sections), 2);
 }
 
+// The walk back takes steps while distance is left: a distance of exactly
+// one step of 0.25 m takes one, a micrometre more takes the next as well.
+TEST_F(PathCutTest, UndoTakesAStepWhileDistanceIsLeft) {
+  struct Case {
+    int32_t Distance;
+    int32_t Removed;
+  };
+  for (const Case& c : {Case{249999, 1}, Case{250000, 1}, Case{250001, 2}, Case{500000, 2}, Case{500001, 3}}) {
+    SCOPED_TRACE(c.Distance);
+    path_ = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    Steered(2);
+    ASSERT_EQ(RecalculatePath(path_, nullptr, 0, 0, 0, 0), 1);
+    ASSERT_EQ(Count(path_->Points), 9);
+    ASSERT_EQ(PathUndo(path_, c.Distance), 1);
+    EXPECT_EQ(Count(path_->Points), 9 - c.Removed);
+    EXPECT_NEAR(LastPoint(path_)->DistanceFromStartofPathInDU, 2 - 0.25 * c.Removed, 1e-9);
+  }
+}
+
 TEST_F(PathCutTest, CutFromTheStartMovesTheFirstPointModelAndDistances) {
   DriveThreeSections();
   PathPoint* cut = Point(10);  // the second point of the second section
@@ -293,6 +312,24 @@ TEST_F(PathCutTest, StartFromAPointOfAnotherVehicle) {
   EXPECT_EQ(UnitLocationsOf(first)[0].Angle, 1.0);
   EXPECT_EQ(UnitLocationsOf(first)[1].Angle, 1.2);  // the extra entry repeats the last
   EXPECT_EQ(first->PhysicalSteeringAngle, 0.1);
+}
+
+// Taking the start from another vehicle's point is done once the point's
+// place and steering are the first point's, whatever the path then drives:
+// here a section of 2 m on a model whose sections end at 1 m.
+TEST_F(PathCutTest, StartFromAnotherVehicleIsTakenWhenTheDriveFails) {
+  Steered(2);
+  FirstModel(path_)->MaxPathSectionLength = 1000000;
+  ASSERT_EQ(CalculateModelValues(path_, FirstModel(path_)), 1);
+  ASSERT_EQ(RecalculatePath(path_, nullptr, 0, 0, 0, 0), -1);
+  PathHeader* other = NewPath(library_, AddTractorSemiTrailer(library_).Vehicle);
+  PathPoint* from = FirstPoint(other);
+  UnitLocationsOf(from)[0].Point = {4, 5, 0};
+  from->PhysicalSteeringAngle = 0.1;
+  EXPECT_EQ(SetPathStartSettingsFromPathPoint(path_, from), 1);
+  EXPECT_EQ(UnitLocationsOf(FirstPoint(path_))[0].Point.x, 4);
+  EXPECT_EQ(FirstPoint(path_)->PhysicalSteeringAngle, 0.1);
+  EXPECT_TRUE(LastSection(path_)->StatusFlags & kSectionFailed) << LastPoint(path_)->StatusFlags;
 }
 
 TEST_F(PathCutTest, NearestSegmentTakesTheLaterOnATie) {

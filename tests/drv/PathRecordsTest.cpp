@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <utility>
 
 #include "PathTestSupport.h"
 #include "db/DB_Library.h"
@@ -82,6 +83,45 @@ TEST_F(PathRecordsTest, NewPathDrivesItsOwnCopyOfTheVehicle) {
 
   Drop(path);
   EXPECT_EQ(settings_->UsedCounter, usesBefore);
+}
+
+// A side view (vertical clearance) has no chassis: the copied reports switch
+// their chassis sub-reports off and the profile outline (kind -4) on.
+TEST_F(PathRecordsTest, VerticalClearancePathsDrawTheProfileOutlineInsteadOfTheChassis) {
+  const RigidTruck truck = AddTruck();
+  auto enabled = [](PathHeader* path, bool chassis) {
+    int32_t on = 0;
+    int32_t off = 0;
+    for (void* report = path->MainReports.Head; report; report = HeaderOf(report)->Next)
+      for (void* sub = static_cast<MainReport*>(report)->SubReports.Head; sub; sub = HeaderOf(sub)->Next) {
+        auto* subReport = static_cast<SubReport_Header*>(sub);
+        const bool kind = chassis ? subReport->Header.StructID == kSubReportChassis : subReport->ShapeGroupTypeID == -4;
+        if (kind) ++((subReport->Flags & 1) ? on : off);
+      }
+    return std::make_pair(on, off);
+  };
+  // One outline sub-report of the drawing's reports draws the profile
+  // outline, switched off.
+  SubReport_Header* outline = nullptr;
+  for (void* report = settings_->MainReports.Head; report && !outline; report = HeaderOf(report)->Next)
+    for (void* sub = static_cast<MainReport*>(report)->SubReports.Head; sub && !outline; sub = HeaderOf(sub)->Next)
+      if (HeaderOf(sub)->StructID == 506 || HeaderOf(sub)->StructID == 507) outline = static_cast<SubReport_Header*>(sub);
+  ASSERT_NE(outline, nullptr);
+  outline->ShapeGroupTypeID = -4;
+  outline->Flags &= ~1;
+  PathHeader* plan = NewPath(library_, truck.Vehicle);
+  const auto [chassisOn, chassisOff] = enabled(plan, true);
+  ASSERT_GT(chassisOn, 0);
+  PathHeader* side = nullptr;
+  ASSERT_EQ(CreatePath(0, 0, 0.0, 1, settings_, &side), 1);
+  Adopt(side);
+  ASSERT_EQ(SetPathVehicle(side, library_, truck.Vehicle->General.ID), 1);
+  EXPECT_EQ(side->VerticalClearance, 1);
+  EXPECT_EQ(enabled(side, true), std::make_pair(0, chassisOn + chassisOff));
+  // Every profile outline is on, the one switched off in the drawing too.
+  const auto [profileOn, profileOff] = enabled(side, false);
+  EXPECT_GE(profileOn, 1);
+  EXPECT_EQ(profileOff, 0);
 }
 
 TEST_F(PathRecordsTest, ObjectNumbersAreTheLowestFree) {
@@ -331,6 +371,36 @@ TEST_F(PathRecordsTest, SectionsAtTheEndAndAfterAnother) {
   EXPECT_EQ(c->StopFlags, kStopTargetPoint);
   EXPECT_EQ(c->RequestedPoint.x, 10);
   EXPECT_EQ(c->Model, a->Model);
+}
+
+// Split at a point: the new section starts there and takes the target; the
+// section split ends at that point's unit 0 forwards, at the rear coupling
+// point of the last unit (the extra entry) in reverse.
+TEST_F(PathRecordsTest, SectionSplitAtAPoint) {
+  PathHeader* path = NewPath(library_, AddTruck().Vehicle);
+  PathSection* a = CreatePathSection(path, nullptr, nullptr);
+  a->Command = kCommandSteered;
+  a->RequestedSteeringAngle = 0.1;
+  a->RequestedLengthInDU = 2;
+  ASSERT_EQ(RecalculatePath(path, nullptr, 0, 0, 0, 0), 1);
+  PathPoint* split = NextPoint(NextPoint(NextPoint(NextPoint(FirstPoint(path)))));
+  for (const int32_t direction : {kForwards, kReverse}) {
+    SCOPED_TRACE(direction);
+    a->Direction = direction;
+    a->RequestedPoint = {50, 60, 0};
+    PathSection* n = CreatePathSection(path, a, split);
+    EXPECT_EQ(NextSection(a), n);
+    EXPECT_EQ(n->StartPoint, split);
+    EXPECT_EQ(n->RequestedPoint.x, 50);
+    EXPECT_EQ(n->RequestedPoint.y, 60);
+    const sPoint& end = UnitLocationsOf(split)[direction == kReverse ? 1 : 0].Point;
+    EXPECT_EQ(a->RequestedPoint.x, end.x);
+    EXPECT_EQ(a->RequestedPoint.y, end.y);
+    EXPECT_EQ(n->Command, kCommandTargetPoint);
+    EXPECT_EQ(n->StopFlags, kStopTargetPoint);
+    EXPECT_EQ(n->StatusFlags, kSectionFresh);
+    EXPECT_EQ(n->Direction, direction);
+  }
 }
 
 TEST_F(PathRecordsTest, PointsComeBackToThePoolOfTheirUnitCount) {

@@ -107,6 +107,12 @@ TEST_F(PathStatusTest, ErrorsOfTheLastPoint) {
        u"Error - Vehicle over steered & Error - Vehicle over articulated"},
       {kPointOverArticulated | kPointSectionTooLong, u"Error - Section too long & Error - Vehicle over articulated"},
       {kPointInternalError, u"Error - Internal error at last point"},
+      {kPointTurnedTooFast | kPointTurnTooTight, u"Error - Vehicle turned too fast & Error - Attempting to turn too tight"},
+      // Every error bit: over steered, too fast, too long, over articulated,
+      // too tight, internal.
+      {kPointErrors,
+       u"Error - Vehicle over steered & Error - Vehicle turned too fast & Error - Section too long & Error - Vehicle "
+       u"over articulated & Error - Attempting to turn too tight & Error - Internal error at last point"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Flags);
