@@ -439,6 +439,34 @@ TEST_F(VerticalDriveTest, SideViewOfAUnitWithSevenRearAxlesKeepsFiveTravels) {
   EXPECT_NEAR(location.Angle, 0, 1e-12);
 }
 
+// The path line runs through the steered axle of the leading unit as it
+// stands on the profile, not through the track sample its reference point
+// stands on. The axle 1.5 m behind the reference point, the line rising 1 in
+// 20 towards +x: the unit points down the line, along (-80, -4) / 80.0999, so
+// the axle lies 1.498129 m back and 0.074906 m down from the reference point
+// at every point, the first one included, and the section's requested point
+// is the last point's.
+TEST_F(VerticalDriveTest, ThePathLineRunsThroughTheSteeredAxle) {
+  UseTractorAndTrailer();
+  host.Change = [](PathHeader* p) {
+    NoDefaults(p);
+    SpineUnitOf(p, 0)->EFSteeredAxleOffset = 1.5;
+  };
+  Line line;
+  line.Node(0, 0).Node(80, 4);
+  ASSERT_EQ(Drive(line), 1);
+  int32_t points = 0;
+  for (const PathPoint* p = FirstPoint(made_); p; p = NextPoint(p), ++points) {
+    const sPoint& reference = UnitLocationsOf(p)[0].Point;
+    EXPECT_NEAR(p->Location[kForwards].x, reference.x - 1.498129, 1e-6) << "point " << points;
+    EXPECT_NEAR(p->Location[kForwards].y, reference.y - 0.074906, 1e-6) << "point " << points;
+  }
+  EXPECT_GT(points, 20);
+  const PathSection* section = LastSection(made_);
+  EXPECT_EQ(section->RequestedPoint.x, LastPoint(made_)->Location[kForwards].x);
+  EXPECT_EQ(section->RequestedPoint.y, LastPoint(made_)->Location[kForwards].y);
+}
+
 TEST_F(VerticalDriveTest, OverArticulationEndsTheDriveWithFailure) {
   UseTractorAndTrailer();
   host.Change = [](PathHeader* p) {
