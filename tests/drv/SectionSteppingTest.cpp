@@ -233,6 +233,53 @@ TEST_F(SectionSteppingTest, UnitHeadingAndArticulationStops) {
   }
 }
 
+// The stop on the steered wheels' heading: met where the wheels' heading,
+// less the requested angle, changes sign between the point before and the
+// new one (bit 0x400), but not where that difference wraps at a half turn
+// (the wheels point away from the heading there); once the section's
+// bearing is reached, met when the requested angle lies within 1e-11 of the
+// requested bearing. The truck's wheels stand straight, so their heading is
+// the unit's Angle turned by pi.
+TEST_F(SectionSteppingTest, SteeredWheelsHeadingStop) {
+  PathHeader* path = Truck();
+  PathSection* section = Steered(path, 0, 100 * step_);
+  ASSERT_EQ(TakePathStep(path, section, 0, step_, 1), 1);
+  PathPoint* point = LastPoint(path);
+  PathPoint* before = PreviousPoint(point);
+  struct Case {
+    const char* what;
+    double was, now;  // the wheels' heading less the requested angle, before and now
+    int32_t bearingReached;
+    double requested;  // less the requested bearing
+    int32_t stops;
+  };
+  const Case cases[] = {
+      {"crossing from the right", -0.1, 0.1, 0, 0, 1},
+      {"crossing from the left", 0.1, -0.1, 0, 0, 1},
+      {"turning towards it, not there yet", -0.2, -0.1, 0, 0, 0},
+      {"passing a half turn away", 3.1, -3.1, 0, 0, 0},
+      {"bearing reached, the same angle", 3.1, -3.1, kSectionBearingReached, 0, 1},
+      {"bearing reached, another angle", -0.1, 0.1, kSectionBearingReached, 2e-11, 0},
+  };
+  const double requested = 0.4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    before->PhysicalSteeringAngle = 0;
+    point->PhysicalSteeringAngle = 0;
+    UnitLocationsOf(before)[0].Angle = modAngle(requested + c.was - kPi);
+    UnitLocationsOf(point)[0].Angle = modAngle(requested + c.now - kPi);
+    point->StatusFlags &= ~kPointHeadingReached;
+    section->StopFlags = kStopSteeredHeading;
+    section->StatusFlags = c.bearingReached;
+    section->RequestedUnitAngle = requested;
+    section->RequestedBearing = requested - c.requested;
+    int32_t stops = 0;
+    EXPECT_EQ(DriveSteeredStep(path, section, 0, &stops, 50 * step_, 1), 1);
+    EXPECT_EQ(stops, c.stops);
+    EXPECT_EQ(point->StatusFlags & kPointHeadingReached, c.stops ? kPointHeadingReached : 0);
+  }
+}
+
 TEST_F(SectionSteppingTest, ReversingTractorAndTrailerLeadsWithTheTrailer) {
   TractorDimensions tractor;
   SemiTrailerDimensions trailer;
