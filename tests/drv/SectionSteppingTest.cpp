@@ -156,6 +156,43 @@ TEST_F(SectionSteppingTest, SectionBudgetFailsTheSectionAndTheRest) {
   PathSection* target = Target(far, Ahead(far, 30));
   EXPECT_EQ(RecalculatePath(far, target, 0, 0, 0, 0), -1);
   EXPECT_TRUE(LastPoint(far)->StatusFlags & kPointSectionTooLong);
+  // A target section keeps its target, also where it failed.
+  EXPECT_EQ(target->RequestedPoint.x, Ahead(far, 30).x);
+  EXPECT_EQ(target->RequestedPoint.y, Ahead(far, 30).y);
+}
+
+// The budget counts steps too: 2 x MaxPathSectionSteps steps fail the
+// section as too long, one fewer does not; and the length, failing at
+// MaxPathSectionSteps x the step length exactly.
+TEST_F(SectionSteppingTest, TheBudgetCountsStepsAndLength) {
+  PathHeader* path = Truck();
+  PathSection* section = Steered(path, 0, 100 * step_);
+  ASSERT_EQ(TakePathStep(path, section, 0, step_, 1), 1);
+  PathPoint* point = LastPoint(path);
+  const int32_t most = section->Model->MaxPathSectionSteps;
+  const double budget = most * step_;
+  struct Case {
+    const char* what;
+    int32_t steps;
+    double length;
+    int32_t status;
+  };
+  const Case cases[] = {
+      {"one step short of twice the steps", 2 * most - 1, step_, 1},
+      {"twice the steps", 2 * most, step_, -1},
+      {"just short of the length", 1, std::nextafter(budget, 0.0), 1},
+      {"the whole length", 1, budget, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    section->TotalSteps = c.steps;
+    section->TotalLengthInDU = c.length;
+    section->StopFlags = 0;
+    point->StatusFlags &= ~kPointSectionTooLong;
+    int32_t stops = 0;
+    EXPECT_EQ(DriveSteeredStep(path, section, 0, &stops, 50 * step_, 1), c.status);
+    EXPECT_EQ(point->StatusFlags & kPointSectionTooLong, c.status == -1 ? kPointSectionTooLong : 0);
+  }
 }
 
 TEST_F(SectionSteppingTest, SeveralStopsAtOneStepSetAllTheirBits) {
@@ -218,6 +255,9 @@ TEST_F(SectionSteppingTest, UnitHeadingAndArticulationStops) {
       {"articulation just reached", kStopArticulation, 0.999 * std::fabs(turn), kPointArticulationStop},
       {"articulation of the other sign", kStopArticulation, -0.999 * std::fabs(turn), kPointArticulationStop},
       {"articulation not reached", kStopArticulation, 1.001 * std::fabs(turn), 0},
+      {"articulation reached exactly", kStopArticulation,
+       std::fabs(modAngle(UnitLocationsOf(point)[0].Angle - UnitLocationsOf(PreviousPoint(point))[0].Angle)),
+       kPointArticulationStop},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -107,6 +107,9 @@ TEST_F(TransitionCurveTest, TheCurveLeavesAlongTheGivenStartHeading) {
       {"north-west, a quarter turn left", 2.0, kHalfPi},
       {"north-west, a quarter turn right", 2.0, -kHalfPi},
       {"south, an eighth turn left", -kHalfPi, kHalfPi / 2},
+      // Heading west the units point along +x exactly, so a target straight
+      // behind lies exactly on the vehicle's axis: turned to the right.
+      {"west, the target straight behind on the axis", kPi, -kPi},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
