@@ -330,8 +330,10 @@ int32_t VerticalSectionSteps(PathHeader* path, PathSection* section, double* mis
       DropPointsAfter(path, PreviousPoint(point));
       continue;
     }
+    // The path line runs through the steered axle of the placed vehicle,
+    // which stands off the track sample when the axle is off the unit's
+    // reference point; every step is measured from there.
     CalculatePathPointLocations(point);
-    point->Location[kForwards] = r->Point;
     PathPoint* placed = nullptr;
     AcceptTrackPoint(path, section, point, kForwards, !placedAny, &placed);
     placedAny = true;

@@ -58,17 +58,19 @@ TEST_F(ClassicDriveTest, WhatStartsANewSection) {
     const char* name;
     int32_t newSection;
     int32_t direction;
+    int32_t handsOff = 0;
   };
   const Case cases[] = {
       {"asked for", 1, kForwards},
       {"the other direction", 0, kReverse},
+      {"hands off after steering", 0, kForwards, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int32_t before = Count(path_->Sections);
     ASSERT_EQ(ClassicMove(path_, 0, kForwards, 0, 0.2, 2), 1);
     const int32_t after = Count(path_->Sections);
-    ASSERT_EQ(ClassicMove(path_, c.newSection, c.direction, 0, 0.2, 2), 1);
+    ASSERT_EQ(ClassicMove(path_, c.newSection, c.direction, c.handsOff, 0.2, 2), 1);
     EXPECT_EQ(Count(path_->Sections), after + 1) << "before " << before;
   }
 }

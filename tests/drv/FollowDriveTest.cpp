@@ -627,6 +627,54 @@ TEST_F(FollowDriveTest, AStartOnTheLocationAddsNoLeadIn) {
   EXPECT_GT(LastSection(path)->TotalSteps, 30);
 }
 
+// A start a little further than a fiftieth of a step from the location is
+// driven to first: a target-point section before the follow.
+TEST_F(FollowDriveTest, AStartBeyondAFiftiethOfAStepIsDrivenToFirst) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  ASSERT_EQ(PositionPathAtPoint(path, &kLStart, 0), 1);
+  const sPoint location = FirstPoint(path)->Location[kForwards];
+  const double spacing = FirstModel(path)->StorageIntervalInDU / 50;
+  sPLine line;
+  line.Add(location.x + 1.01 * spacing, location.y, 0);
+  line.Add(location.x + 10, location.y, 0);
+  EXPECT_EQ(CreateFollowSegment(path, 1, 0, kForwards, 0, &line), 1);
+  line.Drop();
+  ASSERT_EQ(Count(path->Sections), 2);
+  EXPECT_EQ(FirstSection(path)->Command, kCommandTargetPoint);
+  EXPECT_EQ(LastSection(path)->Command, kCommandFollow);
+}
+
+// "Behind" is within 45 degrees of the last unit's axis,
+// seen from its rear coupling point: a start 30 degrees off it selects
+// reverse, one 60 degrees off leaves the truck going forwards.
+TEST_F(FollowDriveTest, BehindIsWithinAnEighthTurnOfTheLastUnitsAxis) {
+  struct Case {
+    const char* name;
+    double degrees;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"30 degrees off the axis", 30, kReverse},
+      {"60 degrees off the axis", 60, kForwards},
+  };
+  Settings->ActiveSystemSettings.FollowDirection = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    ASSERT_EQ(PositionPathAtPoint(path, &kLStart, 0), 1);
+    const UnitLocation* u = UnitLocationsOf(FirstPoint(path));
+    const int32_t n = UnitCountOf(path);
+    const double bearing = u[n - 1].Angle + c.degrees * kPi / 180;
+    const sPoint start{u[n].Point.x + 3 * std::cos(bearing), u[n].Point.y + 3 * std::sin(bearing), 0};
+    Line({{start, 0}, {{start.x - 10, start.y, 0}, 0}});
+    Follow(path);
+    const PathSection* follow = FollowSection(path);
+    ASSERT_NE(follow, nullptr);
+    EXPECT_EQ(follow->Direction, c.expected);
+    Drop(path);
+  }
+}
+
 TEST_F(FollowDriveTest, CancellingEndsTheDriveWithItsStatusSoFar) {
   PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
   ASSERT_EQ(PositionPathAtPoint(path, &kLStart, 0), 1);

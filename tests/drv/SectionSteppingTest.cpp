@@ -156,6 +156,43 @@ TEST_F(SectionSteppingTest, SectionBudgetFailsTheSectionAndTheRest) {
   PathSection* target = Target(far, Ahead(far, 30));
   EXPECT_EQ(RecalculatePath(far, target, 0, 0, 0, 0), -1);
   EXPECT_TRUE(LastPoint(far)->StatusFlags & kPointSectionTooLong);
+  // A target section keeps its target, also where it failed.
+  EXPECT_EQ(target->RequestedPoint.x, Ahead(far, 30).x);
+  EXPECT_EQ(target->RequestedPoint.y, Ahead(far, 30).y);
+}
+
+// The budget counts steps too: 2 x MaxPathSectionSteps steps fail the
+// section as too long, one fewer does not; and the length, failing at
+// MaxPathSectionSteps x the step length exactly.
+TEST_F(SectionSteppingTest, TheBudgetCountsStepsAndLength) {
+  PathHeader* path = Truck();
+  PathSection* section = Steered(path, 0, 100 * step_);
+  ASSERT_EQ(TakePathStep(path, section, 0, step_, 1), 1);
+  PathPoint* point = LastPoint(path);
+  const int32_t most = section->Model->MaxPathSectionSteps;
+  const double budget = most * step_;
+  struct Case {
+    const char* what;
+    int32_t steps;
+    double length;
+    int32_t status;
+  };
+  const Case cases[] = {
+      {"one step short of twice the steps", 2 * most - 1, step_, 1},
+      {"twice the steps", 2 * most, step_, -1},
+      {"just short of the length", 1, std::nextafter(budget, 0.0), 1},
+      {"the whole length", 1, budget, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    section->TotalSteps = c.steps;
+    section->TotalLengthInDU = c.length;
+    section->StopFlags = 0;
+    point->StatusFlags &= ~kPointSectionTooLong;
+    int32_t stops = 0;
+    EXPECT_EQ(DriveSteeredStep(path, section, 0, &stops, 50 * step_, 1), c.status);
+    EXPECT_EQ(point->StatusFlags & kPointSectionTooLong, c.status == -1 ? kPointSectionTooLong : 0);
+  }
 }
 
 TEST_F(SectionSteppingTest, SeveralStopsAtOneStepSetAllTheirBits) {
@@ -218,6 +255,9 @@ TEST_F(SectionSteppingTest, UnitHeadingAndArticulationStops) {
       {"articulation just reached", kStopArticulation, 0.999 * std::fabs(turn), kPointArticulationStop},
       {"articulation of the other sign", kStopArticulation, -0.999 * std::fabs(turn), kPointArticulationStop},
       {"articulation not reached", kStopArticulation, 1.001 * std::fabs(turn), 0},
+      {"articulation reached exactly", kStopArticulation,
+       std::fabs(modAngle(UnitLocationsOf(point)[0].Angle - UnitLocationsOf(PreviousPoint(point))[0].Angle)),
+       kPointArticulationStop},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -230,6 +270,53 @@ TEST_F(SectionSteppingTest, UnitHeadingAndArticulationStops) {
     EXPECT_EQ(DriveSteeredStep(path, section, 0, &stops, 50 * step_, 1), 1);
     EXPECT_EQ(stops, c.bit ? 1 : 0);
     EXPECT_EQ(point->StatusFlags & (kPointUnitHeadingReached | kPointArticulationStop), c.bit);
+  }
+}
+
+// The stop on the steered wheels' heading: met where the wheels' heading,
+// less the requested angle, changes sign between the point before and the
+// new one (bit 0x400), but not where that difference wraps at a half turn
+// (the wheels point away from the heading there); once the section's
+// bearing is reached, met when the requested angle lies within 1e-11 of the
+// requested bearing. The truck's wheels stand straight, so their heading is
+// the unit's Angle turned by pi.
+TEST_F(SectionSteppingTest, SteeredWheelsHeadingStop) {
+  PathHeader* path = Truck();
+  PathSection* section = Steered(path, 0, 100 * step_);
+  ASSERT_EQ(TakePathStep(path, section, 0, step_, 1), 1);
+  PathPoint* point = LastPoint(path);
+  PathPoint* before = PreviousPoint(point);
+  struct Case {
+    const char* what;
+    double was, now;  // the wheels' heading less the requested angle, before and now
+    int32_t bearingReached;
+    double requested;  // less the requested bearing
+    int32_t stops;
+  };
+  const Case cases[] = {
+      {"crossing from the right", -0.1, 0.1, 0, 0, 1},
+      {"crossing from the left", 0.1, -0.1, 0, 0, 1},
+      {"turning towards it, not there yet", -0.2, -0.1, 0, 0, 0},
+      {"passing a half turn away", 3.1, -3.1, 0, 0, 0},
+      {"bearing reached, the same angle", 3.1, -3.1, kSectionBearingReached, 0, 1},
+      {"bearing reached, another angle", -0.1, 0.1, kSectionBearingReached, 2e-11, 0},
+  };
+  const double requested = 0.4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    before->PhysicalSteeringAngle = 0;
+    point->PhysicalSteeringAngle = 0;
+    UnitLocationsOf(before)[0].Angle = modAngle(requested + c.was - kPi);
+    UnitLocationsOf(point)[0].Angle = modAngle(requested + c.now - kPi);
+    point->StatusFlags &= ~kPointHeadingReached;
+    section->StopFlags = kStopSteeredHeading;
+    section->StatusFlags = c.bearingReached;
+    section->RequestedUnitAngle = requested;
+    section->RequestedBearing = requested - c.requested;
+    int32_t stops = 0;
+    EXPECT_EQ(DriveSteeredStep(path, section, 0, &stops, 50 * step_, 1), 1);
+    EXPECT_EQ(stops, c.stops);
+    EXPECT_EQ(point->StatusFlags & kPointHeadingReached, c.stops ? kPointHeadingReached : 0);
   }
 }
 

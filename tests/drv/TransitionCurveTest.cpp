@@ -107,6 +107,9 @@ TEST_F(TransitionCurveTest, TheCurveLeavesAlongTheGivenStartHeading) {
       {"north-west, a quarter turn left", 2.0, kHalfPi},
       {"north-west, a quarter turn right", 2.0, -kHalfPi},
       {"south, an eighth turn left", -kHalfPi, kHalfPi / 2},
+      // Heading west the units point along +x exactly, so a target straight
+      // behind lies exactly on the vehicle's axis: turned to the right.
+      {"west, the target straight behind on the axis", kPi, -kPi},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,14 +132,22 @@ TEST_F(TransitionCurveTest, TheCurveLeavesAlongTheGivenStartHeading) {
   }
 }
 
+// A budget of 2 m is eight steps of 0.25 m: the eighth step uses it up, which
+// fails the section as too long before the bearing is reached; the trace
+// holds the start and the eight points driven.
 TEST_F(TransitionCurveTest, AShortBudgetEndsWhereItRanOut) {
   FirstModel(path_)->MaxPathSectionLength = 2000000;  // 2 m
   CalculateModelValues(path_, FirstModel(path_));
-  EXPECT_NE(data_.TraceCallback(&data_), 1);
+  ASSERT_EQ(FirstModel(path_)->StorageIntervalInDU, 0.25);
+  EXPECT_EQ(data_.TraceCallback(&data_), -1);
   const std::vector<sPoint> trace = Trace();
   ASSERT_GT(trace.size(), 1u);
   EXPECT_LE(trace.size(), 10u);
+  EXPECT_EQ(trace.size(), 9u);
+  EXPECT_DOUBLE_EQ(trace.front().x, 10);
+  EXPECT_DOUBLE_EQ(trace.front().y, 5);
   EXPECT_DOUBLE_EQ(data_.TraceEnd.x, trace.back().x);
+  EXPECT_DOUBLE_EQ(data_.TraceEnd.y, trace.back().y);
 }
 
 TEST_F(TransitionCurveTest, Refusals) {

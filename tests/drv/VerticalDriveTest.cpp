@@ -334,6 +334,98 @@ TEST_F(VerticalDriveTest, EachAxleOfAGroupTravelsByItsHeightOffThePitchedUnit) {
   }
 }
 
+// A sharp bend: the ground line bends by 20 degrees at 5.5, 6.5 and 7.5 m
+// from the anchor (radii and bearings below), the rear axles at 5, 6 and 7 m
+// (two: 5 and 7) find the line between its vertices, the pitch is the mean
+// of their bearings, and each travel is the far point's difference of
+// distances to the rigid and the real axle position (the far point five
+// unit-lengths out), worked out from the intersections by hand.
+TEST_F(VerticalDriveTest, TravelOnASharpBendIsTheFarPointsDifferenceOfDistances) {
+  struct Case {
+    const char* Name;
+    int32_t Axles;
+    double Offset[3];
+    double Bearing[4];  // degrees of the vertices at 5.5, 6.5, 7.5 and 9 m
+    double Pitch;       // degrees
+    double Travel[3];
+  };
+  const Case cases[] = {
+      {"crest", 3, {5, 6, 7}, {50, 30, 10, 0}, 34.915120595, {1.3007581, 0.2652010, -2.1198345}},
+      {"sag", 3, {5, 6, 7}, {10, 30, 50, 60}, 25.084879405, {-1.3017002, -0.2652021, 2.1174715}},
+      {"two axles", 2, {5, 7}, {50, 30, 10, 0}, 33.648463798, {1.4069835, -1.9715636}},
+  };
+  const double radius[4] = {5.5, 6.5, 7.5, 9};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    SpineUnit* unit = SpineUnitOf(path, 0);
+    unit->TotalAxlesRear = c.Axles;
+    for (int32_t k = 0; k < c.Axles; ++k) unit->RearAxles[k + 1].Offset.x = c.Offset[k];
+    path->VerticalClearance = 2;
+    sPLine track;  // searched from the anchor towards its first vertex
+    for (int32_t i = 3; i >= 0; --i) {
+      const double a = c.Bearing[i] * kDegreesToRadians;
+      track.Add(radius[i] * std::cos(a), radius[i] * std::sin(a));
+    }
+    sPLineVertex* anchor = track.Add(0, 0);
+    track.Add(-1, 0);
+    double misfit = 0, smallest = 1e300, largest = -1e300;
+    PathPoint* point = FirstPoint(path);
+    ASSERT_EQ(VerticalPlaceUnits(path, point, anchor, &anchor->Point, 0, &misfit, &smallest, &largest), 1);
+    const UnitLocation& l = UnitLocationsOf(point)[0];
+    EXPECT_NEAR(l.Angle, c.Pitch * kDegreesToRadians, 1e-9);
+    for (int32_t k = 0; k < c.Axles; ++k) EXPECT_NEAR(l.AxleHeightAdjustment[k], c.Travel[k], 1e-6) << "axle " << k + 1;
+    track.Drop();
+  }
+}
+
+// A pick point as far from both ends of the profile as from each other
+// walks it from its last node: drawn left to right, it is then driven
+// towards decreasing x.
+TEST_F(VerticalDriveTest, APickAsFarFromBothNodesWalksFromTheLastNode) {
+  UseTractorAndTrailer();
+  host.Change = NoDefaults;
+  struct Case {
+    const char* Name;
+    sPoint Pick;
+    int32_t Clearance;
+  };
+  const Case cases[] = {
+      {"nearer the first node", {10, 5, 0}, 1},
+      {"as far from both", {30, 5, 0}, 2},
+      {"nearer the last node", {50, 5, 0}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Line line;
+    line.Node(0, 0).Node(60, 0);
+    sPoint pick = c.Pick;
+    EXPECT_EQ(Drive(line, &pick), 1);
+    ASSERT_NE(made_, nullptr);
+    EXPECT_EQ(made_->VerticalClearance, c.Clearance);
+    DropPath(&made_);
+  }
+}
+
+// Four rear axles on a unit are driven; five are refused (above).
+TEST_F(VerticalDriveTest, AUnitWithFourRearAxlesIsDriven) {
+  UseTractorAndTrailer();
+  ShowBoxes();
+  host.Change = [](PathHeader* p) {
+    NoDefaults(p);
+    SpineUnit* trailer = SpineUnitOf(p, 1);
+    trailer->TotalAxlesRear = 4;
+    for (int32_t k = 1; k <= 4; ++k) trailer->RearAxles[k].Offset.x = 5.7 + 1.3 * k;
+  };
+  services_.boxes.clear();
+  Line line;
+  line.Node(0, 0).Node(60, 0);
+  EXPECT_EQ(Drive(line), 1);
+  ASSERT_NE(made_, nullptr);
+  EXPECT_TRUE(services_.boxes.empty());
+  EXPECT_GT(Count(made_->Points), 20);
+}
+
 TEST_F(VerticalDriveTest, PitchesEitherSideOfHalfATurnAverageToHalfATurn) {
   PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
   SpineUnit* unit = SpineUnitOf(path, 0);
@@ -437,6 +529,34 @@ TEST_F(VerticalDriveTest, SideViewOfAUnitWithSevenRearAxlesKeepsFiveTravels) {
   EXPECT_EQ(location.RearBogieAngle, 0.5);
   for (double travel : location.AxleHeightAdjustment) EXPECT_NEAR(travel, 0, 1e-9);
   EXPECT_NEAR(location.Angle, 0, 1e-12);
+}
+
+// The path line runs through the steered axle of the leading unit as it
+// stands on the profile, not through the track sample its reference point
+// stands on. The axle 1.5 m behind the reference point, the line rising 1 in
+// 20 towards +x: the unit points down the line, along (-80, -4) / 80.0999, so
+// the axle lies 1.498129 m back and 0.074906 m down from the reference point
+// at every point, the first one included, and the section's requested point
+// is the last point's.
+TEST_F(VerticalDriveTest, ThePathLineRunsThroughTheSteeredAxle) {
+  UseTractorAndTrailer();
+  host.Change = [](PathHeader* p) {
+    NoDefaults(p);
+    SpineUnitOf(p, 0)->EFSteeredAxleOffset = 1.5;
+  };
+  Line line;
+  line.Node(0, 0).Node(80, 4);
+  ASSERT_EQ(Drive(line), 1);
+  int32_t points = 0;
+  for (const PathPoint* p = FirstPoint(made_); p; p = NextPoint(p), ++points) {
+    const sPoint& reference = UnitLocationsOf(p)[0].Point;
+    EXPECT_NEAR(p->Location[kForwards].x, reference.x - 1.498129, 1e-6) << "point " << points;
+    EXPECT_NEAR(p->Location[kForwards].y, reference.y - 0.074906, 1e-6) << "point " << points;
+  }
+  EXPECT_GT(points, 20);
+  const PathSection* section = LastSection(made_);
+  EXPECT_EQ(section->RequestedPoint.x, LastPoint(made_)->Location[kForwards].x);
+  EXPECT_EQ(section->RequestedPoint.y, LastPoint(made_)->Location[kForwards].y);
 }
 
 TEST_F(VerticalDriveTest, OverArticulationEndsTheDriveWithFailure) {
