@@ -181,7 +181,8 @@ TEST_F(ReferenceRowsTest, TimeStampsRunThroughTheSequenceWithinAMinute) {
   EXPECT_EQ(GetTimeStamp(), 17420018);
   EXPECT_EQ(GetTimeStamp(), 17420019);
 
-  Settings->TimeStampCounter = 9900;
+  Settings->TimeStampCounter = 9899;
+  EXPECT_EQ(GetTimeStamp(), 17429899);
   EXPECT_EQ(GetTimeStamp(), 17429900);
   EXPECT_EQ(GetTimeStamp(), 17420000);
 
@@ -204,6 +205,12 @@ TEST_F(ReferenceRowsTest, RowUpdateStampsByMode) {
   axle->General.UseCount = 3;
   EXPECT_EQ(SetRowUpdateStamps(library, axle, kStampDelete), 1);
   EXPECT_EQ(axle->General.UseCount, 2);
+  EXPECT_EQ(axle->General.Deleted, 0);
+  EXPECT_EQ(axle->General.DateStamp, 0);
+  // Two uses: one is taken, still live and unstamped.
+  axle->General.UseCount = 2;
+  EXPECT_EQ(SetRowUpdateStamps(library, axle, kStampDelete), 1);
+  EXPECT_EQ(axle->General.UseCount, 1);
   EXPECT_EQ(axle->General.Deleted, 0);
   EXPECT_EQ(axle->General.DateStamp, 0);
   // The last use deletes it, stamped.

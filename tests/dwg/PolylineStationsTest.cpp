@@ -113,6 +113,34 @@ TEST(PolylineStationsTest, FindingAndInsertingAVertexByStation) {
   EXPECT_EQ(remainder, 0.0);
   EXPECT_FALSE(FindsPLineVertexAtStationOffset(&line, line.FirstVertex, 25, &found, &remainder));
 
+  // The walk starts at the vertex itself and takes the first vertex at least
+  // |d| away, either side of a vertex's exact station.
+  const struct {
+    const char* name;
+    int32_t from;
+    double d;
+    int32_t found;  // -1: none
+    double remainder;
+  } walks[] = {
+      {"just short of vertex 1", 0, 9.999, 1, 0.001},
+      {"just past vertex 1", 0, 10.001, 2, 9.999},
+      {"no distance: the vertex itself", 1, 0.0, 1, 0.0},
+      {"the last vertex exactly", 0, 20.0, 2, 0.0},
+      {"just past the last vertex", 0, 20.001, -1, 0.0},
+      {"back, just short of vertex 1", 2, -9.999, 1, 0.001},
+      {"back, just past vertex 1", 2, -10.001, 0, 9.999},
+      {"back past the first vertex", 2, -20.001, -1, 0.0},
+  };
+  for (const auto& w : walks) {
+    found = nullptr;
+    remainder = -1;
+    const bool ok = FindsPLineVertexAtStationOffset(&line, line.At(w.from), w.d, &found, &remainder);
+    ASSERT_EQ(ok, w.found >= 0) << w.name;
+    if (!ok) continue;
+    EXPECT_EQ(found, line.At(w.found)) << w.name;
+    EXPECT_NEAR(remainder, w.remainder, 1e-9) << w.name;
+  }
+
   sPLineVertex* made = nullptr;
   ASSERT_TRUE(InsertsPLineVertexAtStationOffset(&line, line.FirstVertex, 15, 1e-6, &made));
   ASSERT_EQ(line.Vertexes(), 4);

@@ -318,6 +318,27 @@ TEST(SplinesTest, MeasuresAlongTheCurve) {
   const sPoint nowhere = P(50, 50);
   EXPECT_EQ(spline.GetSplineLength(&nowhere, nullptr), 0.0);
 
+  // A point is near a limit when it lies within twice the nearness of 1000
+  // internal units (0.002 here) of it; the end stops the walk only at a point
+  // after the one the count started from.
+  const struct {
+    const char* name;
+    sPoint start, end;
+    bool hasStart, hasEnd;
+    double length;
+  } limits[] = {
+      {"start 0.0019 off point 1: counted from there", P(1, 0.0019), {}, true, false, 2 + std::sqrt(2.0)},
+      {"start 0.0021 off point 1: near no point", P(1, 0.0021), {}, true, false, 0.0},
+      {"end 0.0019 off point 2: stops there", {}, P(2, 0.0019), false, true, 2.0},
+      {"end 0.0021 off point 2: runs to the end", {}, P(2, 0.0021), false, true, all},
+      {"end at the first point: only later points stop", {}, P(0, 0), false, true, all},
+      {"start and end at point 1: stops at no later point", P(1, 0), P(1, 0), true, true, 2 + std::sqrt(2.0)},
+  };
+  for (const auto& c : limits)
+    EXPECT_NEAR(spline.GetSplineLength(c.hasStart ? &c.start : nullptr, c.hasEnd ? &c.end : nullptr), c.length,
+                1e-12)
+        << c.name;
+
   double radius = 0;
   sPoint at, circleCentre;
   EXPECT_EQ(spline.FindMinRadiusPoint(&radius, &at, &circleCentre, 0.0), 3);
