@@ -171,6 +171,22 @@ TEST_F(ReferenceRowsTest, RowsOfTwoLibrariesMatchByKindAndText) {
   EXPECT_EQ(std::u16string(static_cast<ObjectCategory*>(a->Categories.Tail)->Text), u"Hovercraft");
   EXPECT_EQ(CopyLibraryGeneralData(a, b), 1);
   EXPECT_EQ(CountLListElements(&a->Categories), categories + 1);
+
+  // Only live rows are brought across.
+  const ObjectCategory hydrofoil = Category(1, 103, u"Hydrofoil");
+  const ObjectClassification floating = [] {
+    ObjectClassification row{};
+    row.General.ID = 1;
+    row.RelatedStructID = 105;
+    CopyText(row.Text, kReferenceTextChars, u"Floating");
+    return row;
+  }();
+  FindCategoryStruct(b, GetMatchingCategoryID(b, &hydrofoil))->General.Deleted = 1;
+  FindClassificationStruct(b, GetMatchingClassificationID(b, &floating))->General.Deleted = 1;
+  const int32_t classifications = CountLListElements(&a->Classifications);
+  EXPECT_EQ(CopyLibraryGeneralData(a, b), 1);
+  EXPECT_EQ(CountLListElements(&a->Categories), categories + 1);
+  EXPECT_EQ(CountLListElements(&a->Classifications), classifications);
 }
 
 TEST_F(ReferenceRowsTest, TimeStampsRunThroughTheSequenceWithinAMinute) {
@@ -326,6 +342,15 @@ TEST_F(ObjectAttribTest, AttributesEqualAsideFromFlagsCountAndCase) {
       {"a height", [](ObjectAttribData* d) { d->Heights[0].Value = 3100; }, false},
       {"a height's name", [](ObjectAttribData* d) { CopyTosChar(kTest, __LINE__, &d->Heights[0].Name, u"Cab"); }, false},
       {"the text", [](ObjectAttribData* d) { CopyTosChar(kTest, __LINE__, &d->Text, u"label"); }, false},
+      {"the type", [](ObjectAttribData* d) { d->ObjectAttribTypeID = 10101; }, false},
+      {"the symbol", [](ObjectAttribData* d) { d->ObjectAttribSymbolID = -101; }, false},
+      {"the angle", [](ObjectAttribData* d) { d->Angle = 90; }, false},
+      {"the text's position", [](ObjectAttribData* d) { d->TextZ = 5; }, false},
+      {"the text's angle", [](ObjectAttribData* d) { d->TextAngle = 45; }, false},
+      {"the text's height", [](ObjectAttribData* d) { d->TextHeight = 250; }, false},
+      {"the text's width", [](ObjectAttribData* d) { d->TextWidth = 80; }, false},
+      {"the text's flags", [](ObjectAttribData* d) { d->TextFlags = 2; }, false},
+      {"a height beyond the used ones", [](ObjectAttribData* d) { d->Heights[7].Value = 1; }, false},
   };
   const ObjectAttrib* base = Attribute(u"Mirror", 10);
   for (const Case& c : cases) {

@@ -167,6 +167,14 @@ TEST(PolylineStationsTest, StationOfAPoint) {
   EXPECT_EQ(distance, 12.0);
   ASSERT_TRUE(GetPointOnPolylineStation(&line, &half, &distance, line.At(1), false, nullptr));
   EXPECT_EQ(distance, 15.0);
+  // Off the middle of its segment: 10 + 2 from the start, 7 + 8 from the end.
+  const sPoint early = P(12, 0);
+  ASSERT_TRUE(GetPointOnPolylineStation(&line, &early, &distance, nullptr, false, nullptr));
+  EXPECT_EQ(distance, 12.0);
+  ASSERT_TRUE(GetPointOnPolylineStation(&line, &early, &distance, nullptr, true, nullptr));
+  EXPECT_EQ(distance, 15.0);
+  ASSERT_TRUE(GetPointOnPolylineStation(&line, &early, &distance, line.At(1), true, nullptr));
+  EXPECT_EQ(distance, 15.0);
   ASSERT_TRUE(GetPointOnPolylineStation(&line, &off, &distance, nullptr, false, nullptr));  // its foot
   EXPECT_EQ(distance, 15.0);
   ASSERT_TRUE(GetPointOnPolylineStation(&line, &off, &distance, nullptr, false, line.At(2)));  // from vertex 2 on

@@ -241,6 +241,18 @@ TEST(SplinesTest, InterpolatedBezierSpline) {
   EXPECT_TRUE(Near(*spline.GetLastPoint(), knots[3]));     // to the second-to-last
   EXPECT_EQ(spline.SegmentCount(), 0);                      // the work arrays are gone
 
+  // Three knots (0, 0), (1, 1), (2, 0): the curve is the B-spline of order 5
+  // over K1, P0, Q0, P1, Q1, K1 (the smooth construction's handles (1/3, 1/2),
+  // (2/3, 1), (4/3, 1), (5/3, 1/2)), knots 0 x5, 1, 2 x5. At resolution 3 its
+  // middle point lies at v = 1, where the basis weights are 1/8, 3/8, 3/8, 1/8
+  // on the four handles: (1, 7/8).
+  cInterpolatedBezierSpline arch(kDB2DU);
+  const sPoint archKnots[3] = {P(0, 0), P(1, 1), P(2, 0)};
+  ASSERT_TRUE(arch.MakeSpline(3, archKnots, 3, 0));
+  EXPECT_TRUE(Near(*arch.GetSplinePoint(0), P(1, 1)));
+  EXPECT_TRUE(Near(*arch.GetSplinePoint(1), P(1, 0.875)));
+  EXPECT_TRUE(Near(*arch.GetLastPoint(), P(1, 1)));
+
   cInterpolatedBezierSpline tensioned(kDB2DU, 1, 0.5);
   ASSERT_TRUE(tensioned.MakeSpline(20, knots, 5, 0));
   EXPECT_EQ(tensioned.GetSplinePointCount(), 20);
