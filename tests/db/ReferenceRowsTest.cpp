@@ -158,6 +158,9 @@ TEST_F(ReferenceRowsTest, RowsOfTwoLibrariesMatchByKindAndText) {
   EXPECT_TRUE(CategoriesMatch(a, -11, b, inB));
   EXPECT_FALSE(CategoriesMatch(a, -12, b, inB));
   EXPECT_TRUE(CategoriesMatch(a, -99, b, -99));  // built-in IDs need no row
+  EXPECT_TRUE(CategoriesMatch(a, 0, b, 0));      // nor does "none"
+  EXPECT_TRUE(ClassificationsMatch(a, 0, b, 0));
+  EXPECT_TRUE(TypesMatch(a, 0, b, 0, kStructIdUnit));
   EXPECT_FALSE(CategoriesMatch(a, 5000, b, 5000));
   EXPECT_TRUE(TypesMatch(a, -1, b, -1, kStructIdUnit));
   EXPECT_FALSE(TypesMatch(a, -1, a, -2, kStructIdUnit));
@@ -246,6 +249,13 @@ TEST_F(ReferenceRowsTest, RowUpdateStampsByMode) {
   EXPECT_EQ(loose.General.Library, library.get());
   EXPECT_EQ(loose.Header.Parent, library.get());
   EXPECT_EQ(loose.General.TimeStamp / 10000, 800);
+  // A built-in (negative) ID is an ID too.
+  Axle builtIn{};
+  builtIn.Header.StructID = kStructIdAxle;
+  builtIn.General.ID = -3;
+  EXPECT_EQ(SetRowUpdateStamps(library, &builtIn, kStampNew), 1);
+  EXPECT_EQ(builtIn.General.ID, -3);
+  EXPECT_EQ(library->CurrentIDCounter, counter);
   // Without one it takes the next.
   Axle fresh{};
   EXPECT_EQ(SetRowUpdateStamps(library, &fresh, kStampNew), 1);

@@ -63,6 +63,7 @@ TEST(PolylineStationsTest, StoredStationsAreTrustedOrWorkedOut) {
 
   EXPECT_TRUE(ClearsPLineStations(&line));
   EXPECT_EQ(line.At(3)->Station, 0.0);
+  line.FirstVertex->Station = 7;
   EXPECT_FALSE(SetsPLineVertexStation(&line, line.FirstVertex));
   EXPECT_EQ(line.FirstVertex->Station, 0.0);
   line.At(1)->Station = 10;

@@ -74,6 +74,13 @@ TEST(SplinesTest, CubicSplineThroughItsControlPoints) {
     EXPECT_TRUE(Near(*other.GetSplinePoint(3), P(2 - c.firstMiddle.x, c.firstMiddle.y))) << c.name;
   }
 
+  // Two control points make one piece: the natural spline between them is
+  // the straight line (x = 3u, y = 6u).
+  const sPoint two[2] = {P(0, 0), P(3, 6)};
+  ASSERT_TRUE(spline.MakeSpline(3, two, 2, 0));
+  EXPECT_TRUE(Near(*spline.GetSplinePoint(1), P(1.5, 3)));
+  EXPECT_TRUE(Near(*spline.GetLastPoint(), P(3, 6)));
+
   // Too few points for one step per piece, or too few control points.
   EXPECT_FALSE(spline.MakeSpline(2, control, 3, 0));
   EXPECT_FALSE(spline.MakeSpline(0, control, 3, 0));
@@ -394,6 +401,13 @@ TEST(SplinesTest, MeasuresAlongTheCurve) {
   EXPECT_TRUE(Near(at, P(1, 1)));
   EXPECT_TRUE(Near(circleCentre, P(1, 0)));
   EXPECT_NEAR(radius, 1.0, 1e-12);
+  // Three points have one inner point; two have none.
+  cSpline three(kDB2DU);
+  ASSERT_TRUE(three.Import(zig, 3));
+  EXPECT_EQ(three.FindMinRadiusPoint(&radius, &at, &circleCentre, 0.0), 1);
+  EXPECT_TRUE(Near(circleCentre, P(1, 0)));
+  ASSERT_TRUE(three.Import(zig, 2));
+  EXPECT_EQ(three.FindMinRadiusPoint(&radius, &at, &circleCentre, 0.0), -1);
 
   const sPoint probe = P(2.2, 0.5);
   sPoint nearest;
@@ -408,6 +422,10 @@ TEST(SplinesTest, ExportWritesOneLinePerPoint) {
   TempDir dir;
   const std::filesystem::path file = dir.path() / "spline.txt";
   cSpline spline(kDB2DU);
+  EXPECT_FALSE(spline.Export(testing_support::U16(file.string()).c_str(), 1.0));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  // An array made for points, none of them in use: still no points.
+  ASSERT_TRUE(spline.AllocateSpline(5));
   EXPECT_FALSE(spline.Export(testing_support::U16(file.string()).c_str(), 1.0));
   EXPECT_FALSE(std::filesystem::exists(file));
 
