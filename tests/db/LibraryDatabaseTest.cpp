@@ -204,6 +204,8 @@ TEST_F(LibraryDatabaseTest, UserListDetails) {
       {"a user free to edit unlocks the maker's library", 3, 3, false, 0, 3, 0},
       {"a user with a password does not", 3, 3, true, 1, -1, 1},
       {"a read-only user does not", 3, 1, false, 1, 1, 0},
+      {"a user at level 2 does not", 3, 2, false, 1, 2, 0},
+      {"a user above level 3 does", 3, 4, false, 0, 4, 0},
       {"the maker alone locks", 3, 0, false, 1, -1, 0},
       {"a maker without full access never locks", 1, 0, false, 0, -1, 0},
   };

@@ -158,6 +158,9 @@ TEST_F(ReferenceRowsTest, RowsOfTwoLibrariesMatchByKindAndText) {
   EXPECT_TRUE(CategoriesMatch(a, -11, b, inB));
   EXPECT_FALSE(CategoriesMatch(a, -12, b, inB));
   EXPECT_TRUE(CategoriesMatch(a, -99, b, -99));  // built-in IDs need no row
+  EXPECT_TRUE(CategoriesMatch(a, 0, b, 0));      // nor does "none"
+  EXPECT_TRUE(ClassificationsMatch(a, 0, b, 0));
+  EXPECT_TRUE(TypesMatch(a, 0, b, 0, kStructIdUnit));
   EXPECT_FALSE(CategoriesMatch(a, 5000, b, 5000));
   EXPECT_TRUE(TypesMatch(a, -1, b, -1, kStructIdUnit));
   EXPECT_FALSE(TypesMatch(a, -1, a, -2, kStructIdUnit));
@@ -171,6 +174,22 @@ TEST_F(ReferenceRowsTest, RowsOfTwoLibrariesMatchByKindAndText) {
   EXPECT_EQ(std::u16string(static_cast<ObjectCategory*>(a->Categories.Tail)->Text), u"Hovercraft");
   EXPECT_EQ(CopyLibraryGeneralData(a, b), 1);
   EXPECT_EQ(CountLListElements(&a->Categories), categories + 1);
+
+  // Only live rows are brought across.
+  const ObjectCategory hydrofoil = Category(1, 103, u"Hydrofoil");
+  const ObjectClassification floating = [] {
+    ObjectClassification row{};
+    row.General.ID = 1;
+    row.RelatedStructID = 105;
+    CopyText(row.Text, kReferenceTextChars, u"Floating");
+    return row;
+  }();
+  FindCategoryStruct(b, GetMatchingCategoryID(b, &hydrofoil))->General.Deleted = 1;
+  FindClassificationStruct(b, GetMatchingClassificationID(b, &floating))->General.Deleted = 1;
+  const int32_t classifications = CountLListElements(&a->Classifications);
+  EXPECT_EQ(CopyLibraryGeneralData(a, b), 1);
+  EXPECT_EQ(CountLListElements(&a->Categories), categories + 1);
+  EXPECT_EQ(CountLListElements(&a->Classifications), classifications);
 }
 
 TEST_F(ReferenceRowsTest, TimeStampsRunThroughTheSequenceWithinAMinute) {
@@ -181,7 +200,8 @@ TEST_F(ReferenceRowsTest, TimeStampsRunThroughTheSequenceWithinAMinute) {
   EXPECT_EQ(GetTimeStamp(), 17420018);
   EXPECT_EQ(GetTimeStamp(), 17420019);
 
-  Settings->TimeStampCounter = 9900;
+  Settings->TimeStampCounter = 9899;
+  EXPECT_EQ(GetTimeStamp(), 17429899);
   EXPECT_EQ(GetTimeStamp(), 17429900);
   EXPECT_EQ(GetTimeStamp(), 17420000);
 
@@ -206,6 +226,12 @@ TEST_F(ReferenceRowsTest, RowUpdateStampsByMode) {
   EXPECT_EQ(axle->General.UseCount, 2);
   EXPECT_EQ(axle->General.Deleted, 0);
   EXPECT_EQ(axle->General.DateStamp, 0);
+  // Two uses: one is taken, still live and unstamped.
+  axle->General.UseCount = 2;
+  EXPECT_EQ(SetRowUpdateStamps(library, axle, kStampDelete), 1);
+  EXPECT_EQ(axle->General.UseCount, 1);
+  EXPECT_EQ(axle->General.Deleted, 0);
+  EXPECT_EQ(axle->General.DateStamp, 0);
   // The last use deletes it, stamped.
   axle->General.UseCount = 1;
   EXPECT_EQ(SetRowUpdateStamps(library, axle, kStampDelete), 1);
@@ -223,6 +249,13 @@ TEST_F(ReferenceRowsTest, RowUpdateStampsByMode) {
   EXPECT_EQ(loose.General.Library, library.get());
   EXPECT_EQ(loose.Header.Parent, library.get());
   EXPECT_EQ(loose.General.TimeStamp / 10000, 800);
+  // A built-in (negative) ID is an ID too.
+  Axle builtIn{};
+  builtIn.Header.StructID = kStructIdAxle;
+  builtIn.General.ID = -3;
+  EXPECT_EQ(SetRowUpdateStamps(library, &builtIn, kStampNew), 1);
+  EXPECT_EQ(builtIn.General.ID, -3);
+  EXPECT_EQ(library->CurrentIDCounter, counter);
   // Without one it takes the next.
   Axle fresh{};
   EXPECT_EQ(SetRowUpdateStamps(library, &fresh, kStampNew), 1);
@@ -319,6 +352,15 @@ TEST_F(ObjectAttribTest, AttributesEqualAsideFromFlagsCountAndCase) {
       {"a height", [](ObjectAttribData* d) { d->Heights[0].Value = 3100; }, false},
       {"a height's name", [](ObjectAttribData* d) { CopyTosChar(kTest, __LINE__, &d->Heights[0].Name, u"Cab"); }, false},
       {"the text", [](ObjectAttribData* d) { CopyTosChar(kTest, __LINE__, &d->Text, u"label"); }, false},
+      {"the type", [](ObjectAttribData* d) { d->ObjectAttribTypeID = 10101; }, false},
+      {"the symbol", [](ObjectAttribData* d) { d->ObjectAttribSymbolID = -101; }, false},
+      {"the angle", [](ObjectAttribData* d) { d->Angle = 90; }, false},
+      {"the text's position", [](ObjectAttribData* d) { d->TextZ = 5; }, false},
+      {"the text's angle", [](ObjectAttribData* d) { d->TextAngle = 45; }, false},
+      {"the text's height", [](ObjectAttribData* d) { d->TextHeight = 250; }, false},
+      {"the text's width", [](ObjectAttribData* d) { d->TextWidth = 80; }, false},
+      {"the text's flags", [](ObjectAttribData* d) { d->TextFlags = 2; }, false},
+      {"a height beyond the used ones", [](ObjectAttribData* d) { d->Heights[7].Value = 1; }, false},
   };
   const ObjectAttrib* base = Attribute(u"Mirror", 10);
   for (const Case& c : cases) {

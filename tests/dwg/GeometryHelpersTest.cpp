@@ -40,6 +40,13 @@ TEST(GeometryHelpersTest, AnglesAndDistances) {
       {"ClockWiseAngleInside(3pi/4,-3pi/4,pi)", [] { return ClockWiseAngleInside(3 * pi / 4, -3 * pi / 4, pi); }, 1},
       {"ClockWiseAngleInside(3pi/4,-3pi/4,0)", [] { return ClockWiseAngleInside(3 * pi / 4, -3 * pi / 4, 0); }, 0},
       {"ClockWiseAngleInside(0,pi/2,pi/4)", [] { return ClockWiseAngleInside(0, pi / 2, pi / 4); }, 1},
+      // The ends count only when they match exactly: 2 pi is the start's
+      // direction but not its value; -pi is pi's direction, inside the wrap.
+      {"ClockWiseAngleInside(0,pi/2,2pi)", [] { return ClockWiseAngleInside(0, pi / 2, 2 * pi); }, 0},
+      {"ClockWiseAngleInside(pi,-pi/2,-pi)", [] { return ClockWiseAngleInside(pi, -pi / 2, -pi); }, 1},
+      {"RoundAngleTo45(22.5deg) rounds up", [] { return RoundAngleTo45Degrees(22.5 * pi / 180); }, pi / 4},
+      {"RoundAngleTo45(22.4999deg)", [] { return RoundAngleTo45Degrees(22.4999 * pi / 180); }, 0},
+      {"RoundAngleTo45(-67.6deg) truncates", [] { return RoundAngleTo45Degrees(-67.6 * pi / 180); }, -pi / 4},
       {"ClockWiseMidAngle(3pi/4,-3pi/4)", [] { return ClockWiseMidAngle(3 * pi / 4, -3 * pi / 4); }, pi},
       {"MidAngle(3,-3)", [] { return MidAngle(3.0, -3.0); }, pi},
       {"MidAngle(0.5,1.5)", [] { return MidAngle(0.5, 1.5); }, 1.0},
@@ -167,6 +174,63 @@ TEST(GeometryHelpersTest, IntersectionsAndTheirReturnConventions) {
   ExpectPoint(x, 0.5, 0.5, 0);  // the lines' crossing, outside the second segment
   const sPoint u0{1, 0, 0}, u1{0, 1, 0};
   EXPECT_EQ(LinesIntersectWithinLength(&s0, &s1, &u0, &u1, nullptr), 1);
+
+  // Tolerances at their edges: a segment ending 1e-11 short of the crossing
+  // still holds it; a determinant below 1e-20 is parallel; slopes closer than
+  // 1e-11 are equal; a line at most 1e-11 across in x is vertical.
+  const struct {
+    const char* name;
+    int32_t got, expected;
+  } edges[] = {
+      {"ends 5e-12 short of the crossing",
+       [] {
+         const sPoint a{0, 0, 0}, b{1, 1, 0}, c{1, 0, 0}, d{0.5 + 5e-12, 0.5 - 5e-12, 0};
+         return LinesIntersectWithinLength(&a, &b, &c, &d, nullptr);
+       }(),
+       1},
+      {"ends 2e-11 short of the crossing",
+       [] {
+         const sPoint a{0, 0, 0}, b{1, 1, 0}, c{1, 0, 0}, d{0.5 + 2e-11, 0.5 - 2e-11, 0};
+         return LinesIntersectWithinLength(&a, &b, &c, &d, nullptr);
+       }(),
+       0},
+      {"determinant just below 1e-20",
+       [] {
+         sPoint x{};
+         const sPoint a{0, 0, 0}, b{1, 0, 0}, d{1, std::nextafter(1e-20, 0.0), 0};
+         return CalcIntersectionPt(&a, &b, &a, &d, &x);
+       }(),
+       1},
+      {"determinant of 1e-20",
+       [] {
+         sPoint x{};
+         const sPoint a{0, 0, 0}, b{1, 0, 0}, d{1, 1e-20, 0};
+         return CalcIntersectionPt(&a, &b, &a, &d, &x);
+       }(),
+       0},
+      {"slopes 0.9e-11 apart",
+       [] {
+         const sPoint a{0, 0, 0}, b{1, 1, 0}, c{0, 1, 0}, d{1, 2 + 0.9e-11, 0};
+         return LinesIntersect(&a, &b, &c, &d, nullptr);
+       }(),
+       0},
+      {"slopes 1.1e-11 apart",
+       [] {
+         const sPoint a{0, 0, 0}, b{1, 1, 0}, c{0, 1, 0}, d{1, 2 + 1.1e-11, 0};
+         return LinesIntersect(&a, &b, &c, &d, nullptr);
+       }(),
+       1},
+  };
+  for (const auto& e : edges) EXPECT_EQ(e.got, e.expected) << e.name;
+  // 1e-11 across is vertical: the crossing is at the mean of its x values.
+  const sPoint n0{0, 0, 0}, n1{1e-11, 1, 0}, m0{-1, -2, 0}, m1{1, 2, 0};
+  EXPECT_EQ(LinesIntersect(&n0, &n1, &m0, &m1, &x), 1);
+  EXPECT_EQ(x.x, 0.5e-11);
+  // Just wider it is a sloped line, which meets y = 2x at the origin.
+  const sPoint wider{std::nextafter(1e-11, 1.0), 1, 0};
+  EXPECT_EQ(LinesIntersect(&n0, &wider, &m0, &m1, &x), 1);
+  EXPECT_EQ(x.x, 0.0);
+  EXPECT_EQ(x.y, 0.0);
   EXPECT_EQ(LinesIntersectWithinLength(&s0, &s1, &c, &d, nullptr), 1);  // touching at an end
 
   // A vertical line outside the other line's x range still gets its y.

@@ -63,6 +63,7 @@ TEST(PolylineStationsTest, StoredStationsAreTrustedOrWorkedOut) {
 
   EXPECT_TRUE(ClearsPLineStations(&line));
   EXPECT_EQ(line.At(3)->Station, 0.0);
+  line.FirstVertex->Station = 7;
   EXPECT_FALSE(SetsPLineVertexStation(&line, line.FirstVertex));
   EXPECT_EQ(line.FirstVertex->Station, 0.0);
   line.At(1)->Station = 10;
@@ -113,6 +114,34 @@ TEST(PolylineStationsTest, FindingAndInsertingAVertexByStation) {
   EXPECT_EQ(remainder, 0.0);
   EXPECT_FALSE(FindsPLineVertexAtStationOffset(&line, line.FirstVertex, 25, &found, &remainder));
 
+  // The walk starts at the vertex itself and takes the first vertex at least
+  // |d| away, either side of a vertex's exact station.
+  const struct {
+    const char* name;
+    int32_t from;
+    double d;
+    int32_t found;  // -1: none
+    double remainder;
+  } walks[] = {
+      {"just short of vertex 1", 0, 9.999, 1, 0.001},
+      {"just past vertex 1", 0, 10.001, 2, 9.999},
+      {"no distance: the vertex itself", 1, 0.0, 1, 0.0},
+      {"the last vertex exactly", 0, 20.0, 2, 0.0},
+      {"just past the last vertex", 0, 20.001, -1, 0.0},
+      {"back, just short of vertex 1", 2, -9.999, 1, 0.001},
+      {"back, just past vertex 1", 2, -10.001, 0, 9.999},
+      {"back past the first vertex", 2, -20.001, -1, 0.0},
+  };
+  for (const auto& w : walks) {
+    found = nullptr;
+    remainder = -1;
+    const bool ok = FindsPLineVertexAtStationOffset(&line, line.At(w.from), w.d, &found, &remainder);
+    ASSERT_EQ(ok, w.found >= 0) << w.name;
+    if (!ok) continue;
+    EXPECT_EQ(found, line.At(w.found)) << w.name;
+    EXPECT_NEAR(remainder, w.remainder, 1e-9) << w.name;
+  }
+
   sPLineVertex* made = nullptr;
   ASSERT_TRUE(InsertsPLineVertexAtStationOffset(&line, line.FirstVertex, 15, 1e-6, &made));
   ASSERT_EQ(line.Vertexes(), 4);
@@ -138,6 +167,14 @@ TEST(PolylineStationsTest, StationOfAPoint) {
   ASSERT_TRUE(GetPointOnPolylineStation(&line, &half, &distance, nullptr, true, nullptr));
   EXPECT_EQ(distance, 12.0);
   ASSERT_TRUE(GetPointOnPolylineStation(&line, &half, &distance, line.At(1), false, nullptr));
+  EXPECT_EQ(distance, 15.0);
+  // Off the middle of its segment: 10 + 2 from the start, 7 + 8 from the end.
+  const sPoint early = P(12, 0);
+  ASSERT_TRUE(GetPointOnPolylineStation(&line, &early, &distance, nullptr, false, nullptr));
+  EXPECT_EQ(distance, 12.0);
+  ASSERT_TRUE(GetPointOnPolylineStation(&line, &early, &distance, nullptr, true, nullptr));
+  EXPECT_EQ(distance, 15.0);
+  ASSERT_TRUE(GetPointOnPolylineStation(&line, &early, &distance, line.At(1), true, nullptr));
   EXPECT_EQ(distance, 15.0);
   ASSERT_TRUE(GetPointOnPolylineStation(&line, &off, &distance, nullptr, false, nullptr));  // its foot
   EXPECT_EQ(distance, 15.0);

@@ -74,6 +74,13 @@ TEST(SplinesTest, CubicSplineThroughItsControlPoints) {
     EXPECT_TRUE(Near(*other.GetSplinePoint(3), P(2 - c.firstMiddle.x, c.firstMiddle.y))) << c.name;
   }
 
+  // Two control points make one piece: the natural spline between them is
+  // the straight line (x = 3u, y = 6u).
+  const sPoint two[2] = {P(0, 0), P(3, 6)};
+  ASSERT_TRUE(spline.MakeSpline(3, two, 2, 0));
+  EXPECT_TRUE(Near(*spline.GetSplinePoint(1), P(1.5, 3)));
+  EXPECT_TRUE(Near(*spline.GetLastPoint(), P(3, 6)));
+
   // Too few points for one step per piece, or too few control points.
   EXPECT_FALSE(spline.MakeSpline(2, control, 3, 0));
   EXPECT_FALSE(spline.MakeSpline(0, control, 3, 0));
@@ -241,6 +248,18 @@ TEST(SplinesTest, InterpolatedBezierSpline) {
   EXPECT_TRUE(Near(*spline.GetLastPoint(), knots[3]));     // to the second-to-last
   EXPECT_EQ(spline.SegmentCount(), 0);                      // the work arrays are gone
 
+  // Three knots (0, 0), (1, 1), (2, 0): the curve is the B-spline of order 5
+  // over K1, P0, Q0, P1, Q1, K1 (the smooth construction's handles (1/3, 1/2),
+  // (2/3, 1), (4/3, 1), (5/3, 1/2)), knots 0 x5, 1, 2 x5. At resolution 3 its
+  // middle point lies at v = 1, where the basis weights are 1/8, 3/8, 3/8, 1/8
+  // on the four handles: (1, 7/8).
+  cInterpolatedBezierSpline arch(kDB2DU);
+  const sPoint archKnots[3] = {P(0, 0), P(1, 1), P(2, 0)};
+  ASSERT_TRUE(arch.MakeSpline(3, archKnots, 3, 0));
+  EXPECT_TRUE(Near(*arch.GetSplinePoint(0), P(1, 1)));
+  EXPECT_TRUE(Near(*arch.GetSplinePoint(1), P(1, 0.875)));
+  EXPECT_TRUE(Near(*arch.GetLastPoint(), P(1, 1)));
+
   cInterpolatedBezierSpline tensioned(kDB2DU, 1, 0.5);
   ASSERT_TRUE(tensioned.MakeSpline(20, knots, 5, 0));
   EXPECT_EQ(tensioned.GetSplinePointCount(), 20);
@@ -318,6 +337,27 @@ TEST(SplinesTest, MeasuresAlongTheCurve) {
   const sPoint nowhere = P(50, 50);
   EXPECT_EQ(spline.GetSplineLength(&nowhere, nullptr), 0.0);
 
+  // A point is near a limit when it lies within twice the nearness of 1000
+  // internal units (0.002 here) of it; the end stops the walk only at a point
+  // after the one the count started from.
+  const struct {
+    const char* name;
+    sPoint start, end;
+    bool hasStart, hasEnd;
+    double length;
+  } limits[] = {
+      {"start 0.0019 off point 1: counted from there", P(1, 0.0019), {}, true, false, 2 + std::sqrt(2.0)},
+      {"start 0.0021 off point 1: near no point", P(1, 0.0021), {}, true, false, 0.0},
+      {"end 0.0019 off point 2: stops there", {}, P(2, 0.0019), false, true, 2.0},
+      {"end 0.0021 off point 2: runs to the end", {}, P(2, 0.0021), false, true, all},
+      {"end at the first point: only later points stop", {}, P(0, 0), false, true, all},
+      {"start and end at point 1: stops at no later point", P(1, 0), P(1, 0), true, true, 2 + std::sqrt(2.0)},
+  };
+  for (const auto& c : limits)
+    EXPECT_NEAR(spline.GetSplineLength(c.hasStart ? &c.start : nullptr, c.hasEnd ? &c.end : nullptr), c.length,
+                1e-12)
+        << c.name;
+
   double radius = 0;
   sPoint at, circleCentre;
   EXPECT_EQ(spline.FindMinRadiusPoint(&radius, &at, &circleCentre, 0.0), 3);
@@ -361,6 +401,13 @@ TEST(SplinesTest, MeasuresAlongTheCurve) {
   EXPECT_TRUE(Near(at, P(1, 1)));
   EXPECT_TRUE(Near(circleCentre, P(1, 0)));
   EXPECT_NEAR(radius, 1.0, 1e-12);
+  // Three points have one inner point; two have none.
+  cSpline three(kDB2DU);
+  ASSERT_TRUE(three.Import(zig, 3));
+  EXPECT_EQ(three.FindMinRadiusPoint(&radius, &at, &circleCentre, 0.0), 1);
+  EXPECT_TRUE(Near(circleCentre, P(1, 0)));
+  ASSERT_TRUE(three.Import(zig, 2));
+  EXPECT_EQ(three.FindMinRadiusPoint(&radius, &at, &circleCentre, 0.0), -1);
 
   const sPoint probe = P(2.2, 0.5);
   sPoint nearest;
@@ -375,6 +422,10 @@ TEST(SplinesTest, ExportWritesOneLinePerPoint) {
   TempDir dir;
   const std::filesystem::path file = dir.path() / "spline.txt";
   cSpline spline(kDB2DU);
+  EXPECT_FALSE(spline.Export(testing_support::U16(file.string()).c_str(), 1.0));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  // An array made for points, none of them in use: still no points.
+  ASSERT_TRUE(spline.AllocateSpline(5));
   EXPECT_FALSE(spline.Export(testing_support::U16(file.string()).c_str(), 1.0));
   EXPECT_FALSE(std::filesystem::exists(file));
 
