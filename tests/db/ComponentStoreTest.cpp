@@ -247,6 +247,12 @@ TEST_F(ComponentStoreTest, CopiesTakeTheirOrderAmongTheSiblings) {
   EXPECT_EQ(walk[1], vehicles[1]);
   EXPECT_EQ(walk[2], placed);
   EXPECT_EQ(walk[3], vehicles[2]);
+
+  // At an order no sibling holds: nothing moves.
+  ASSERT_EQ(CopyObjectTreeObject(library, source->General.ID, library, group->General.ID, 4, &omid, 0, 0), 1);
+  EXPECT_EQ(FindObjectMapStruct(library, omid)->ObjectOrder, 4);
+  EXPECT_EQ(placed->ObjectOrder, 2);
+  EXPECT_EQ(vehicles[2]->ObjectOrder, 6);
 }
 
 TEST_F(ComponentStoreTest, CopyingAWholeMapPlacesEveryRootInTurn) {
