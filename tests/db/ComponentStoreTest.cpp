@@ -400,6 +400,26 @@ TEST_F(ComponentStoreTest, AVehicleExistsWhateverItsCodesGuidAndFlags) {
   EXPECT_EQ(VehicleExists(v.Vehicle, other, &found), 1);
   EXPECT_EQ(found, omid);
 
+  // A text emptied by an edit is the same text as one never given: the
+  // source's tractor keeps an empty Notes and code, the copy has none.
+  Unit* tractor = RecordOf<Unit>(v.Tractor);
+  Vehicle* vehicle = RecordOf<Vehicle>(v.Vehicle);
+  for (sChar** text : {&tractor->General.Notes, &tractor->BlockName, &vehicle->General.Source}) {
+    CopyTosChar(kTest, __LINE__, text, u"Spare");
+    CopyTosChar(kTest, __LINE__, text, u"");
+    ASSERT_NE(*text, nullptr);
+  }
+  EXPECT_EQ(VehicleExists(v.Vehicle, other, &found), 1);
+  EXPECT_EQ(found, omid);
+  const Unit* copiedTractor = RecordOf<Unit>(Ordered(other, FindObjectMapStruct(other, omid), kStructIdUnit)[0]);
+  EXPECT_EQ(FindMatchingUnitID(library, copiedTractor), tractor->General.ID);
+  CopyTosChar(kTest, __LINE__, &vehicle->IDCode, u"X-1");
+  CopyTosChar(kTest, __LINE__, &vehicle->GUID, u"another");
+  vehicle->Flags = 0x40;
+  CopyTosChar(kTest, __LINE__, &copy->LibraryIDCode, u"L");
+  CopyTosChar(kTest, __LINE__, &copy->LibraryIDCode, u"");
+  EXPECT_EQ(FindMatchingVehicleID(other, vehicle), copy->General.ID);
+
   // A unit that differs makes it another vehicle.
   ObjectMapEntry* copiedTrailer = Ordered(other, FindObjectMapStruct(other, omid), kStructIdUnit)[1];
   RecordOf<Unit>(copiedTrailer)->KerbTurnRadius = 12345;
