@@ -56,6 +56,26 @@ TEST_F(ComponentStoreTest, DefaultGroupsAreSharedAndDefaultVehiclesNever) {
   EXPECT_NE(sCharString(a->GUID), sCharString(b->GUID));
 }
 
+TEST_F(ComponentStoreTest, IdenticalBodyPartsTakeAMissingTextAsEmpty) {
+  // A text emptied by an edit keeps its record; a copy read back from a file
+  // has none. Both are the empty text.
+  Library library;
+  ShapeGroup* group = GetDefaultShapeGroup(library, -2);
+  Shape* shape = GetDefaultShape(library, -3, 0, -1);
+  shape->General.TypeID = -41;
+  for (sChar** text : {&group->Group, &shape->Text}) {
+    CopyTosChar(kTest, __LINE__, text, u"Idle");
+    CopyTosChar(kTest, __LINE__, text, u"");
+    ASSERT_NE(*text, nullptr);
+  }
+  ShapeGroup groupRead = *group;
+  groupRead.Group = nullptr;
+  EXPECT_EQ(FindMatchingShapeGroupID(library, &groupRead), group->General.ID);
+  Shape shapeRead = *shape;
+  shapeRead.Text = nullptr;
+  EXPECT_EQ(FindMatchingShapeID(library, &shapeRead), shape->General.ID);
+}
+
 TEST_F(ComponentStoreTest, StoringAnEditedRecordCopyOnWrite) {
   Library library;
   // A shared record that is edited stays as it was, one use lighter; a new
