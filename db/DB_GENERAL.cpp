@@ -2,6 +2,7 @@
 // are built from.
 #include <array>
 
+#include "clay/CLAY_Text.h"
 #include "clay/CLAY_sChar.h"
 #include "db/DB_Reference.h"
 #include "platform/clock.h"
@@ -112,10 +113,12 @@ int32_t DropComponentHeaderText(ComponentHeader* header) {
   return 1;
 }
 
+bool SameRecordText(const sChar* a, const sChar* b) { return CompareTextNoCase(sCharPtr(a), sCharPtr(b)) == 0; }
+
 int32_t ComponentHeaderTextEqual(const ComponentHeader* a, const ComponentHeader* b) {
   if (!a || !b) return a == b ? 1 : 0;
   for (sChar* ComponentHeader::*text : kHeaderTexts)
-    if (CompairsChars(a->*text, b->*text) != 0) return 0;
+    if (!SameRecordText(a->*text, b->*text)) return 0;
   return 1;
 }
 

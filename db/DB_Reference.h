@@ -66,7 +66,13 @@ void TranslateReferences(LibraryFileDetails* source, LibraryFileDetails* destina
 int32_t GetDateStamp();
 int32_t GetTimeStamp();
 
-// 1 when the eight texts of the headers are equal (letter case aside).
+// Whether two texts of records are the same text, letter case aside; a
+// missing text is the empty one (a text emptied by an edit keeps its record,
+// one read back from a file has none).
+bool SameRecordText(const sChar* a, const sChar* b);
+
+// 1 when the eight texts of the headers are equal (letter case aside, a
+// missing text empty).
 int32_t ComponentHeaderTextEqual(const ComponentHeader* a, const ComponentHeader* b);
 
 // Header refresh of the copy-on-write stores, from a working copy's header

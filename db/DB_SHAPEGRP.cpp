@@ -31,7 +31,7 @@ constexpr GroupName kGroupNames[] = {
 
 bool SameFields(const ShapeGroup& a, const ShapeGroup& b) {
   return a.General.Status == b.General.Status && a.ZOrder == b.ZOrder && a.CG == b.CG &&
-         CompairsChars(a.Name, b.Name) == 0 && CompairsChars(a.Group, b.Group) == 0;
+         SameRecordText(a.Name, b.Name) && SameRecordText(a.Group, b.Group);
 }
 
 bool SameGroup(LibraryFileDetails* library, const ShapeGroup* stored, const ShapeGroup* group) {

@@ -23,7 +23,7 @@ constexpr int32_t kDefaultTextHeight = 1000000;
 
 bool SameFields(const Shape& a, const Shape& b) {
   if (a.General.Status != b.General.Status || a.AttributesID != b.AttributesID || a.Flags != b.Flags ||
-      !(a.CG == b.CG) || CompairsChars(a.Text, b.Text) != 0)
+      !(a.CG == b.CG) || !SameRecordText(a.Text, b.Text))
     return false;
   for (int32_t Shape::*dim : kShapeDims)
     if (a.*dim != b.*dim) return false;

@@ -75,7 +75,7 @@ const ObjectAttrib* FirstAttribute(const Unit& unit) { return static_cast<const 
 // Equal texts, fields and attributes; the Flags compared by the caller.
 bool SameUnitContent(const Unit& a, const Unit& b) {
   return UnitFields(a) == UnitFields(b) && ComponentHeaderTextEqual(&a.General, &b.General) == 1 &&
-         CompairsChars(a.BlockName, b.BlockName) == 0 &&
+         SameRecordText(a.BlockName, b.BlockName) &&
          ObjectAttribListsEqual(FirstAttribute(a), FirstAttribute(b)) == 1;
 }
 

@@ -19,9 +19,8 @@ constexpr int32_t kMaxTreeDepth = 64;
 bool SameVehicle(LibraryFileDetails* library, const Vehicle* stored, const Vehicle* vehicle) {
   return stored->General.Status == vehicle->General.Status && stored->Flags == vehicle->Flags &&
          ComponentHeaderTextEqual(&stored->General, &vehicle->General) == 1 &&
-         CompairsChars(stored->IDCode, vehicle->IDCode) == 0 &&
-         CompairsChars(stored->LibraryIDCode, vehicle->LibraryIDCode) == 0 &&
-         CompairsChars(stored->GUID, vehicle->GUID) == 0 &&
+         SameRecordText(stored->IDCode, vehicle->IDCode) &&
+         SameRecordText(stored->LibraryIDCode, vehicle->LibraryIDCode) && SameRecordText(stored->GUID, vehicle->GUID) &&
          ReferencesMatch(library, stored->General, component_store::LibraryOf(vehicle, library), vehicle->General,
                          kStructIdVehicle);
 }

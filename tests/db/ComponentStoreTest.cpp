@@ -56,6 +56,26 @@ TEST_F(ComponentStoreTest, DefaultGroupsAreSharedAndDefaultVehiclesNever) {
   EXPECT_NE(sCharString(a->GUID), sCharString(b->GUID));
 }
 
+TEST_F(ComponentStoreTest, IdenticalBodyPartsTakeAMissingTextAsEmpty) {
+  // A text emptied by an edit keeps its record; a copy read back from a file
+  // has none. Both are the empty text.
+  Library library;
+  ShapeGroup* group = GetDefaultShapeGroup(library, -2);
+  Shape* shape = GetDefaultShape(library, -3, 0, -1);
+  shape->General.TypeID = -41;
+  for (sChar** text : {&group->Group, &shape->Text}) {
+    CopyTosChar(kTest, __LINE__, text, u"Idle");
+    CopyTosChar(kTest, __LINE__, text, u"");
+    ASSERT_NE(*text, nullptr);
+  }
+  ShapeGroup groupRead = *group;
+  groupRead.Group = nullptr;
+  EXPECT_EQ(FindMatchingShapeGroupID(library, &groupRead), group->General.ID);
+  Shape shapeRead = *shape;
+  shapeRead.Text = nullptr;
+  EXPECT_EQ(FindMatchingShapeID(library, &shapeRead), shape->General.ID);
+}
+
 TEST_F(ComponentStoreTest, StoringAnEditedRecordCopyOnWrite) {
   Library library;
   // A shared record that is edited stays as it was, one use lighter; a new
@@ -247,6 +267,12 @@ TEST_F(ComponentStoreTest, CopiesTakeTheirOrderAmongTheSiblings) {
   EXPECT_EQ(walk[1], vehicles[1]);
   EXPECT_EQ(walk[2], placed);
   EXPECT_EQ(walk[3], vehicles[2]);
+
+  // At an order no sibling holds: nothing moves.
+  ASSERT_EQ(CopyObjectTreeObject(library, source->General.ID, library, group->General.ID, 4, &omid, 0, 0), 1);
+  EXPECT_EQ(FindObjectMapStruct(library, omid)->ObjectOrder, 4);
+  EXPECT_EQ(placed->ObjectOrder, 2);
+  EXPECT_EQ(vehicles[2]->ObjectOrder, 6);
 }
 
 TEST_F(ComponentStoreTest, CopyingAWholeMapPlacesEveryRootInTurn) {
@@ -393,6 +419,26 @@ TEST_F(ComponentStoreTest, AVehicleExistsWhateverItsCodesGuidAndFlags) {
   int32_t found = 0;
   EXPECT_EQ(VehicleExists(v.Vehicle, other, &found), 1);
   EXPECT_EQ(found, omid);
+
+  // A text emptied by an edit is the same text as one never given: the
+  // source's tractor keeps an empty Notes and code, the copy has none.
+  Unit* tractor = RecordOf<Unit>(v.Tractor);
+  Vehicle* vehicle = RecordOf<Vehicle>(v.Vehicle);
+  for (sChar** text : {&tractor->General.Notes, &tractor->BlockName, &vehicle->General.Source}) {
+    CopyTosChar(kTest, __LINE__, text, u"Spare");
+    CopyTosChar(kTest, __LINE__, text, u"");
+    ASSERT_NE(*text, nullptr);
+  }
+  EXPECT_EQ(VehicleExists(v.Vehicle, other, &found), 1);
+  EXPECT_EQ(found, omid);
+  const Unit* copiedTractor = RecordOf<Unit>(Ordered(other, FindObjectMapStruct(other, omid), kStructIdUnit)[0]);
+  EXPECT_EQ(FindMatchingUnitID(library, copiedTractor), tractor->General.ID);
+  CopyTosChar(kTest, __LINE__, &vehicle->IDCode, u"X-1");
+  CopyTosChar(kTest, __LINE__, &vehicle->GUID, u"another");
+  vehicle->Flags = 0x40;
+  CopyTosChar(kTest, __LINE__, &copy->LibraryIDCode, u"L");
+  CopyTosChar(kTest, __LINE__, &copy->LibraryIDCode, u"");
+  EXPECT_EQ(FindMatchingVehicleID(other, vehicle), copy->General.ID);
 
   // A unit that differs makes it another vehicle.
   ObjectMapEntry* copiedTrailer = Ordered(other, FindObjectMapStruct(other, omid), kStructIdUnit)[1];

@@ -982,6 +982,11 @@ TEST_F(LibraryFilingTest, OlderFormsReadWithTheirDefaultsAndRepairs) {
        [](LibraryFileDetails* l) { EXPECT_EQ(l->CurrentIDCounter, 4000); }},
       {"a type raises the ID counter", kCurrentDataVersion, [](OldBody& b) { b.Reference(110, 6000, "Dolly"); },
        [](LibraryFileDetails* l) { EXPECT_EQ(l->CurrentIDCounter, 6000); }},
+      {"a category text longer than its field keeps its first 249 characters", kCurrentDataVersion,
+       [](OldBody& b) { b.Category(std::string(300, 'q')); },
+       [](LibraryFileDetails* l) {
+         EXPECT_EQ(std::u16string(Live<ObjectCategory>(l->Categories).back()->Text), std::u16string(249, u'q'));
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -1085,7 +1090,10 @@ TEST_F(LibraryBodyTest, TheDataVersionAndTheTrailerDecideTheRead) {
       {"newer data", withVersion(190011), -16, u"update to Pathora 2019 to use this library", false},
       {"a beta layout", withVersion(250), -1, u"produced in a beta release", false},
       {"a beta build's data reads like its magnitude", negative, 1, u"", true},
+      {"the oldest layout read", withVersion(300), 1, u"", true},
+      {"one older is a beta layout", withVersion(299), -1, u"produced in a beta release", false},
       {"400 has no trailer", withVersion(400), 1, u"", true},
+      {"419 has none either", withVersion(419), 1, u"", true},
       {"420 ends with its trailer", withVersion(420), 1, u"", true},
   };
   for (const Case& c : cases) {
@@ -1097,7 +1105,7 @@ TEST_F(LibraryBodyTest, TheDataVersionAndTheTrailerDecideTheRead) {
     EXPECT_NE(CommandLineCapture().find(c.printed), std::u16string::npos);
     EXPECT_EQ(First<Vehicle>(library->Vehicles) != nullptr, c.vehicleRead);
   }
-  EXPECT_EQ(FilingLog().size(), 2u);  // the refused versions are corrupt data
+  EXPECT_EQ(FilingLog().size(), 3u);  // the refused versions are corrupt data
 
   // A wrong last check value: truncated and corrupt.
   const size_t before = FilingLog().size();

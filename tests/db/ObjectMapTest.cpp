@@ -369,6 +369,20 @@ TEST_F(ObjectMapTest, OffsetsAreSummedAlongTheDatumChain) {
   EXPECT_EQ(offset.x, 6000);
   EXPECT_EQ(offset.y, 30);
   EXPECT_EQ(CalcOffsetFromDatum(library, chain[24], &offset, 1.0), -1);
+  // At most twenty steps: nineteen reach the datum; the twentieth step is
+  // summed and then refused, though it reached the datum; a longer chain
+  // stops after its twentieth step.
+  struct Steps {
+    size_t from;
+    int32_t status;
+    double x;
+  };
+  for (const Steps& c : {Steps{19, 1, 1000.0 * (20 * 21 / 2)}, Steps{20, -1, 1000.0 * (21 * 22 / 2)},
+                         Steps{21, -1, 1000.0 * (22 * 23 / 2 - 1)}}) {
+    SCOPED_TRACE(c.from);
+    EXPECT_EQ(CalcOffsetFromDatum(library, chain[c.from], &offset, 1.0), c.status);
+    EXPECT_EQ(offset.x, c.x);
+  }
   // A FromOMID of 0 breaks the chain at once.
   chain[1]->FromOMID = 0;
   EXPECT_EQ(CalcOffsetFromDatum(library, chain[1], &offset, 1.0), -1);

@@ -331,6 +331,10 @@ TEST_F(UnitsTest, LegacySteeringShares) {
       {"mostly the front steers, linked", 600, -21, -1, -21, 40000, 1500, 666},
       {"mostly the rear steers", 400, -21, 40000, -21, 40000, 0, 0},
       {"only the front steers", 1000, -21, -1, -23, -1, 0, 0},
+      {"only the rear steers: a fixed front group", 0, -23, 0, -21, 40000, 0, 0},
+      {"half on the front: linked, the front limited", 500, -21, 40000, -21, 40000, 1000, 1000},
+      {"just over half: the front not limited", 501, -21, -1, -21, 40000, 1004, 996},
+      {"all but a thousandth on the front", 999, -21, -1, -21, 40000, 999000, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -545,6 +549,19 @@ TEST_F(UnitsTest, LegacyUnitsOutsideTheAxleTableAreRefused) {
     EXPECT_EQ(library->CurrentIDCounter, counter);
     EXPECT_EQ(library->ObjectMap.Head, nullptr);
   }
+  // Twenty axles fill the table: a trailer with all of them in its rear group.
+  std::vector<int32_t> twenty;
+  for (int32_t i = 0; i < 20; ++i) twenty.push_back(-100000 * i);
+  const OldSweptonUnit full = Legacy(false, 0, twenty);
+  ObjectMapEntry* fullEntry = GetUnitBasedOnOldSweptonUnit(library, &full);
+  ASSERT_NE(fullEntry, nullptr);
+  const std::vector<ObjectMapEntry*> fullGroups = Ordered(library, fullEntry, kStructIdAxleGroup);
+  ASSERT_EQ(fullGroups.size(), 1u);
+  EXPECT_EQ(RecordOf<AxleGroup>(fullGroups[0])->TotalAxles, 20);
+  const std::vector<ObjectMapEntry*> fullAxles = Ordered(library, fullGroups[0], kStructIdAxle);
+  ASSERT_EQ(fullAxles.size(), 20u);
+  EXPECT_EQ(fullAxles[19]->DistanceX, 1900000);
+
   // A trailer: measured from its front coupling, which is in use.
   const OldSweptonUnit trailer = Legacy(false, 0, {0, -1300000});
   ObjectMapEntry* entry = GetUnitBasedOnOldSweptonUnit(library, &trailer);
@@ -714,6 +731,33 @@ TEST_F(UnitsTest, LinkagesOfOldDataAreCompleted) {
   EXPECT_EQ(ValidateLinkages(library, &reader), 1);
   EXPECT_EQ(reader.Status, -1);
   EXPECT_EQ(own->SecondarySteeringFlags, 7);
+}
+
+TEST_F(UnitsTest, OldLinkageRepairsStopAtTheirVersions) {
+  // A front group linked to the rear one, steered by a speed table alone:
+  // data below 701 gains an angle entry, data below 87,500 the flags of the
+  // speed table (bits 0 and 2).
+  struct Case {
+    int32_t version;
+    size_t linkages;
+    int32_t flags;
+  };
+  for (const Case& c : {Case{700, 2, 5}, Case{701, 1, 5}, Case{87499, 1, 5}, Case{87500, 1, 0}}) {
+    SCOPED_TRACE(c.version);
+    Library library;
+    const auto v = library_builder::AddArticulatedVehicle(library);
+    v.TractorFront->LinkedToOMID = v.TractorRear->General.ID;
+    Linkage* speed = GetDefaultLinkage(library, -1);
+    speed->Basis = -1;
+    AddObjectToObjectMap(library, v.TractorFront, kMapLastChild, speed);
+    ReadStreamDetails reader{};
+    reader.Status = 1;
+    reader.DataVersion = c.version;
+    EXPECT_EQ(ValidateLinkages(library, &reader), 1);
+    EXPECT_EQ(reader.Status, 1);
+    EXPECT_EQ(Ordered(library, v.TractorFront, kStructIdLinkage).size(), c.linkages);
+    EXPECT_EQ(RecordOf<AxleGroup>(v.TractorFront)->SecondarySteeringFlags, c.flags);
+  }
 }
 
 }  // namespace
