@@ -419,6 +419,8 @@ TEST_F(SpineVehicleTest, BuildCodes) {
        0},
       {"two wheels of 300 on a track of 500", [](LibraryFileDetails* l) { return TrailerOnWheels(l, 500, 2, 300); },
        -80, 0},
+      {"two wheels of 250 filling a track of 500", [](LibraryFileDetails* l) { return TrailerOnWheels(l, 500, 2, 250); },
+       1, 0},
       {"kingpin 50 above the fifth wheel, no slope allowed", [](LibraryFileDetails* l) { return RaisedKingpin(l, 0); },
        -95, 2},
       {"kingpin 50 above the fifth wheel over 6,000 within 5 degrees",

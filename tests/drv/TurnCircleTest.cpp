@@ -289,8 +289,10 @@ TEST_F(TurnCircleTest, WheelsByTheirGroupsKind) {
   const Case cases[] = {
       {"fixed: the track's end", -23, 0, 0, -1, fixedPoint},
       {"Ackerman: the tyre about the kingpin", -21, 0, 0, -1, ackerman},
-      {"drawbar wheels turn as Ackerman's", -32, 0, 0, -1, ackerman},
-      {"undercarriage wheels turn as Ackerman's", -33, 0, 0, -1, ackerman},
+      // A drawbar whose wheels turn and a turning undercarriage have no
+      // wheel test: their unit cannot be shown to fit.
+      {"drawbar, wheels turn", -32, 0, 0, -1, -1},
+      {"undercarriage, Ackerman turning", -33, 0, 0, -1, -1},
       {"raised, in a kerb fit of a wall-based unit: left out", -23, 4, 0, -2, 100},
       {"raised, with bodies", -23, 4, 1, -2, std::sqrt(std::pow(10 - 0.15, 2) - 25) - 1.1},
       {"raised, kerb-based", -23, 4, 0, -1, std::sqrt(std::pow(10 - 0.15, 2) - 25) - 1.1},
@@ -307,10 +309,21 @@ TEST_F(TurnCircleTest, WheelsByTheirGroupsKind) {
     FitAxleToTurnCircle(*unit, axle, c.kind, 0, c.bodies, fit);
     if (c.value < 0) {
       EXPECT_EQ(fail, 1);
+      EXPECT_EQ(value, 100);
     } else {
       EXPECT_EQ(fail, 0);
       EXPECT_NEAR(value, c.value, 1e-12);
     }
+  }
+  // Nor in an inner fit.
+  for (int32_t kind : {-32, -33}) {
+    SCOPED_TRACE(kind);
+    int32_t fail = 0;
+    double value = 3;
+    TurnCircleFitState fit = FitAbout(TurnCircleInner, 10, 5, &fail, &value);
+    FitAxleToTurnCircle(*unit, axle, kind, 0, 0, fit);
+    EXPECT_EQ(fail, 1);
+    EXPECT_EQ(value, 3);
   }
 }
 
