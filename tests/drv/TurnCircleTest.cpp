@@ -340,6 +340,19 @@ TEST_F(TurnCircleTest, APivotingGroupFarFromTheCircleFailsWithoutANumberThatIsNo
     EXPECT_EQ(fail, kind == TurnCircleOuter ? 1 : 0);
     EXPECT_EQ(value, 3);
   }
+  // Just within the radius of the pivot: m = sqrt(100 - 9.99^2), about
+  // 0.447, and m - 1 or m + 1 does not reach beyond dx = 5: the value is
+  // kept at no less than 0, and nothing fails.
+  axle.Offset.x = 9.99;
+  for (int32_t kind : {TurnCircleOuter, TurnCircleInner}) {
+    SCOPED_TRACE(kind);
+    int32_t fail = 0;
+    double value = 3;
+    TurnCircleFitState fit = FitAbout(kind, 10, 5, &fail, &value);
+    FitAxleToTurnCircle(*unit, axle, -22, 0, 0, fit);
+    EXPECT_EQ(fail, 0);
+    EXPECT_EQ(value, 3);
+  }
 }
 
 TEST_F(TurnCircleTest, ArcsArcSegmentsAndCircles) {

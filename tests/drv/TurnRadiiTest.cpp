@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 #include "EngineFixture.h"
 #include "LibraryBuilder.h"
@@ -316,6 +317,42 @@ TEST_F(TurnRadiiTest, APendelGroupsWheelsArePlacedAboutTheDatumLine) {
     EXPECT_NEAR(record.InnerPoint.x, right.x, 1e-12);
     EXPECT_NEAR(record.InnerPoint.y, -right.y, 1e-12);
     EXPECT_NEAR(record.InnerDistanceSqrd, 112.99059, 1e-4);
+  }
+}
+
+// An arc adds its point in the direction of the centre of turn and its
+// point in the opposite direction, or its two ends where it does not reach
+// that direction. The centre C = (5, -10) lies straight below the arc's
+// centre (5, 0), radius 1: towards C is 270 degrees, away from it 90.
+TEST_F(TurnRadiiTest, AnArcAddsItsPointsTowardsAndAwayFromTheCentre) {
+  struct Case {
+    const char* what;
+    double start, end;
+    sPoint outer, inner;
+    double outerSqrd, innerSqrd;
+  };
+  const double pi = std::numbers::pi;
+  const Case cases[] = {
+      // Its top away from C; towards C it reaches neither way: its ends,
+      // the first of the two at the same distance kept.
+      {"upper half", 0, pi, {5, 1, 0}, {6, 0, 0}, 121, 101},
+      // Its bottom towards C; its ends away from it.
+      {"lower half", pi, 2 * pi, {4, 0, 0}, {5, 1, 0}, 101, 81},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CriticalPoints record;
+    ClearCriticalPoints(&record);
+    CriticalPointsPass pass;
+    pass.Record = &record;
+    pass.Centre = {5, -10, 0};
+    AddArcCriticalPoints(pass, {5, 0, 0}, 1, c.start, c.end);
+    EXPECT_NEAR(record.OuterPoint.x, c.outer.x, 1e-12);
+    EXPECT_NEAR(record.OuterPoint.y, c.outer.y, 1e-12);
+    EXPECT_NEAR(record.OuterDistanceSqrd, c.outerSqrd, 1e-9);
+    EXPECT_NEAR(record.InnerPoint.x, c.inner.x, 1e-12);
+    EXPECT_NEAR(record.InnerPoint.y, c.inner.y, 1e-12);
+    EXPECT_NEAR(record.InnerDistanceSqrd, c.innerSqrd, 1e-9);
   }
 }
 
