@@ -161,16 +161,13 @@ void AddAxleCriticalPoints(const SpineUnit& unit, const SpineAxle& axle, int32_t
         return;
       }
       [[fallthrough]];
-    case -21:
-    case -32:  // drawbar and undercarriage wheels turn as an Ackerman group's
-    case -33: {
+    case -21: {
       const double y = track / 2 - tyre / 2;
       AddCircleCriticalPoints(pass, {xa, y, 0}, tyre / 2);
       AddCircleCriticalPoints(pass, {xa, -y, 0}, tyre / 2);
       return;
     }
     case -22:
-    case -25:  // a drawbar's axles turn with it about its pivot
     case -26: {
       const sPoint pivot{pivotOffset, 0, 0};
       const double dp = Distance2D(&pivot, &pass.Centre);
@@ -180,16 +177,19 @@ void AddAxleCriticalPoints(const SpineUnit& unit, const SpineAxle& axle, int32_t
       return;
     }
     case -30: AddCircleCriticalPoints(pass, {xa, 0, 0}, track / 2); return;
-    case -31: {  // pendel axles turn about their own place on the unit
+    case -31: {
+      // Pendel axles are placed about their reference point on the datum
+      // line (x = 0), half their sub-axle spread off the axis, whatever the
+      // axle's own x.
       double spread = 0;
       for (int32_t i = 1; i < axle.TotalSubaxles && i < kSpineSubaxleSlots; ++i) spread += axle.SubaxleSpacing[i];
-      const sPoint reference{xa, spread / 2, 0};
+      const sPoint reference{0, spread / 2, 0};
       const double d0 = Distance2D(&reference, &pass.Centre);
       if (d0 == 0) return;
-      AddTurnedWheels(pass, axle, reference, std::asin(std::fabs(x0 - xa) / d0));
+      AddTurnedWheels(pass, axle, reference, std::asin(std::fabs(x0) / d0));
       return;
     }
-    default: return;
+    default: return;  // drawbars (-25, -32) and turning undercarriages (-33) add no wheels
   }
 }
 

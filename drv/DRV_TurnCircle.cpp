@@ -173,8 +173,6 @@ void FitAxleToTurnCircle(const SpineUnit& unit, const SpineAxle& axle, int32_t g
         FitCircleToTurnCircle(fit, {xa, effective / 2, 0}, tyre / 2);
       return;
     case -21:
-    case -32:  // drawbar and undercarriage wheels turn as an Ackerman group's
-    case -33:
       FitCircleToTurnCircle(fit, {xa, effective / 2, 0}, (track - effective) / 2);
       return;
     case -22:
@@ -199,7 +197,7 @@ void FitAxleToTurnCircle(const SpineUnit& unit, const SpineAxle& axle, int32_t g
     }
     case -30: FitCircleToTurnCircle(fit, {xa, 0, 0}, track / 2); return;
     case -31: FitCircleToTurnCircle(fit, {xa, effective / 2, 0}, track / 2); return;
-    default: SetFail(fit); return;
+    default: SetFail(fit); return;  // no wheel test (-32, -33 among them): cannot be shown to fit
   }
 }
 

@@ -90,6 +90,8 @@ TEST_F(PathGeometryTest, CentreOfTurnAtAPoint) {
   CriticalPoints body;
   ASSERT_EQ(CalcUnitCriticalPointsAtPoint(path, first, 0, 0, 0, &wheels), 1);
   ASSERT_EQ(CalcUnitCriticalPointsAtPoint(path, first, 0, 1, 0, &body), 1);
+  CriticalPoints none;
+  EXPECT_EQ(CalcUnitCriticalPointsAtPoint(path, nullptr, 0, 0, 0, &none), -1);
   EXPECT_GT(body.OuterDistanceSqrd, wheels.OuterDistanceSqrd);
   EXPECT_NEAR(body.OuterPoint.x, -1, 1e-9);  // the front corner
   EXPECT_NEAR(body.OuterPoint.y, 1.35, 1e-9);

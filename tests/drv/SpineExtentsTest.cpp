@@ -186,6 +186,13 @@ TEST_F(SpineExtentsTest, OverhangsAndWheelbase) {
   Extents();
   EXPECT_EQ(spine_->WheelBase, 11000);
   EXPECT_EQ(spine_->RearOverhang, 0);
+  // The rearmost front axle wherever it stands in the list.
+  spine_->FrontAxles[1].Offset.x = 1500;
+  spine_->FrontAxles[2].Offset.x = 0;
+  spine_->TotalAxlesRear = 2;
+  Extents();
+  EXPECT_EQ(spine_->FrontOverhang, 1500 + 1000);
+  EXPECT_EQ(spine_->WheelBase, 6000 - 1500);
 }
 
 }  // namespace

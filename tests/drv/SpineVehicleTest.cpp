@@ -112,6 +112,33 @@ TEST_F(SpineVehicleTest, ADrawbarTrailerHangsOnADrawbarUnitOfItsOwn) {
   EXPECT_NEAR(body.MaxArticulationAngle, 60 * std::numbers::pi / 180, 1e-12);
 }
 
+// A drawbar whose wheels turn (-32) keeps its axles on the trailer body;
+// the drawbar unit is a bar from the towing eye to the pivot 3 m behind it,
+// turning about its rear end and steered at its front.
+TEST_F(SpineVehicleTest, ADrawbarWithTurningWheelsLeavesItsAxlesOnTheTrailer) {
+  Library library;
+  const auto v = AddTractorFullTrailer(library);
+  RecordOf<AxleGroup>(v.Drawbar)->General.TypeID = -32;
+  Spine spine;
+  ASSERT_EQ(spine.Build(library, v.Vehicle), 1);
+  ASSERT_EQ(spine->NumberOfSpines, 3);
+  const SpineUnit& drawbar = spine.Unit(1);
+  EXPECT_EQ(drawbar.AxleTypeFront, -27);
+  EXPECT_EQ(drawbar.AxleTypeRear, -23);
+  EXPECT_EQ(drawbar.TotalAxlesRear, 0);
+  EXPECT_DOUBLE_EQ(drawbar.RearCouplingOffset, 3000000);
+  EXPECT_DOUBLE_EQ(drawbar.EFAxleOffset, 3000000);
+  EXPECT_DOUBLE_EQ(drawbar.EFSteeredAxleOffset, 0);
+  // The body, measured from the pivot, holds the drawbar's axles at the front.
+  const SpineUnit& body = spine.Unit(2);
+  EXPECT_EQ(body.AxleTypeFront, -32);
+  ASSERT_EQ(body.TotalAxlesFront, 2);
+  EXPECT_DOUBLE_EQ(body.FrontAxles[1].Offset.x, -600000);
+  EXPECT_DOUBLE_EQ(body.FrontAxles[2].Offset.x, 600000);
+  EXPECT_DOUBLE_EQ(body.EFSteeredAxleOffset, 0);
+  EXPECT_DOUBLE_EQ(body.EFAxleOffset, 6000000);
+}
+
 int32_t allocationsOfSpines = 0;
 bool CountSpineAllocations(int32_t structId, int32_t) {
   if (structId == kStructIdSpineVehicle) ++allocationsOfSpines;
@@ -260,6 +287,16 @@ Built TrailerOnWheels(LibraryFileDetails* library, int32_t track, int32_t wheels
   dims.Axles = 1;
   dims.AxleWheels = {track, wheels, 1000, width};
   return {AddTractorSemiTrailer(library, {}, dims).Trailer.Unit, true};
+}
+
+// A trailer whose only axle is raised: no tyre of its rear end touches the
+// ground.
+Built TrailerOnARaisedAxle(LibraryFileDetails* library) {
+  SemiTrailerDimensions dims;
+  dims.Axles = 1;
+  const auto v = AddTractorSemiTrailer(library, {}, dims);
+  Ordered(library, v.Trailer.Rear, kStructIdAxle)[0]->ObjectStatus = -2;
+  return {v.Trailer.Unit, true};
 }
 
 // A trailer whose front coupling stands 50 above the tractor's, its axle
@@ -419,6 +456,9 @@ TEST_F(SpineVehicleTest, BuildCodes) {
        0},
       {"two wheels of 300 on a track of 500", [](LibraryFileDetails* l) { return TrailerOnWheels(l, 500, 2, 300); },
        -80, 0},
+      {"a rear end on a raised axle only", TrailerOnARaisedAxle, -54, 0},
+      {"two wheels of 250 filling a track of 500", [](LibraryFileDetails* l) { return TrailerOnWheels(l, 500, 2, 250); },
+       1, 0},
       {"kingpin 50 above the fifth wheel, no slope allowed", [](LibraryFileDetails* l) { return RaisedKingpin(l, 0); },
        -95, 2},
       {"kingpin 50 above the fifth wheel over 6,000 within 5 degrees",
@@ -708,6 +748,33 @@ TEST_F(SpineVehicleTest, PropertyValuesAndTheTableLimit) {
   // Disabled, or on an entry that is no vehicle: nothing.
   SetVehicleProperty(0, vehicle, 129, 2, 8, 0, nullptr);
   EXPECT_EQ(PropertyOf(vehicle, 129)->Value, 7);
+}
+
+// The axle layout of a rigid truck in its properties (library units): its
+// Ackerman front group of two axles at 0 and 1,400,000 ahead, its rear axle
+// 5,000,000 behind the first, every track 2,500,000.
+TEST_F(SpineVehicleTest, AxleLayoutProperties) {
+  Library library;
+  const auto truck = AddRigidTruck(library);
+  AddAxleAt(library, truck.Front, -1400000);
+  Spine spine;
+  ASSERT_EQ(spine.Build(library, truck.Vehicle, 1.0, 1), 1);
+  struct Case {
+    int16_t id;
+    int32_t value;
+  };
+  const Case cases[] = {
+      {3, 2},        {4, 1},        {5, 3},        // the tractor's axles, front, rear and together
+      {14, 5000000},  // the last front axle to the first rear axle
+      {15, 6400000},  // the first front axle to the last rear axle
+      {20, 2500000}, {21, 2500000},  // the widest tracks
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const VehicleProperty* property = PropertyOf(truck.Vehicle, c.id);
+    ASSERT_NE(property, nullptr);
+    EXPECT_EQ(property->Value, c.value);
+  }
 }
 
 TEST_F(SpineVehicleTest, EvenlySpacedAxlesArePlacedInTheMap) {

@@ -10,6 +10,7 @@
 #include <numbers>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "EngineFixture.h"
 #include "LibraryBuilder.h"
@@ -289,8 +290,10 @@ TEST_F(TurnCircleTest, WheelsByTheirGroupsKind) {
   const Case cases[] = {
       {"fixed: the track's end", -23, 0, 0, -1, fixedPoint},
       {"Ackerman: the tyre about the kingpin", -21, 0, 0, -1, ackerman},
-      {"drawbar wheels turn as Ackerman's", -32, 0, 0, -1, ackerman},
-      {"undercarriage wheels turn as Ackerman's", -33, 0, 0, -1, ackerman},
+      // A drawbar whose wheels turn and a turning undercarriage have no
+      // wheel test: their unit cannot be shown to fit.
+      {"drawbar, wheels turn", -32, 0, 0, -1, -1},
+      {"undercarriage, Ackerman turning", -33, 0, 0, -1, -1},
       {"raised, in a kerb fit of a wall-based unit: left out", -23, 4, 0, -2, 100},
       {"raised, with bodies", -23, 4, 1, -2, std::sqrt(std::pow(10 - 0.15, 2) - 25) - 1.1},
       {"raised, kerb-based", -23, 4, 0, -1, std::sqrt(std::pow(10 - 0.15, 2) - 25) - 1.1},
@@ -307,10 +310,21 @@ TEST_F(TurnCircleTest, WheelsByTheirGroupsKind) {
     FitAxleToTurnCircle(*unit, axle, c.kind, 0, c.bodies, fit);
     if (c.value < 0) {
       EXPECT_EQ(fail, 1);
+      EXPECT_EQ(value, 100);
     } else {
       EXPECT_EQ(fail, 0);
       EXPECT_NEAR(value, c.value, 1e-12);
     }
+  }
+  // Nor in an inner fit.
+  for (int32_t kind : {-32, -33}) {
+    SCOPED_TRACE(kind);
+    int32_t fail = 0;
+    double value = 3;
+    TurnCircleFitState fit = FitAbout(TurnCircleInner, 10, 5, &fail, &value);
+    FitAxleToTurnCircle(*unit, axle, kind, 0, 0, fit);
+    EXPECT_EQ(fail, 1);
+    EXPECT_EQ(value, 3);
   }
 }
 
@@ -325,6 +339,19 @@ TEST_F(TurnCircleTest, APivotingGroupFarFromTheCircleFailsWithoutANumberThatIsNo
     TurnCircleFitState fit = FitAbout(kind, 10, 5, &fail, &value);
     FitAxleToTurnCircle(*unit, axle, -22, 0, 0, fit);
     EXPECT_EQ(fail, kind == TurnCircleOuter ? 1 : 0);
+    EXPECT_EQ(value, 3);
+  }
+  // Just within the radius of the pivot: m = sqrt(100 - 9.99^2), about
+  // 0.447, and m - 1 or m + 1 does not reach beyond dx = 5: the value is
+  // kept at no less than 0, and nothing fails.
+  axle.Offset.x = 9.99;
+  for (int32_t kind : {TurnCircleOuter, TurnCircleInner}) {
+    SCOPED_TRACE(kind);
+    int32_t fail = 0;
+    double value = 3;
+    TurnCircleFitState fit = FitAbout(kind, 10, 5, &fail, &value);
+    FitAxleToTurnCircle(*unit, axle, -22, 0, 0, fit);
+    EXPECT_EQ(fail, 0);
     EXPECT_EQ(value, 3);
   }
 }
@@ -446,6 +473,57 @@ TEST_F(TurnCircleTest, AnAircraftNoseSettlesFromItsTip) {
   ASSERT_FALSE(sink.starts.empty());
   EXPECT_NEAR(sink.starts[0].x, y, 1e-9);
   EXPECT_NEAR(sink.starts[0].y, 1, 1e-12);
+}
+
+// The wings of an aircraft body (metres): root from 10 along the unit with a
+// chord of 6 at the fuselage side (half width 3), tip leading edge at 12
+// and 1 in from the half span 14, tip chord 3. Each wing is one outline: root
+// leading edge, tip leading edge, tip trailing edge, the root extension 0.1
+// of the span out from the fuselage side, the root trailing edge; the lower
+// wing mirrors the upper.
+TEST_F(TurnCircleTest, AnAircraftsWingsAreMirroredOutlines) {
+  Library library;
+  RigidTruck truck{};
+  BuildTruck(library, &truck);
+  ObjectMapEntry* group = Place(AddShapeGroup(library, truck.Unit, -2), 0, truck.Front);
+  ShapeDims dims;
+  dims.Dim[0] = 30000000;   // length
+  dims.Dim[1] = 28000000;   // span
+  dims.Dim[2] = 12000000;   // tip leading edge along the unit
+  dims.Dim[3] = 1000000;    // tip in from the half span
+  dims.Dim[4] = 3000000;    // tip chord
+  dims.Dim[5] = 10000000;   // root leading edge along the unit
+  dims.Dim[6] = 6000000;    // root chord
+  dims.Dim[13] = 6000000;   // fuselage width
+  dims.Dim[14] = 5000000;   // nose length to full width
+  dims.Dim[15] = 6000000;   // tail cone
+  ObjectMapEntry* entry = AddShapeAt(library, group, -55, 0, 0, dims);
+  ASSERT_NE(entry, nullptr);
+  struct Recorder : ShapeOutlineSink {
+    std::vector<std::vector<sPoint>> outlines;
+    void OutlineVertex(bool first, const sPoint& point) override {
+      if (first || outlines.empty()) outlines.emplace_back();
+      outlines.back().push_back(point);
+    }
+    void Circle(const sPoint&, double) override {}
+    void Arc(const sPoint&, double, double, double) override {}
+    void NoOutline() override {}
+    void Nowhere() override {}
+  } sink;
+  WalkShapeOutline(*RecordOf<Shape>(entry), *entry, {0, 0, 0}, kMetres, sink);
+  // After the fuselage: the upper and the lower wing.
+  ASSERT_GE(sink.outlines.size(), 3u);
+  const double upper[5][2] = {{10, 3}, {12, 13}, {15, 14}, {16, 5.8}, {16, 3}};
+  for (int32_t wing = 0; wing < 2; ++wing) {
+    SCOPED_TRACE(wing == 0 ? "upper" : "lower");
+    const std::vector<sPoint>& outline = sink.outlines[1 + wing];
+    ASSERT_EQ(outline.size(), 5u);
+    const double side = wing == 0 ? 1 : -1;
+    for (int32_t i = 0; i < 5; ++i) {
+      EXPECT_NEAR(outline[i].x, upper[i][0], 1e-9) << i;
+      EXPECT_NEAR(outline[i].y, side * upper[i][1], 1e-9) << i;
+    }
+  }
 }
 
 TEST_F(TurnCircleTest, TheCouplingsOfNeighboursTieTheFit) {

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 #include "EngineFixture.h"
 #include "LibraryBuilder.h"
@@ -220,9 +221,10 @@ TEST_F(TurnRadiiTest, WheelsOfEveryGroupKind) {
   const Case cases[] = {
       {"fixed", -23, 0, true},           {"fixed, self-steering", -23, 1, true},
       {"Ackerman", -21, 0, true},        {"bogie", -22, 0, true},
-      {"drawbar, common pivot", -25, 0, true}, {"drawbar, wheels turn", -32, 0, true},
-      {"undercarriage turning", -33, 0, true}, {"tandem bogies", -30, 0, true},
-      {"pendel", -31, 0, true},          {"no group", 0, 0, false},
+      {"tandem bogies", -30, 0, true},   {"pendel", -31, 0, true},
+      // Drawbar groups and a turning undercarriage add no wheels.
+      {"drawbar, common pivot", -25, 0, false}, {"drawbar, wheels turn", -32, 0, false},
+      {"undercarriage turning", -33, 0, false}, {"no group", 0, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -235,9 +237,12 @@ TEST_F(TurnRadiiTest, WheelsOfEveryGroupKind) {
     AddAxleCriticalPoints(*unit, axle, c.kind, 4, 0, pass);
     EXPECT_EQ(record.OuterDistanceSqrd >= 0, c.added);
     if (!c.added) continue;
-    // The wheels lie about the axle, whatever turns them.
-    EXPECT_NEAR(record.OuterPoint.x, 3, 1.3);
-    EXPECT_NEAR(record.InnerPoint.x, 3, 1.3);
+    // The wheels lie about the axle, whatever turns them (a pendel group's
+    // about the datum line, below).
+    if (c.kind != -31) {
+      EXPECT_NEAR(record.OuterPoint.x, 3, 1.3);
+      EXPECT_NEAR(record.InnerPoint.x, 3, 1.3);
+    }
     EXPECT_LE(record.OuterPoint.y, 1.5);
     EXPECT_GT(record.OuterDistanceSqrd, record.InnerDistanceSqrd);
   }
@@ -276,6 +281,78 @@ TEST_F(TurnRadiiTest, APivotingGroupsWheelsStandSquareToTheRadiusThroughItsPivot
     EXPECT_NEAR(record.InnerPoint.y, -right.y, 1e-12);
     EXPECT_EQ(record.InnerPoint.z, 0);
     EXPECT_NEAR(record.InnerDistanceSqrd, std::pow(5 - right.x, 2) + std::pow(10 + right.y, 2), 1e-9);
+  }
+}
+
+// A pendel group turns about its reference point on the datum line, P0 =
+// (0, s/2) with s the sum of its sub-axle spacings, whatever its axle's x:
+// with C = (5, -10) and one spacing of 1, P0 = (0, 0.5), d0 = sqrt(135.25),
+// beta = asin(5 / d0); the wheels lie half the track (1) to either side of
+// P0, square to the line at beta. The same for a pendel axle at x 3 and at 8.
+TEST_F(TurnRadiiTest, APendelGroupsWheelsArePlacedAboutTheDatumLine) {
+  auto unit = std::make_unique<SpineUnit>();
+  const double d0 = std::sqrt(135.25);
+  const double c = 10.5 / d0;  // cos beta
+  const double s = 5 / d0;     // sin beta
+  const sPoint left{-s, 0.5 + c, 0};
+  const sPoint right{s, 0.5 - c, 0};
+  for (double xa : {3.0, 8.0}) {
+    SCOPED_TRACE(xa);
+    SpineAxle axle{};
+    axle.Offset.x = xa;
+    axle.Track = 2;
+    axle.TyreWidth = 0.4;
+    axle.TotalSubaxles = 2;
+    axle.SubaxleSpacing[1] = 1;
+    CriticalPoints record;
+    ClearCriticalPoints(&record);
+    CriticalPointsPass pass;
+    pass.Record = &record;
+    pass.Centre = {5, -10, 0};
+    AddAxleCriticalPoints(*unit, axle, -31, 4, 0, pass);
+    EXPECT_NEAR(record.OuterPoint.x, left.x, 1e-12);
+    EXPECT_NEAR(record.OuterPoint.y, left.y, 1e-12);
+    EXPECT_NEAR(record.OuterDistanceSqrd, std::pow(5 - left.x, 2) + std::pow(10 + left.y, 2), 1e-9);
+    EXPECT_NEAR(record.OuterDistanceSqrd, 159.50941, 1e-4);
+    EXPECT_NEAR(record.InnerPoint.x, right.x, 1e-12);
+    EXPECT_NEAR(record.InnerPoint.y, -right.y, 1e-12);
+    EXPECT_NEAR(record.InnerDistanceSqrd, 112.99059, 1e-4);
+  }
+}
+
+// An arc adds its point in the direction of the centre of turn and its
+// point in the opposite direction, or its two ends where it does not reach
+// that direction. The centre C = (5, -10) lies straight below the arc's
+// centre (5, 0), radius 1: towards C is 270 degrees, away from it 90.
+TEST_F(TurnRadiiTest, AnArcAddsItsPointsTowardsAndAwayFromTheCentre) {
+  struct Case {
+    const char* what;
+    double start, end;
+    sPoint outer, inner;
+    double outerSqrd, innerSqrd;
+  };
+  const double pi = std::numbers::pi;
+  const Case cases[] = {
+      // Its top away from C; towards C it reaches neither way: its ends,
+      // the first of the two at the same distance kept.
+      {"upper half", 0, pi, {5, 1, 0}, {6, 0, 0}, 121, 101},
+      // Its bottom towards C; its ends away from it.
+      {"lower half", pi, 2 * pi, {4, 0, 0}, {5, 1, 0}, 101, 81},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CriticalPoints record;
+    ClearCriticalPoints(&record);
+    CriticalPointsPass pass;
+    pass.Record = &record;
+    pass.Centre = {5, -10, 0};
+    AddArcCriticalPoints(pass, {5, 0, 0}, 1, c.start, c.end);
+    EXPECT_NEAR(record.OuterPoint.x, c.outer.x, 1e-12);
+    EXPECT_NEAR(record.OuterPoint.y, c.outer.y, 1e-12);
+    EXPECT_NEAR(record.OuterDistanceSqrd, c.outerSqrd, 1e-9);
+    EXPECT_NEAR(record.InnerPoint.x, c.inner.x, 1e-12);
+    EXPECT_NEAR(record.InnerPoint.y, c.inner.y, 1e-12);
+    EXPECT_NEAR(record.InnerDistanceSqrd, c.innerSqrd, 1e-9);
   }
 }
 
