@@ -1,7 +1,11 @@
 // The junction recalculation as a grip drag runs it: the JunctionBuilder's
 // four-arm roundabout with crossings, rumble strips and speed stripes on
 // every arm and one slip lane.
-// - cold: the state word cleared before each run (everything is built);
+// - cold: the state word cleared before each run (everything is built but
+//   the offset surface lines the quantities keep between measurements,
+//   which are the same lines each run);
+// - first: cold with those kept offsets forgotten too, as a junction's first
+//   calculation after the drawing is opened runs;
 // - warm: the state kept, so the arm geometry is skipped;
 // - drag: skip flags 0x1 | 0x8 with the junction marked as dragged;
 // - 8arms: eight arms, two slip lanes, cold, with the time per arm;
@@ -36,6 +40,7 @@
 #include "dwg/DWG_Splines.h"
 #include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_VehiclePath.h"
+#include "jtn/JTN_Quantities.h"
 
 namespace {
 
@@ -90,6 +95,16 @@ void BM_RecalculateJunction_Cold(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RecalculateJunction_Cold)->Name("BM_RecalculateJunction/cold")->Unit(benchmark::kMillisecond);
+
+void BM_RecalculateJunction_First(benchmark::State& state) {
+  Setup setup(Degrees(4), {0});
+  for (auto _ : state) {
+    setup.junction->RecalculationState = 0;
+    ForgetKeptQuantityOffsets();
+    benchmark::DoNotOptimize(RecalculateJunction(setup.junction.get(), 0));
+  }
+}
+BENCHMARK(BM_RecalculateJunction_First)->Name("BM_RecalculateJunction/first")->Unit(benchmark::kMillisecond);
 
 void BM_RecalculateJunction_Warm(benchmark::State& state) {
   Setup setup(Degrees(4), {0});

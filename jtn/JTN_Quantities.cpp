@@ -194,6 +194,11 @@ class KeptOffsets {
     return made;
   }
 
+  static void Forget() {
+    platform::ScopedLock lock(Lock());
+    Kept().Entries.clear();
+  }
+
  private:
   // A vertex's fields as bits: x, y, z, bulge, station, the two user values.
   using Vertex = std::array<uint64_t, 6>;
@@ -283,6 +288,8 @@ double AreaInside(Junction* junction, double x, SurfaceLines* lines) {
 }
 
 }  // namespace
+
+void ForgetKeptQuantityOffsets() { KeptOffsets::Forget(); }
 
 double JunctionArea(CorvaldCadEntity* record, double x) {
   Junction* junction = AsJunction(record);

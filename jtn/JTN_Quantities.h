@@ -59,3 +59,6 @@ int32_t ReportJunctionQuantities(CorvaldCadEntity* junction);
 // offset by x (outwards); without such arms pi (R + x)^2 for a roundabout (R
 // the outer kerb radius) and 0 for an intersection.
 double JunctionArea(CorvaldCadEntity* junction, double x);
+// Forgets the offset surface lines the quantities keep between measurements,
+// so the next one offsets every line afresh, as a junction's first does.
+void ForgetKeptQuantityOffsets();
