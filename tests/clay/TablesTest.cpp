@@ -267,6 +267,8 @@ TEST_F(TablesTest, EquationParameterTable) {
   EXPECT_EQ(table->TableColumns, 2);
   EXPECT_EQ(Label(table, 1), u"Offset (c)");
   EXPECT_EQ(CreateEquationTableData(0, &table), -1);
+  // Nowhere to put the table is a failure like any other.
+  EXPECT_EQ(CreateEquationTableData(10, nullptr), -1);
 }
 
 TEST_F(TablesTest, CopiesOfTables) {

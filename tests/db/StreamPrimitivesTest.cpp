@@ -15,6 +15,7 @@
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_sChar.h"
 #include "db/DB_Stream.h"
+#include "db/DB_StreamJson.h"
 #include "tests/db/StreamTestSupport.h"
 
 using stream_test::BufferWriter;
@@ -258,6 +259,21 @@ TEST_F(StreamPrimitivesTest, ValuesRoundTripThroughTheBuffer) {
     EXPECT_EQ(c, 0x123456);
     EXPECT_EQ(a, 45500);
   }
+}
+
+// A binary record is its values one after another: the calls that shape a
+// record in JSON answer success and write nothing.
+TEST_F(StreamPrimitivesTest, RecordShapeCallsOfABinaryWriterWriteNothing) {
+  BufferWriter out(7);
+  EXPECT_EQ(BeginStreamObject(&out.writer, u"Record"), 1);
+  EXPECT_EQ(BeginStreamArrayItem(&out.writer, u"List", false), 1);
+  EXPECT_EQ(BeginStreamArrayItem(&out.writer, u"List", true), 1);
+  WriteLongToStream(&out.writer, u"L", -5);
+  EXPECT_EQ(EndStreamArrayItem(&out.writer, u"List", true), 1);
+  EXPECT_EQ(EndStreamArrayItem(&out.writer, u"List", false), 1);
+  EXPECT_EQ(EndStreamObject(&out.writer), 1);
+  EXPECT_EQ(out.writer.ByteCount, 4);
+  EXPECT_EQ(out.Finish(), (std::vector<uint8_t>{0xFB, 0xFF, 0xFF, 0xFF}));
 }
 
 TEST_F(StreamPrimitivesTest, FlushesHandOverWholeBuffersAndTheRestAtTheEnd) {
