@@ -528,3 +528,32 @@ TEST_F(StreamJsonTest, ObjectIdentifiersFileOnlyTheirCount) {
 }
 
 }  // namespace
+
+// A JSON text is read into a buffer of `capacity` units: at most capacity - 1
+// of them and a terminator, never half of a surrogate pair; a buffer of one
+// unit gets the empty text.
+TEST(JsonTextIntoBufferTest, TextsAreCutToTheBufferWithTheirTerminator) {
+  struct Case {
+    const char* Name;
+    const char* Text;
+    int32_t Capacity;
+    std::u16string Expected;
+  };
+  const Case cases[] = {
+      {"room to spare", "abc", 5, u"abc"},
+      {"exactly enough", "abc", 4, u"abc"},
+      {"one short", "abc", 3, u"ab"},
+      {"a single unit", "abc", 1, u""},
+      {"a pair that does not fit whole", "a\xF0\x9F\x98\x80", 3, u"a"},
+      {"a pair that fits", "a\xF0\x9F\x98\x80", 4, u"a\U0001F600"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // Filled past the capacity, and ended beyond it, so a missing
+    // terminator shows as the filling.
+    std::vector<char16_t> buffer(8, u'X');
+    buffer.push_back(0);
+    EXPECT_EQ(Utf8ToWide(c.Text, buffer.data(), c.Capacity), 1);
+    EXPECT_EQ(std::u16string(buffer.data()), c.Expected);
+  }
+}

@@ -298,6 +298,7 @@ TEST_F(StreamPrimitivesTest, FlushesHandOverWholeBuffersAndTheRestAtTheEnd) {
   EXPECT_EQ(failing.writer.ByteCount, 8);
   EXPECT_EQ(FreeWriteStreamToBuffer(&failing.writer), -1);
   EXPECT_EQ(failing.flushes.size(), 2u);
+  EXPECT_EQ(FreeWriteStreamToBuffer(nullptr), -1);
 }
 
 TEST_F(StreamPrimitivesTest, WriterWithoutBufferOrCallbacksOnlyMeasures) {
