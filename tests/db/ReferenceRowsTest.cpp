@@ -83,6 +83,37 @@ TEST_F(ReferenceRowsTest, BuiltInRowsAreOnePerIDAndKind) {
   }
 }
 
+// Rows of the built-in lists, each with the ID, kind and message the
+// reference lists give it.
+TEST_F(ReferenceRowsTest, BuiltInRowsCarryTheirIDKindAndMessage) {
+  struct Case {
+    const char* Name;
+    ReferenceRows Rows;
+    int32_t ID;
+    int32_t Kind;
+    int32_t Message;
+  };
+  const Case cases[] = {
+      {"type: stretch line (lower)", BuiltInTypeRows(), -58, 107, 10411},
+      {"type: tractor body", BuiltInTypeRows(), -59, 107, 10671},
+      {"type: jet blast contour", BuiltInTypeRows(), -60, 107, 10672},
+      {"type: wing mirror", BuiltInTypeRows(), -61, 107, 10673},
+      {"category: ambulance (US style)", BuiltInCategoryRows(), -73, 103, 10682},
+      {"category: school bus", BuiltInCategoryRows(), -74, 103, 10684},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const ReferenceRow* found = nullptr;
+    for (int32_t i = 0; i < c.Rows.Count && !found; ++i)
+      if (c.Rows.Rows[i].ID == c.ID && c.Rows.Rows[i].Kind == c.Kind) found = &c.Rows.Rows[i];
+    if (!found) {
+      ADD_FAILURE() << "no row of this ID and kind";
+      continue;
+    }
+    EXPECT_EQ(found->MessageID, c.Message);
+  }
+}
+
 TEST_F(ReferenceRowsTest, TypeTextsOfTheBuiltInRows) {
   char16_t buffer[64];
   int32_t message = 0;
