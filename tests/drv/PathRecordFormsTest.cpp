@@ -357,6 +357,38 @@ TEST_F(PathRecordFormsTest, PilotOffsetsSurviveADistanceScale) {
               SpineUnitsOf(path->SpineVehicle)[0].RearCouplingOffset, 1e-12);
 }
 
+// A unit's guided axles are filed one by one, each with its own pivot
+// offset, guide range, unit number and rear flag.
+TEST_F(PathRecordFormsTest, GuidedAxlesKeepTheirOwnValues) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  SpineUnit& unit = SpineUnitsOf(path->SpineVehicle)[0];
+  unit.NumberOfGuidedAxles = 2;
+  const double pivots[2] = {0.5, 6.25};
+  const double ranges[2] = {1.5, 2.75};
+  for (int32_t i = 0; i < 2; ++i) {
+    unit.GuidedAxlePivotOffset[i] = pivots[i];
+    unit.GuidedAxleGuidRange[i] = ranges[i];
+    unit.GuidedAxleUnitNumber[i] = 1;
+    unit.GuidedAxleRearFlag[i] = i;
+  }
+  BufferWriter out;
+  ASSERT_EQ(WriteSpineVehicleToStream(&out.writer, u"Path", path), 1);
+  PathHeader* copy = Holder(1, false);
+  ByteReader in(out.Finish(), 190010);
+  int32_t units = 0;
+  ASSERT_EQ(ReadSpineUnitCountFromStream(&in.reader, &units), 1);
+  ASSERT_EQ(ReadSpineVehicleFromStream(&in.reader, u"Path", copy), 1);
+  const SpineUnit& read = SpineUnitsOf(copy->SpineVehicle)[0];
+  ASSERT_EQ(read.NumberOfGuidedAxles, 2);
+  for (int32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(read.GuidedAxlePivotOffset[i], pivots[i]);
+    EXPECT_EQ(read.GuidedAxleGuidRange[i], ranges[i]);
+    EXPECT_EQ(read.GuidedAxleUnitNumber[i], 1);
+    EXPECT_EQ(read.GuidedAxleRearFlag[i], i);
+  }
+}
+
 // The drawing's model at the versions where its form changed.
 TEST_F(PathRecordFormsTest, ModelOfEachVersion) {
   Settings->DefaultDrawingSettings.DefaultModelSettings.LimitSteeringLockRatePercent = 1234;
