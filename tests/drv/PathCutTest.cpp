@@ -332,6 +332,22 @@ TEST_F(PathCutTest, StartFromAnotherVehicleIsTakenWhenTheDriveFails) {
   EXPECT_TRUE(LastSection(path_)->StatusFlags & kSectionFailed) << LastPoint(path_)->StatusFlags;
 }
 
+// Another vehicle's point whose steering the path's first point already
+// has: no re-drive follows, and the first point's path-line locations are
+// worked out again from the copied place and headings: on a heading of 0
+// through (4, 5) they lie on the line y = 5.
+TEST_F(PathCutTest, StartFromAnotherVehicleMovesThePathLineLocations) {
+  PathHeader* other = NewPath(library_, AddTractorSemiTrailer(library_).Vehicle);
+  PathPoint* from = FirstPoint(other);
+  for (int32_t i = 0; i <= PathPointUnitCount(from); ++i) UnitLocationsOf(from)[i].Angle = 0;
+  UnitLocationsOf(from)[0].Point = {4, 5, 0};
+  from->PhysicalSteeringAngle = FirstPoint(path_)->PhysicalSteeringAngle;
+  EXPECT_EQ(SetPathStartSettingsFromPathPoint(path_, from), 1);
+  const PathPoint* first = FirstPoint(path_);
+  EXPECT_NEAR(first->Location[0].y, 5, 1e-9);
+  EXPECT_NEAR(first->Location[1].y, 5, 1e-9);
+}
+
 TEST_F(PathCutTest, NearestSegmentTakesTheLaterOnATie) {
   sPLine line;
   for (double x : {0.0, 2.0, 4.0}) sPLine::Add(&line, x, 0.0);
