@@ -233,6 +233,30 @@ TEST_F(GuidedDriveTest, RecalculationDrivesTheTrackAgain) {
   EXPECT_NEAR(LastSection(path)->TotalLengthInDU, length, 1e-9);
 }
 
+// A bogie 0.5 m behind the track's last vertex with wheelsets 1.8 m apart:
+// the wheelset behind lies on the track, the one ahead 0.4 m past its end,
+// so no bogie is found there.
+TEST_F(GuidedDriveTest, ABogieWhoseWheelsetAheadRunsOffTheTrackIsNotFound) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  PositionPathAtPoint(path, &start_, 0);
+  Line line = SCurve();
+  PathSection* section = CreatePathSection(path, nullptr, nullptr);
+  CreateSectionVertexListUsingFollowPts(path, 0, 0, line.First(), line.Last(), 10.0);
+  sPLineVertex* last = section->ControllingPLine.LastVertex;
+  for (const double distance : {0.5, 0.95}) {
+    SCOPED_TRACE(distance);
+    sPLineVertex* v = nullptr;
+    sPoint pivot;
+    double bearing = 0;
+    ASSERT_EQ(FindBogieOnTrack(last, &last->Point, distance, 1.8, &v, &pivot, &bearing, nullptr), 1);
+    if (distance < 0.9) {
+      EXPECT_EQ(v, nullptr);
+    } else {
+      EXPECT_NE(v, nullptr);
+    }
+  }
+}
+
 TEST_F(GuidedDriveTest, BogieWheelsetsLieOnTheTrackAndThePivotOnTheirChord) {
   PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
   PositionPathAtPoint(path, &start_, 0);
