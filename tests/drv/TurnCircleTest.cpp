@@ -45,6 +45,14 @@ TurnCircleFitState FitAbout(int32_t kind, double radius, double x0, int32_t* fai
 
 class TurnCircleTest : public EngineTest {
  protected:
+  // An aircraft body of the given dimensions in a shape group at the front
+  // of a rigid truck's unit.
+  ObjectMapEntry* AircraftBody(Library& library, const ShapeDims& dims) {
+    RigidTruck truck{};
+    BuildTruck(library, &truck);
+    ObjectMapEntry* group = Place(AddShapeGroup(library, truck.Unit, -2), 0, truck.Front);
+    return AddShapeAt(library, group, -55, 0, 0, dims);
+  }
   SpineUnit& BuildTruck(Library& library, RigidTruck* out = nullptr, int32_t kerb = 11000000) {
     RigidTruckDimensions dims;
     dims.KerbRadius = kerb;
@@ -437,16 +445,13 @@ TEST_F(TurnCircleTest, AnAircraftBodyWithoutLengthCannotBeShownToFit) {
 // fuselage starts at (Y', +-t).
 TEST_F(TurnCircleTest, AnAircraftNoseSettlesFromItsTip) {
   Library library;
-  RigidTruck truck{};
-  BuildTruck(library, &truck);
-  ObjectMapEntry* group = Place(AddShapeGroup(library, truck.Unit, -2), 0, truck.Front);
   ShapeDims dims;
   dims.Dim[0] = 30000000;   // length
   dims.Dim[1] = 28000000;   // span
   dims.Dim[13] = 6000000;   // fuselage width
   dims.Dim[14] = 5000000;   // nose length to full width
   dims.Dim[15] = 6000000;   // tail cone
-  ObjectMapEntry* entry = AddShapeAt(library, group, -55, 0, 0, dims);
+  ObjectMapEntry* entry = AircraftBody(library, dims);
   ASSERT_NE(entry, nullptr);
   struct Recorder : ShapeOutlineSink {
     std::vector<sPoint> starts;
@@ -483,9 +488,6 @@ TEST_F(TurnCircleTest, AnAircraftNoseSettlesFromItsTip) {
 // wing mirrors the upper.
 TEST_F(TurnCircleTest, AnAircraftsWingsAreMirroredOutlines) {
   Library library;
-  RigidTruck truck{};
-  BuildTruck(library, &truck);
-  ObjectMapEntry* group = Place(AddShapeGroup(library, truck.Unit, -2), 0, truck.Front);
   ShapeDims dims;
   dims.Dim[0] = 30000000;   // length
   dims.Dim[1] = 28000000;   // span
@@ -497,7 +499,7 @@ TEST_F(TurnCircleTest, AnAircraftsWingsAreMirroredOutlines) {
   dims.Dim[13] = 6000000;   // fuselage width
   dims.Dim[14] = 5000000;   // nose length to full width
   dims.Dim[15] = 6000000;   // tail cone
-  ObjectMapEntry* entry = AddShapeAt(library, group, -55, 0, 0, dims);
+  ObjectMapEntry* entry = AircraftBody(library, dims);
   ASSERT_NE(entry, nullptr);
   struct Recorder : ShapeOutlineSink {
     std::vector<std::vector<sPoint>> outlines;
