@@ -205,7 +205,7 @@ int32_t FindBogieOnTrack(sPLineVertex* from, const sPoint* centre, double distan
     if (passes) *passes = pass;
     sPLineVertex* v1 = nullptr;
     sPLineVertex* v2 = nullptr;
-    sPoint w1, w2;
+    sPoint w1{}, w2{};
     FindTrackPointBehind(v, &q, spacing / 2, &v1, &w1, nullptr);
     if (v1) FindTrackPointAhead(v1, &w1, spacing, &v2, &w2);
     if (!v1 || !v2 || !ChordPoint(w2, w1, *centre, distance, &q)) {

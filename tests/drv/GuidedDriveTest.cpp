@@ -237,22 +237,29 @@ TEST_F(GuidedDriveTest, RecalculationDrivesTheTrackAgain) {
 // the wheelset behind lies on the track, the one ahead 0.4 m past its end,
 // so no bogie is found there.
 TEST_F(GuidedDriveTest, ABogieWhoseWheelsetAheadRunsOffTheTrackIsNotFound) {
-  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
-  PositionPathAtPoint(path, &start_, 0);
-  Line line = SCurve();
-  PathSection* section = CreatePathSection(path, nullptr, nullptr);
-  CreateSectionVertexListUsingFollowPts(path, 0, 0, line.First(), line.Last(), 10.0);
-  sPLineVertex* last = section->ControllingPLine.LastVertex;
-  for (const double distance : {0.5, 0.95}) {
-    SCOPED_TRACE(distance);
-    sPLineVertex* v = nullptr;
-    sPoint pivot;
-    double bearing = 0;
-    ASSERT_EQ(FindBogieOnTrack(last, &last->Point, distance, 1.8, &v, &pivot, &bearing, nullptr), 1);
-    if (distance < 0.9) {
-      EXPECT_EQ(v, nullptr);
-    } else {
-      EXPECT_NE(v, nullptr);
+  // The straight track ends at the drawing origin, the point a wheelset never
+  // found would hold were it read.
+  Line curve = SCurve();
+  Line straight;
+  straight.Node(-30, 0).Node(0, 0);
+  for (Line* line : {&curve, &straight}) {
+    SCOPED_TRACE(line == &curve ? "S-curve" : "straight to the origin");
+    PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    PositionPathAtPoint(path, &start_, 0);
+    PathSection* section = CreatePathSection(path, nullptr, nullptr);
+    CreateSectionVertexListUsingFollowPts(path, 0, 0, line->First(), line->Last(), 10.0);
+    sPLineVertex* last = section->ControllingPLine.LastVertex;
+    for (const double distance : {0.5, 0.95}) {
+      SCOPED_TRACE(distance);
+      sPLineVertex* v = nullptr;
+      sPoint pivot;
+      double bearing = 0;
+      ASSERT_EQ(FindBogieOnTrack(last, &last->Point, distance, 1.8, &v, &pivot, &bearing, nullptr), 1);
+      if (distance < 0.9) {
+        EXPECT_EQ(v, nullptr);
+      } else {
+        EXPECT_NE(v, nullptr);
+      }
     }
   }
 }
