@@ -492,7 +492,8 @@ TEST_F(DesignVehicleChecksTest, MandatoryVehiclesAreReportedWhileTheChecksAreOff
   Vehicle(u"Bus", kEnabled | kMandatory, 12, 30);
   Vehicle(u"Truck", kMandatory, 12, 30);
   Vehicle(u"Van", kEnabled, 12, 30);
-  junction->Flags &= ~kVehiclesOn;
+  // Only the one bit turns the checks on, whatever else the junction holds.
+  junction->Flags = ~kVehiclesOn;
   EXPECT_FALSE(CheckDesignVehicles(junction));
   using F = std::tuple<int32_t, std::u16string, int32_t>;
   EXPECT_EQ(Findings(), (std::multiset<F>{{104, u"Bus", 0}, {104, u"Truck", 0}}));

@@ -525,6 +525,19 @@ TEST_F(SightLinesTest, EveryTypeEitherBuildsOrFailsWithItsReasonAndNoLines) {
        },
        vf::kIntersectionMissing},
       {"type 8 on fastest lines that do not cross", 8, kNorth, {}, vf::kIntersectionMissing},
+      // Any distance above nothing is one to see along, however short.
+      {"type 1 at a fixed half millimetre", 1, kNorth,
+       [](Junction*, DesignStandard_Visibility* s) {
+         s->DistanceMethod = 0;
+         s->FixedDistance = 500;
+       },
+       0},
+      {"type 1 at a fixed distance of none", 1, kNorth,
+       [](Junction*, DesignStandard_Visibility* s) {
+         s->DistanceMethod = 0;
+         s->FixedDistance = 0;
+       },
+       vf::kDistance},
       {"type 18", 18, kNorth, {}, 0},
       {"type 15", 15, kNorth, {}, 0},
       {"type 3", 3, kNorth, {}, vf::kNotAvailable},
