@@ -281,6 +281,11 @@ TEST_F(SightLinesTest, NotesShowTheStandardDistanceAndSpeedAndTheModifiedMark) {
   record->Flags |= kVisibilityModified;
   SetVisibilityNotes(record, junction_.get(), 0, 0);
   EXPECT_EQ(sCharString(record->Notes), u"Visibility Subject (Modified) \n'SSD 50'");
+  // A distance counts from a hundredth of a millimetre (in metres shown).
+  SetVisibilityNotes(record, junction_.get(), 0, 0.000015 * m_);
+  EXPECT_EQ(sCharString(record->Notes), u"Visibility Subject (Modified) \n'SSD 50'\nDistance 0.00 m");
+  SetVisibilityNotes(record, junction_.get(), 0, 0.000009 * m_);
+  EXPECT_EQ(sCharString(record->Notes), u"Visibility Subject (Modified) \n'SSD 50'");
   // The subject's grip: at its point, or 3 m behind a vehicle symbol.
   record->Subject.Point = sPoint{10 * metre, 0, 0};
   record->Subject.Direction = 0;
