@@ -798,6 +798,30 @@ TEST_F(LinageTest, RoundelApronAndConcentricRingsLieOnTheirRadii) {
   EXPECT_NEAR(Dist(Pieces(LineOf(junction, 202, 0))[0]->PLine.FirstVertex->Point, c), 15.1 * kMetre, 1);
 }
 
+// The arm's circulatory splitter runs round the outside edge across the arm's
+// mouth (1.93 m here), from the exit's corner to the entry's, each end pulled
+// half a metre in along the circle.
+TEST_F(LinageTest, TheCirculatorySplitterIsPulledInAlongTheCircleAtBothEnds) {
+  Junction* junction = Make();
+  Entry(206, 0, 0, 500000);
+  ASSERT_EQ(CalculateLinage(junction), 1);
+  const JunctionArm* arm = Arm(0);
+  const sPoint& c = junction->Location;
+  const double r = JunctionRoundabout::OutsideETWRadius(junction);
+  auto direction = [&](const sPoint& p) { return std::atan2(p.y - c.y, p.x - c.x); };
+  auto along = [&](double from, double to) { return r * std::fabs(std::remainder(to - from, 2 * std::numbers::pi)); };
+  const double a = direction(arm->Exit.IntersectPoints.PointA);
+  const double b = direction(arm->Entry.IntersectPoints.PointA);
+  const auto pieces = Pieces(LineOf(junction, 206, 0, arm));
+  ASSERT_EQ(pieces.size(), 1u);
+  const sPLine& arc = pieces[0]->PLine;
+  EXPECT_NEAR(Dist(arc.FirstVertex->Point, c), r, 1 * kMm);
+  EXPECT_NEAR(Dist(arc.LastVertex->Point, c), r, 1 * kMm);
+  EXPECT_NEAR(along(a, direction(arc.FirstVertex->Point)), 0.5 * kMetre, 1 * kMm);
+  EXPECT_NEAR(along(b, direction(arc.LastVertex->Point)), 0.5 * kMetre, 1 * kMm);
+  EXPECT_NEAR(Length(arc), along(a, b) - 1 * kMetre, 10 * kMm);
+}
+
 TEST_F(LinageTest, ConcentricSplitterArcsAllHaveTheLengthOfTheFirst) {
   Junction* junction = Make();
   Roundabout()->CirculatoryLanes = 3;
