@@ -422,6 +422,68 @@ TEST_F(JunctionCalcHelpersTest, ACrossingThatMissesTheFarLineHasNoLines) {
   for (sPLine* line : {&kerb, &far, &nearFar, &crossing.InnerLine, &crossing.OuterLine}) sPLine::Drop(line);
 }
 
+// The exit crossing continues the entry's across the arm. Entry crossing
+// lines run north at x = 40 (inner) and x = 43 (outer) from y = -8 to -2; the
+// exit's outer definition line runs east at y = 8.
+TEST_F(JunctionCalcHelpersTest, AContinuationCrossingCarriesTheEntrysLinesOverOrStartsAtPointA) {
+  PathDrawing drawing;
+  OwnedJunction junction = JunctionBuilder(drawing.Settings()).Calculable().Arms({0}).Build();
+  ASSERT_TRUE(junction);
+  const double m = CorvaldCadEntity::_1m(junction.get());
+  struct Case {
+    const char* name;
+    int32_t convention;
+    double innerFrom, innerTo;  // x span of the exit's inner definition line at y = 2
+    sPoint inner[2], outer[2];  // the exit crossing's lines expected
+    bool built;
+  } cases[] = {
+      // Met by the entry's inner line: both lines carried straight over.
+      {"carried over", 1, 30, 60, {{40, 2, 0}, {40, 8, 0}}, {{43, 2, 0}, {43, 8, 0}}, true},
+      // Missed: the inner line from PointA (40, 3) north to the outer line;
+      // the outer one a crossing's width (3 m) to the left of north, or to the
+      // right when driving on the left.
+      {"from PointA", 1, 30, 38, {{40, 3, 0}, {40, 8, 0}}, {{37, 2, 0}, {37, 8, 0}}, true},
+      {"from PointA, driving on the left", 2, 41, 50, {{40, 3, 0}, {40, 8, 0}}, {{43, 2, 0}, {43, 8, 0}}, true},
+      {"from PointA, the shifted line missing", 1, 41, 50, {}, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    junction->HostData.DrivingConvention = c.convention;
+    JunctionArm* arm = ArmAt(junction.get(), 0);
+    JunctionArmCrossing& entry = arm->Entry.Crossing;
+    JunctionArmCrossing& exit = arm->Exit.Crossing;
+    sPLine* lines[] = {&entry.InnerLine, &entry.OuterLine, &exit.InnerLine, &exit.OuterLine,
+                       &arm->Exit.CalculatedLines.InnerDefinitionLine, &arm->Exit.CalculatedLines.OuterDefinitionLine};
+    for (sPLine* line : lines) sPLine::Empty(line);
+    entry.Type = 1;
+    entry.Width = 3 * m;
+    entry.InnerLine.Add(40 * m, -2 * m);
+    entry.InnerLine.Add(40 * m, -8 * m);
+    entry.OuterLine.Add(43 * m, -2 * m);
+    entry.OuterLine.Add(43 * m, -8 * m);
+    arm->Exit.CalculatedLines.InnerDefinitionLine.Add(c.innerFrom * m, 2 * m);
+    arm->Exit.CalculatedLines.InnerDefinitionLine.Add(c.innerTo * m, 2 * m);
+    arm->Exit.CalculatedLines.OuterDefinitionLine.Add(30 * m, 8 * m);
+    arm->Exit.CalculatedLines.OuterDefinitionLine.Add(60 * m, 8 * m);
+    arm->Exit.IntersectPoints.PointA = sPoint{40 * m, 3 * m, 0};
+    ASSERT_EQ(BuildContinuationCrossing(junction.get(), arm), c.built);
+    if (!c.built) {
+      EXPECT_TRUE(sPLine::IsEmpty(&exit.InnerLine));
+      EXPECT_TRUE(sPLine::IsEmpty(&exit.OuterLine));
+      continue;
+    }
+    const sPLine* got[] = {&exit.InnerLine, &exit.OuterLine};
+    const sPoint* want[] = {c.inner, c.outer};
+    for (int32_t k = 0; k < 2; ++k) {
+      ASSERT_EQ(sPLine::Vertexes(got[k]), 2) << k;
+      EXPECT_NEAR(got[k]->FirstVertex->x, want[k][0].x * m, 1e-6 * m) << k;
+      EXPECT_NEAR(got[k]->FirstVertex->y, want[k][0].y * m, 1e-6 * m) << k;
+      EXPECT_NEAR(got[k]->LastVertex->x, want[k][1].x * m, 1e-6 * m) << k;
+      EXPECT_NEAR(got[k]->LastVertex->y, want[k][1].y * m, 1e-6 * m) << k;
+    }
+  }
+}
+
 TEST_F(JunctionCalcHelpersTest, EntriesWiderThanTheRoundelFailTheRoundelTest) {
   PathDrawing drawing;
   OwnedJunction intersection = JunctionBuilder(drawing.Settings(), kJunctionKindIntersection).Build();
