@@ -343,8 +343,11 @@ TEST_F(CapacityLinkTest, AFiledFolderElsewhereIsNotUsed) {
   CopyTosChar(__FILE__, __LINE__, &drawing_->Settings()->ArcadyFilePath, link_.userFolder.c_str());
   EXPECT_EQ(SaveArcadyDataFile(drawing_->Settings(), drawingFile_.c_str(), false), 1);
   EXPECT_EQ(link_.calls, std::vector<std::string>{"save " + (root_.path() / "user" / "Site.ARC7").string()});
-  // A drawing name that is no plain name gives no file.
+  // A drawing name that is no plain name gives no file, and nothing is saved.
   EXPECT_EQ(CapacityDataFileName(drawing_->Settings(), u"/x/..", nullptr), u"");
+  link_.calls.clear();
+  EXPECT_EQ(SaveArcadyDataFile(drawing_->Settings(), u"/x/..", false), -1);
+  EXPECT_TRUE(link_.calls.empty());
 }
 
 TEST_F(CapacityLinkTest, OpeningAttachesPoolStandardsAppliesOptionTreesAndAsksForTheLink) {
