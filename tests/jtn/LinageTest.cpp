@@ -971,6 +971,21 @@ TEST_F(LinageTest, EverySpiralTailCrossedByAnEntryGetsItsHatchedEntryPathTheFirs
   EXPECT_EQ(lines, 4);
 }
 
+// The same spirals with the entry-path option: the calculation cuts each
+// arm's entry path from the tail it crosses and hands it to its own kind.
+TEST_F(LinageTest, ACalculationCutsEachEntryPathFromTheFullSpirals) {
+  Junction* junction = Make();
+  Entry(204, 107, 0, 0, kLinageEntryPathPiece);
+  ASSERT_EQ(CalculateLinage(junction), 1);
+  for (int32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const Linage* path = LineOf(junction, 204, 121, Arm(i));
+    ASSERT_NE(path, nullptr);
+    EXPECT_TRUE(path->Flags & kLinageDerived);
+    EXPECT_EQ(Pieces(path).size(), 1u);
+  }
+}
+
 // Two hand-laid tails and the entry paths of arms 0 and 1 (from PointA
 // (28, 1) and (-1, 28) to their tangent points (9.825, 13.874) and
 // (-13.874, 9.825) on the apron circle, 17 m). Arm 0's path crosses the
