@@ -302,6 +302,41 @@ TEST_F(FlareLanesTest, TheFlareBoundaryEndsOnTheGiveWayLineOrRunsOnFiveLanes) {
   sPLine::Drop(&boundary);
 }
 
+// The boundary keeps the approach road's two lanes (7 m off the inner line)
+// up to the taper's start, taper (9 m) and flare (15 m) back from the inner
+// line's end, and only then widens towards the entry's own lanes (4.5 m).
+TEST_F(FlareLanesTest, TheFlareBoundaryKeepsTheRoadsLanesUntilTheTaperStarts) {
+  ASSERT_TRUE(MakeFlared(15, 3, 3));
+  JunctionArm* east = ArmById(kEast);
+  east->Entry.LaneWidth = 4.5 * m_;
+  sPLine inner{};
+  ASSERT_EQ(GetInnerDefinitionLine(junction_.get(), east, 0, &inner), 1);
+  // The inner line's vertex 24 m back from its end; the arm runs east.
+  double back = 0;
+  const sPLineVertex* t = inner.LastVertex;
+  while (t->Previous && back < 24 * m_) {
+    back += Distance2D(&t->Point, &t->Previous->Point);
+    t = t->Previous;
+  }
+  ASSERT_NEAR(back, 24 * m_, 0.5 * m_);
+  sPLine boundary;
+  ASSERT_EQ(GetArmFlareLaneBoundary(junction_.get(), east, &east->Entry, &boundary), 1);
+  int32_t kept = 0, widened = 0;
+  for (const sPLineVertex* v = boundary.FirstVertex; v; v = v->Next) {
+    const double off = DistanceTo(inner, v->Point);
+    if (v->x > t->x + 0.5 * m_) {
+      ++kept;
+      EXPECT_NEAR(off, 7 * m_, 1e-6 * m_) << v->x / m_;
+    } else if (off > 7.5 * m_) {
+      ++widened;
+    }
+  }
+  EXPECT_GT(kept, 1);
+  EXPECT_GT(widened, 0);
+  sPLine::Drop(&boundary);
+  sPLine::Drop(&inner);
+}
+
 TEST_F(FlareLanesTest, AFlaredEntryIsDividedEquallyAtTheGiveWayLine) {
   ASSERT_TRUE(MakeFlared(15, 3, 3));
   const JunctionArm* east = ArmById(kEast);
