@@ -1,6 +1,7 @@
 // The profile's dimensions and frame, and lengths formatted for them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,41 @@ TEST_F(DetailsTableTest, SteeringRowsFollowTheSteeringUnitsTimesAndTurningRadius
   }
 }
 
+// With the chains drawn the table names the track: its largest value, as
+// the maximum when the axles' tracks differ; its top row 3.2 text heights
+// below the lowest dimension line.
+TEST_F(DetailsTableTest, TheTrackRowTakesTheLargestTrackBelowTheLowestLine) {
+  UseMetres();
+  path_->SpineVehicle->SteeredSpineUnit = -1;
+  struct Case {
+    const char* name;
+    double frontTrack, rearTrack;
+    std::u16string label, value;
+  };
+  const Case cases[] = {{"differing", 2.4e6, 2.6e6, u"Max Track Width", u"2.600"},
+                        {"equal", 2.5e6, 2.5e6, u"Track Width", u"2.500"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShapeOutlines* model = NewShapeOutlines(0, 0);
+    models_.push_back(model);
+    model->MinY = 0;
+    model->MaxY = 3;
+    model_ = b_.Model = model;
+    SpineUnit* u = SpineUnitOf(path_, 0);
+    ASSERT_EQ(u->TotalAxlesFront, 1);
+    ASSERT_EQ(u->TotalAxlesRear, 1);
+    u->FrontAxles[1].Track = c.frontTrack;
+    u->RearAxles[1].Track = c.rearTrack;
+    const std::vector<TableRow> rows = Table(1, 2);
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[5].Label, c.label);
+    EXPECT_EQ(rows[5].Value, c.value);
+    // Line 3 at -6.1; rows 2.5 apart from 6.4 below it.
+    EXPECT_NEAR(rows[0].Y, -6.1 - 6.4, 1e-9);
+    EXPECT_NEAR(rows[5].Y, -6.1 - 6.4 - 5 * 2.5, 1e-9);
+  }
+}
+
 TEST_F(DetailsTableTest, WithoutDimensionsTheTableStartsBelowTheElevation) {
   UseMetres();
   path_->SpineVehicle->SteeredSpineUnit = -1;
@@ -257,6 +293,104 @@ TEST_F(ProfileDimensionsTest, TheAxleChainRunsFromTheNoseThroughEachAxle) {
   EXPECT_NEAR(chain[0][1].x, 0, 1e-9);
   EXPECT_NEAR(chain[1][0].x, 0, 1e-9);
   EXPECT_NEAR(chain[1][1].x, 5, 1e-9);
+}
+
+// The dimension lines (start and end x) lying on a line y, in the order
+// drawn; a dimension line is the only two-point element along its line.
+std::vector<XY> DimensionsOn(const ShapeOutlines* model, double y, double locationX = 0) {
+  std::vector<XY> spans;
+  for (const ShapePolyLine* p : Polylines(model)) {
+    const std::vector<XY> points = Plan(Corners(p));
+    if (points.size() == 2 && std::fabs(points[0].y - y) < 1e-9 && std::fabs(points[1].y - y) < 1e-9 &&
+        std::fabs(Cartesian(p->Location).x - locationX) < 1e-9)
+      spans.push_back({points[0].x, points[1].x});
+  }
+  return spans;
+}
+
+void ExpectSpans(const std::vector<XY>& got, const std::vector<XY>& expected) {
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_NEAR(got[i].x, expected[i].x, 1e-9) << i;
+    EXPECT_NEAR(got[i].y, expected[i].y, 1e-9) << i;
+  }
+}
+
+// Above the elevation: the body's length from its rear end, and on the same
+// line the longer of the two overhangs, behind the body when that one is
+// longer, else in front of it; no overhang when the body starts at the
+// datum or ends where the unit does.
+TEST_F(ProfileDimensionsTest, TheLengthLineAddsTheLongerOverhangBesideTheBody) {
+  UseMetres();
+  struct Case {
+    const char* name;
+    double bodyRear, bodyFront, overallRear, overallFront;
+    std::vector<XY> spans;
+  };
+  const Case cases[] = {{"longer behind", -1, 7, -2, 7.5, {{-1, 7}, {-2, -1}}},
+                        {"longer in front", -1, 7, -1.2, 7.5, {{-1, 7}, {7, 7.5}}},
+                        {"as long both ways", -1, 7, -1.5, 7.5, {{-1, 7}, {7, 7.5}}},
+                        {"body from the datum", 0, 8, -1, 8.5, {{0, 8}}},
+                        {"body to the unit's end", -1, 7, -2, 7, {{-1, 7}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShapeOutlines* model = NewShapeOutlines(0, 0);
+    models_.push_back(model);
+    model->MinY = 0;
+    model->MaxY = 3;
+    b_.Model = model;
+    SpineUnit* u = SpineUnitOf(path_, 0);
+    u->BodyMinX = c.bodyRear;
+    u->BodyMaxX = c.bodyFront;
+    u->BodyLength = c.bodyFront - c.bodyRear;
+    u->OverallMinX = c.overallRear;
+    u->OverallMaxX = c.overallFront;
+    u->OverallLength = c.overallFront - c.overallRear;
+    AddProfileDimensions(b_, 0, 1, 0);
+    // One unit, counted 1: its line 2h above the base 0.4h over the top.
+    ExpectSpans(DimensionsOn(model, 3 + 0.4 + 2), c.spans);
+  }
+}
+
+// A steered (offset) group is dimensioned in the chain only to its own
+// place; below that chain its axles are chained by their offsets from it,
+// through the place itself where they pass from ahead of it to behind it.
+TEST_F(ProfileDimensionsTest, ASteeredGroupsAxlesAreChainedFromItsOwnPlace) {
+  UseMetres();
+  struct Case {
+    const char* name;
+    std::vector<double> axles;
+    std::vector<XY> offsets;  // located at the group's place
+  };
+  const Case cases[] = {{"either side", {4.5, 5, 5.5}, {{-0.7, -0.2}, {-0.2, 0}, {0, 0.3}}},
+                        {"one at the place", {5.2, 5.5}, {{0, 0.3}}},
+                        {"all behind it", {5.3, 5.6}, {{0.1, 0.4}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShapeOutlines* model = NewShapeOutlines(0, 0);
+    models_.push_back(model);
+    model->MinY = 0;
+    model->MaxY = 3;
+    b_.Model = model;
+    SpineUnit* u = SpineUnitOf(path_, 0);
+    ASSERT_EQ(u->TotalAxlesFront, 1);
+    u->OverallMinX = -2;
+    u->FrontAxles[1].Offset.x = 0;
+    u->AxleTypeRear = -22;
+    u->RearAxlePivotOffset = 5.2;
+    u->TotalAxlesRear = static_cast<int32_t>(c.axles.size());
+    for (size_t i = 0; i < c.axles.size(); ++i) {
+      u->RearAxles[i + 1] = u->RearAxles[1];
+      u->RearAxles[i + 1].Offset.x = c.axles[i];
+    }
+    AddProfileDimensions(b_, 0, 1, 0);
+    // Below: base -0.4, line 1 at -2.9, line 2 at -4.5, line 3 at -6.1; the
+    // first unit (counted 1) chains on line 2 and offsets on line 3.
+    ExpectSpans(DimensionsOn(model, -4.5), {{-2, 0}, {0, 5.2}});
+    ExpectSpans(DimensionsOn(model, -6.1, 5.2), c.offsets);
+    for (const ShapePolyLine* p : Polylines(model))
+      if (std::fabs(Cartesian(p->Location).x - 5.2) < 1e-9) EXPECT_EQ(p->Attach, 2) << "the first rear axle's number";
+  }
 }
 
 TEST_F(ProfileDimensionsTest, ArticulationLimitsAreLabelledUnlessNoneOrHalfATurn) {

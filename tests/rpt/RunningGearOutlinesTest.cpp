@@ -106,6 +106,90 @@ TEST_F(AxleOutlineTest, WheelPlacementsSetTheWheelsAcrossTheAxle) {
   }
 }
 
+// Tandem and tridem axles (-23, -29) hang their wheels inwards from the
+// ends of the effective track and turn with the heading; one whose flags
+// have 0x1 places them like any single axle, by the wheel placement, and
+// keeps its own number. Track 2.5, four wheels 0.3 wide, end offset 0.05:
+// the effective track 2.2, t = 1.1, pitch w.
+TEST_F(AxleOutlineTest, TandemWheelsHangInwardsFromTheTrackEnds) {
+  axle_.TotalWheels = 4;
+  axle_.StubAxleLength = 0.05;
+  ASSERT_NEAR(GetEffectiveSpineAxleTrack(&axle_), 2.2, 1e-12);
+  struct Case {
+    const char* name;
+    int32_t groupKind, flags;
+    std::vector<double> anchors;  // the wheels' locations across the unit
+    std::vector<double> centres;  // their centres across the unit
+    int32_t attach;
+  };
+  // K = floor(3 / 2) x 0.3 / 2 = 0.15 inwards of the ends, moved out by 0.05.
+  const Case cases[] = {
+      {"tandem", -23, 0, {1.1, 1.1, -1.1, -1.1}, {1.1, 0.8, -0.8, -1.1}, kAttachHeading},
+      {"tridem", -29, 0, {1.1, 1.1, -1.1, -1.1}, {1.1, 0.8, -0.8, -1.1}, kAttachHeading},
+      {"tandem, steering", -23, 0x1, {1.1, 1.1, -1.1, -1.1}, {1.3, 1.0, -1.0, -1.3}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReleaseShapeOutline(&build_.Model);
+    build_.Model = NewShapeOutlines(0, 0);
+    axle_.Flags = c.flags;
+    AxleDrawing a = Drawing(c.groupKind, 0);
+    a.AxleNumber = 3;
+    ASSERT_EQ(AddAxleGroupOutline(build_, a), 1);
+    const std::vector<ShapePolyLine*> tyres = Polylines(build_.Model);
+    ASSERT_EQ(tyres.size(), 4u);
+    for (size_t i = 0; i < tyres.size(); ++i) {
+      EXPECT_NEAR(Cartesian(tyres[i]->Location).x, 2, 1e-12) << i;
+      EXPECT_NEAR(Cartesian(tyres[i]->Location).y, c.anchors[i], 1e-12) << i;
+      double low = 1e300, high = -1e300;
+      for (const sPoint& p : Corners(tyres[i])) {
+        low = std::min(low, Lateral(tyres[i], p));
+        high = std::max(high, Lateral(tyres[i], p));
+      }
+      EXPECT_NEAR((low + high) / 2, c.centres[i], 1e-12) << i;
+      EXPECT_EQ(tyres[i]->Attach, c.attach) << i;
+    }
+  }
+}
+
+// A detailed tyre is its outline with a tread of three lines; an offset
+// tyre its rim (6 % larger) on the inboard side and its body outboard, 28 %
+// and 72 % of its width either side of its centre.
+TEST_F(AxleOutlineTest, DetailedAndOffsetTyresAreDrawnPointByPoint) {
+  axle_.TotalWheels = 2;
+  axle_.WheelPlacement = -43;
+  // d = 1, w = 0.3.
+  struct Case {
+    const char* name;
+    int32_t wheelStyle;
+    std::vector<XY> left, right;
+  };
+  const std::vector<XY> detailed = {{0.5, 0.1},   {0.5, -0.1},   {0.375, -0.15}, {-0.375, -0.15}, {-0.5, -0.1},
+                                    {-0.5, 0.1},  {-0.375, 0.15}, {0.375, 0.15}, {0.5, 0.1},      {0.5, 0.075},
+                                    {-0.5, 0.075}, {-0.5, 0},     {0.5, 0},      {0.5, -0.075},   {-0.5, -0.075}};
+  const Case cases[] = {
+      {"detailed", -2, detailed, detailed},
+      {"offset",
+       -1,
+       {{0.5, 0}, {0.53, 0}, {0.53, -0.084}, {-0.53, -0.084}, {-0.53, 0}, {0.5, 0}, {0.5, 0.216}, {-0.5, 0.216},
+        {-0.5, 0}},
+       {{0.5, 0}, {0.53, 0}, {0.53, 0.084}, {-0.53, 0.084}, {-0.53, 0}, {0.5, 0}, {0.5, -0.216}, {-0.5, -0.216},
+        {-0.5, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReleaseShapeOutline(&build_.Model);
+    build_.Model = NewShapeOutlines(0, 0);
+    AxleDrawing a = Drawing(-21, 0);
+    a.WheelStyle = c.wheelStyle;
+    ASSERT_EQ(AddAxleGroupOutline(build_, a), 1);
+    const std::vector<ShapePolyLine*> tyres = Polylines(build_.Model);
+    ASSERT_EQ(tyres.size(), 2u);
+    ExpectPoints(tyres[0], c.left, 1e-12);
+    ExpectPoints(tyres[1], c.right, 1e-12);
+  }
+}
+
 TEST_F(AxleOutlineTest, TyreTrackKindsTakeOnlyTheOuterWheelsAsCalculationPoints) {
   axle_.TotalWheels = 4;
   for (int32_t kind : {k::kTyreTracks, k::kTyreTracksInner}) {
@@ -373,6 +457,60 @@ TEST_F(RunningGearOutlinesTest, TheHitchArrowWalkEndsOnALoopOrAMissingLink) {
   from->FromOMID = fromLink;
   coupling->FromOMID = 987654;  // an entry that is not there
   EXPECT_EQ(arrows(Build(path, k::kHitchArrows)), 1);
+}
+
+// The hitch arrows stand where the coupling is: on the unit in front when
+// that unit has no library entry of its own and couples at its front a
+// coupling rooted at a front position; on the unit in front (the path
+// point's frame for the first unit) at the rear coupling of a unit behind
+// without an entry when the coupling is rooted at a rear position;
+// otherwise on the coupling's own unit, at what its place is measured from.
+TEST_F(RunningGearOutlinesTest, HitchArrowsStandWhereTheCouplingIsHeld) {
+  struct Case {
+    const char* name;
+    bool tractorWithoutEntry, trailerWithoutEntry, tractorCouplingIsRoot;
+    std::vector<std::pair<int32_t, double>> arrows;  // unit and x of each, in order
+  };
+  // The tractor's rear coupling is placed 3.6 behind its axle group (its
+  // root), the trailer's front coupling is its own root at the trailer's
+  // datum; the trailer's rear coupling, when it has one, at 8.5. A unit
+  // without an entry has no coupling entry and no arrows of its own.
+  const Case cases[] = {
+      {"both units in the library", false, false, false, {{1, 0}, {0, 0}}},
+      {"the tractor without an entry", true, false, false, {{0, 0}}},
+      {"the trailer without an entry, rooted at a rear coupling", false, true, true, {{kFramePathPoint, 8.5}}},
+      {"the trailer without an entry, rooted at the axle group", false, true, false, {{0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = TractorTrailerPath();
+    LibraryFileDetails* copy = path->VehicleData;
+    SpineUnit& tractor = *SpineUnitOf(path, 0);
+    SpineUnit& trailer = *SpineUnitOf(path, 1);
+    ObjectMapEntry* coupling = Ordered(copy, GetSpineUnitsOMEntry(copy, &tractor), kStructIdCoupling, 1)[0];
+    ASSERT_EQ(MappedRecordAs<const Coupling>(copy, coupling, kStructIdCoupling)->Position, -3);
+    if (c.tractorCouplingIsRoot) coupling->FromOMID = coupling->General.ID;
+    if (c.tractorWithoutEntry) {
+      tractor.UnitOMID = 0;
+      tractor.UnitEntry = nullptr;
+      tractor.PhysicalFrontCoupling = 1;
+    }
+    if (c.trailerWithoutEntry) {
+      trailer.UnitOMID = 0;
+      trailer.UnitEntry = nullptr;
+      trailer.PhysicalRearCoupling = 1;
+      trailer.RearCouplingOffset = 8.5;
+    }
+    const double b = 1.25 / 3;  // a third of M, half the widest track
+    std::vector<std::pair<int32_t, double>> arrows;
+    for (const ShapePolyLine* p : Polylines(Build(path, k::kHitchArrows)))
+      if (p->VertexCount == 9) arrows.push_back({p->UnitIndex, Cartesian(p->Location).x + Corners(p)[0].x + b / 2});
+    ASSERT_EQ(arrows.size(), c.arrows.size());
+    for (size_t i = 0; i < arrows.size(); ++i) {
+      EXPECT_EQ(arrows[i].first, c.arrows[i].first) << i;
+      EXPECT_NEAR(arrows[i].second, c.arrows[i].second, 1e-9) << i;
+    }
+  }
 }
 
 // An equally spaced axle stands for a set of sub-axles that starts at the
