@@ -167,38 +167,12 @@ double ElevationBaseHeight(const SpineVehicle* spine, int32_t unit) {
   return h;
 }
 
-namespace {
-
-// Where the side-view chassis ends: at the last axle of a plain, tandem,
-// tridem or steered group; pendel and equally spaced groups, like any
-// other, end it at the front group's pivot or at the rear coupling (unlike
-// the plan view's chassis, which runs to their last axle).
-
-double ElevationChassisEnd(const SpineUnit& u, bool front) {
-  const int32_t n = AxleCount(u, front);
-  double x;
-  switch (GroupKind(u, front)) {
-    case -32:
-    case -29:
-    case -23:
-    case -21: x = n > 0 ? AxlesOf(u, front)[n].Offset.x : 0; break;
-    case -25: x = front ? 0 : RearGroupX(u); break;
-    default: x = front ? FrontGroupX(u) : u.RearCouplingOffset; break;
-  }
-  if (front && HasFrontCoupling(u)) x = std::min(0.0, x);
-  if (!front && HasRearCoupling(u)) x = std::max(u.RearCouplingOffset, x);
-  return x;
-}
-
-}  // namespace
-
 int32_t AddElevationChassisLine(const OutlineBuild& b, int32_t unit) {
   const SpineUnit& u = b.Unit(unit);
   const double h = ElevationBaseHeight(b.Spine, unit);
   PolylineSpec spec;
   spec.Unit = unit;
-  return AddPolylinePoints(b.Model, b.CalcOnly, spec,
-                           {{ElevationChassisEnd(u, true), h, 0}, {ElevationChassisEnd(u, false), h, 0}});
+  return AddPolylinePoints(b.Model, b.CalcOnly, spec, {{ChassisEnd(u, true), h, 0}, {ChassisEnd(u, false), h, 0}});
 }
 
 int32_t AddSideElevation(const OutlineBuild& b, int32_t unit) {

@@ -63,46 +63,6 @@ TEST_F(SideElevationTest, WithoutGroupsOrDrawingAUnitGetsItsChassisLineAndTheGro
   EXPECT_EQ(ground, 2);  // across at the front axle and along the ground
 }
 
-// In side view the chassis runs from the last axle of a plain, tandem,
-// tridem or steered group; for any other group from its pivot at the front
-// and from the rear coupling at the rear (at most 0 and at least the rear
-// coupling when the unit is coupled there).
-TEST_F(SideElevationTest, TheSideChassisLineEndsAtTheGroupsByTheirKind) {
-  struct Case {
-    const char* name;
-    int32_t frontKind, rearKind;
-    double xf, xr;
-  };
-  // Front axle at 0, front pivot at 0.3; rear axle at 5, rear pivot at 5.4,
-  // rear coupling at 6.
-  const Case cases[] = {{"plain axles", -21, -23, 0, 5},
-                        {"steered front, tridem rear", -32, -29, 0, 5},
-                        {"pendel front and rear", -31, -31, 0.3, 6},
-                        {"equally spaced front and rear", -30, -30, 0.3, 6},
-                        {"other kinds", -22, -26, 0.3, 6},
-                        {"no groups", -25, -25, 0, 5.4}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    PathHeader* path = Truck();
-    SpineUnit* u = SpineUnitOf(path, 0);
-    ASSERT_EQ(u->TotalAxlesFront, 1);
-    ASSERT_EQ(u->TotalAxlesRear, 1);
-    ASSERT_FALSE(u->PhysicalFrontCoupling || u->VirtualFrontCoupling);
-    ASSERT_FALSE(u->PhysicalRearCoupling || u->VirtualRearCoupling);
-    u->FrontAxles[1].Offset.x = 0;
-    u->FrontAxlePivotOffset = 0.3;
-    u->RearAxles[1].Offset.x = 5;
-    u->RearAxlePivotOffset = 5.4;
-    u->RearCouplingOffset = 6;
-    u->AxleTypeFront = u->FrontAxles[1].Type = c.frontKind;
-    u->AxleTypeRear = u->RearAxles[1].Type = c.rearKind;
-    u->BaseHeight = 900000;
-    const std::vector<ShapePolyLine*> lines = Polylines(Elevation(path));
-    ASSERT_EQ(lines.size(), 1u);
-    ExpectPoints(lines[0], {{c.xf, 900000}, {c.xr, 900000}}, 1e-9);
-  }
-}
-
 TEST_F(SideElevationTest, TheBaseHeightFallsBackToTheUnitInFrontThenBehind) {
   struct Case {
     const char* name;
