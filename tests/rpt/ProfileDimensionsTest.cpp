@@ -388,8 +388,11 @@ TEST_F(ProfileDimensionsTest, ASteeredGroupsAxlesAreChainedFromItsOwnPlace) {
     // first unit (counted 1) chains on line 2 and offsets on line 3.
     ExpectSpans(DimensionsOn(model, -4.5), {{-2, 0}, {0, 5.2}});
     ExpectSpans(DimensionsOn(model, -6.1, 5.2), c.offsets);
-    for (const ShapePolyLine* p : Polylines(model))
-      if (std::fabs(Cartesian(p->Location).x - 5.2) < 1e-9) EXPECT_EQ(p->Attach, 2) << "the first rear axle's number";
+    for (const ShapePolyLine* p : Polylines(model)) {
+      if (std::fabs(Cartesian(p->Location).x - 5.2) < 1e-9) {
+        EXPECT_EQ(p->Attach, 2) << "the first rear axle's number";
+      }
+    }
   }
 }
 
