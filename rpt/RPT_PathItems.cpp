@@ -147,14 +147,21 @@ int32_t DrawNoseLine(DoFuncData* context, PathHeader* path, int32_t result) {
     if (section->Direction != 0 || !section->StartPoint) continue;
     context->WorkLine.Drop();
     // A section starts at the point its driving started from (the path's
-    // first point, or the last of the section before).
+    // first point, or the last of the section before); one not driven yet
+    // has no point of its own and no line.
+    bool driven = false;
     for (PathPoint* point = section->StartPoint; point && (point == section->StartPoint || point->Section == section);
          point = NextPoint(point)) {
-      if (unit > PathPointUnitCount(point)) break;
+      if (unit >= PathPointUnitCount(point)) break;
+      driven = driven || point->Section == section;
       const UnitLocation& location = UnitLocationsOf(point)[unit];
       sPoint at{};
       VectorEnd(&location.Point, offset, location.Angle, &at);
       context->WorkLine.Add(&at);
+    }
+    if (!driven) {
+      context->WorkLine.Drop();
+      continue;
     }
     result = EmitWorkLine(context, 1, 0);
   }

@@ -394,4 +394,31 @@ TEST_F(PathItemsTest, WithNothingEnabledThePathLineIsDrawnPlain) {
   EXPECT_EQ(g.PathAttributes.ReportFlags, 0x100);
 }
 
+// A section not yet driven starts at the last point but has no point of its
+// own: it adds no nose line, where a line of one vertex would reach the
+// sinks (and an exploded path) as a stray polyline.
+TEST_F(PathItemsTest, ASectionWithoutPointsOfItsOwnAddsNoNoseLine) {
+  StoreSlot<slot::GetShapeOutLine>(Settings, MarkerBuild);
+  SpineUnitOf(path_, 1)->MaxVirtualSecondarySteeringAngle = 0.1;
+  OnlyItems({&path_->Graphics.NoseAttributes});
+  auto* fresh = AllocateRecord<PathSection>(kStructIdPathSection, "PathItemsTest", __LINE__);
+  ASSERT_NE(fresh, nullptr);
+  fresh->Header.Parent = path_;
+  fresh->Model = section_->Model;
+  fresh->Command = kCommandNone;
+  fresh->StatusFlags = kSectionFresh;
+  fresh->Direction = kForwards;
+  fresh->StartPoint = LastPoint(path_);
+  AddToLList(fresh, &path_->Sections);
+  const size_t points = static_cast<size_t>(CountLListElements(&path_->Points));
+  EXPECT_EQ(ProcessReports(&context_), 1);
+  // The two indicators at the first and at the last point, and the one
+  // driven section's line through every point.
+  EXPECT_EQ(PolylinesOf(sink_.Lines(), 4), 2u);
+  EXPECT_EQ(PolylinesOf(sink_.Lines(), 5), 2u);
+  EXPECT_EQ(PolylinesOf(sink_.Lines(), points), 1u);
+  EXPECT_EQ(PolylinesOf(sink_.Lines(), 1), 0u);
+  EXPECT_EQ(sink_.Lines().size(), 5u);
+}
+
 }  // namespace
