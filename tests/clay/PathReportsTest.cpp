@@ -211,6 +211,9 @@ TEST_F(PathReportsTest, OutlinesAreResolvedAgainstTheVehiclesShapeGroupsByTheirN
   ASSERT_EQ(CopyMainReport(0, Settings_(), path, apart, source), 1);
   ASSERT_EQ(KindsOf(apart), (std::vector<KindAndGroup>{{507, -2}, {507, -2}}));
   EXPECT_EQ(Outlines(OutlinesOf(SubReportsOf(apart)[1])->Plain), (Ids{{1, trailerBody}}));
+  // The trailer's own sub-report has no detailed body to complete from, so
+  // its detailed set stays empty.
+  EXPECT_TRUE(Outlines(OutlinesOf(SubReportsOf(apart)[1])->Detailed).empty());
 }
 
 TEST_F(PathReportsTest, MissingSubReportsComeSwitchedOffAndResolvedForThePath) {
