@@ -486,13 +486,21 @@ TEST_F(TwoUnitGraphTest, TextsScaledWithTheGraphSizeTheFrameAndPlaceTheZeroPoint
   EXPECT_DOUBLE_EQ(zero.y, 50 + 470 - 80 - 180);
   EXPECT_EQ(zero.z, 7);
 
-  // With 0x8 the base point is an offset from the path's first reference point.
-  FirstPoint(path_)->Location[0] = sPoint{3, 4, 1};
+  // With 0x8 the base point is an offset from the reference point of the
+  // first unit at the path's first step, as a profile's is; the path line's
+  // point, here ahead of it, is not what the graph hangs from.
+  UnitLocationsOf(FirstPoint(path_))[0].Point = sPoint{3, 4, 1};
+  FirstPoint(path_)->Location[0] = sPoint{9, -2, 0};
   graph_.DisplayFlags = 0x8;
   ASSERT_EQ(CalcGraphZeroPoint(path_, &graph_, &zero), 1);
   EXPECT_DOUBLE_EQ(zero.x, 148);
   EXPECT_DOUBLE_EQ(zero.y, 264);
   EXPECT_EQ(zero.z, 8);
+  sPoint c[4];
+  ASSERT_EQ(CalcSubReportCorners(path_, &graph_, &c[0], &c[1], &c[2], &c[3]), 1);
+  EXPECT_DOUBLE_EQ(c[0].x, 103);
+  EXPECT_DOUBLE_EQ(c[0].y, 54);
+  EXPECT_EQ(c[0].z, 8);
 
   // The estimated title width grows with the horizontal scale: 21 x 10 x 0.3
   // x ScaleX, beside a left margin of 2.25 x 2.
