@@ -291,6 +291,9 @@ TEST_F(DrivenGraphTest, TheTitleNamesThePathAndItsVehicleWhenNoneIsSet) {
 TEST_F(DrivenGraphTest, AFixedWidthSpreadsThePathsLengthAndTheFrameCarriesTheBalloonLine) {
   double range[4];
   ASSERT_EQ(GetGraphRange(path_, &range[0], &range[1], &range[2], &range[3]), 1);
+  EXPECT_EQ(range[0], -90.0);
+  EXPECT_EQ(range[1], 90.0);
+  EXPECT_EQ(range[2], 0.0);
   EXPECT_NEAR(range[3], 25, 1e-6);
   graph_.Width = 50;
   graph_.DisplayFlags = 0x10 | 0x2 | 0x80;

@@ -178,12 +178,92 @@ TEST_F(SteeringGraphTest, LabelsAndPeaksStandWhereTheSteeringTurnsBack) {
   }
 }
 
-TEST_F(SteeringGraphTest, TheDistanceGridStepsTenMetresAndEndsAtThePathsLength) {
-  PathHeader* path = Path(truck_);
-  AddSection(path, std::vector<double>(6, 0));  // 25 m
-  graph_.GraphDataFlags = 0x2000;
+// A coupling's articulation (leading unit's angle less the trailing one's)
+// of 0.1, 0.25, 0.1, -0.2, -0.3, -0.05 rad every 5 m against a limit of
+// 0.5 rad, in a chart of 1 per metre and per degree with texts 1 high (0.3
+// wide a character). Each text's lower left corner from the zero point.
+TEST_F(SteeringGraphTest, ACurveCarriesItsLimitsEndLabelsAndPeaksAsShares) {
+  PathHeader* path = Path(artic_);
+  AddSection(path, std::vector<double>(6, 0));
+  SpineUnitOf(path, 1)->MaxArticulationAngle = 0.5;
+  const double articulation[] = {0.1, 0.25, 0.1, -0.2, -0.3, -0.05};
+  size_t k = 0;
+  for (PathPoint* p = FirstPoint(path); p; p = NextPoint(p), ++k) {
+    ASSERT_LT(k, std::size(articulation));
+    UnitLocationsOf(p)[0].Angle = articulation[k];
+    UnitLocationsOf(p)[1].Angle = 0;
+  }
+  graph_.GraphDataFlags = 0x4 | 0x8 | 0x10 | 0x80 | 0x100;
+  graph_.ArticulationAttribs.RGB = 0xFF0000;
   ASSERT_EQ(Draw(path), 1);
-  EXPECT_EQ(DistanceLines(path), (std::vector<std::string>{"0", "10", "20", "25"}));
+  sPoint zero;
+  ASSERT_EQ(CalcGraphZeroPoint(path, &graph_, &zero), 1);
+  auto at = [&](const std::string& text) {
+    for (const std::string& line : sink_.Lines()) {
+      double x, y;
+      if (line.find("\"" + text + "\"") != std::string::npos &&
+          std::sscanf(line.c_str(), "5 text (%lf,%lf", &x, &y) == 2)
+        return Rounded(x - zero.x) + "," + Rounded(y - zero.y);
+    }
+    return std::string("missing");
+  };
+  struct Case {
+    const char* text;
+    const char* position;
+  };
+  const Case cases[] = {
+      // The limit's texts end at the axis, centred on +-28.64789 degrees.
+      {"0.5rad", "-1.8,28.14789"},
+      {"-0.5rad", "-2.1,-29.14789"},
+      // The start ends at the axis: its share standing on the curve at
+      // 5.729578 degrees, its angle hanging from it.
+      {"20%", "-0.9,5.729578"},
+      {"0.1rad", "-1.8,4.729578"},
+      // The end starts at the path's 25 m, at -2.864789 degrees.
+      {"-10%", "25,-2.864789"},
+      {"-0.05rad", "25,-3.864789"},
+      // Peaks centred on their step, a degree above and below the curve.
+      {"50%", "4.55,15.323945"},
+      {"0.25rad", "3.95,12.323945"},
+      {"-60%", "19.4,-16.188734"},
+      {"-0.3rad", "18.95,-19.188734"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(at(c.text), c.position) << c.text;
+  EXPECT_EQ(Circles(), 2u);
+  EXPECT_EQ(Count("Spine 1 to Spine 2 Articulation Angle (Min -0.3rad/-60.00%, Max 0.25rad/50.00%)"), 1u);
+  // The limit lines cross the whole length in the colour dimmed to half.
+  for (double level : {28.64789, -28.64789}) {
+    const std::string line = "7 poly (" + Rounded(zero.x) + "," + Rounded(zero.y + level) + ",0) (" +
+                             Rounded(zero.x + 25) + "," + Rounded(zero.y + level) + ",0) closed=0";
+    bool found = false;
+    for (const std::string& l : sink_.Lines())
+      found |= l.rfind(line, 0) == 0 && l.find("rgb=0x7f0000") != std::string::npos;
+    EXPECT_TRUE(found) << line << "\n" << sink_.Text();
+  }
+}
+
+TEST_F(SteeringGraphTest, TheDistanceGridStepsTenMetresAndEndsAtThePathsLength) {
+  struct Case {
+    const char* name;
+    size_t steps;  // 5 m apart
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"25 m", 6, {"0", "10", "20", "25"}},
+      // A multiple of the spacing that is the length is drawn once, as the end.
+      {"20 m", 5, {"0", "10", "20"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = Path(truck_);
+    AddSection(path, std::vector<double>(c.steps, 0));
+    graph_.GraphDataFlags = 0x2000;
+    sink_ = CaptureSink();
+    sink_.Attach(&context_);
+    ASSERT_EQ(Draw(path), 1);
+    EXPECT_EQ(DistanceLines(path), c.lines);
+    drawing_->Drop(path);
+  }
 }
 
 TEST_F(SteeringGraphTest, TheBandJoinsSectionsOfEqualDirectionAndSpeed) {
