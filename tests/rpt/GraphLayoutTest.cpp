@@ -288,6 +288,20 @@ TEST_F(DrivenGraphTest, TheTitleNamesThePathAndItsVehicleWhenNoneIsSet) {
   EXPECT_EQ(GetGraphTitle(path_, &graph_), u"Mine");
 }
 
+// Of steps and corners equally near, the first step and the first corner in
+// the order c3, c2, c1, c0 give the balloon line.
+TEST_F(DrivenGraphTest, TheBalloonLineTakesTheFirstOfEquallyNearStepsAndCorners) {
+  for (PathPoint* p = FirstPoint(path_); p; p = NextPoint(p)) p->Location[0] = p->Location[1] = sPoint{1000, 1000, 0};
+  // Each 50 (squared) from two corners: the first below c0 and c3, the
+  // second above c1 and c2.
+  FirstPoint(path_)->Location[0] = sPoint{5, -5, 0};
+  NextPoint(FirstPoint(path_))->Location[0] = NextPoint(FirstPoint(path_))->Location[1] = sPoint{5, 15, 0};
+  const sPoint corners[4] = {{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}};
+  ASSERT_EQ(DrawGraphBalloonLine(&context_, path_, &attributes_, corners), 1);
+  ASSERT_EQ(sink_.Lines().size(), 1u);
+  EXPECT_EQ(sink_.Lines()[0].rfind("7 poly (5,-5,0) (10,0,0) closed=0", 0), 0u) << sink_.Lines()[0];
+}
+
 TEST_F(DrivenGraphTest, AFixedWidthSpreadsThePathsLengthAndTheFrameCarriesTheBalloonLine) {
   double range[4];
   ASSERT_EQ(GetGraphRange(path_, &range[0], &range[1], &range[2], &range[3]), 1);
@@ -437,6 +451,7 @@ TEST_F(TwoUnitGraphTest, RowsBelowThePlotFollowWhatTheGraphShows) {
     bool verticalClearance;
     bool secondarySteering;  // the trailer steers its wheels
     int32_t rows;            // of 1.5 (the row pitch) below the plot
+    bool linked = false;     // both units' steering is linked
   };
   const Case cases[] = {
       {"nothing shown: the last row", 0, false, false, false, 1},
@@ -451,13 +466,19 @@ TEST_F(TwoUnitGraphTest, RowsBelowThePlotFollowWhatTheGraphShows) {
       {"steering, couplings, band and axes", 0x1 | 0x4 | 0x200 | 0x800, false, false, false, 8},
       {"no band for vertical clearance", 0x1 | 0x200, false, true, false, 2},
       {"no section band for vertical clearance", 0x400, false, true, false, 3},
+      // A row for every unit with linked steering, the first included.
+      {"linked steering", 0x100000, false, false, false, 3, true},
+      {"linked steering beside a secondary steering not shown", 0x100000, false, false, true, 3, true},
+      {"secondary steering shown in place of the trailer's linked", 0x40000 | 0x100000, false, false, true, 3, true},
   };
+  SpineUnit* tractor = SpineUnitsOf(path_->SpineVehicle);
   SpineUnit* trailer = SpineUnitsOf(path_->SpineVehicle) + 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     graph_.GraphDataFlags = c.flags;
     path_->VerticalClearance = c.verticalClearance ? 1 : 0;
     trailer->MaxVirtualSecondarySteeringAngle = c.secondarySteering ? 0.3 : 0;
+    tractor->TotalLinkages = trailer->TotalLinkages = c.linked ? 1 : 0;
     ReleaseMemory(graph_.Footer, kFile, 0);
     graph_.Footer = nullptr;
     if (c.footer) {

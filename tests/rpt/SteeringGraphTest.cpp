@@ -153,13 +153,21 @@ TEST_F(SteeringGraphTest, LabelsAndPeaksStandWhereTheSteeringTurnsBack) {
     const char* name;
     std::vector<double> steering;
     std::vector<std::string> labels;  // every angle text of the curve, in order
+    size_t peaks;
   };
   const Case cases[] = {
-      {"within a hundredth of a radian", {0.005, -0.01, 0.009, 0, -0.003}, {}},
+      {"within a hundredth of a radian", {0.005, -0.01, 0.009, 0, -0.003}, {}, 0},
       // Start and end labels, then the peaks at 0.2 and -0.3.
-      {"two peaks", {0.1, 0.2, 0.1, -0.05, -0.3, -0.1}, {"0.1rad", "-0.1rad", "0.2rad", "-0.3rad"}},
+      {"two peaks", {0.1, 0.2, 0.1, -0.05, -0.3, -0.1}, {"0.1rad", "-0.1rad", "0.2rad", "-0.3rad"}, 2},
       // The turn back at -0.3 is the last step: its end label only.
-      {"a peak at the last step", {0.1, 0.2, 0.1, -0.05, -0.1, -0.3}, {"0.1rad", "-0.3rad", "0.2rad"}},
+      {"a peak at the last step", {0.1, 0.2, 0.1, -0.05, -0.1, -0.3}, {"0.1rad", "-0.3rad", "0.2rad"}, 1},
+      // A hundredth itself carries no label; 0.0108 does: the end and the
+      // run that turns back at -0.0108.
+      {"a hundredth and just over it", {0.01, 0.3, -0.0108, 0.0108}, {"0.01rad", "0.3rad", "-0.01rad"}, 2},
+      // Two steps are enough for an end label.
+      {"two steps", {0.1, 0.2}, {"0.1rad", "0.2rad"}, 0},
+      // An equal value later does not move the peak onto the last step.
+      {"a peak held", {0.1, 0.2, 0.2}, {"0.1rad", "0.2rad", "0.2rad"}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,7 +181,7 @@ TEST_F(SteeringGraphTest, LabelsAndPeaksStandWhereTheSteeringTurnsBack) {
     for (const std::string& text : Texts())
       if (text.find("rad") != std::string::npos && text.rfind("Steering", 0) != 0) labels.push_back(text);
     EXPECT_EQ(labels, c.labels);
-    EXPECT_EQ(Circles(), c.labels.empty() ? 0u : c.labels.size() - 2);
+    EXPECT_EQ(Circles(), c.peaks);
     drawing_->Drop(path);
   }
 }
@@ -240,6 +248,24 @@ TEST_F(SteeringGraphTest, ACurveCarriesItsLimitsEndLabelsAndPeaksAsShares) {
       found |= l.rfind(line, 0) == 0 && l.find("rgb=0x7f0000") != std::string::npos;
     EXPECT_TRUE(found) << line << "\n" << sink_.Text();
   }
+}
+
+// Both units of a tractor and semi-trailer standing straight have linked
+// steering: curves and legends start at the second unit (the frame still
+// keeps a row for the first).
+TEST_F(SteeringGraphTest, LinkedSteeringIsDrawnFromTheSecondUnitOn) {
+  PathHeader* path = Path(artic_);
+  AddSection(path, {0, 0, 0});
+  SpineUnitOf(path, 0)->TotalLinkages = 1;
+  SpineUnitOf(path, 1)->TotalLinkages = 1;
+  graph_.GraphDataFlags = 0x100000;
+  ASSERT_EQ(Draw(path), 1);
+  EXPECT_EQ(Count("Spine 1 Linked Steering Angle (Min 0rad, Max 0rad)"), 1u);
+  EXPECT_FALSE(HasTextStarting("Spine 0"));
+  // One curve and its legend line.
+  EXPECT_EQ(std::count_if(sink_.Lines().begin(), sink_.Lines().end(),
+                          [](const std::string& l) { return l.rfind("7 poly", 0) == 0; }),
+            2);
 }
 
 TEST_F(SteeringGraphTest, TheDistanceGridStepsTenMetresAndEndsAtThePathsLength) {
@@ -358,25 +384,36 @@ TEST_F(SteeringGraphTest, ALeaderRunsFromTheNearerEndOfTheLocationLineToThePath)
   SubReportDiscreteOffset offset{};
   offset.DiscreteOffset = 10000000;  // the step at 10 m
   context_.DiscreteOffsets = &offset;
-  graph_.BasePoint[1] = 300;  // the chart well above the path: its -90 end is nearer
   struct Case {
     const char* name;
     int32_t flags;
     double reach;  // how far the leader stops short of the path
+    bool level;    // the chart's zero line level with the path: both ends equally far
   };
-  for (const Case& c : {Case{"to the path", 0x8000, 0}, Case{"to the letter's circle", 0x8000 | 0x10000, 1.5}}) {
+  const Case cases[] = {
+      // The chart well above the path: its -90 end is nearer.
+      {"to the path", 0x8000, 0, false},
+      {"to the letter's circle", 0x8000 | 0x10000, 1.5, false},
+      // Equally far, the +90 end stays.
+      {"from the top when both ends are as near", 0x8000, 0, true},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     graph_.GraphDataFlags = 0x20000 | c.flags;
+    graph_.BasePoint[1] = 0;
+    sPoint zero;
+    CalcGraphZeroPoint(path, &graph_, &zero);
+    graph_.BasePoint[1] = c.level ? -zero.y : 300;
     sink_ = CaptureSink();
     sink_.Attach(&context_);
     ASSERT_EQ(Draw(path), 1);
-    sPoint zero;
     CalcGraphZeroPoint(path, &graph_, &zero);
-    // From the chart's -90 end at 10 m towards the step at (10, 0), stopping
+    // From the staying end at 10 m towards the step at (10, 0), stopping
     // `reach` short of it.
-    const double dx = 10 - (zero.x + 10), dy = 0 - (zero.y - 90);
+    const double end = zero.y + (c.level ? 90 : -90);
+    const double dx = 10 - (zero.x + 10), dy = 0 - end;
     const double k = c.reach / std::hypot(dx, dy);
-    const std::string leader = "7 poly (" + Rounded(zero.x + 10) + "," + Rounded(zero.y - 90) + ",0) (" +
+    const std::string leader = "7 poly (" + Rounded(zero.x + 10) + "," + Rounded(end) + ",0) (" +
                                Rounded(10 - dx * k) + "," + Rounded(-dy * k) + ",0) closed=0";
     bool found = false;
     for (const std::string& line : sink_.Lines()) found |= line.rfind(leader, 0) == 0;
