@@ -84,6 +84,13 @@ TEST_F(GraphLayoutTest, ALongTitleWidensTheFrameOnTheRight) {
   EXPECT_DOUBLE_EQ(graph_.FrameWidth, m + v);
   // Title band and the one row every graph has.
   EXPECT_DOUBLE_EQ(graph_.FrameHeight, 2 * 5.0 + graph_.Height + 1.5);
+
+  // A footer of 119 characters 1 high is wider still: 120 x 1 x 0.3 = 36.
+  ASSERT_EQ(CopyTosChar(kFile, __LINE__, &graph_.Footer, std::u16string(119, u'f').c_str()), 1);
+  CalcGraphLayout(&path_, &graph_);
+  EXPECT_DOUBLE_EQ(graph_.FrameWidth, m + 36);
+  ReleaseMemory(graph_.Footer, kFile, 0);
+  graph_.Footer = nullptr;
 }
 
 TEST_F(GraphLayoutTest, ATurnedGraphKeepsItsCornersAndZeroPointAboutTheBasePoint) {
@@ -229,7 +236,7 @@ TEST_F(GraphDrawingTest, LinesTextsAndCirclesArePlacedFromTheZeroPointAndTurnedW
   EXPECT_EQ(DrawGraphText(&context_, &attributes_, zero, 2, 4, kGraphTextEnd, 6, kGraphTextMiddle, u"abc"), 1);
   EXPECT_EQ(DrawGraphText(&context_, &attributes_, zero, 2, 0, 0, 0, 0, u""), 1);
   ASSERT_EQ(sink_.Lines().size(), 4u);
-  EXPECT_NE(sink_.Lines()[0].find("(5,20,0) closed=0"), std::string::npos);
+  EXPECT_EQ(sink_.Lines()[0].rfind("7 poly (5,20,0) closed=0", 0), 0u) << sink_.Lines()[0];
   EXPECT_NE(sink_.Lines()[1].find("(-35,24,0) (55,24,0) closed=0"), std::string::npos);
   EXPECT_EQ(sink_.Lines()[2].rfind("4 circle (10,22,0) r1.5 ", 0), 0u);
   EXPECT_EQ(sink_.Lines()[3].rfind("5 text (5,22.2,0) h2 w1.8 a1.570796 \"abc\"", 0), 0u);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -238,6 +239,16 @@ TEST_F(SteeringGraphTest, ACurveCarriesItsLimitsEndLabelsAndPeaksAsShares) {
   };
   for (const Case& c : cases) EXPECT_EQ(at(c.text), c.position) << c.text;
   EXPECT_EQ(Circles(), 2u);
+  for (const char* circle : {"4 circle (5,14.323945,0) r0.5 ", "4 circle (20,-17.188734,0) r0.5 "}) {
+    bool found = false;
+    for (const std::string& l : sink_.Lines()) {
+      double x, y;
+      if (std::sscanf(l.c_str(), "4 circle (%lf,%lf", &x, &y) == 2)
+        found |= ("4 circle (" + Rounded(x - zero.x) + "," + Rounded(y - zero.y) + ",0) r" +
+                  l.substr(l.find(" r") + 2, l.find(' ', l.find(" r") + 1) - l.find(" r") - 2) + " ") == circle;
+    }
+    EXPECT_TRUE(found) << circle << "\n" << sink_.Text();
+  }
   EXPECT_EQ(Count("Spine 1 to Spine 2 Articulation Angle (Min -0.3rad/-60.00%, Max 0.25rad/50.00%)"), 1u);
   // The limit lines cross the whole length in the colour dimmed to half.
   for (double level : {28.64789, -28.64789}) {
@@ -266,6 +277,103 @@ TEST_F(SteeringGraphTest, LinkedSteeringIsDrawnFromTheSecondUnitOn) {
   EXPECT_EQ(std::count_if(sink_.Lines().begin(), sink_.Lines().end(),
                           [](const std::string& l) { return l.rfind("7 poly", 0) == 0; }),
             2);
+}
+
+// A trailer with linked steering turning ever harder ends its curve on a
+// linked angle: the curve has its angle label and no share of a limit.
+TEST_F(SteeringGraphTest, ALinkedCurveCarriesAnglesButNoShares) {
+  PathHeader* path = Path(artic_);
+  AddSection(path, {0, 0, 0, 0, 0});
+  SpineUnitOf(path, 1)->TotalLinkages = 1;
+  int32_t k = 0;
+  for (PathPoint* p = FirstPoint(path); p; p = NextPoint(p), ++k) {
+    UnitLocation* u = UnitLocationsOf(p);
+    u[0].Angle = u[1].Angle = std::numbers::pi + 0.1 * k * k;
+    u[1].Point = sPoint{5.0 * k, 0.5 * k * k, 0};
+  }
+  graph_.GraphDataFlags = 0x100000 | 0x10 | 0x80 | 0x100;
+  ASSERT_EQ(Draw(path), 1);
+  size_t angles = 0;
+  for (const std::string& text : Texts()) {
+    EXPECT_EQ(text.find('%'), std::string::npos) << text;
+    if (text.rfind("Spine", 0) != 0 && text.find("rad") != std::string::npos) ++angles;
+  }
+  EXPECT_GE(angles, 1u);
+}
+
+// Steering and articulation at the body locations at 5 and 10 m, against a
+// steering limit of 0.4 rad and an articulation limit of 0.5 rad: the
+// values at 5 m are labelled, the steering of a hundredth at 10 m is not.
+TEST_F(SteeringGraphTest, BodyLocationsCarryTheValuesOfTheirStep) {
+  PathHeader* path = Path(artic_);
+  AddSection(path, {0, 0.2, 0.01, 0});
+  CalculatedModelMode* mode = FirstModel(path)->Modes[kForwards];
+  ASSERT_NE(mode, nullptr);
+  mode->MaxLockAngle = 0.4;
+  mode->MaximumLockFactor = 1;
+  SpineUnitOf(path, 1)->MaxArticulationAngle = 0.5;
+  const double articulation[] = {0, 0.1, 0.3, 0};
+  size_t k = 0;
+  for (PathPoint* p = FirstPoint(path); p; p = NextPoint(p), ++k) {
+    ASSERT_LT(k, std::size(articulation));
+    UnitLocationsOf(p)[0].Angle = articulation[k];
+    UnitLocationsOf(p)[1].Angle = 0;
+  }
+  SubReportDiscreteOffset offsets[2]{};
+  offsets[0].DiscreteOffset = 5000000;
+  offsets[1].DiscreteOffset = 10000000;
+  offsets[0].Header.Next = &offsets[1];
+  context_.DiscreteOffsets = offsets;
+  graph_.GraphDataFlags = 0x20000 | 0x80 | 0x100;
+  ASSERT_EQ(Draw(path), 1);
+  sPoint zero;
+  ASSERT_EQ(CalcGraphZeroPoint(path, &graph_, &zero), 1);
+  std::vector<std::string> labels;
+  for (const std::string& line : sink_.Lines()) {
+    double x, y;
+    const size_t quote = line.find('"');
+    if (std::sscanf(line.c_str(), "5 text (%lf,%lf", &x, &y) == 2 && line.find("\"Path ") == std::string::npos)
+      labels.push_back(line.substr(quote + 1, line.rfind('"') - quote - 1) + " " + Rounded(x - zero.x) + "," +
+                       Rounded(y - zero.y));
+  }
+  // Each starts at its location: a share standing on the value, an angle
+  // hanging from it (0.2 rad = 11.459156, 0.1 = 5.729578, 0.3 = 17.188734
+  // degrees).
+  EXPECT_EQ(labels, (std::vector<std::string>{"50% 5,11.459156", "0.2rad 5,10.459156", "20% 5,5.729578",
+                                              "0.1rad 5,4.729578", "60% 10,17.188734", "0.3rad 10,16.188734"}));
+  context_.DiscreteOffsets = nullptr;
+}
+
+// The secondary steering curve is that of the last unit that has secondary
+// steering: its limit lines are that unit's.
+TEST_F(SteeringGraphTest, SecondarySteeringIsThatOfTheLastUnitWithIt) {
+  struct Case {
+    const char* name;
+    double tractor, trailer;  // MaxVirtualSecondarySteeringAngle
+    const char* limit;        // the upper limit's text; none without a curve
+  };
+  const Case cases[] = {
+      {"the tractor alone", 0.2, 0, "0.2rad"},
+      {"both: the trailer's", 0.2, 0.3, "0.3rad"},
+      {"neither", 0, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = Path(artic_);
+    AddSection(path, {0, 0, 0});
+    SpineUnitOf(path, 0)->MaxVirtualSecondarySteeringAngle = c.tractor;
+    SpineUnitOf(path, 1)->MaxVirtualSecondarySteeringAngle = c.trailer;
+    graph_.GraphDataFlags = 0x40000 | 0x80000;
+    sink_ = CaptureSink();
+    sink_.Attach(&context_);
+    ASSERT_EQ(Draw(path), 1);
+    EXPECT_EQ(HasTextStarting("Secondary Steering Angle"), c.limit != nullptr);
+    if (c.limit) {
+      EXPECT_EQ(Count(c.limit), 1u);
+      EXPECT_EQ(Count(std::string("-") + c.limit), 1u);
+    }
+    drawing_->Drop(path);
+  }
 }
 
 TEST_F(SteeringGraphTest, TheDistanceGridStepsTenMetresAndEndsAtThePathsLength) {
@@ -345,10 +453,17 @@ TEST_F(SteeringGraphTest, EachSpanShowsTheSpeedOfItsDirection) {
   model->Steering[kForwards].SpeedInUnits = 10;
   model->Steering[kReverse].SpeedInUnits = 4;
   for (int32_t direction : {kForwards, kReverse, kForwards}) AddSection(path, {0, 0, 0}, direction);
+  // Forward again, at 12 under a model of its own: a span of its own.
+  PathModel* faster = CallService<slot::CreatePathModel>(path, model);
+  ASSERT_NE(faster, nullptr);
+  faster->Steering[kForwards].SpeedInUnits = 12;
+  AddSection(path, {0, 0, 0})->Model = faster;
   graph_.GraphDataFlags = 0x200;
   ASSERT_EQ(Draw(path), 1);
   EXPECT_EQ(Count("10"), 2u);
   EXPECT_EQ(Count("4"), 1u);
+  EXPECT_EQ(Count("12"), 1u);
+  EXPECT_EQ(Count("Forward"), 3u);
   drawing_->Drop(path);
 }
 
@@ -462,8 +577,23 @@ TEST_F(SteeringGraphTest, RowsBelowThePlotStepDownFromTheDistanceLabelsToTheFoot
       {"Steering Angle", "4.5,-97.25"},  // centred on -96.75
       {"*  Section contains", "0,-98.75"},
       {"Foot\"", "-1.95,-101"},         // centred on -99.75 - 0.75
+      // The title stands half its height above the +90 line.
+      {"Path ", "0,90.5"},
+      // The axis labels end at the axis, centred on their lines.
+      {"0rad", "-1.2,-0.5"},
+      {"1.57rad", "-2.1,89.5"},
+      {"-1.57rad", "-2.4,-90.5"},
   };
   for (const Case& c : cases) EXPECT_EQ(at(c.text), c.position) << c.text;
+  // The band's ticks reach a text height above and below its row at the
+  // start, at the change of direction and at the end.
+  for (double x : {0.0, 15.0, 30.0}) {
+    const std::string tick = "7 poly (" + Rounded(zero.x + x) + "," + Rounded(zero.y - 92.75) + ",0) (" +
+                             Rounded(zero.x + x) + "," + Rounded(zero.y - 94.75) + ",0) closed=0";
+    bool found = false;
+    for (const std::string& l : sink_.Lines()) found |= l.rfind(tick, 0) == 0;
+    EXPECT_TRUE(found) << tick;
+  }
 }
 
 TEST_F(SteeringGraphTest, AVerticalClearancePathShowsArticulationButNoSteering) {
