@@ -67,10 +67,12 @@ double GraphPathLength(const PathHeader* path) {
 
 sPoint GraphBasePoint(const PathHeader* path, const SubReport_SteeringGraph* graph) {
   sPoint base{graph->BasePoint[0], graph->BasePoint[1], graph->BasePoint[2]};
-  // Without steps there is no reference point: the stored base point alone
-  // keeps the graph where it was placed.
+  // Hung from the first unit's reference point at the first step, as a
+  // profile is, so that both move alike with the path. Without steps there
+  // is no reference point: the stored base point alone keeps the graph where
+  // it was placed.
   if ((graph->DisplayFlags & 0x8) && HasSteps(path)) {
-    const sPoint& reference = FirstPoint(path)->Location[0];
+    const sPoint& reference = UnitLocationsOf(FirstPoint(path))[0].Point;
     base.x += reference.x;
     base.y += reference.y;
     base.z += reference.z;

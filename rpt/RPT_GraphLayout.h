@@ -52,8 +52,8 @@ class GraphDrawingScale {
 double GraphDistanceFactor(const PathHeader* path);
 // P: the distance of the last step from the start (0 without steps).
 double GraphPathLength(const PathHeader* path);
-// The frame's lower-left corner (BasePoint, plus the first step's point under
-// DisplayFlags 0x8 when the path has steps).
+// The frame's lower-left corner (BasePoint, plus the first unit's reference
+// point at the first step under DisplayFlags 0x8 when the path has steps).
 sPoint GraphBasePoint(const PathHeader* path, const SubReport_SteeringGraph* graph);
 
 std::u16string GetGraphTitle(const PathHeader* path, const SubReport_SteeringGraph* graph);

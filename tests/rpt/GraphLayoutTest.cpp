@@ -84,6 +84,13 @@ TEST_F(GraphLayoutTest, ALongTitleWidensTheFrameOnTheRight) {
   EXPECT_DOUBLE_EQ(graph_.FrameWidth, m + v);
   // Title band and the one row every graph has.
   EXPECT_DOUBLE_EQ(graph_.FrameHeight, 2 * 5.0 + graph_.Height + 1.5);
+
+  // A footer of 119 characters 1 high is wider still: 120 x 1 x 0.3 = 36.
+  ASSERT_EQ(CopyTosChar(kFile, __LINE__, &graph_.Footer, std::u16string(119, u'f').c_str()), 1);
+  CalcGraphLayout(&path_, &graph_);
+  EXPECT_DOUBLE_EQ(graph_.FrameWidth, m + 36);
+  ReleaseMemory(graph_.Footer, kFile, 0);
+  graph_.Footer = nullptr;
 }
 
 TEST_F(GraphLayoutTest, ATurnedGraphKeepsItsCornersAndZeroPointAboutTheBasePoint) {
@@ -229,7 +236,7 @@ TEST_F(GraphDrawingTest, LinesTextsAndCirclesArePlacedFromTheZeroPointAndTurnedW
   EXPECT_EQ(DrawGraphText(&context_, &attributes_, zero, 2, 4, kGraphTextEnd, 6, kGraphTextMiddle, u"abc"), 1);
   EXPECT_EQ(DrawGraphText(&context_, &attributes_, zero, 2, 0, 0, 0, 0, u""), 1);
   ASSERT_EQ(sink_.Lines().size(), 4u);
-  EXPECT_NE(sink_.Lines()[0].find("(5,20,0) closed=0"), std::string::npos);
+  EXPECT_EQ(sink_.Lines()[0].rfind("7 poly (5,20,0) closed=0", 0), 0u) << sink_.Lines()[0];
   EXPECT_NE(sink_.Lines()[1].find("(-35,24,0) (55,24,0) closed=0"), std::string::npos);
   EXPECT_EQ(sink_.Lines()[2].rfind("4 circle (10,22,0) r1.5 ", 0), 0u);
   EXPECT_EQ(sink_.Lines()[3].rfind("5 text (5,22.2,0) h2 w1.8 a1.570796 \"abc\"", 0), 0u);
@@ -288,9 +295,26 @@ TEST_F(DrivenGraphTest, TheTitleNamesThePathAndItsVehicleWhenNoneIsSet) {
   EXPECT_EQ(GetGraphTitle(path_, &graph_), u"Mine");
 }
 
+// Of steps and corners equally near, the first step and the first corner in
+// the order c3, c2, c1, c0 give the balloon line.
+TEST_F(DrivenGraphTest, TheBalloonLineTakesTheFirstOfEquallyNearStepsAndCorners) {
+  for (PathPoint* p = FirstPoint(path_); p; p = NextPoint(p)) p->Location[0] = p->Location[1] = sPoint{1000, 1000, 0};
+  // Each 50 (squared) from two corners: the first below c0 and c3, the
+  // second above c1 and c2.
+  FirstPoint(path_)->Location[0] = sPoint{5, -5, 0};
+  NextPoint(FirstPoint(path_))->Location[0] = NextPoint(FirstPoint(path_))->Location[1] = sPoint{5, 15, 0};
+  const sPoint corners[4] = {{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}};
+  ASSERT_EQ(DrawGraphBalloonLine(&context_, path_, &attributes_, corners), 1);
+  ASSERT_EQ(sink_.Lines().size(), 1u);
+  EXPECT_EQ(sink_.Lines()[0].rfind("7 poly (5,-5,0) (10,0,0) closed=0", 0), 0u) << sink_.Lines()[0];
+}
+
 TEST_F(DrivenGraphTest, AFixedWidthSpreadsThePathsLengthAndTheFrameCarriesTheBalloonLine) {
   double range[4];
   ASSERT_EQ(GetGraphRange(path_, &range[0], &range[1], &range[2], &range[3]), 1);
+  EXPECT_EQ(range[0], -90.0);
+  EXPECT_EQ(range[1], 90.0);
+  EXPECT_EQ(range[2], 0.0);
   EXPECT_NEAR(range[3], 25, 1e-6);
   graph_.Width = 50;
   graph_.DisplayFlags = 0x10 | 0x2 | 0x80;
@@ -434,6 +458,7 @@ TEST_F(TwoUnitGraphTest, RowsBelowThePlotFollowWhatTheGraphShows) {
     bool verticalClearance;
     bool secondarySteering;  // the trailer steers its wheels
     int32_t rows;            // of 1.5 (the row pitch) below the plot
+    bool linked = false;     // both units' steering is linked
   };
   const Case cases[] = {
       {"nothing shown: the last row", 0, false, false, false, 1},
@@ -448,13 +473,19 @@ TEST_F(TwoUnitGraphTest, RowsBelowThePlotFollowWhatTheGraphShows) {
       {"steering, couplings, band and axes", 0x1 | 0x4 | 0x200 | 0x800, false, false, false, 8},
       {"no band for vertical clearance", 0x1 | 0x200, false, true, false, 2},
       {"no section band for vertical clearance", 0x400, false, true, false, 3},
+      // A row for every unit with linked steering, the first included.
+      {"linked steering", 0x100000, false, false, false, 3, true},
+      {"linked steering beside a secondary steering not shown", 0x100000, false, false, true, 3, true},
+      {"secondary steering shown in place of the trailer's linked", 0x40000 | 0x100000, false, false, true, 3, true},
   };
+  SpineUnit* tractor = SpineUnitsOf(path_->SpineVehicle);
   SpineUnit* trailer = SpineUnitsOf(path_->SpineVehicle) + 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     graph_.GraphDataFlags = c.flags;
     path_->VerticalClearance = c.verticalClearance ? 1 : 0;
     trailer->MaxVirtualSecondarySteeringAngle = c.secondarySteering ? 0.3 : 0;
+    tractor->TotalLinkages = trailer->TotalLinkages = c.linked ? 1 : 0;
     ReleaseMemory(graph_.Footer, kFile, 0);
     graph_.Footer = nullptr;
     if (c.footer) {
@@ -486,13 +517,21 @@ TEST_F(TwoUnitGraphTest, TextsScaledWithTheGraphSizeTheFrameAndPlaceTheZeroPoint
   EXPECT_DOUBLE_EQ(zero.y, 50 + 470 - 80 - 180);
   EXPECT_EQ(zero.z, 7);
 
-  // With 0x8 the base point is an offset from the path's first reference point.
-  FirstPoint(path_)->Location[0] = sPoint{3, 4, 1};
+  // With 0x8 the base point is an offset from the reference point of the
+  // first unit at the path's first step, as a profile's is; the path line's
+  // point, here ahead of it, is not what the graph hangs from.
+  UnitLocationsOf(FirstPoint(path_))[0].Point = sPoint{3, 4, 1};
+  FirstPoint(path_)->Location[0] = sPoint{9, -2, 0};
   graph_.DisplayFlags = 0x8;
   ASSERT_EQ(CalcGraphZeroPoint(path_, &graph_, &zero), 1);
   EXPECT_DOUBLE_EQ(zero.x, 148);
   EXPECT_DOUBLE_EQ(zero.y, 264);
   EXPECT_EQ(zero.z, 8);
+  sPoint c[4];
+  ASSERT_EQ(CalcSubReportCorners(path_, &graph_, &c[0], &c[1], &c[2], &c[3]), 1);
+  EXPECT_DOUBLE_EQ(c[0].x, 103);
+  EXPECT_DOUBLE_EQ(c[0].y, 54);
+  EXPECT_EQ(c[0].z, 8);
 
   // The estimated title width grows with the horizontal scale: 21 x 10 x 0.3
   // x ScaleX, beside a left margin of 2.25 x 2.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -153,13 +154,21 @@ TEST_F(SteeringGraphTest, LabelsAndPeaksStandWhereTheSteeringTurnsBack) {
     const char* name;
     std::vector<double> steering;
     std::vector<std::string> labels;  // every angle text of the curve, in order
+    size_t peaks;
   };
   const Case cases[] = {
-      {"within a hundredth of a radian", {0.005, -0.01, 0.009, 0, -0.003}, {}},
+      {"within a hundredth of a radian", {0.005, -0.01, 0.009, 0, -0.003}, {}, 0},
       // Start and end labels, then the peaks at 0.2 and -0.3.
-      {"two peaks", {0.1, 0.2, 0.1, -0.05, -0.3, -0.1}, {"0.1rad", "-0.1rad", "0.2rad", "-0.3rad"}},
+      {"two peaks", {0.1, 0.2, 0.1, -0.05, -0.3, -0.1}, {"0.1rad", "-0.1rad", "0.2rad", "-0.3rad"}, 2},
       // The turn back at -0.3 is the last step: its end label only.
-      {"a peak at the last step", {0.1, 0.2, 0.1, -0.05, -0.1, -0.3}, {"0.1rad", "-0.3rad", "0.2rad"}},
+      {"a peak at the last step", {0.1, 0.2, 0.1, -0.05, -0.1, -0.3}, {"0.1rad", "-0.3rad", "0.2rad"}, 1},
+      // A hundredth itself carries no label; 0.0108 does: the end and the
+      // run that turns back at -0.0108.
+      {"a hundredth and just over it", {0.01, 0.3, -0.0108, 0.0108}, {"0.01rad", "0.3rad", "-0.01rad"}, 2},
+      // Two steps are enough for an end label.
+      {"two steps", {0.1, 0.2}, {"0.1rad", "0.2rad"}, 0},
+      // An equal value later does not move the peak onto the last step.
+      {"a peak held", {0.1, 0.2, 0.2}, {"0.1rad", "0.2rad", "0.2rad"}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,17 +182,222 @@ TEST_F(SteeringGraphTest, LabelsAndPeaksStandWhereTheSteeringTurnsBack) {
     for (const std::string& text : Texts())
       if (text.find("rad") != std::string::npos && text.rfind("Steering", 0) != 0) labels.push_back(text);
     EXPECT_EQ(labels, c.labels);
-    EXPECT_EQ(Circles(), c.labels.empty() ? 0u : c.labels.size() - 2);
+    EXPECT_EQ(Circles(), c.peaks);
+    drawing_->Drop(path);
+  }
+}
+
+// A coupling's articulation (leading unit's angle less the trailing one's)
+// of 0.1, 0.25, 0.1, -0.2, -0.3, -0.05 rad every 5 m against a limit of
+// 0.5 rad, in a chart of 1 per metre and per degree with texts 1 high (0.3
+// wide a character). Each text's lower left corner from the zero point.
+TEST_F(SteeringGraphTest, ACurveCarriesItsLimitsEndLabelsAndPeaksAsShares) {
+  PathHeader* path = Path(artic_);
+  AddSection(path, std::vector<double>(6, 0));
+  SpineUnitOf(path, 1)->MaxArticulationAngle = 0.5;
+  const double articulation[] = {0.1, 0.25, 0.1, -0.2, -0.3, -0.05};
+  size_t k = 0;
+  for (PathPoint* p = FirstPoint(path); p; p = NextPoint(p), ++k) {
+    ASSERT_LT(k, std::size(articulation));
+    UnitLocationsOf(p)[0].Angle = articulation[k];
+    UnitLocationsOf(p)[1].Angle = 0;
+  }
+  graph_.GraphDataFlags = 0x4 | 0x8 | 0x10 | 0x80 | 0x100;
+  graph_.ArticulationAttribs.RGB = 0xFF0000;
+  ASSERT_EQ(Draw(path), 1);
+  sPoint zero;
+  ASSERT_EQ(CalcGraphZeroPoint(path, &graph_, &zero), 1);
+  auto at = [&](const std::string& text) {
+    for (const std::string& line : sink_.Lines()) {
+      double x, y;
+      if (line.find("\"" + text + "\"") != std::string::npos &&
+          std::sscanf(line.c_str(), "5 text (%lf,%lf", &x, &y) == 2)
+        return Rounded(x - zero.x) + "," + Rounded(y - zero.y);
+    }
+    return std::string("missing");
+  };
+  struct Case {
+    const char* text;
+    const char* position;
+  };
+  const Case cases[] = {
+      // The limit's texts end at the axis, centred on +-28.64789 degrees.
+      {"0.5rad", "-1.8,28.14789"},
+      {"-0.5rad", "-2.1,-29.14789"},
+      // The start ends at the axis: its share standing on the curve at
+      // 5.729578 degrees, its angle hanging from it.
+      {"20%", "-0.9,5.729578"},
+      {"0.1rad", "-1.8,4.729578"},
+      // The end starts at the path's 25 m, at -2.864789 degrees.
+      {"-10%", "25,-2.864789"},
+      {"-0.05rad", "25,-3.864789"},
+      // Peaks centred on their step, a degree above and below the curve.
+      {"50%", "4.55,15.323945"},
+      {"0.25rad", "3.95,12.323945"},
+      {"-60%", "19.4,-16.188734"},
+      {"-0.3rad", "18.95,-19.188734"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(at(c.text), c.position) << c.text;
+  EXPECT_EQ(Circles(), 2u);
+  for (const char* circle : {"4 circle (5,14.323945,0) r0.5 ", "4 circle (20,-17.188734,0) r0.5 "}) {
+    bool found = false;
+    for (const std::string& l : sink_.Lines()) {
+      double x, y;
+      if (std::sscanf(l.c_str(), "4 circle (%lf,%lf", &x, &y) == 2)
+        found |= ("4 circle (" + Rounded(x - zero.x) + "," + Rounded(y - zero.y) + ",0) r" +
+                  l.substr(l.find(" r") + 2, l.find(' ', l.find(" r") + 1) - l.find(" r") - 2) + " ") == circle;
+    }
+    EXPECT_TRUE(found) << circle << "\n" << sink_.Text();
+  }
+  EXPECT_EQ(Count("Spine 1 to Spine 2 Articulation Angle (Min -0.3rad/-60.00%, Max 0.25rad/50.00%)"), 1u);
+  // The limit lines cross the whole length in the colour dimmed to half.
+  for (double level : {28.64789, -28.64789}) {
+    const std::string line = "7 poly (" + Rounded(zero.x) + "," + Rounded(zero.y + level) + ",0) (" +
+                             Rounded(zero.x + 25) + "," + Rounded(zero.y + level) + ",0) closed=0";
+    bool found = false;
+    for (const std::string& l : sink_.Lines())
+      found |= l.rfind(line, 0) == 0 && l.find("rgb=0x7f0000") != std::string::npos;
+    EXPECT_TRUE(found) << line << "\n" << sink_.Text();
+  }
+}
+
+// Both units of a tractor and semi-trailer standing straight have linked
+// steering: curves and legends start at the second unit (the frame still
+// keeps a row for the first).
+TEST_F(SteeringGraphTest, LinkedSteeringIsDrawnFromTheSecondUnitOn) {
+  PathHeader* path = Path(artic_);
+  AddSection(path, {0, 0, 0});
+  SpineUnitOf(path, 0)->TotalLinkages = 1;
+  SpineUnitOf(path, 1)->TotalLinkages = 1;
+  graph_.GraphDataFlags = 0x100000;
+  ASSERT_EQ(Draw(path), 1);
+  EXPECT_EQ(Count("Spine 1 Linked Steering Angle (Min 0rad, Max 0rad)"), 1u);
+  EXPECT_FALSE(HasTextStarting("Spine 0"));
+  // One curve and its legend line.
+  EXPECT_EQ(std::count_if(sink_.Lines().begin(), sink_.Lines().end(),
+                          [](const std::string& l) { return l.rfind("7 poly", 0) == 0; }),
+            2);
+}
+
+// A trailer with linked steering turning ever harder ends its curve on a
+// linked angle: the curve has its angle label and no share of a limit.
+TEST_F(SteeringGraphTest, ALinkedCurveCarriesAnglesButNoShares) {
+  PathHeader* path = Path(artic_);
+  AddSection(path, {0, 0, 0, 0, 0});
+  SpineUnitOf(path, 1)->TotalLinkages = 1;
+  int32_t k = 0;
+  for (PathPoint* p = FirstPoint(path); p; p = NextPoint(p), ++k) {
+    UnitLocation* u = UnitLocationsOf(p);
+    u[0].Angle = u[1].Angle = std::numbers::pi + 0.1 * k * k;
+    u[1].Point = sPoint{5.0 * k, 0.5 * k * k, 0};
+  }
+  graph_.GraphDataFlags = 0x100000 | 0x10 | 0x80 | 0x100;
+  ASSERT_EQ(Draw(path), 1);
+  size_t angles = 0;
+  for (const std::string& text : Texts()) {
+    EXPECT_EQ(text.find('%'), std::string::npos) << text;
+    if (text.rfind("Spine", 0) != 0 && text.find("rad") != std::string::npos) ++angles;
+  }
+  EXPECT_GE(angles, 1u);
+}
+
+// Steering and articulation at the body locations at 5 and 10 m, against a
+// steering limit of 0.4 rad and an articulation limit of 0.5 rad: the
+// values at 5 m are labelled, the steering of a hundredth at 10 m is not.
+TEST_F(SteeringGraphTest, BodyLocationsCarryTheValuesOfTheirStep) {
+  PathHeader* path = Path(artic_);
+  AddSection(path, {0, 0.2, 0.01, 0});
+  CalculatedModelMode* mode = FirstModel(path)->Modes[kForwards];
+  ASSERT_NE(mode, nullptr);
+  mode->MaxLockAngle = 0.4;
+  mode->MaximumLockFactor = 1;
+  SpineUnitOf(path, 1)->MaxArticulationAngle = 0.5;
+  const double articulation[] = {0, 0.1, 0.3, 0};
+  size_t k = 0;
+  for (PathPoint* p = FirstPoint(path); p; p = NextPoint(p), ++k) {
+    ASSERT_LT(k, std::size(articulation));
+    UnitLocationsOf(p)[0].Angle = articulation[k];
+    UnitLocationsOf(p)[1].Angle = 0;
+  }
+  SubReportDiscreteOffset offsets[2]{};
+  offsets[0].DiscreteOffset = 5000000;
+  offsets[1].DiscreteOffset = 10000000;
+  offsets[0].Header.Next = &offsets[1];
+  context_.DiscreteOffsets = offsets;
+  graph_.GraphDataFlags = 0x20000 | 0x80 | 0x100;
+  ASSERT_EQ(Draw(path), 1);
+  sPoint zero;
+  ASSERT_EQ(CalcGraphZeroPoint(path, &graph_, &zero), 1);
+  std::vector<std::string> labels;
+  for (const std::string& line : sink_.Lines()) {
+    double x, y;
+    const size_t quote = line.find('"');
+    if (std::sscanf(line.c_str(), "5 text (%lf,%lf", &x, &y) == 2 && line.find("\"Path ") == std::string::npos)
+      labels.push_back(line.substr(quote + 1, line.rfind('"') - quote - 1) + " " + Rounded(x - zero.x) + "," +
+                       Rounded(y - zero.y));
+  }
+  // Each starts at its location: a share standing on the value, an angle
+  // hanging from it (0.2 rad = 11.459156, 0.1 = 5.729578, 0.3 = 17.188734
+  // degrees).
+  EXPECT_EQ(labels, (std::vector<std::string>{"50% 5,11.459156", "0.2rad 5,10.459156", "20% 5,5.729578",
+                                              "0.1rad 5,4.729578", "60% 10,17.188734", "0.3rad 10,16.188734"}));
+  context_.DiscreteOffsets = nullptr;
+}
+
+// The secondary steering curve is that of the last unit that has secondary
+// steering: its limit lines are that unit's.
+TEST_F(SteeringGraphTest, SecondarySteeringIsThatOfTheLastUnitWithIt) {
+  struct Case {
+    const char* name;
+    double tractor, trailer;  // MaxVirtualSecondarySteeringAngle
+    const char* limit;        // the upper limit's text; none without a curve
+  };
+  const Case cases[] = {
+      {"the tractor alone", 0.2, 0, "0.2rad"},
+      {"both: the trailer's", 0.2, 0.3, "0.3rad"},
+      {"neither", 0, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = Path(artic_);
+    AddSection(path, {0, 0, 0});
+    SpineUnitOf(path, 0)->MaxVirtualSecondarySteeringAngle = c.tractor;
+    SpineUnitOf(path, 1)->MaxVirtualSecondarySteeringAngle = c.trailer;
+    graph_.GraphDataFlags = 0x40000 | 0x80000;
+    sink_ = CaptureSink();
+    sink_.Attach(&context_);
+    ASSERT_EQ(Draw(path), 1);
+    EXPECT_EQ(HasTextStarting("Secondary Steering Angle"), c.limit != nullptr);
+    if (c.limit) {
+      EXPECT_EQ(Count(c.limit), 1u);
+      EXPECT_EQ(Count(std::string("-") + c.limit), 1u);
+    }
     drawing_->Drop(path);
   }
 }
 
 TEST_F(SteeringGraphTest, TheDistanceGridStepsTenMetresAndEndsAtThePathsLength) {
-  PathHeader* path = Path(truck_);
-  AddSection(path, std::vector<double>(6, 0));  // 25 m
-  graph_.GraphDataFlags = 0x2000;
-  ASSERT_EQ(Draw(path), 1);
-  EXPECT_EQ(DistanceLines(path), (std::vector<std::string>{"0", "10", "20", "25"}));
+  struct Case {
+    const char* name;
+    size_t steps;  // 5 m apart
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"25 m", 6, {"0", "10", "20", "25"}},
+      // A multiple of the spacing that is the length is drawn once, as the end.
+      {"20 m", 5, {"0", "10", "20"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = Path(truck_);
+    AddSection(path, std::vector<double>(c.steps, 0));
+    graph_.GraphDataFlags = 0x2000;
+    sink_ = CaptureSink();
+    sink_.Attach(&context_);
+    ASSERT_EQ(Draw(path), 1);
+    EXPECT_EQ(DistanceLines(path), c.lines);
+    drawing_->Drop(path);
+  }
 }
 
 TEST_F(SteeringGraphTest, TheBandJoinsSectionsOfEqualDirectionAndSpeed) {
@@ -239,10 +453,17 @@ TEST_F(SteeringGraphTest, EachSpanShowsTheSpeedOfItsDirection) {
   model->Steering[kForwards].SpeedInUnits = 10;
   model->Steering[kReverse].SpeedInUnits = 4;
   for (int32_t direction : {kForwards, kReverse, kForwards}) AddSection(path, {0, 0, 0}, direction);
+  // Forward again, at 12 under a model of its own: a span of its own.
+  PathModel* faster = CallService<slot::CreatePathModel>(path, model);
+  ASSERT_NE(faster, nullptr);
+  faster->Steering[kForwards].SpeedInUnits = 12;
+  AddSection(path, {0, 0, 0})->Model = faster;
   graph_.GraphDataFlags = 0x200;
   ASSERT_EQ(Draw(path), 1);
   EXPECT_EQ(Count("10"), 2u);
   EXPECT_EQ(Count("4"), 1u);
+  EXPECT_EQ(Count("12"), 1u);
+  EXPECT_EQ(Count("Forward"), 3u);
   drawing_->Drop(path);
 }
 
@@ -278,25 +499,36 @@ TEST_F(SteeringGraphTest, ALeaderRunsFromTheNearerEndOfTheLocationLineToThePath)
   SubReportDiscreteOffset offset{};
   offset.DiscreteOffset = 10000000;  // the step at 10 m
   context_.DiscreteOffsets = &offset;
-  graph_.BasePoint[1] = 300;  // the chart well above the path: its -90 end is nearer
   struct Case {
     const char* name;
     int32_t flags;
     double reach;  // how far the leader stops short of the path
+    bool level;    // the chart's zero line level with the path: both ends equally far
   };
-  for (const Case& c : {Case{"to the path", 0x8000, 0}, Case{"to the letter's circle", 0x8000 | 0x10000, 1.5}}) {
+  const Case cases[] = {
+      // The chart well above the path: its -90 end is nearer.
+      {"to the path", 0x8000, 0, false},
+      {"to the letter's circle", 0x8000 | 0x10000, 1.5, false},
+      // Equally far, the +90 end stays.
+      {"from the top when both ends are as near", 0x8000, 0, true},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     graph_.GraphDataFlags = 0x20000 | c.flags;
+    graph_.BasePoint[1] = 0;
+    sPoint zero;
+    CalcGraphZeroPoint(path, &graph_, &zero);
+    graph_.BasePoint[1] = c.level ? -zero.y : 300;
     sink_ = CaptureSink();
     sink_.Attach(&context_);
     ASSERT_EQ(Draw(path), 1);
-    sPoint zero;
     CalcGraphZeroPoint(path, &graph_, &zero);
-    // From the chart's -90 end at 10 m towards the step at (10, 0), stopping
+    // From the staying end at 10 m towards the step at (10, 0), stopping
     // `reach` short of it.
-    const double dx = 10 - (zero.x + 10), dy = 0 - (zero.y - 90);
+    const double end = zero.y + (c.level ? 90 : -90);
+    const double dx = 10 - (zero.x + 10), dy = 0 - end;
     const double k = c.reach / std::hypot(dx, dy);
-    const std::string leader = "7 poly (" + Rounded(zero.x + 10) + "," + Rounded(zero.y - 90) + ",0) (" +
+    const std::string leader = "7 poly (" + Rounded(zero.x + 10) + "," + Rounded(end) + ",0) (" +
                                Rounded(10 - dx * k) + "," + Rounded(-dy * k) + ",0) closed=0";
     bool found = false;
     for (const std::string& line : sink_.Lines()) found |= line.rfind(leader, 0) == 0;
@@ -345,8 +577,23 @@ TEST_F(SteeringGraphTest, RowsBelowThePlotStepDownFromTheDistanceLabelsToTheFoot
       {"Steering Angle", "4.5,-97.25"},  // centred on -96.75
       {"*  Section contains", "0,-98.75"},
       {"Foot\"", "-1.95,-101"},         // centred on -99.75 - 0.75
+      // The title stands half its height above the +90 line.
+      {"Path ", "0,90.5"},
+      // The axis labels end at the axis, centred on their lines.
+      {"0rad", "-1.2,-0.5"},
+      {"1.57rad", "-2.1,89.5"},
+      {"-1.57rad", "-2.4,-90.5"},
   };
   for (const Case& c : cases) EXPECT_EQ(at(c.text), c.position) << c.text;
+  // The band's ticks reach a text height above and below its row at the
+  // start, at the change of direction and at the end.
+  for (double x : {0.0, 15.0, 30.0}) {
+    const std::string tick = "7 poly (" + Rounded(zero.x + x) + "," + Rounded(zero.y - 92.75) + ",0) (" +
+                             Rounded(zero.x + x) + "," + Rounded(zero.y - 94.75) + ",0) closed=0";
+    bool found = false;
+    for (const std::string& l : sink_.Lines()) found |= l.rfind(tick, 0) == 0;
+    EXPECT_TRUE(found) << tick;
+  }
 }
 
 TEST_F(SteeringGraphTest, AVerticalClearancePathShowsArticulationButNoSteering) {
