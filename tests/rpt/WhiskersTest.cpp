@@ -339,6 +339,64 @@ TEST_F(WhiskersTest, TheDraggedPathAndTheInternalReportAreLeftAsTheyWere) {
   EXPECT_EQ(path->SuppressStatusText, 0);
 }
 
+TEST_F(WhiskersTest, ThePathsCopyOfTheSettingsFollowsTheSystemForProducts1And6OrWhileItHasNone) {
+  // The path's copy says "no whiskers"; the system says the front pair.
+  struct Case {
+    const char* name;
+    int32_t product;
+    uint8_t initialised;
+    int32_t show;  // the path's copy afterwards
+    size_t whiskers;
+  };
+  const Case cases[] = {
+      {"product 1", 1, 1, 1, 2},
+      {"product 6", 6, 1, 1, 2},
+      {"another product keeps its copy", 2, 1, 0, 0},
+      {"another product, no copy yet", 2, 0, 1, 2},
+  };
+  const int32_t product = Settings->HostProductCode;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = Dragged(truck_);
+    Settings->HostProductCode = c.product;
+    System().CatsWhiskersShow = 1;
+    System().CatsWhiskersSectionStartShow = 0;
+    path->Whiskers = PathWhiskerSettings{};
+    path->Whiskers.Initialised = c.initialised;
+    drawn.clear();
+    ASSERT_EQ(DrawWhiskers(&context_), 1);
+    EXPECT_EQ(path->Whiskers.Show, c.show);
+    EXPECT_EQ(path->Whiskers.Initialised, 1);
+    EXPECT_EQ(drawn.size(), c.whiskers);
+    System().CatsWhiskersSectionStartShow = 1;
+    drawing_->Drop(path);
+  }
+  Settings->HostProductCode = product;
+}
+
+TEST_F(WhiskersTest, AnEndWhiskerNeedsAFullLockRadiusOfAtLeastFourTenthsOfTheVehiclesWidth) {
+  // 1.25 times the radius at full lock against half the width 2.5 m: a
+  // radius of exactly 1 m still draws, 1 micrometre less does not.
+  struct Case {
+    double radius;
+    size_t drawn;
+  };
+  PathHeader* path = Dragged(truck_);
+  System().DriveShowReportAOutlinesFlags = 0x1;
+  path->SpineVehicle->OverallWidth = 2500000;
+  CalculatedModelMode* mode = LastModel(path)->Modes[kForwards];
+  const double radius = mode->MinCenterLineRadius;
+  for (const Case& c : {Case{1000000, 1}, Case{999999, 0}, Case{1000001, 1}}) {
+    SCOPED_TRACE(c.radius);
+    mode->MinCenterLineRadius = c.radius;
+    drawn.clear();
+    EXPECT_EQ(DrawWhisker(&context_, path, 0, 1, 0, 1.0), 1);
+    EXPECT_EQ(drawn.size(), c.drawn);
+  }
+  mode->MinCenterLineRadius = radius;
+  drawing_->Drop(path);
+}
+
 TEST_F(WhiskersTest, TheLargestWhiskerSteeringKeepsTheTrailerWithinItsLimit) {
   PathHeader* truck = drawing_->NewPath(*library_, truck_);
   ASSERT_NE(truck, nullptr);
