@@ -340,8 +340,10 @@ TEST_F(HatchingTest, TheDefaultSpacingGrowsWithTheVehiclesWidth) {
     double Metres;
     int32_t Spacing;
   };
+  // Each threshold itself still gets the narrower spacing.
   for (const Case& c : {Case{2, 330000}, Case{2.5, 495000}, Case{5, 742500}, Case{10, 1113750}, Case{20, 1670625},
-                        Case{40, 2505937}}) {
+                        Case{40, 2505937}, Case{2.000001, 495000}, Case{4, 495000}, Case{8, 742500},
+                        Case{16, 1113750}, Case{32, 1670625}, Case{32.000001, 2505937}}) {
     SCOPED_TRACE(c.Metres);
     path.vehicle->OverallWidth = c.Metres * kMetre;
     EXPECT_EQ(GetHatchDefaultHatchSpacing(path.path), c.Spacing);
@@ -351,6 +353,57 @@ TEST_F(HatchingTest, TheDefaultSpacingGrowsWithTheVehiclesWidth) {
     EXPECT_EQ(GetHatchDefaultHatchSpacing(path.path), c.Spacing);
     path.path->HostData.DBUToDUFactorDistance = 0;
   }
+}
+
+TEST_F(HatchingTest, AnEnvelopeHatchTakesItsAngleInThousandthsOfADegreeAndItsSpacingInTheDrawingsScale) {
+  // Vehicle 5 m wide in the drawing's units: its default spacing is 742500,
+  // times the path's scale; a spacing of its own is taken by its size, times
+  // the scale. A square of ten spacings gets ten lines, across the angle.
+  SyntheticPath path({RigidPose(0, 0, 0)}, kForwards, 250000);
+  struct Case {
+    const char* Name;
+    double Scale;
+    int32_t Angle;
+    int32_t Spacing;
+    double Used;
+    bool Vertical;
+  };
+  const Case cases[] = {
+      {"default spacing", 1.0, 0, 0, 742500.0, false},
+      {"default spacing, scale 2", 2.0, 0, 0, 1485000.0, false},
+      {"its own spacing, negative, scale 2", 2.0, 0, -300000, 600000.0, false},
+      {"a quarter turn", 1.0, 90000, 0, 742500.0, true},
+      {"three quarters turn back to minus a quarter", 1.0, 270000, 0, 742500.0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    path.path->HostData.DBUToDUFactorDistance = c.Scale;
+    path.vehicle->OverallWidth = 5 * kMetre * c.Scale;
+    sPLine square = Square(0, 0, 10 * c.Used);
+    CachedEnvelopeLine record{};
+    record.Path = path.path;
+    EXPECT_EQ(HatchEnvelopeLine(nullptr, &record, &square, c.Angle, c.Spacing), 1);
+    EXPECT_EQ(record.IsHatch, 1);
+    EXPECT_EQ(record.HatchAngle, c.Angle);
+    EXPECT_EQ(record.HatchSpacing, c.Spacing);
+    const std::vector<Segment> lines = Segments(record.Line);
+    ASSERT_EQ(lines.size(), 10u);
+    std::vector<double> across;
+    for (const Segment& l : lines) {
+      if (c.Vertical) {
+        EXPECT_NEAR(l.X1, l.X2, 1e-6);
+        across.push_back(l.X1);
+      } else {
+        EXPECT_EQ(l.Y1, l.Y2);
+        across.push_back(l.Y1);
+      }
+    }
+    std::sort(across.begin(), across.end());
+    for (size_t i = 0; i < across.size(); ++i) EXPECT_NEAR(across[i], (static_cast<double>(i) + 0.5) * c.Used, 1e-6);
+    sPLine::Drop(&record.Line);
+    sPLine::Drop(&square);
+  }
+  path.path->HostData.DBUToDUFactorDistance = 0;
 }
 
 }  // namespace
