@@ -8,8 +8,10 @@
 #include <tuple>
 #include <vector>
 
+#include "CorvaldCadEntity.h"
 #include "EngineFixture.h"
 #include "EnvelopeFixture.h"
+#include "Junctions.h"
 #include "Styles.h"
 #include "rpt/RPT_Hatching.h"
 
@@ -267,6 +269,57 @@ int32_t RecordEnds(DoFuncData* context) {
   drawn.push_back({a->x, a->y, a->Next->x, a->Next->y});
   return 1;
 }
+
+TEST_F(HatchingTest, AnyObjectsScaleAndDragFlagGovernItsOutlineHatch) {
+  // The object drawn is a junction or a path. Spacing 0 asks for the default
+  // spacing times the object's scale: 330000 for an object that is no path
+  // (so 660000 at scale 2), and for a path 5 m wide in the drawing's units
+  // 742500 (so 1485000 at scale 2). A square of ten such spacings gets ten
+  // lines, one every spacing; while the object is dragged, none.
+  SyntheticPath path({RigidPose(0, 0, 0)}, kForwards, 250000);
+  struct Case {
+    const char* Name;
+    bool IsPath;
+    double Scale;
+    uint8_t Dragged;
+    double Used;
+    size_t Lines;
+  };
+  const Case cases[] = {
+      {"junction", false, 1.0, 0, 330000.0, 10},
+      {"junction at scale 2", false, 2.0, 0, 660000.0, 10},
+      {"dragged junction", false, 1.0, 1, 330000.0, 0},
+      {"path at scale 2", true, 2.0, 0, 1485000.0, 10},
+      {"dragged path", true, 1.0, 1, 742500.0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    CorvaldCadEntity junction{};
+    junction.Header.StructID = static_cast<int16_t>(kStructIdJunctionRoundabout);
+    CorvaldCadEntity* core = c.IsPath ? reinterpret_cast<CorvaldCadEntity*>(path.path) : &junction;
+    core->HostData.DBUToDUFactorDistance = c.Scale;
+    core->HostData.IsDragging = c.Dragged;
+    path.vehicle->OverallWidth = 5 * kMetre * c.Scale;
+    seen.clear();
+    DoFuncData context;
+    context.EmitPrimitive = &RecordEnds;
+    context.CoreObject = core;
+    EntityAttribDetails attributes{};
+    context.CurrentAttributes = &attributes;
+    sPLine square = Square(0, 0, 10 * c.Used);
+    context.LeftLine = &square;
+    drawn.clear();
+    EXPECT_EQ(HatchDwgPLine(&context, 0, 0.0, 0.0, 1.0), 1);
+    EXPECT_EQ(drawn.size(), c.Lines);
+    if (drawn.size() == c.Lines)
+      for (size_t i = 0; i < drawn.size(); ++i)
+        EXPECT_NEAR(drawn[i].Y1, (static_cast<double>(i) + 0.5) * c.Used, 1e-6);
+    core->HostData.DBUToDUFactorDistance = 0;
+    core->HostData.IsDragging = 0;
+    sPLine::Drop(&square);
+  }
+}
+
 
 // A band of two lines 4 spacings apart along its direction, offset by one
 // spacing d and hatched along that direction; figures in the band's own frame
