@@ -210,6 +210,39 @@ TEST_F(WhiskersTest, SectionStartWhiskersLeaveFromTheEndThatLeads) {
   }
 }
 
+TEST_F(WhiskersTest, SectionStartWhiskersAtFullLockTakeTheErroredColourAndTheOthersThePathColourAt75Percent) {
+  // Fractions 50000 and 100000 from the start of a last section driven
+  // forwards: the full-lock pair in 75 % of the errored-path colour (200 to
+  // 150 a channel), then the half-lock pair in 75 % of the path colour
+  // (100 to 75). The dragged path's own colours stay.
+  PathHeader* path = Dragged(truck_);
+  ASSERT_EQ(LastSection(path)->Direction, kForwards);
+  path->Graphics.ErroredPathAttributes.Attributes[0].RGB = 0xC8C8C8;
+  path->Graphics.PathAttributes.Attributes[0].RGB = 0x646464;
+  System().CatsWhiskersShow = 1;
+  System().CatsWhiskersSectionEndShow = 0;
+  System().CatsWhiskersSectionStartPercent1 = 50000;
+  System().CatsWhiskersSectionStartPercent2 = 100000;
+  sink_ = CaptureSink();
+  sink_.Attach(&context_);
+  ASSERT_EQ(DrawWhiskers(&context_), 1);
+  std::vector<std::string> colours;
+  for (const std::string& line : sink_.Lines()) {
+    if (line.rfind("7 poly", 0) != 0) continue;
+    const size_t at = line.find(" rgb=");
+    ASSERT_NE(at, std::string::npos);
+    colours.push_back(line.substr(at + 5, line.find(' ', at + 5) - at - 5));
+  }
+  const std::vector<std::string> expected = {"0x969696", "0x969696", "0x4b4b4b", "0x4b4b4b"};
+  EXPECT_EQ(colours, expected);
+  EXPECT_EQ(path->Graphics.ErroredPathAttributes.Attributes[0].RGB, 0xC8C8C8);
+  EXPECT_EQ(path->Graphics.PathAttributes.Attributes[0].RGB, 0x646464);
+  System().CatsWhiskersSectionEndShow = 1;
+  System().CatsWhiskersSectionStartPercent1 = -80000;
+  System().CatsWhiskersSectionStartPercent2 = 100000;
+  drawing_->Drop(path);
+}
+
 TEST_F(WhiskersTest, ALastSectionOfOneStepHasSectionStartWhiskers) {
   // The last section's points: the one it starts from and its own steps
   // (the step length is 0.25 m): one point alone draws none, two draw a pair.
