@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "CorvaldCadEntity.h"
 #include "EnvelopeLines.h"
 #include "Paths.h"
 #include "Styles.h"
@@ -251,10 +252,15 @@ int32_t HatchDwgPLine(DoFuncData* context, int32_t /*reserved*/, double angle, d
   if (!context) return 1;
   angle = modAngle(angle);
   if (angle == kPi || angle == -kPi) angle = 0.0;
+  // Junctions and the other drawing objects hatch through here as well as
+  // paths: the drawing scale and the drag flag are those of whichever
+  // object is drawn; only the default spacing is a path's own (by its
+  // vehicle's width).
+  const auto* core = static_cast<const CorvaldCadEntity*>(context->CoreObject);
   PathHeader* path = PathOfCore(context->CoreObject);
   double s = std::fabs(spacing);
-  if (s == 0.0) s = GetHatchDefaultHatchSpacing(path) * PathScale(path);
-  const bool dragged = context->Dragging || (path && path->HostData.IsDragging);
+  if (s == 0.0) s = GetHatchDefaultHatchSpacing(path) * CorvaldCadEntity::LengthScale(core);
+  const bool dragged = context->Dragging || (core && core->HostData.IsDragging);
   const sPLine* left = context->LeftLine;
   const sPLine* right = context->RightLine;
   if (shade == 0.0 || s == 0.0 || dragged || (sPLine::IsEmpty(left) && sPLine::IsEmpty(right))) return 1;

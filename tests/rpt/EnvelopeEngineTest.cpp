@@ -446,6 +446,8 @@ TEST_F(EnvelopeEngineTest, JoiningSkipsNearPointsAndMergesAlongTheLineThroughWhe
       {"on the line within 150 tolerances", {{0, 0}, {100, 0}, {1599, 0}}, {}, {{0, 0}, {1599, 0}}},
       {"on the line beyond 150 tolerances", {{0, 0}, {100, 0}, {1601, 0}}, {}, {{0, 0}, {100, 0}, {1601, 0}}},
       {"off the line by more than a fifteenth", {{0, 0}, {100, 0}, {200, 0.7}}, {}, {{0, 0}, {100, 0}, {200, 0.7}}},
+      {"just beyond the tolerance is taken", {{0, 0}, {10.001, 0}, {100, 5}}, {}, {{0, 0}, {10.001, 0}, {100, 5}}},
+      {"exactly 150 tolerances away is not merged", {{0, 0}, {100, 0}, {1600, 0}}, {}, {{0, 0}, {100, 0}, {1600, 0}}},
       {"the line runs through the first place of a moved point",
        {{0, 0}, {100, 0}, {200, 0.5}, {300, 1.0}},
        {},

@@ -87,7 +87,10 @@ TEST_F(EnvelopeSidesTest, AGapIsBridgedByEvenlySpacedVerticesInPowersOfTwo) {
     double Gap;  // in bridge distances
     int32_t Inserted;
   };
-  for (const Case& c : {Case{3.4, 3}, Case{1.2, 1}, Case{0.9, 0}, Case{7.0, 7}}) {
+  // A gap of exactly one bridge distance is left; the count doubles where
+  // the gap plus half a bridge distance reaches 2, 4 ... bridge distances.
+  for (const Case& c : {Case{3.4, 3}, Case{1.2, 1}, Case{0.9, 0}, Case{7.0, 7}, Case{1.0, 0}, Case{1.4999, 1},
+                        Case{1.5, 3}, Case{3.5, 7}}) {
     SCOPED_TRACE(c.Gap);
     DoFuncData context;
     EnvelopeSide work = BareSide(&context, 100.0, 30.0);
@@ -272,12 +275,16 @@ TEST_F(EnvelopeSidesTest, APointWithinThePruneDistanceOfTheEndVertexMovesItInste
     int32_t After;
     int32_t Vertices;
     int32_t MovedIndex;  // the vertex now at the candidate
+    double Y = 10.0;
   };
   const Case cases[] = {
       {"near the last", 1030.0, 0, 2, 1},
       {"beyond the last", 1200.0, 0, 3, 2},
       {"near the first", 20.0, 1, 2, 0},
       {"before the first", -200.0, 1, 3, 0},
+      // 30 and 40 from the last vertex: exactly the prune distance still moves it.
+      {"at the prune distance", 1030.0, 0, 2, 1, 40.0},
+      {"just beyond the prune distance", 1030.0, 0, 3, 2, 40.001},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -286,7 +293,7 @@ TEST_F(EnvelopeSidesTest, APointWithinThePruneDistanceOfTheEndVertexMovesItInste
     work.Line->Add(0.0, 0.0);
     work.Line->Add(1000.0, 0.0);
     EnvelopePointLocation candidate{};
-    candidate.Position = sPoint{c.X, 10.0, 0};
+    candidate.Position = sPoint{c.X, c.Y, 0};
     sPLineVertex* used = AddEnvelopePoint(&work, &candidate, nullptr, c.After);
     ASSERT_EQ(sPLine::Vertexes(work.Line), c.Vertices);
     EXPECT_EQ(used, sPLine::GetVertex(work.Line, c.MovedIndex));
@@ -424,6 +431,65 @@ TEST_F(EnvelopeSidesTest, InnerPointsNoHigherThanBothNeighboursGoAndEachSideMirr
         EXPECT_NEAR(chosen[i].y, sign * c.Kept[i].y * kMetre, 1e-3) << i;
       }
     }
+  }
+}
+
+TEST_F(EnvelopeSidesTest, APointBehindAnOutlineEdgeIsHiddenWithAHalfPercentMargin) {
+  // The edge (0,0)-(10,10) of a unit and a lone point R = (5, r) of the same
+  // unit between its ends: seen across side 2, R is hidden when the edge's
+  // slope 1 exceeds 1.005 times the slope r/5 to R, that is for r below
+  // 4.9751; side 3 gets the points mirrored and hides R while -1 lies below
+  // 0.995 times -r/5, that is for r below 5.0251.
+  SyntheticPath path({RigidPose(0, 0, 0)}, kForwards, kStep);
+  struct Case {
+    double R;
+    int32_t Side;
+    bool Hidden;
+  };
+  for (const Case& c : {Case{2.0, 2, true}, Case{4.97, 2, true}, Case{4.98, 2, false}, Case{4.98, 3, true},
+                        Case{5.02, 3, true}, Case{5.03, 3, false}}) {
+    SCOPED_TRACE(std::to_string(c.R) + " side " + std::to_string(c.Side));
+    const double sign = c.Side == 2 ? 1 : -1;
+    Outline outline;
+    outline.Add(0, {{0, 0, 0}, {10, sign * 10, 0}}, 0);
+    outline.Add(0, {{5, sign * c.R, 0}}, 0);
+    outline.Finish();
+    int32_t hasEdges = 0;
+    const std::vector<sPoint> chosen = Selected(&path, outline.model, c.Side, &hasEdges, 0);
+    ASSERT_EQ(chosen.size(), c.Hidden ? 2u : 3u);
+    if (!c.Hidden) EXPECT_NEAR(chosen[1].y, sign * c.R * kMetre, 1e-3);
+  }
+}
+
+TEST_F(EnvelopeSidesTest, AnInnerPointCloserThanTheMinimumSpacingToANeighbourGoes) {
+  // Points (1,1) and (1.5,1.25) lie 0.3125 apart squared; both stay at that
+  // very spacing and the first of them goes when it is a little more.
+  SyntheticPath path({RigidPose(0, 0, 0)}, kForwards, kStep);
+  struct Case {
+    double SpacingSquared;  // square metres
+    std::vector<double> KeptX;
+  };
+  for (const Case& c : {Case{0.3125, {0, 1, 1.5, 3}}, Case{0.3126, {0, 1.5, 3}}}) {
+    SCOPED_TRACE(c.SpacingSquared);
+    Outline outline;
+    for (const sPoint& p : std::vector<sPoint>{{0, 0, 0}, {1, 1, 0}, {1.5, 1.25, 0}, {3, 0, 0}}) outline.Add(0, {p}, 0);
+    outline.Finish();
+    DoFuncData context;
+    path.Prepare(&context);
+    NeutralPose(&path, 0);
+    std::vector<EnvelopePointLocation> records(static_cast<size_t>(CountOutlineVertices(outline.model)) + 4);
+    EnvelopePointLocation* free = nullptr;
+    for (EnvelopePointLocation& r : records) {
+      r.UnitListNext = free;
+      free = &r;
+    }
+    EnvelopePointLocation* result = nullptr;
+    int32_t hasEdges = 0;
+    SelectEnvelopeCandidates(&context, outline.model, 2, c.SpacingSquared * kMetre * kMetre, &free, &result,
+                             &hasEdges);
+    std::vector<double> kept;
+    for (EnvelopePointLocation* r = result; r; r = r->Next) kept.push_back(std::round(r->Position.x / kMetre * 1000) / 1000);
+    EXPECT_EQ(kept, c.KeptX);
   }
 }
 

@@ -8,8 +8,10 @@
 #include <tuple>
 #include <vector>
 
+#include "CorvaldCadEntity.h"
 #include "EngineFixture.h"
 #include "EnvelopeFixture.h"
+#include "Junctions.h"
 #include "Styles.h"
 #include "rpt/RPT_Hatching.h"
 
@@ -268,6 +270,57 @@ int32_t RecordEnds(DoFuncData* context) {
   return 1;
 }
 
+TEST_F(HatchingTest, AnyObjectsScaleAndDragFlagGovernItsOutlineHatch) {
+  // The object drawn is a junction or a path. Spacing 0 asks for the default
+  // spacing times the object's scale: 330000 for an object that is no path
+  // (so 660000 at scale 2), and for a path 5 m wide in the drawing's units
+  // 742500 (so 1485000 at scale 2). A square of ten such spacings gets ten
+  // lines, one every spacing; while the object is dragged, none.
+  SyntheticPath path({RigidPose(0, 0, 0)}, kForwards, 250000);
+  struct Case {
+    const char* Name;
+    bool IsPath;
+    double Scale;
+    uint8_t Dragged;
+    double Used;
+    size_t Lines;
+  };
+  const Case cases[] = {
+      {"junction", false, 1.0, 0, 330000.0, 10},
+      {"junction at scale 2", false, 2.0, 0, 660000.0, 10},
+      {"dragged junction", false, 1.0, 1, 330000.0, 0},
+      {"path at scale 2", true, 2.0, 0, 1485000.0, 10},
+      {"dragged path", true, 1.0, 1, 742500.0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    CorvaldCadEntity junction{};
+    junction.Header.StructID = static_cast<int16_t>(kStructIdJunctionRoundabout);
+    CorvaldCadEntity* core = c.IsPath ? reinterpret_cast<CorvaldCadEntity*>(path.path) : &junction;
+    core->HostData.DBUToDUFactorDistance = c.Scale;
+    core->HostData.IsDragging = c.Dragged;
+    path.vehicle->OverallWidth = 5 * kMetre * c.Scale;
+    seen.clear();
+    DoFuncData context;
+    context.EmitPrimitive = &RecordEnds;
+    context.CoreObject = core;
+    EntityAttribDetails attributes{};
+    context.CurrentAttributes = &attributes;
+    sPLine square = Square(0, 0, 10 * c.Used);
+    context.LeftLine = &square;
+    drawn.clear();
+    EXPECT_EQ(HatchDwgPLine(&context, 0, 0.0, 0.0, 1.0), 1);
+    EXPECT_EQ(drawn.size(), c.Lines);
+    if (drawn.size() == c.Lines)
+      for (size_t i = 0; i < drawn.size(); ++i)
+        EXPECT_NEAR(drawn[i].Y1, (static_cast<double>(i) + 0.5) * c.Used, 1e-6);
+    core->HostData.DBUToDUFactorDistance = 0;
+    core->HostData.IsDragging = 0;
+    sPLine::Drop(&square);
+  }
+}
+
+
 // A band of two lines 4 spacings apart along its direction, offset by one
 // spacing d and hatched along that direction; figures in the band's own frame
 // (x along the left line from its start, y to its left). Open, each end vertex
@@ -340,8 +393,10 @@ TEST_F(HatchingTest, TheDefaultSpacingGrowsWithTheVehiclesWidth) {
     double Metres;
     int32_t Spacing;
   };
+  // Each threshold itself still gets the narrower spacing.
   for (const Case& c : {Case{2, 330000}, Case{2.5, 495000}, Case{5, 742500}, Case{10, 1113750}, Case{20, 1670625},
-                        Case{40, 2505937}}) {
+                        Case{40, 2505937}, Case{2.000001, 495000}, Case{4, 495000}, Case{8, 742500},
+                        Case{16, 1113750}, Case{32, 1670625}, Case{32.000001, 2505937}}) {
     SCOPED_TRACE(c.Metres);
     path.vehicle->OverallWidth = c.Metres * kMetre;
     EXPECT_EQ(GetHatchDefaultHatchSpacing(path.path), c.Spacing);
@@ -351,6 +406,57 @@ TEST_F(HatchingTest, TheDefaultSpacingGrowsWithTheVehiclesWidth) {
     EXPECT_EQ(GetHatchDefaultHatchSpacing(path.path), c.Spacing);
     path.path->HostData.DBUToDUFactorDistance = 0;
   }
+}
+
+TEST_F(HatchingTest, AnEnvelopeHatchTakesItsAngleInThousandthsOfADegreeAndItsSpacingInTheDrawingsScale) {
+  // Vehicle 5 m wide in the drawing's units: its default spacing is 742500,
+  // times the path's scale; a spacing of its own is taken by its size, times
+  // the scale. A square of ten spacings gets ten lines, across the angle.
+  SyntheticPath path({RigidPose(0, 0, 0)}, kForwards, 250000);
+  struct Case {
+    const char* Name;
+    double Scale;
+    int32_t Angle;
+    int32_t Spacing;
+    double Used;
+    bool Vertical;
+  };
+  const Case cases[] = {
+      {"default spacing", 1.0, 0, 0, 742500.0, false},
+      {"default spacing, scale 2", 2.0, 0, 0, 1485000.0, false},
+      {"its own spacing, negative, scale 2", 2.0, 0, -300000, 600000.0, false},
+      {"a quarter turn", 1.0, 90000, 0, 742500.0, true},
+      {"three quarters turn back to minus a quarter", 1.0, 270000, 0, 742500.0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    path.path->HostData.DBUToDUFactorDistance = c.Scale;
+    path.vehicle->OverallWidth = 5 * kMetre * c.Scale;
+    sPLine square = Square(0, 0, 10 * c.Used);
+    CachedEnvelopeLine record{};
+    record.Path = path.path;
+    EXPECT_EQ(HatchEnvelopeLine(nullptr, &record, &square, c.Angle, c.Spacing), 1);
+    EXPECT_EQ(record.IsHatch, 1);
+    EXPECT_EQ(record.HatchAngle, c.Angle);
+    EXPECT_EQ(record.HatchSpacing, c.Spacing);
+    const std::vector<Segment> lines = Segments(record.Line);
+    ASSERT_EQ(lines.size(), 10u);
+    std::vector<double> across;
+    for (const Segment& l : lines) {
+      if (c.Vertical) {
+        EXPECT_NEAR(l.X1, l.X2, 1e-6);
+        across.push_back(l.X1);
+      } else {
+        EXPECT_EQ(l.Y1, l.Y2);
+        across.push_back(l.Y1);
+      }
+    }
+    std::sort(across.begin(), across.end());
+    for (size_t i = 0; i < across.size(); ++i) EXPECT_NEAR(across[i], (static_cast<double>(i) + 0.5) * c.Used, 1e-6);
+    sPLine::Drop(&record.Line);
+    sPLine::Drop(&square);
+  }
+  path.path->HostData.DBUToDUFactorDistance = 0;
 }
 
 }  // namespace

@@ -77,6 +77,10 @@ TEST_F(SafetyBoxTest, SixteenOutlinePointsMakeNoBox) {
   ASSERT_EQ(fewer.size(), 16u);
   EXPECT_NE(Box(fewer, 2), 1);
   EXPECT_EQ(box_.FirstVertex, nullptr);
+  // One of the two points back: 17 are enough.
+  fewer.insert(fewer.begin() + 3, XY{-12, 2});
+  ASSERT_EQ(Box(fewer, 2), 1);
+  EXPECT_EQ(sPLine::Vertexes(&box_), 9);
   EXPECT_EQ(CalcAirCraftSafetyBox(nullptr, &box_, 2, 2, 2, 2, 2), -1);
   EXPECT_EQ(CalcAirCraftSafetyBox(&outline_, nullptr, 2, 2, 2, 2, 2), -1);
 }
@@ -147,6 +151,40 @@ TEST_F(SafetyBoxTest, AStepAtTheRootTakesTheCornerFurtherAft) {
   }
 }
 
+TEST_F(SafetyBoxTest, TheEarlierOfTheLastTwoCornersIsTheRootOnlyWhenLevelAndFarEnoughAft) {
+  // The stepped root above with its earlier corner moved: the last two
+  // corners (the earlier one and (-9, 2)) must lie within 0.18 (1 % of the
+  // 18 m half span) in y, and the earlier more than 1.8 (10 %) further aft.
+  // Taken, the root is the earlier corner and the wing line runs from it to
+  // the tip (5, 18), moved 2 to its left, meeting the cabin line y = 4.5.
+  // Not taken, the root is (-9, 2), whose leading edge along the fuselage
+  // puts the wing line parallel to the cabin line: no box.
+  struct Case {
+    const char* Name;
+    XY Earlier;
+    int32_t Status;
+    double P2x;
+  };
+  const Case cases[] = {
+      {"1.81 aft", {-7.19, 2}, 1, -7.799634289767571},
+      {"1.79 aft", {-7.21, 2}, 255, 0},
+      {"0.17 apart in y", {-7, 2.17}, 1, 0},
+      {"0.19 apart in y", {-7, 2.19}, 255, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::vector<XY> upper = {{-20, 0}, {-19, 1}, {-17, 2}, {-12, 2}, {-9, 2}, {-8, 2.5}, c.Earlier,
+                                   {-5, 2},  {5, 18},  {8, 18},  {5, 2},   {18, 2}, {20, 0}};
+    std::vector<XY> outline = upper;
+    for (size_t i = upper.size() - 2; i >= 1; --i) outline.push_back({upper[i].x, -upper[i].y});
+    ASSERT_EQ(Box(outline, 2), c.Status);
+    if (c.P2x != 0) {
+      EXPECT_NEAR(box_.FirstVertex->Next->x, c.P2x, 1e-9);
+      EXPECT_NEAR(box_.FirstVertex->Next->y, 4.5, 1e-9);
+    }
+  }
+}
+
 TEST_F(SafetyBoxTest, ABoxWhoseTipLineFallsBelowTheCabinLineFails) {
   // A wing-tip clearance that brings the tip line below the cabin line.
   EXPECT_EQ(Box(kAircraft, 2, 2, 2, 2, -30), 255);
@@ -186,6 +224,43 @@ TEST_F(SafetyBoxOutlineTest, ZeroOffsetsTakeTheVehiclesDefaults) {
   subReport.TailOffest = 5000000;
   const std::vector<sPoint> tail = Corners(Polylines(Build(path, k::kSafetyBox, nullptr, &subReport))[0]);
   EXPECT_NEAR(tail[3].x, 25e6 * s, 1e-6 * 1e6 * s);
+}
+
+TEST_F(SafetyBoxOutlineTest, DetailedBodiesCountOnlyWhenNoUnitHasABody) {
+  // An extra group of a second outline makes two polylines (no box) when
+  // it is collected with the body, and is ignored when it is not.
+  struct Case {
+    const char* Name;
+    int32_t BodyKind;   // of the aircraft's outline group
+    int32_t ExtraKind;  // of a second group holding a square (0: none)
+    bool Box;
+  };
+  const Case cases[] = {
+      {"a detailed body alone", -13, 0, true},
+      {"a body beside a detailed body", -2, -13, true},
+      {"two detailed bodies", -13, -13, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Aircraft aircraft = AddAircraft(library_, Micrometres());
+    RecordOf<ShapeGroup>(aircraft.Body)->General.TypeID = c.BodyKind;
+    if (c.ExtraKind) {
+      ObjectMapEntry* extra = AddShapeGroup(library_, aircraft.Unit, c.ExtraKind);
+      AddLineShape(library_, extra, 0, 0, {{0, 0, 0}, {1000000, 0, 0}, {1000000, 1000000, 0}, {0, 1000000, 0}});
+    }
+    PathHeader* path = NewPath(library_, aircraft.Vehicle);
+    const double s = Scale(path);
+    SubReport_SafetyBox subReport{};
+    subReport.Header.StructID = 515;
+    const std::vector<ShapePolyLine*> boxes = Polylines(Build(path, k::kSafetyBox, nullptr, &subReport));
+    ASSERT_EQ(boxes.size(), c.Box ? 1u : 0u);
+    if (c.Box) {
+      const std::vector<sPoint> got = Corners(boxes[0]);
+      ASSERT_EQ(got.size(), 9u);
+      EXPECT_NEAR(got[0].x, -22e6 * s, 1e-6 * 1e6 * s);
+      EXPECT_NEAR(got[3].y, 20e6 * s, 1e-6 * 1e6 * s);
+    }
+  }
 }
 
 TEST_F(SafetyBoxOutlineTest, ABodyOfMoreThanOnePolylineGivesNoBox) {

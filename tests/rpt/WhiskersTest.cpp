@@ -210,6 +210,39 @@ TEST_F(WhiskersTest, SectionStartWhiskersLeaveFromTheEndThatLeads) {
   }
 }
 
+TEST_F(WhiskersTest, SectionStartWhiskersAtFullLockTakeTheErroredColourAndTheOthersThePathColourAt75Percent) {
+  // Fractions 50000 and 100000 from the start of a last section driven
+  // forwards: the full-lock pair in 75 % of the errored-path colour (200 to
+  // 150 a channel), then the half-lock pair in 75 % of the path colour
+  // (100 to 75). The dragged path's own colours stay.
+  PathHeader* path = Dragged(truck_);
+  ASSERT_EQ(LastSection(path)->Direction, kForwards);
+  path->Graphics.ErroredPathAttributes.Attributes[0].RGB = 0xC8C8C8;
+  path->Graphics.PathAttributes.Attributes[0].RGB = 0x646464;
+  System().CatsWhiskersShow = 1;
+  System().CatsWhiskersSectionEndShow = 0;
+  System().CatsWhiskersSectionStartPercent1 = 50000;
+  System().CatsWhiskersSectionStartPercent2 = 100000;
+  sink_ = CaptureSink();
+  sink_.Attach(&context_);
+  ASSERT_EQ(DrawWhiskers(&context_), 1);
+  std::vector<std::string> colours;
+  for (const std::string& line : sink_.Lines()) {
+    if (line.rfind("7 poly", 0) != 0) continue;
+    const size_t at = line.find(" rgb=");
+    ASSERT_NE(at, std::string::npos);
+    colours.push_back(line.substr(at + 5, line.find(' ', at + 5) - at - 5));
+  }
+  const std::vector<std::string> expected = {"0x969696", "0x969696", "0x4b4b4b", "0x4b4b4b"};
+  EXPECT_EQ(colours, expected);
+  EXPECT_EQ(path->Graphics.ErroredPathAttributes.Attributes[0].RGB, 0xC8C8C8);
+  EXPECT_EQ(path->Graphics.PathAttributes.Attributes[0].RGB, 0x646464);
+  System().CatsWhiskersSectionEndShow = 1;
+  System().CatsWhiskersSectionStartPercent1 = -80000;
+  System().CatsWhiskersSectionStartPercent2 = 100000;
+  drawing_->Drop(path);
+}
+
 TEST_F(WhiskersTest, ALastSectionOfOneStepHasSectionStartWhiskers) {
   // The last section's points: the one it starts from and its own steps
   // (the step length is 0.25 m): one point alone draws none, two draw a pair.
@@ -337,6 +370,64 @@ TEST_F(WhiskersTest, TheDraggedPathAndTheInternalReportAreLeftAsTheyWere) {
   EXPECT_EQ(context_.CoreObject, path);
   EXPECT_EQ(context_.FirstSection, firstSection);
   EXPECT_EQ(path->SuppressStatusText, 0);
+}
+
+TEST_F(WhiskersTest, ThePathsCopyOfTheSettingsFollowsTheSystemForProducts1And6OrWhileItHasNone) {
+  // The path's copy says "no whiskers"; the system says the front pair.
+  struct Case {
+    const char* name;
+    int32_t product;
+    uint8_t initialised;
+    int32_t show;  // the path's copy afterwards
+    size_t whiskers;
+  };
+  const Case cases[] = {
+      {"product 1", 1, 1, 1, 2},
+      {"product 6", 6, 1, 1, 2},
+      {"another product keeps its copy", 2, 1, 0, 0},
+      {"another product, no copy yet", 2, 0, 1, 2},
+  };
+  const int32_t product = Settings->HostProductCode;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = Dragged(truck_);
+    Settings->HostProductCode = c.product;
+    System().CatsWhiskersShow = 1;
+    System().CatsWhiskersSectionStartShow = 0;
+    path->Whiskers = PathWhiskerSettings{};
+    path->Whiskers.Initialised = c.initialised;
+    drawn.clear();
+    ASSERT_EQ(DrawWhiskers(&context_), 1);
+    EXPECT_EQ(path->Whiskers.Show, c.show);
+    EXPECT_EQ(path->Whiskers.Initialised, 1);
+    EXPECT_EQ(drawn.size(), c.whiskers);
+    System().CatsWhiskersSectionStartShow = 1;
+    drawing_->Drop(path);
+  }
+  Settings->HostProductCode = product;
+}
+
+TEST_F(WhiskersTest, AnEndWhiskerNeedsAFullLockRadiusOfAtLeastFourTenthsOfTheVehiclesWidth) {
+  // 1.25 times the radius at full lock against half the width 2.5 m: a
+  // radius of exactly 1 m still draws, 1 micrometre less does not.
+  struct Case {
+    double radius;
+    size_t drawn;
+  };
+  PathHeader* path = Dragged(truck_);
+  System().DriveShowReportAOutlinesFlags = 0x1;
+  path->SpineVehicle->OverallWidth = 2500000;
+  CalculatedModelMode* mode = LastModel(path)->Modes[kForwards];
+  const double radius = mode->MinCenterLineRadius;
+  for (const Case& c : {Case{1000000, 1}, Case{999999, 0}, Case{1000001, 1}}) {
+    SCOPED_TRACE(c.radius);
+    mode->MinCenterLineRadius = c.radius;
+    drawn.clear();
+    EXPECT_EQ(DrawWhisker(&context_, path, 0, 1, 0, 1.0), 1);
+    EXPECT_EQ(drawn.size(), c.drawn);
+  }
+  mode->MinCenterLineRadius = radius;
+  drawing_->Drop(path);
 }
 
 TEST_F(WhiskersTest, TheLargestWhiskerSteeringKeepsTheTrailerWithinItsLimit) {
