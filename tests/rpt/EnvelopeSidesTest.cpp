@@ -457,7 +457,9 @@ TEST_F(EnvelopeSidesTest, APointBehindAnOutlineEdgeIsHiddenWithAHalfPercentMargi
     int32_t hasEdges = 0;
     const std::vector<sPoint> chosen = Selected(&path, outline.model, c.Side, &hasEdges, 0);
     ASSERT_EQ(chosen.size(), c.Hidden ? 2u : 3u);
-    if (!c.Hidden) EXPECT_NEAR(chosen[1].y, sign * c.R * kMetre, 1e-3);
+    if (!c.Hidden) {
+      EXPECT_NEAR(chosen[1].y, sign * c.R * kMetre, 1e-3);
+    }
   }
 }
 

@@ -311,9 +311,9 @@ TEST_F(HatchingTest, AnyObjectsScaleAndDragFlagGovernItsOutlineHatch) {
     drawn.clear();
     EXPECT_EQ(HatchDwgPLine(&context, 0, 0.0, 0.0, 1.0), 1);
     EXPECT_EQ(drawn.size(), c.Lines);
-    if (drawn.size() == c.Lines)
-      for (size_t i = 0; i < drawn.size(); ++i)
-        EXPECT_NEAR(drawn[i].Y1, (static_cast<double>(i) + 0.5) * c.Used, 1e-6);
+    if (drawn.size() == c.Lines) {
+      for (size_t i = 0; i < drawn.size(); ++i) EXPECT_NEAR(drawn[i].Y1, (static_cast<double>(i) + 0.5) * c.Used, 1e-6);
+    }
     core->HostData.DBUToDUFactorDistance = 0;
     core->HostData.IsDragging = 0;
     sPLine::Drop(&square);
