@@ -450,7 +450,11 @@ void MarkEnvelopeCutinBand(EnvelopeSide* work, PathPoint* start, int32_t directi
     const double high = x - smallest + work->Step;
     const double minX = std::min(c->Position.x, n->Position.x);
     const double maxX = std::max(c->Position.x, n->Position.x);
-    if (high < minX || maxX < low) continue;
+    // An edge that ends exactly at an end of the band reaches into it; the
+    // pose's rounding must not push it out.
+    const double rounding =
+        kPoseRounding * std::max({std::fabs(minX), std::fabs(maxX), std::fabs(low), std::fabs(high)});
+    if (high < minX - rounding || maxX < low - rounding) continue;
     const int32_t sy = NeutralSideOf(c->Position);
     const int32_t cutinSide = sy == NeutralSideOf(n->Position) ? -sy : 0;
     c->OnCutinBand = c->Twin->OnCutinBand = 1;

@@ -1062,27 +1062,38 @@ std::vector<BandEdge> CutinBandEdges(const std::vector<sPoint>& unitOutline, int
 // m to 0.25 m in the neutral pose, where the body below lies from x 0 to 5.
 // An edge whose ends share an x never lies in the band, and a point on the
 // unit's axis is on neither side, though the pose's half turn leaves both a
-// rounding off in the last places.
+// rounding off in the last places. An edge that ends exactly at the band's
+// end (a step from the datum, ahead or behind) still reaches into it, that
+// rounding notwithstanding; a millimetre further it does not.
 TEST_F(EnvelopeSidesTest, AnEdgeAcrossTheUnitIsNeverInTheCutinBandAndAnAxisPointHasNoSide) {
   const std::vector<sPoint> nose = {{-0.1, 0, 0}, {-5, 1.25, 0}, {-5, -1.25, 0}};
+  const std::vector<sPoint> aheadFromStep = {{-0.25, 1.25, 0}, {-5, 1.25, 0}, {-5, -1.25, 0}, {-0.25, -1.25, 0}};
+  const std::vector<sPoint> aheadBeyondStep = {{-0.251, 1.25, 0}, {-5, 1.25, 0}, {-5, -1.25, 0}, {-0.251, -1.25, 0}};
+  const std::vector<sPoint> behindToStep = {{5, 1.25, 0}, {0.25, 1.25, 0}, {0.25, -1.25, 0}, {5, -1.25, 0}};
+  const std::vector<sPoint> behindBeyondStep = {{5, 1.25, 0}, {0.251, 1.25, 0}, {0.251, -1.25, 0}, {5, -1.25, 0}};
+  const std::vector<sPoint> body = Body();
   struct Case {
     const char* Name;
-    bool Nose;
+    const std::vector<sPoint>* Outline;
     int32_t Side;
     BandEdge Edge;
   };
   const Case cases[] = {
-      {"across the unit at its datum", false, 2, {0, -1.25, 0, 1.25, 0, 0}},
-      {"along the unit, its right", false, 2, {0, 1.25, 5, 1.25, 1, -1}},
-      {"along the unit, its left", false, 3, {0, -1.25, 5, -1.25, 1, 1}},
-      {"across the unit at its far end", false, 3, {5, -1.25, 5, 1.25, 0, 0}},
-      {"from the axis to the right", true, 2, {0.1, 0, 5, 1.25, 1, 0}},
-      {"from the axis to the left", true, 3, {0.1, 0, 5, -1.25, 1, 0}},
+      {"across the unit at its datum", &body, 2, {0, -1.25, 0, 1.25, 0, 0}},
+      {"along the unit, its right", &body, 2, {0, 1.25, 5, 1.25, 1, -1}},
+      {"along the unit, its left", &body, 3, {0, -1.25, 5, -1.25, 1, 1}},
+      {"across the unit at its far end", &body, 3, {5, -1.25, 5, 1.25, 0, 0}},
+      {"from the axis to the right", &nose, 2, {0.1, 0, 5, 1.25, 1, 0}},
+      {"from the axis to the left", &nose, 3, {0.1, 0, 5, -1.25, 1, 0}},
+      {"from the band's upper end", &aheadFromStep, 2, {0.25, 1.25, 5, 1.25, 1, -1}},
+      {"from a millimetre above it", &aheadBeyondStep, 2, {0.251, 1.25, 5, 1.25, 0, 0}},
+      {"to the band's lower end", &behindToStep, 2, {-5, 1.25, -0.25, 1.25, 1, -1}},
+      {"to a millimetre below it", &behindBeyondStep, 2, {-5, 1.25, -0.251, 1.25, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     bool found = false;
-    for (const BandEdge& e : CutinBandEdges(c.Nose ? nose : Body(), c.Side)) {
+    for (const BandEdge& e : CutinBandEdges(*c.Outline, c.Side)) {
       if (std::fabs(e.X1 - c.Edge.X1) > 1e-9 || std::fabs(e.Y1 - c.Edge.Y1) > 1e-9 ||
           std::fabs(e.X2 - c.Edge.X2) > 1e-9 || std::fabs(e.Y2 - c.Edge.Y2) > 1e-9)
         continue;
