@@ -752,6 +752,83 @@ TEST_F(EnvelopeSidesTest, TheEdgePassDeletesTheRunsBeyondAnOutlineEdgeBetweenIts
   }
 }
 
+// A run removed by the no-trigonometry algorithm, on the line 0, 100, 200,
+// 300, 400 (bridge length 150): towards the start from 300 to 100, the
+// Forward candidates of 300 and 200 go to 400 (the vertex that followed the
+// run's start) and the others to 100 (its end); towards the end from 100 to
+// 300, the Forward ones go to 300 (its end) and the others to 0 (the vertex
+// before its start). The gap of 300 left is bridged by three vertices
+// (int(300 / 150 + 0.5) = 2, two binary digits). Far points on the
+// candidates' positions keep the bridging from moving them on.
+TEST_F(EnvelopeSidesTest, ARunRemovedWithoutAnglesSendsForwardCandidatesOneWayAndTheOthersTheOther) {
+  struct Case {
+    const char* Name;
+    int32_t TowardStart;
+    int32_t Start, End;
+    std::vector<sPoint> After;
+    int32_t ForwardTo, OtherTo;  // vertex indices after
+  };
+  const Case cases[] = {
+      {"towards the start", 1, 3, 1, {{0, 0, 0}, {100, 0, 0}, {175, 0, 0}, {250, 0, 0}, {325, 0, 0}, {400, 0, 0}}, 5, 1},
+      {"towards the end", 0, 1, 3, {{0, 0, 0}, {75, 0, 0}, {150, 0, 0}, {225, 0, 0}, {300, 0, 0}, {400, 0, 0}}, 4, 0},
+  };
+  const std::vector<sPoint> line = {{0, 0, 0}, {100, 0, 0}, {200, 0, 0}, {300, 0, 0}, {400, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DoFuncData context;
+    EnvelopeSide work = BareSide(&context, 150.0, 1.0, 3);
+    std::vector<EnvelopePointLocation> records;
+    const std::vector<Hanging> hanging = {
+        {c.Start, 1, {0, 0, 0}, 0.0, c.ForwardTo}, {c.Start, 0, {0, 0, 0}, 0.0, c.OtherTo},
+        {2, 1, {0, 0, 0}, 0.0, c.ForwardTo},       {2, 0, {0, 0, 0}, 0.0, c.OtherTo}};
+    const std::vector<sPLineVertex*> before = HangOn(&work, line, hanging, &records);
+    for (EnvelopePointLocation& r : records) r.FarPoint = r.Position;
+    RemoveEnvelopeRun(&work, before[static_cast<size_t>(c.Start)], before[static_cast<size_t>(c.End)], c.TowardStart);
+    ExpectLine(*work.Line, c.After);
+    for (size_t i = 0; i < records.size(); ++i)
+      EXPECT_EQ(records[i].EnvelopeVertex, sPLine::GetVertex(work.Line, hanging[i].New)) << "candidate " << i;
+    EXPECT_EQ(context.EnvelopeMovedPoints, nullptr);
+    for (EnvelopePointLocation& r : records) DetachEnvelopePoint(&r);
+  }
+}
+
+// Bridging the gap from 0 to 300 (vertices at 75, 150, 225 come in): a moved
+// candidate on the first end that is not Forward, its far point 1000 ahead
+// along +x, walks on while its vertex lies beyond it seen from there (at a
+// lower x), stopping at a vertex level with it or at the other end; a
+// Forward one on the other end, its far point 1000 behind, walks back the
+// same way. A Forward candidate on the first end and one that is not on the
+// other end stay.
+TEST_F(EnvelopeSidesTest, ABridgedGapMovesACandidateOnWhileItsVertexLiesBeyondItSeenFromItsFarPoint) {
+  struct Case {
+    double X;  // both moved candidates' x (y 10)
+    int32_t FromFirst, FromLast;  // the vertices they settle on
+  };
+  const Case cases[] = {{200, 3, 2}, {225, 3, 3}, {260, 4, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.X);
+    DoFuncData context;
+    EnvelopeSide work = BareSide(&context, 150.0, 1.0, 3);
+    std::vector<EnvelopePointLocation> records;
+    const sPoint at{c.X, 10, 0};
+    const std::vector<Hanging> hanging = {{0, 0, at, 0.0, c.FromFirst},
+                                          {1, 1, at, 0.0, c.FromLast},
+                                          {0, 1, at, 0.0, 0},
+                                          {1, 0, at, 0.0, 4}};
+    const std::vector<sPLineVertex*> ends = HangOn(&work, {{0, 0, 0}, {300, 0, 0}}, hanging, &records);
+    for (size_t i = 0; i < records.size(); ++i) {
+      records[i].FarPoint = sPoint{c.X + (i % 2 == 0 ? 1000 : -1000), 10, 0};
+      PushMovedCandidate(&work, &records[i]);
+    }
+    BridgeEnvelopeGapNoTrig(&work, ends[0], ends[1]);
+    ExpectLine(*work.Line, {{0, 0, 0}, {75, 0, 0}, {150, 0, 0}, {225, 0, 0}, {300, 0, 0}});
+    for (size_t i = 0; i < records.size(); ++i)
+      EXPECT_EQ(records[i].EnvelopeVertex, sPLine::GetVertex(work.Line, hanging[i].New)) << "candidate " << i;
+    EXPECT_EQ(context.EnvelopeMovedPoints, nullptr);
+    for (EnvelopePointLocation& r : records) DetachEnvelopePoint(&r);
+  }
+}
+
 std::vector<Pose> Turn(int32_t steps, double radius = 10.75 * kMetre) {
   std::vector<Pose> poses;
   for (int32_t i = 0; i <= steps; ++i) {
