@@ -146,6 +146,7 @@ TEST_F(ClearanceResultsTest, EachStationShowsTheLastContourCoveringIt) {
   const Case cases[] = {
       {"second contour inside the first", {{2, 10}}, {{4, 6}}, true, {"2-4 ff0000", "4-6 ff00", "6-10 ff0000"}},
       {"second contour after the first's last range", {{2, 4}}, {{6, 8}}, true, {"2-4 ff0000"}},
+      {"second contour from the end of the first's last range", {{2, 4}}, {{4, 6}}, true, {"2-4 ff0000"}},
       {"first contour switched off", {{2, 10}}, {{4, 6}}, false, {"4-6 ff00"}},
       {"no ranges", {}, {}, true, {}},
   };
@@ -500,6 +501,25 @@ TEST_F(ClearanceResultsTest, ADepthZoneOfSeveralGroundLinesIsOneHatchedPolygon) 
   // last and unhatched.
   EXPECT_EQ(lines.back().rfind("7 poly (-1.5,3,0) (1.5,3,0) closed=0", 0), 0u) << lines.back();
   EXPECT_GT(lines.size(), 2u);
+  DropPathClearanceData(path_);
+
+  // A clearance equal to the depth limit is within it: at 0.15 the first two
+  // ground lines make the zone, just below it the first stands alone.
+  struct Case {
+    double depth;
+    const char* first;
+  };
+  for (const Case& c : {Case{0.15, "7 poly (-1.5,0,0) (-1.5,1,0) (1.5,1,0) (1.5,0,0) closed=1"},
+                        Case{0.1499, "7 poly (-1.5,0,0) (1.5,0,0) closed=0"}}) {
+    SCOPED_TRACE(c.depth);
+    Build({{0, 0.1, {}, {}}, {1, 0.15, {}, {}}, {2, 0.5, {}, {}}});
+    sink_ = CaptureSink();
+    sink_.Attach(&context_);
+    ASSERT_EQ(DrawClearanceDepthZone(&context_, 0xABCDEF, c.depth, 0.5, 0.5), 1);
+    ASSERT_FALSE(sink_.Lines().empty());
+    EXPECT_EQ(sink_.Lines().front().rfind(c.first, 0), 0u) << sink_.Lines().front();
+    DropPathClearanceData(path_);
+  }
 }
 
 }  // namespace
