@@ -202,6 +202,19 @@ void MarkEnvelopeCutinBand(EnvelopeSide* work, PathPoint* start, int32_t directi
 // start) or to `end` (towards the end), the others to `end` or to the vertex
 // that preceded `start`. Then the gaps on both sides of `end` are bridged.
 void RemoveEnvelopeRun(EnvelopeSide* work, sPLineVertex* start, sPLineVertex* end, int32_t towardStart);
+// One moved candidate of the no-trigonometry algorithm, its twin (at
+// `previous`) having hung on v: its direction flag and far point (headings:
+// the unit headings at the point as direction vectors), the walk from v to
+// the first vertex not beyond it, the runs of vertices on the outer side of
+// its movement removed, and the candidate added as a new vertex when it lies
+// outside, else hung on that vertex.
+void PlaceMovedCandidateNoTrig(EnvelopeSide* work, EnvelopePointLocation* c, sPLineVertex* v, const sPoint& previous,
+                               const std::vector<sPoint>& headings, bool reversing);
+// The no-trigonometry edge pass over the outline edge from u to its
+// NextOfUnit: the vertices between their two vertices that lie inside the
+// edge go, a run at a time, and the vertex before each run loses its keep
+// mark.
+void EnvelopeEdgeNoTrig(EnvelopeSide* work, EnvelopePointLocation* u);
 // Bridges the gap from a to its successor b; then a moved candidate on a
 // that is not Forward walks towards b, and a Forward one on b towards a,
 // while its vertex lies beyond its position seen from its far point.

@@ -829,6 +829,142 @@ TEST_F(EnvelopeSidesTest, ABridgedGapMovesACandidateOnWhileItsVertexLiesBeyondIt
   }
 }
 
+// A moved candidate of the no-trigonometry algorithm on side 3 (outer sign
+// +1), the unit facing +x (heading pi, pointing rearwards), no bridging
+// (bridge 1000): its far point lies ahead of it in its travel, so it walks
+// from its old vertex over the vertices behind it (forwards towards the
+// line's end, reversing towards its start) to the first vertex level with or
+// ahead of it. On the way, vertices left of its movement line (pointing to
+// the unit's front) open a run, and a vertex on the line or right of it
+// closes the run, which goes. At the vertex it stops at it hangs on, the run
+// still open going, unless that vertex lies left of the movement and the
+// candidate outside both edges there: then it becomes a new vertex beside it
+// (before it forwards, after it reversing) and the open run goes up to that.
+TEST_F(EnvelopeSidesTest, AMovedCandidateWithoutAnglesWalksOverTheVerticesBehindIt) {
+  struct Case {
+    const char* Name;
+    int32_t Reversing;
+    std::vector<sPoint> Line;
+    int32_t From;
+    sPoint Previous, At;
+    std::vector<sPoint> After;
+    int32_t Settles;
+    double FarX;  // the far point's x, less the candidate's
+  };
+  const Case cases[] = {
+      {"forwards: a run closed on the way, then hung on the vertex ahead",
+       0,
+       {{0, 0, 0}, {100, 0, 0}, {200, 10, 0}, {230, -10, 0}, {300, 0, 0}, {400, 0, 0}},
+       1,
+       {100, 0, 0},
+       {250, 0, 0},
+       {{0, 0, 0}, {100, 0, 0}, {230, -10, 0}, {300, 0, 0}, {400, 0, 0}},
+       3,
+       1e6},
+      {"forwards: outside, a new vertex before the one ahead",
+       0,
+       {{0, 0, 0}, {100, 0, 0}, {200, 10, 0}, {300, 0, 0}, {400, 0, 0}},
+       1,
+       {100, 0, 0},
+       {250, -20, 0},
+       {{0, 0, 0}, {100, 0, 0}, {250, -20, 0}, {300, 0, 0}, {400, 0, 0}},
+       2,
+       1e6},
+      {"reversing: the run still open goes up to the vertex it hangs on",
+       1,
+       {{0, 0, 0}, {100, 0, 0}, {200, 10, 0}, {300, 0, 0}, {400, 0, 0}},
+       3,
+       {300, 0, 0},
+       {150, 0, 0},
+       {{0, 0, 0}, {100, 0, 0}, {300, 0, 0}, {400, 0, 0}},
+       1,
+       -1e6},
+  };
+  const std::vector<sPoint> headings = {{-1, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DoFuncData context;
+    EnvelopeSide work = BareSide(&context, 1000.0, 1.0, 3);
+    std::vector<EnvelopePointLocation> none;
+    const std::vector<sPLineVertex*> before = HangOn(&work, c.Line, {}, &none);
+    EnvelopePointLocation candidate{};
+    candidate.UnitIndex = 0;
+    candidate.Position = c.At;
+    AttachEnvelopePoint(&candidate, before[static_cast<size_t>(c.From)]);
+    PlaceMovedCandidateNoTrig(&work, &candidate, before[static_cast<size_t>(c.From)], c.Previous, headings,
+                              c.Reversing != 0);
+    ExpectLine(*work.Line, c.After);
+    EXPECT_EQ(candidate.EnvelopeVertex, sPLine::GetVertex(work.Line, c.Settles));
+    EXPECT_EQ(candidate.Forward, c.Reversing);
+    EXPECT_NEAR(candidate.FarPoint.x - c.At.x, c.FarX, 1e-6);
+    EXPECT_NEAR(candidate.FarPoint.y, c.At.y, 1e-6);
+    DetachEnvelopePoint(&candidate);
+  }
+}
+
+// The no-trigonometry edge pass between the vertices of two candidates
+// joined by an outline edge, (100,0) and (500,0), whichever of the two the
+// edge starts from, no bridging (bridge 1000). On side 3 a vertex is outside
+// the edge below it (y < 0), on side 2 above it; a vertex whose foot falls
+// beyond the edge's end after one fell within it is outside too. The others
+// go, a run at a time, up to the next vertex outside or to the stretch's end,
+// and the vertex before each run loses its keep mark.
+TEST_F(EnvelopeSidesTest, TheEdgePassWithoutAnglesRemovesTheRunsInsideAnOutlineEdge) {
+  struct Case {
+    const char* Name;
+    int32_t Side;
+    bool FromLater;  // the edge starts from the candidate at (500,0)
+    sPoint Fourth;   // the vertex between (300,-30) and (500,0)
+    std::vector<sPoint> After;
+    std::vector<int16_t> Keep;
+  };
+  const std::vector<sPoint> side3 = {{0, 0, 0}, {100, 0, 0}, {300, -30, 0}, {500, 0, 0}, {600, 0, 0}};
+  const Case cases[] = {
+      {"side 3", 3, false, {400, 40, 0}, side3, {1, 0, 0, 1, 1}},
+      {"side 3, from the later candidate", 3, true, {400, 40, 0}, side3, {1, 0, 0, 1, 1}},
+      {"side 3, a foot beyond the edge",
+       3,
+       false,
+       {550, 40, 0},
+       {{0, 0, 0}, {100, 0, 0}, {300, -30, 0}, {550, 40, 0}, {500, 0, 0}, {600, 0, 0}},
+       {1, 0, 1, 1, 1, 1}},
+      {"side 2",
+       2,
+       false,
+       {400, 40, 0},
+       {{0, 0, 0}, {100, 0, 0}, {200, 30, 0}, {400, 40, 0}, {500, 0, 0}, {600, 0, 0}},
+       {1, 1, 0, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DoFuncData context;
+    EnvelopeSide work = BareSide(&context, 1000.0, 1.0, c.Side);
+    std::vector<EnvelopePointLocation> none;
+    const std::vector<sPLineVertex*> before =
+        HangOn(&work, {{0, 0, 0}, {100, 0, 0}, {200, 30, 0}, {300, -30, 0}, c.Fourth, {500, 0, 0}, {600, 0, 0}}, {},
+               &none);
+    for (sPLineVertex* v : before) v->UserData1 = 1;
+    EnvelopePointLocation low{}, high{}, lowTwin{}, highTwin{};
+    low.Position = sPoint{100, 0, 0};
+    high.Position = sPoint{500, 0, 0};
+    low.Twin = &lowTwin;
+    high.Twin = &highTwin;
+    AttachEnvelopePoint(&low, before[1]);
+    AttachEnvelopePoint(&high, before[5]);
+    EnvelopePointLocation* from = c.FromLater ? &high : &low;
+    from->NextOfUnit = c.FromLater ? &low : &high;
+    EnvelopeEdgeNoTrig(&work, from);
+    ExpectLine(*work.Line, c.After);
+    std::vector<int16_t> keep;
+    for (const sPLineVertex* v = work.Line->FirstVertex; v; v = v->Next) keep.push_back(static_cast<int16_t>(v->UserData1));
+    EXPECT_EQ(keep, c.Keep);
+    EXPECT_EQ(low.EnvelopeVertex, sPLine::GetVertex(work.Line, 1));
+    EXPECT_EQ(high.EnvelopeVertex, sPLine::GetVertex(work.Line, static_cast<int32_t>(c.After.size()) - 2));
+    DetachEnvelopePoint(&low);
+    DetachEnvelopePoint(&high);
+  }
+}
+
 std::vector<Pose> Turn(int32_t steps, double radius = 10.75 * kMetre) {
   std::vector<Pose> poses;
   for (int32_t i = 0; i <= steps; ++i) {
