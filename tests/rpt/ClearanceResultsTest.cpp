@@ -216,6 +216,38 @@ TEST_F(ClearanceResultsTest, WithoutInfringementTheClosestAndTheWidestAreDrawn) 
   }
 }
 
+// Ties go to the first ground line: the closest approach of a run, the
+// closest of all and the widest vehicle (a later one only when strictly
+// wider). Each section's cut line starts 1 m before its ground line, at
+// (-6, y), and breaks 0.5 m before the vehicle's face, at (-2, y).
+TEST_F(ClearanceResultsTest, TiesGoToTheFirstGroundLine) {
+  struct Case {
+    const char* name;
+    std::vector<Line> lines;
+    std::vector<std::string> cuts;  // the sections' ground lines, by y
+  };
+  const Case cases[] = {
+      {"a run of equal clearances", {{0, 0.1, {{4, 5}}, {}}, {1, 0.1, {{4, 5}}, {}}, {2, 0.5, {}, {}}}, {"0"}},
+      {"no infringement, equal clearances and widths", {{0, 0.2, {}, {}}, {1, 0.2, {}, {}}}, {"0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build(c.lines);
+    sink_ = CaptureSink();
+    sink_.Attach(&context_);
+    sPoint origin{100, 0, 0};
+    std::u16string label = u"A";
+    ASSERT_EQ(DrawClearanceSections(&context_, &origin, &label), 1);
+    std::vector<std::string> cuts;
+    for (const std::string& line : sink_.Lines()) {
+      double y1 = 0, y2 = 0;
+      if (std::sscanf(line.c_str(), "7 poly (-6,%lf,0) (-2,%lf,0)", &y1, &y2) == 2) cuts.push_back(testing_support::Rounded(y1));
+    }
+    EXPECT_EQ(cuts, c.cuts);
+    DropPathClearanceData(path_);
+  }
+}
+
 // However many sections a path has, no two labels read alike: after both
 // alphabets come two capitals, and after "ZZ" three.
 TEST_F(ClearanceResultsTest, LabelsStayUniqueBeyondBothAlphabets) {
