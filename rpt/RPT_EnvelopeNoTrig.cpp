@@ -146,6 +146,13 @@ void TrackNoTrig(EnvelopeSide* work, PathPoint* point, const std::vector<sPoint>
     c->Position = previous;
     return;
   }
+  PlaceMovedCandidateNoTrig(work, c, v, previous, headings, reversing);
+}
+
+}  // namespace
+
+void PlaceMovedCandidateNoTrig(EnvelopeSide* work, EnvelopePointLocation* c, sPLineVertex* v, const sPoint& previous,
+                               const std::vector<sPoint>& headings, bool reversing) {
   c->Forward = reversing ? 1 : 0;
   SetFarPoint(work, headings, c, reversing);
 
@@ -180,6 +187,8 @@ void TrackNoTrig(EnvelopeSide* work, PathPoint* point, const std::vector<sPoint>
   AttachEnvelopePoint(c, stop);
   if (run) RemoveEnvelopeRun(work, run, stop, reversing ? 1 : 0);
 }
+
+namespace {
 
 // Whether the steering or an articulation changed its sign since the point
 // before.
@@ -266,8 +275,10 @@ void RemoveEdgeRun(EnvelopeSide* work, sPLineVertex* run, sPLineVertex* end) {
 // FirstAlongEnvelopeLooking.
 constexpr int32_t kEdgeWalkReach = 256;
 
+}  // namespace
+
 // The edge pass (step 4b) over one outline edge.
-void ProcessEdge(EnvelopeSide* work, EnvelopePointLocation* u) {
+void EnvelopeEdgeNoTrig(EnvelopeSide* work, EnvelopePointLocation* u) {
   EnvelopePointLocation* x = u->NextOfUnit;
   if (!u->EnvelopeVertex || !x->EnvelopeVertex || u->EnvelopeVertex == x->EnvelopeVertex) return;
   // Which end comes first rarely changes from one point to the next. The
@@ -317,6 +328,8 @@ void ProcessEdge(EnvelopeSide* work, EnvelopePointLocation* u) {
   if (runs.Run && end) RemoveEdgeRun(work, runs.Run, end);
 }
 
+namespace {
+
 void EdgePassNoTrig(EnvelopeSide* work, EnvelopePointLocation* list, PathPoint* point, bool last) {
   const PathHeader* path = work->Path;
   if (last)
@@ -330,7 +343,7 @@ void EdgePassNoTrig(EnvelopeSide* work, EnvelopePointLocation* list, PathPoint* 
       const int32_t turn = UnitTurnSign(path, point, u->UnitIndex);
       if (u->CutinSide != 0 && turn != 0 && turn != u->CutinSide) continue;
     }
-    ProcessEdge(work, u);
+    EnvelopeEdgeNoTrig(work, u);
   }
 }
 
@@ -450,7 +463,11 @@ void MarkEnvelopeCutinBand(EnvelopeSide* work, PathPoint* start, int32_t directi
     const double high = x - smallest + work->Step;
     const double minX = std::min(c->Position.x, n->Position.x);
     const double maxX = std::max(c->Position.x, n->Position.x);
-    if (high < minX || maxX < low) continue;
+    // An edge that ends exactly at an end of the band reaches into it; the
+    // pose's rounding must not push it out.
+    const double rounding =
+        kPoseRounding * std::max({std::fabs(minX), std::fabs(maxX), std::fabs(low), std::fabs(high)});
+    if (high < minX - rounding || maxX < low - rounding) continue;
     const int32_t sy = NeutralSideOf(c->Position);
     const int32_t cutinSide = sy == NeutralSideOf(n->Position) ? -sy : 0;
     c->OnCutinBand = c->Twin->OnCutinBand = 1;

@@ -196,6 +196,29 @@ int32_t CalcEnvelopeSideNoTrig(DoFuncData* context, ShapeOutlines* model, PathPo
 // edge to the next candidate of their unit lies in the unit's cut-in band
 // (OnCutinBand), with the side of the unit the edge lies on (CutinSide).
 void MarkEnvelopeCutinBand(EnvelopeSide* work, PathPoint* start, int32_t direction);
+// Deletes the vertices from `start` up to, not including, `end`, walking
+// towards the line's start (towardStart set) or its end; Forward candidates
+// of the deleted vertices go to the vertex that followed `start` (towards the
+// start) or to `end` (towards the end), the others to `end` or to the vertex
+// that preceded `start`. Then the gaps on both sides of `end` are bridged.
+void RemoveEnvelopeRun(EnvelopeSide* work, sPLineVertex* start, sPLineVertex* end, int32_t towardStart);
+// One moved candidate of the no-trigonometry algorithm, its twin (at
+// `previous`) having hung on v: its direction flag and far point (headings:
+// the unit headings at the point as direction vectors), the walk from v to
+// the first vertex not beyond it, the runs of vertices on the outer side of
+// its movement removed, and the candidate added as a new vertex when it lies
+// outside, else hung on that vertex.
+void PlaceMovedCandidateNoTrig(EnvelopeSide* work, EnvelopePointLocation* c, sPLineVertex* v, const sPoint& previous,
+                               const std::vector<sPoint>& headings, bool reversing);
+// The no-trigonometry edge pass over the outline edge from u to its
+// NextOfUnit: the vertices between their two vertices that lie inside the
+// edge go, a run at a time, and the vertex before each run loses its keep
+// mark.
+void EnvelopeEdgeNoTrig(EnvelopeSide* work, EnvelopePointLocation* u);
+// Bridges the gap from a to its successor b; then a moved candidate on a
+// that is not Forward walks towards b, and a Forward one on b towards a,
+// while its vertex lies beyond its position seen from its far point.
+void BridgeEnvelopeGapNoTrig(EnvelopeSide* work, sPLineVertex* a, sPLineVertex* b);
 // Both sides (2, then 3) of the no-trigonometry algorithm stepped together:
 // the same two polylines as the two sides one after the other. 1, or -1
 // when a record block could not be had (then neither side is computed).

@@ -191,7 +191,10 @@ int32_t DrawMaximumLeader(DoFuncData* context, const PathPoint* step, const sPoi
     const double unitFactor = settings && settings->DrawingUnits ? settings->DrawingUnits->Factor : 1.0;
     const double length = limit * unitFactor * (settings ? settings->UnitsPerDrawingUnit : 1.0);
     const double dx = to->x - from->x, dy = to->y - from->y;
-    if (length * length < dx * dx + dy * dy) {
+    // Lengths, not their squares: a limit that is the line's own length
+    // (the radius line in drawing units of one) then never cuts it, where
+    // the root's square may come out an ulp short of the squared length.
+    if (length < Distance2D(from, to)) {
       end = At(*from, length, std::atan2(dy, dx));
       end.z = to->z;
       if (shortened) *shortened = 1;

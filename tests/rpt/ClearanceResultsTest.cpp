@@ -146,6 +146,7 @@ TEST_F(ClearanceResultsTest, EachStationShowsTheLastContourCoveringIt) {
   const Case cases[] = {
       {"second contour inside the first", {{2, 10}}, {{4, 6}}, true, {"2-4 ff0000", "4-6 ff00", "6-10 ff0000"}},
       {"second contour after the first's last range", {{2, 4}}, {{6, 8}}, true, {"2-4 ff0000"}},
+      {"second contour from the end of the first's last range", {{2, 4}}, {{4, 6}}, true, {"2-4 ff0000"}},
       {"first contour switched off", {{2, 10}}, {{4, 6}}, false, {"4-6 ff00"}},
       {"no ranges", {}, {}, true, {}},
   };
@@ -211,6 +212,38 @@ TEST_F(ClearanceResultsTest, WithoutInfringementTheClosestAndTheWidestAreDrawn) 
     for (const std::string& text : Texts())
       if (text.size() > 1 && text.back() == 'm' && text[0] == '0') balloons.push_back(text);
     EXPECT_EQ(balloons, c.balloons);
+    DropPathClearanceData(path_);
+  }
+}
+
+// Ties go to the first ground line: the closest approach of a run, the
+// closest of all and the widest vehicle (a later one only when strictly
+// wider). Each section's cut line starts 1 m before its ground line, at
+// (-6, y), and breaks 0.5 m before the vehicle's face, at (-2, y).
+TEST_F(ClearanceResultsTest, TiesGoToTheFirstGroundLine) {
+  struct Case {
+    const char* name;
+    std::vector<Line> lines;
+    std::vector<std::string> cuts;  // the sections' ground lines, by y
+  };
+  const Case cases[] = {
+      {"a run of equal clearances", {{0, 0.1, {{4, 5}}, {}}, {1, 0.1, {{4, 5}}, {}}, {2, 0.5, {}, {}}}, {"0"}},
+      {"no infringement, equal clearances and widths", {{0, 0.2, {}, {}}, {1, 0.2, {}, {}}}, {"0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build(c.lines);
+    sink_ = CaptureSink();
+    sink_.Attach(&context_);
+    sPoint origin{100, 0, 0};
+    std::u16string label = u"A";
+    ASSERT_EQ(DrawClearanceSections(&context_, &origin, &label), 1);
+    std::vector<std::string> cuts;
+    for (const std::string& line : sink_.Lines()) {
+      double y1 = 0, y2 = 0;
+      if (std::sscanf(line.c_str(), "7 poly (-6,%lf,0) (-2,%lf,0)", &y1, &y2) == 2) cuts.push_back(testing_support::Rounded(y1));
+    }
+    EXPECT_EQ(cuts, c.cuts);
     DropPathClearanceData(path_);
   }
 }
@@ -500,6 +533,25 @@ TEST_F(ClearanceResultsTest, ADepthZoneOfSeveralGroundLinesIsOneHatchedPolygon) 
   // last and unhatched.
   EXPECT_EQ(lines.back().rfind("7 poly (-1.5,3,0) (1.5,3,0) closed=0", 0), 0u) << lines.back();
   EXPECT_GT(lines.size(), 2u);
+  DropPathClearanceData(path_);
+
+  // A clearance equal to the depth limit is within it: at 0.15 the first two
+  // ground lines make the zone, just below it the first stands alone.
+  struct Case {
+    double depth;
+    const char* first;
+  };
+  for (const Case& c : {Case{0.15, "7 poly (-1.5,0,0) (-1.5,1,0) (1.5,1,0) (1.5,0,0) closed=1"},
+                        Case{0.1499, "7 poly (-1.5,0,0) (1.5,0,0) closed=0"}}) {
+    SCOPED_TRACE(c.depth);
+    Build({{0, 0.1, {}, {}}, {1, 0.15, {}, {}}, {2, 0.5, {}, {}}});
+    sink_ = CaptureSink();
+    sink_.Attach(&context_);
+    ASSERT_EQ(DrawClearanceDepthZone(&context_, 0xABCDEF, c.depth, 0.5, 0.5), 1);
+    ASSERT_FALSE(sink_.Lines().empty());
+    EXPECT_EQ(sink_.Lines().front().rfind(c.first, 0), 0u) << sink_.Lines().front();
+    DropPathClearanceData(path_);
+  }
 }
 
 TEST_F(ClearanceResultsTest, AGroundLineExactlyAtTheDepthLimitJoinsTheZone) {

@@ -820,6 +820,228 @@ TEST_F(EnvelopeSidesTest, TheEdgePassDeletesTheRunsBeyondAnOutlineEdgeBetweenIts
   }
 }
 
+// A run removed by the no-trigonometry algorithm, on the line 0, 100, 200,
+// 300, 400 (bridge length 150): towards the start from 300 to 100, the
+// Forward candidates of 300 and 200 go to 400 (the vertex that followed the
+// run's start) and the others to 100 (its end); towards the end from 100 to
+// 300, the Forward ones go to 300 (its end) and the others to 0 (the vertex
+// before its start). The gap of 300 left is bridged by three vertices
+// (int(300 / 150 + 0.5) = 2, two binary digits). Far points on the
+// candidates' positions keep the bridging from moving them on.
+TEST_F(EnvelopeSidesTest, ARunRemovedWithoutAnglesSendsForwardCandidatesOneWayAndTheOthersTheOther) {
+  struct Case {
+    const char* Name;
+    int32_t TowardStart;
+    int32_t Start, End;
+    std::vector<sPoint> After;
+    int32_t ForwardTo, OtherTo;  // vertex indices after
+  };
+  const Case cases[] = {
+      {"towards the start", 1, 3, 1, {{0, 0, 0}, {100, 0, 0}, {175, 0, 0}, {250, 0, 0}, {325, 0, 0}, {400, 0, 0}}, 5, 1},
+      {"towards the end", 0, 1, 3, {{0, 0, 0}, {75, 0, 0}, {150, 0, 0}, {225, 0, 0}, {300, 0, 0}, {400, 0, 0}}, 4, 0},
+  };
+  const std::vector<sPoint> line = {{0, 0, 0}, {100, 0, 0}, {200, 0, 0}, {300, 0, 0}, {400, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DoFuncData context;
+    EnvelopeSide work = BareSide(&context, 150.0, 1.0, 3);
+    std::vector<EnvelopePointLocation> records;
+    const std::vector<Hanging> hanging = {
+        {c.Start, 1, {0, 0, 0}, 0.0, c.ForwardTo}, {c.Start, 0, {0, 0, 0}, 0.0, c.OtherTo},
+        {2, 1, {0, 0, 0}, 0.0, c.ForwardTo},       {2, 0, {0, 0, 0}, 0.0, c.OtherTo}};
+    const std::vector<sPLineVertex*> before = HangOn(&work, line, hanging, &records);
+    for (EnvelopePointLocation& r : records) r.FarPoint = r.Position;
+    RemoveEnvelopeRun(&work, before[static_cast<size_t>(c.Start)], before[static_cast<size_t>(c.End)], c.TowardStart);
+    ExpectLine(*work.Line, c.After);
+    for (size_t i = 0; i < records.size(); ++i)
+      EXPECT_EQ(records[i].EnvelopeVertex, sPLine::GetVertex(work.Line, hanging[i].New)) << "candidate " << i;
+    EXPECT_EQ(context.EnvelopeMovedPoints, nullptr);
+    for (EnvelopePointLocation& r : records) DetachEnvelopePoint(&r);
+  }
+}
+
+// Bridging the gap from 0 to 300 (vertices at 75, 150, 225 come in): a moved
+// candidate on the first end that is not Forward, its far point 1000 ahead
+// along +x, walks on while its vertex lies beyond it seen from there (at a
+// lower x), stopping at a vertex level with it or at the other end; a
+// Forward one on the other end, its far point 1000 behind, walks back the
+// same way. A Forward candidate on the first end and one that is not on the
+// other end stay.
+TEST_F(EnvelopeSidesTest, ABridgedGapMovesACandidateOnWhileItsVertexLiesBeyondItSeenFromItsFarPoint) {
+  struct Case {
+    double X;  // both moved candidates' x (y 10)
+    int32_t FromFirst, FromLast;  // the vertices they settle on
+  };
+  const Case cases[] = {{200, 3, 2}, {225, 3, 3}, {260, 4, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.X);
+    DoFuncData context;
+    EnvelopeSide work = BareSide(&context, 150.0, 1.0, 3);
+    std::vector<EnvelopePointLocation> records;
+    const sPoint at{c.X, 10, 0};
+    const std::vector<Hanging> hanging = {{0, 0, at, 0.0, c.FromFirst},
+                                          {1, 1, at, 0.0, c.FromLast},
+                                          {0, 1, at, 0.0, 0},
+                                          {1, 0, at, 0.0, 4}};
+    const std::vector<sPLineVertex*> ends = HangOn(&work, {{0, 0, 0}, {300, 0, 0}}, hanging, &records);
+    for (size_t i = 0; i < records.size(); ++i) {
+      records[i].FarPoint = sPoint{c.X + (i % 2 == 0 ? 1000 : -1000), 10, 0};
+      PushMovedCandidate(&work, &records[i]);
+    }
+    BridgeEnvelopeGapNoTrig(&work, ends[0], ends[1]);
+    ExpectLine(*work.Line, {{0, 0, 0}, {75, 0, 0}, {150, 0, 0}, {225, 0, 0}, {300, 0, 0}});
+    for (size_t i = 0; i < records.size(); ++i)
+      EXPECT_EQ(records[i].EnvelopeVertex, sPLine::GetVertex(work.Line, hanging[i].New)) << "candidate " << i;
+    EXPECT_EQ(context.EnvelopeMovedPoints, nullptr);
+    for (EnvelopePointLocation& r : records) DetachEnvelopePoint(&r);
+  }
+}
+
+// A moved candidate of the no-trigonometry algorithm on side 3 (outer sign
+// +1), the unit facing +x (heading pi, pointing rearwards), no bridging
+// (bridge 1000): its far point lies ahead of it in its travel, so it walks
+// from its old vertex over the vertices behind it (forwards towards the
+// line's end, reversing towards its start) to the first vertex level with or
+// ahead of it. On the way, vertices left of its movement line (pointing to
+// the unit's front) open a run, and a vertex on the line or right of it
+// closes the run, which goes. At the vertex it stops at it hangs on, the run
+// still open going, unless that vertex lies left of the movement and the
+// candidate outside both edges there: then it becomes a new vertex beside it
+// (before it forwards, after it reversing) and the open run goes up to that.
+TEST_F(EnvelopeSidesTest, AMovedCandidateWithoutAnglesWalksOverTheVerticesBehindIt) {
+  struct Case {
+    const char* Name;
+    int32_t Reversing;
+    std::vector<sPoint> Line;
+    int32_t From;
+    sPoint Previous, At;
+    std::vector<sPoint> After;
+    int32_t Settles;
+    double FarX;  // the far point's x, less the candidate's
+  };
+  const Case cases[] = {
+      {"forwards: a run closed on the way, then hung on the vertex ahead",
+       0,
+       {{0, 0, 0}, {100, 0, 0}, {200, 10, 0}, {230, -10, 0}, {300, 0, 0}, {400, 0, 0}},
+       1,
+       {100, 0, 0},
+       {250, 0, 0},
+       {{0, 0, 0}, {100, 0, 0}, {230, -10, 0}, {300, 0, 0}, {400, 0, 0}},
+       3,
+       1e6},
+      {"forwards: outside, a new vertex before the one ahead",
+       0,
+       {{0, 0, 0}, {100, 0, 0}, {200, 10, 0}, {300, 0, 0}, {400, 0, 0}},
+       1,
+       {100, 0, 0},
+       {250, -20, 0},
+       {{0, 0, 0}, {100, 0, 0}, {250, -20, 0}, {300, 0, 0}, {400, 0, 0}},
+       2,
+       1e6},
+      {"forwards: on the line of the edge before the vertex ahead, so not outside it",
+       0,
+       {{0, 0, 0}, {100, 0, 0}, {200, -10, 0}, {300, 0, 0}, {400, 0, 0}},
+       1,
+       {100, 0, 0},
+       {250, -5, 0},
+       {{0, 0, 0}, {100, 0, 0}, {200, -10, 0}, {300, 0, 0}, {400, 0, 0}},
+       3,
+       1e6},
+      {"reversing: the run still open goes up to the vertex it hangs on",
+       1,
+       {{0, 0, 0}, {100, 0, 0}, {200, 10, 0}, {300, 0, 0}, {400, 0, 0}},
+       3,
+       {300, 0, 0},
+       {150, 0, 0},
+       {{0, 0, 0}, {100, 0, 0}, {300, 0, 0}, {400, 0, 0}},
+       1,
+       -1e6},
+  };
+  const std::vector<sPoint> headings = {{-1, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DoFuncData context;
+    EnvelopeSide work = BareSide(&context, 1000.0, 1.0, 3);
+    std::vector<EnvelopePointLocation> none;
+    const std::vector<sPLineVertex*> before = HangOn(&work, c.Line, {}, &none);
+    EnvelopePointLocation candidate{};
+    candidate.UnitIndex = 0;
+    candidate.Position = c.At;
+    AttachEnvelopePoint(&candidate, before[static_cast<size_t>(c.From)]);
+    PlaceMovedCandidateNoTrig(&work, &candidate, before[static_cast<size_t>(c.From)], c.Previous, headings,
+                              c.Reversing != 0);
+    ExpectLine(*work.Line, c.After);
+    EXPECT_EQ(candidate.EnvelopeVertex, sPLine::GetVertex(work.Line, c.Settles));
+    EXPECT_EQ(candidate.Forward, c.Reversing);
+    EXPECT_NEAR(candidate.FarPoint.x - c.At.x, c.FarX, 1e-6);
+    EXPECT_NEAR(candidate.FarPoint.y, c.At.y, 1e-6);
+    DetachEnvelopePoint(&candidate);
+  }
+}
+
+// The no-trigonometry edge pass between the vertices of two candidates
+// joined by an outline edge, (100,0) and (500,0), whichever of the two the
+// edge starts from, no bridging (bridge 1000). On side 3 a vertex is outside
+// the edge below it (y < 0), on side 2 above it; a vertex whose foot falls
+// beyond the edge's end after one fell within it is outside too. The others
+// go, a run at a time, up to the next vertex outside or to the stretch's end,
+// and the vertex before each run loses its keep mark.
+TEST_F(EnvelopeSidesTest, TheEdgePassWithoutAnglesRemovesTheRunsInsideAnOutlineEdge) {
+  struct Case {
+    const char* Name;
+    int32_t Side;
+    bool FromLater;  // the edge starts from the candidate at (500,0)
+    sPoint Fourth;   // the vertex between (300,-30) and (500,0)
+    std::vector<sPoint> After;
+    std::vector<int16_t> Keep;
+  };
+  const std::vector<sPoint> side3 = {{0, 0, 0}, {100, 0, 0}, {300, -30, 0}, {500, 0, 0}, {600, 0, 0}};
+  const Case cases[] = {
+      {"side 3", 3, false, {400, 40, 0}, side3, {1, 0, 0, 1, 1}},
+      {"side 3, from the later candidate", 3, true, {400, 40, 0}, side3, {1, 0, 0, 1, 1}},
+      {"side 3, a foot beyond the edge",
+       3,
+       false,
+       {550, 40, 0},
+       {{0, 0, 0}, {100, 0, 0}, {300, -30, 0}, {550, 40, 0}, {500, 0, 0}, {600, 0, 0}},
+       {1, 0, 1, 1, 1, 1}},
+      {"side 2",
+       2,
+       false,
+       {400, 40, 0},
+       {{0, 0, 0}, {100, 0, 0}, {200, 30, 0}, {400, 40, 0}, {500, 0, 0}, {600, 0, 0}},
+       {1, 1, 0, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DoFuncData context;
+    EnvelopeSide work = BareSide(&context, 1000.0, 1.0, c.Side);
+    std::vector<EnvelopePointLocation> none;
+    const std::vector<sPLineVertex*> before =
+        HangOn(&work, {{0, 0, 0}, {100, 0, 0}, {200, 30, 0}, {300, -30, 0}, c.Fourth, {500, 0, 0}, {600, 0, 0}}, {},
+               &none);
+    for (sPLineVertex* v : before) v->UserData1 = 1;
+    EnvelopePointLocation low{}, high{}, lowTwin{}, highTwin{};
+    low.Position = sPoint{100, 0, 0};
+    high.Position = sPoint{500, 0, 0};
+    low.Twin = &lowTwin;
+    high.Twin = &highTwin;
+    AttachEnvelopePoint(&low, before[1]);
+    AttachEnvelopePoint(&high, before[5]);
+    EnvelopePointLocation* from = c.FromLater ? &high : &low;
+    from->NextOfUnit = c.FromLater ? &low : &high;
+    EnvelopeEdgeNoTrig(&work, from);
+    ExpectLine(*work.Line, c.After);
+    std::vector<int16_t> keep;
+    for (const sPLineVertex* v = work.Line->FirstVertex; v; v = v->Next) keep.push_back(static_cast<int16_t>(v->UserData1));
+    EXPECT_EQ(keep, c.Keep);
+    EXPECT_EQ(low.EnvelopeVertex, sPLine::GetVertex(work.Line, 1));
+    EXPECT_EQ(high.EnvelopeVertex, sPLine::GetVertex(work.Line, static_cast<int32_t>(c.After.size()) - 2));
+    DetachEnvelopePoint(&low);
+    DetachEnvelopePoint(&high);
+  }
+}
+
 std::vector<Pose> Turn(int32_t steps, double radius = 10.75 * kMetre) {
   std::vector<Pose> poses;
   for (int32_t i = 0; i <= steps; ++i) {
@@ -1130,27 +1352,38 @@ std::vector<BandEdge> CutinBandEdges(const std::vector<sPoint>& unitOutline, int
 // m to 0.25 m in the neutral pose, where the body below lies from x 0 to 5.
 // An edge whose ends share an x never lies in the band, and a point on the
 // unit's axis is on neither side, though the pose's half turn leaves both a
-// rounding off in the last places.
+// rounding off in the last places. An edge that ends exactly at the band's
+// end (a step from the datum, ahead or behind) still reaches into it, that
+// rounding notwithstanding; a millimetre further it does not.
 TEST_F(EnvelopeSidesTest, AnEdgeAcrossTheUnitIsNeverInTheCutinBandAndAnAxisPointHasNoSide) {
   const std::vector<sPoint> nose = {{-0.1, 0, 0}, {-5, 1.25, 0}, {-5, -1.25, 0}};
+  const std::vector<sPoint> aheadFromStep = {{-0.25, 1.25, 0}, {-5, 1.25, 0}, {-5, -1.25, 0}, {-0.25, -1.25, 0}};
+  const std::vector<sPoint> aheadBeyondStep = {{-0.251, 1.25, 0}, {-5, 1.25, 0}, {-5, -1.25, 0}, {-0.251, -1.25, 0}};
+  const std::vector<sPoint> behindToStep = {{5, 1.25, 0}, {0.25, 1.25, 0}, {0.25, -1.25, 0}, {5, -1.25, 0}};
+  const std::vector<sPoint> behindBeyondStep = {{5, 1.25, 0}, {0.251, 1.25, 0}, {0.251, -1.25, 0}, {5, -1.25, 0}};
+  const std::vector<sPoint> body = Body();
   struct Case {
     const char* Name;
-    bool Nose;
+    const std::vector<sPoint>* Outline;
     int32_t Side;
     BandEdge Edge;
   };
   const Case cases[] = {
-      {"across the unit at its datum", false, 2, {0, -1.25, 0, 1.25, 0, 0}},
-      {"along the unit, its right", false, 2, {0, 1.25, 5, 1.25, 1, -1}},
-      {"along the unit, its left", false, 3, {0, -1.25, 5, -1.25, 1, 1}},
-      {"across the unit at its far end", false, 3, {5, -1.25, 5, 1.25, 0, 0}},
-      {"from the axis to the right", true, 2, {0.1, 0, 5, 1.25, 1, 0}},
-      {"from the axis to the left", true, 3, {0.1, 0, 5, -1.25, 1, 0}},
+      {"across the unit at its datum", &body, 2, {0, -1.25, 0, 1.25, 0, 0}},
+      {"along the unit, its right", &body, 2, {0, 1.25, 5, 1.25, 1, -1}},
+      {"along the unit, its left", &body, 3, {0, -1.25, 5, -1.25, 1, 1}},
+      {"across the unit at its far end", &body, 3, {5, -1.25, 5, 1.25, 0, 0}},
+      {"from the axis to the right", &nose, 2, {0.1, 0, 5, 1.25, 1, 0}},
+      {"from the axis to the left", &nose, 3, {0.1, 0, 5, -1.25, 1, 0}},
+      {"from the band's upper end", &aheadFromStep, 2, {0.25, 1.25, 5, 1.25, 1, -1}},
+      {"from a millimetre above it", &aheadBeyondStep, 2, {0.251, 1.25, 5, 1.25, 0, 0}},
+      {"to the band's lower end", &behindToStep, 2, {-5, 1.25, -0.25, 1.25, 1, -1}},
+      {"to a millimetre below it", &behindBeyondStep, 2, {-5, 1.25, -0.251, 1.25, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     bool found = false;
-    for (const BandEdge& e : CutinBandEdges(c.Nose ? nose : Body(), c.Side)) {
+    for (const BandEdge& e : CutinBandEdges(*c.Outline, c.Side)) {
       if (std::fabs(e.X1 - c.Edge.X1) > 1e-9 || std::fabs(e.Y1 - c.Edge.Y1) > 1e-9 ||
           std::fabs(e.X2 - c.Edge.X2) > 1e-9 || std::fabs(e.Y2 - c.Edge.Y2) > 1e-9)
         continue;

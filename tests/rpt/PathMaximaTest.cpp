@@ -174,6 +174,48 @@ TEST_F(PathMaximaTest, ALeaderLongerThanItsLimitIsCutAndItsArrowTurnsRound) {
   EXPECT_EQ(PointOf(sink_.Lines()[2], 1), "(-4,8,0)");
 }
 
+// The radius line's limit is its own length: in drawing units of one
+// internal unit each the line is whole and its arrowhead at the axle points
+// to the centre, whatever the length (the square of a root may come out an
+// ulp below or above the squared length it was taken from); in half units it
+// is cut to half and the arrowhead turns round.
+TEST_F(PathMaximaTest, ARadiusLineIsCutOnlyInDrawingUnitsSmallerThanOne) {
+  SyntheticPath path(Poses({std::atan(0.5)}), kForwards, 10.0);
+  DoFuncData context;
+  Prepare(path, &context);
+  struct Case {
+    const char* name;
+    double factor;
+    sPoint centre;
+    bool cut;
+  };
+  const Case cases[] = {{"whole units", 1.0, {0.37, -1.13, 0}, false},
+                        {"whole units, another length", 1.0, {-4, 8, 0}, false},
+                        {"whole units, a third", 1.0, {2.22, -3.39, 0}, false},
+                        {"half units", 0.5, {0.37, -1.13, 0}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScalingUnitDetails unit{};
+    unit.Factor = c.factor;
+    DrawingSettings settings{};
+    settings.DrawingUnits = &unit;
+    settings.UnitsPerDrawingUnit = 1.0;
+    context.Settings = &settings;
+    sink_ = CaptureSink();
+    sink_.Attach(&context);
+    const sPoint axle{0, 0, 0};
+    EXPECT_EQ(DrawMaximumRadiusLine(&context, nullptr, &axle, &c.centre), 1);
+    ASSERT_EQ(sink_.Lines().size(), 4u);
+    const double k = c.cut ? 0.5 : 1.0;
+    EXPECT_EQ(PointOf(sink_.Lines()[0], 1),
+              "(" + testing_support::Rounded(k * c.centre.x) + "," + testing_support::Rounded(k * c.centre.y) + ",0)");
+    const double u = std::atan2(c.centre.y, c.centre.x) + (c.cut ? kPi : 0.0);
+    EXPECT_EQ(PointOf(sink_.Lines()[1], 0), "(" + testing_support::Rounded(0.5 * std::cos(u - kPi / 6)) + "," +
+                                                testing_support::Rounded(0.5 * std::sin(u - kPi / 6)) + ",0)");
+  }
+  context.Settings = nullptr;
+}
+
 TEST_F(PathMaximaTest, ArticulationIsMarkedAtCouplingsInTheDirectionsAttributes) {
   SyntheticPath path(Poses({0, 0, 0}, {0.1, 0.4, 0.2}), kReverse, 10.0);
   DoFuncData context;

@@ -174,6 +174,34 @@ TEST_F(ServiceReportTest, OverlappingLabelsOfAUnitGetLongerLeadersThatAreKeptFor
   EXPECT_NEAR(length(lines[3]), 500000, 1e-6);
 }
 
+// A label's box is 1.05 text heights across the unit's axis and 1.1 text
+// widths along it ("L1": height 400000, width 240000): a second label of the
+// unit whose box would reach into the first one's gets the longer leader,
+// one that keeps clear of it the first length.
+TEST_F(ServiceReportTest, ALabelBoxReachesItsMarginsAcrossAndAlongTheUnit) {
+  struct Case {
+    const char* name;
+    int32_t dx, dy;  // the second attribute from the first, at (1000000, 2000000)
+    double leader;
+  };
+  const Case cases[] = {{"across, within 1.05 heights", 0, 415000, 950000},
+                        {"across, beyond 1.05 heights", 0, 430000, 500000},
+                        {"along, within 1.1 widths", 250000, 0, 950000},
+                        {"along, beyond 1.1 widths", 270000, 0, 500000}};
+  attributes_.reserve(2 * std::size(cases));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReleaseListMemory(context_.TempRecords.Head, nullptr, kTest, __LINE__);
+    context_.TempRecords = LinkedList();
+    ASSERT_EQ(Draw(Attribute(10101, 1000000, 2000000, u"L1")), 1);
+    ASSERT_EQ(Draw(Attribute(10101, 1000000 + c.dx, 2000000 + c.dy, u"L2")), 1);
+    const std::vector<const TextBox*> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_DOUBLE_EQ(boxes[0]->LeaderLength, 500000);
+    EXPECT_DOUBLE_EQ(boxes[1]->LeaderLength, c.leader);
+  }
+}
+
 TEST_F(ServiceReportTest, ALabelAtAHeadingOf120DegreesIsWrittenUprightFromItsFarLeftCorner) {
   ASSERT_EQ(Draw(Attribute(10101, 0, 1000000, u"Door"), Degrees(120)), 1);
   const std::vector<Primitive> texts = Of(kPrimitiveText);
@@ -202,6 +230,7 @@ TEST_F(ServiceReportTest, ALabelReadsUprightHoweverItsHeadingIsGiven) {
     double angle;  // degrees, up to a whole turn
   };
   const Case cases[] = {{"120 degrees", 120, true, 300},
+                        {"90 degrees, not within", 90, true, 270},
                         {"300 degrees", 300, false, 300},
                         {"-60 degrees", -60, false, 300},
                         {"-300 degrees", -300, false, 60},

@@ -229,6 +229,50 @@ TEST_F(SightLinesTest, CornersOrAnOffsetMakeTwoLinesPerMarker) {
   path->VerticalClearance = 0;
 }
 
+// The leading end is the further of the body's and the overall extent
+// along the unit (the front's smaller x, the rear's larger), and the corners
+// lie at the further of the body's side and half the wider of the two
+// widths. Here the body reaches 1.5 m ahead of the datum and 7 m behind it,
+// the overall 1 m and 7.5 m; the body's sides 1.2 m left and 2 m right, the
+// widths 2.5 m and 3 m (half the wider: 1.5 m). Heading pi: x runs
+// rearwards, y to the right.
+TEST_F(SightLinesTest, TheLeadingEndTakesTheFurthestExtents) {
+  struct Case {
+    const char* name;
+    int32_t reverse;
+    double endX;         // of both lines' ends
+    double leftY, rightY;
+  };
+  const Case cases[] = {{"forwards, 5 m on from the start", 0, 5 + 1.5, -1.5, 2},
+                        {"reversing, 2 m back from the cusp", 1, 3 - 7.5, -1.5, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lines_.clear();
+    PathHeader* path = c.reverse ? Driven({{0, 5}, {0, 5, kReverse}}) : Driven({{0, 20}});
+    SpineUnit& u = SpineUnitsOf(path->SpineVehicle)[0];
+    u.BodyMinX = -1.5;
+    u.OverallMinX = -1;
+    u.BodyMaxX = 7;
+    u.OverallMaxX = 7.5;
+    u.BodyMaxY = 1.2;
+    u.BodyMinY = -2;
+    u.OverallWidth = 2.5;
+    u.BodyWidth = 3;
+    sub_.SpacedOutlineNominalDistance = 100000000;
+    sub_.ForwardsTravelDistance = 5000000;
+    sub_.ReverseTravelDistance = 2000000;
+    sub_.DisplayFlags = 0x1;
+    PathPoint* at = c.reverse ? NextSection(FirstSection(path))->StartPoint : FirstPoint(path);
+    ASSERT_EQ(DrawAt(at), 1);
+    ASSERT_EQ(lines_.size(), 2u);
+    EXPECT_NEAR(lines_[0].To.x, c.endX, 1e-9);
+    EXPECT_NEAR(lines_[0].To.y, c.leftY, 1e-9);
+    EXPECT_NEAR(lines_[1].To.x, c.endX, 1e-9);
+    EXPECT_NEAR(lines_[1].To.y, c.rightY, 1e-9);
+  }
+  sub_.DisplayFlags = 0;
+}
+
 TEST_F(SightLinesTest, TheEyeIsTheDriversWhenAskedOrOnAVerticalClearancePath) {
   PathHeader* path = Driven({{0, 20}});
   sub_.SpacedOutlineNominalDistance = 100000000;
