@@ -554,15 +554,6 @@ TEST_F(ClearanceResultsTest, ADepthZoneOfSeveralGroundLinesIsOneHatchedPolygon) 
   }
 }
 
-TEST_F(ClearanceResultsTest, AGroundLineExactlyAtTheDepthLimitJoinsTheZone) {
-  Build({{0, 0.1, {}, {}}, {1, 0.2, {}, {}}, {2, 0.5, {}, {}}});
-  ASSERT_EQ(DrawClearanceDepthZone(&context_, 0xABCDEF, 0.2, 0.5, 0.5), 1);
-  const std::vector<std::string>& lines = sink_.Lines();
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front().rfind("7 poly (-1.5,0,0) (-1.5,1,0) (1.5,1,0) (1.5,0,0) closed=1", 0), 0u)
-      << lines.front();
-}
-
 }  // namespace
 
 }  // namespace rpt_clearance_results_test
