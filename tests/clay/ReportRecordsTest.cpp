@@ -236,6 +236,9 @@ TEST_F(ReportRecordsTest, CuttingBackThePathStartMovesTheOffsetsAndThePathRelati
       {"scale 0 counts as 1", 0.0, 2500000.0, {500000}},
       {"at scale 2 the stored offsets move by half", 2.0, 2500000.0, {750000, 1750000}},
       {"no distance", 1.0, 0.0, {2000000, 3000000}},
+      // Only offsets beyond the cut stay; the cut is truncated to whole units.
+      {"an offset at the cut itself goes", 1.0, 2000000.0, {1000000}},
+      {"a cut a fraction short of an offset keeps it", 1.0, 1999999.9, {1, 1000001}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
