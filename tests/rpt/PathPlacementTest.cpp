@@ -300,6 +300,7 @@ TEST_F(DiscretePlacementTest, EachFlagPicksItsPointsAndEachDirectionItsPass) {
       {"each section's start; a start point belongs to the section before", 0x1000, -1, {"0", "2", "4", "6"}},
       {"where the direction changes", 0x400, -1, {"4", "6"}},
       {"direction changes give way to section starts", 0x1400, -1, {"0", "2", "4", "6"}},
+      {"direction changes give way to section requests", 0x2400, -1, {"100", "200", "400", "300"}},
       {"start of a later drive model", 0x800, -1, {"2"}},
       {"a later drive model at the request before it", 0x80, -1, {"100"}},
       {"each section's request", 0x2000, -1, {"100", "200", "400", "300"}},

@@ -92,11 +92,14 @@ TEST_F(PipelineTest, OutlineSubReportsWithoutShapeGroupsDrawNothing) {
   missing->DiscreteOutlineAttributes.ReportFlags |= 1;
   EnableOnly({body, missing});
   OutlinesOf(body)->Plain.OMID[0] = kOutlineIdNone;  // asks for no outline at all
+  missing->DiscreteOutlineAttributes.OutlineDirty = 0;
   context_.UseGlobalOutputMask = 1;
   Settings->ReportOutputMask = 0x8;
   EXPECT_EQ(ProcessReports(&context_), 1);
   EXPECT_EQ(SubReportPasses(), Passes{});
   EXPECT_EQ(OutlinesOf(body)->Plain.OMID[0], kOutlineIdNone);
+  // Its tables stay empty, unchanged, and its outlines are to be built anew.
+  EXPECT_EQ(missing->DiscreteOutlineAttributes.OutlineDirty, 1);
 }
 
 int32_t TriangleBuild(PathHeader* path, SubReport_Header*, ShapeOutlineExtents*, int32_t, int32_t, int32_t, int32_t,
