@@ -236,6 +236,9 @@ TEST_F(ReportRecordsTest, CuttingBackThePathStartMovesTheOffsetsAndThePathRelati
       {"scale 0 counts as 1", 0.0, 2500000.0, {500000}},
       {"at scale 2 the stored offsets move by half", 2.0, 2500000.0, {750000, 1750000}},
       {"no distance", 1.0, 0.0, {2000000, 3000000}},
+      // Only offsets beyond the cut stay; the cut is truncated to whole units.
+      {"an offset at the cut itself goes", 1.0, 2000000.0, {1000000}},
+      {"a cut a fraction short of an offset keeps it", 1.0, 1999999.9, {1, 1000001}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -502,8 +505,19 @@ TEST_F(ReportRecordsTest, DefaultColoursReachTheMatchingInternalSubReports) {
   SubReport_Header* untouched = find(internal, other);
   ASSERT_NE(untouched, nullptr);
   const int32_t untouchedColour = untouched->DiscreteOutlineAttributes.Attributes[0].RGB;
+  // An origin is matched by its group too: one of another group gives nothing.
+  const Case origin{"the origin", kSubReportOrigin, 0, 0};
+  SubReport_Header* originFrom = CreateSubReport(&Defaults()->DefaultMainReportSettings, kSubReportOrigin, 0);
+  SubReport_Header* originTo = find(internal, origin);
+  ASSERT_NE(originFrom, nullptr);
+  ASSERT_NE(originTo, nullptr);
+  originFrom->ShapeGroupTypeID = originTo->ShapeGroupTypeID + 3;
+  originFrom->DiscreteOutlineAttributes.Attributes[0].RGB = 0x0101F0;
+  const int32_t originColour = originTo->DiscreteOutlineAttributes.Attributes[0].RGB;
 
   ASSERT_EQ(CopyDefaultReportColoursToInternalReport(), 1);
+  EXPECT_EQ(originTo->DiscreteOutlineAttributes.Attributes[0].RGB, originColour);
+  ReleaseSubReport(&originFrom);
   colour = 0x010100;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -375,6 +375,11 @@ TEST_F(LabelAtPointTest, ALabelTurnedPastAQuarterTurnIsDrawnUprightWithItsFlippe
       {"100 degrees reads -80, flipped", 100, -80, true},
       {"30 degrees stays", 30, 30, false},
       {"-135 degrees reads 45, flipped", -135, 45, true},
+      // Only an angle beyond a quarter turn either way is turned over.
+      {"89.9 degrees stays", 89.9, 89.9, false},
+      {"90.1 degrees reads -89.9, flipped", 90.1, -89.9, true},
+      {"-89.9 degrees stays", -89.9, -89.9, false},
+      {"-90.1 degrees reads 89.9, flipped", -90.1, 89.9, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -278,14 +278,23 @@ TEST_F(PathItemsTest, TheExtentsSinkWidensByEachPrimitivesGeometry) {
 }
 
 TEST_F(PathItemsTest, TheExtentsOfAPathAreTheBoxOfWhatItDraws) {
-  OnlyItems({&path_->Graphics.TowLineAttributes});
-  AskForGripLines(0.5, 0x8);
-  sPoint low{7, 7, 7}, high{7, 7, 7};
-  EXPECT_EQ(CalculatePathExtents(path_, 0, &low, &high), 1);
-  EXPECT_DOUBLE_EQ(low.x, 1);
-  EXPECT_DOUBLE_EQ(low.y, 1.5);
-  EXPECT_DOUBLE_EQ(high.x, 1 + length_);
-  EXPECT_DOUBLE_EQ(high.y, 2);
+  struct Case {
+    const char* Name;
+    double Shift;  // of the second grip line, below the first at y = 2
+    double LowY;
+  };
+  // A box of no height is still a box: its two corners are kept.
+  for (const Case& c : {Case{"two lines apart", 0.5, 1.5}, Case{"both lines on one y", 0, 2}}) {
+    SCOPED_TRACE(c.Name);
+    OnlyItems({&path_->Graphics.TowLineAttributes});
+    AskForGripLines(c.Shift, 0x8);
+    sPoint low{7, 7, 7}, high{7, 7, 7};
+    EXPECT_EQ(CalculatePathExtents(path_, 0, &low, &high), 1);
+    EXPECT_DOUBLE_EQ(low.x, 1);
+    EXPECT_DOUBLE_EQ(low.y, c.LowY);
+    EXPECT_DOUBLE_EQ(high.x, 1 + length_);
+    EXPECT_DOUBLE_EQ(high.y, 2);
+  }
 }
 
 int32_t TextOnlyWarnings(CorvaldCadEntity*, DoFuncData* context, LinkedList*, const WarningSymbolTypeMap*,

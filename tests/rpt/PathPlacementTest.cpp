@@ -226,6 +226,13 @@ TEST_F(PathPlacementTest, NumberLabelsAreSpreadAlongThePathLine) {
       {"labels only, a short path: at a quarter and three quarters", 0x101, 10, {"5", "4", "5", "4"}, {"3", "8"}},
       {"line and labels", 0x301, 10, {"7", "5", "4", "5", "4"}, {"3", "8"}},
       {"a long path: every 33 m from 16.5 m", 0x101, 100, {"5", "4", "5", "4", "5", "4"}, {"17", "50", "83"}},
+      // The sum must pass a threshold: 12 m are labelled past 3 m and 9 m.
+      {"a sum equal to a threshold waits for the next point", 0x101, 12, {"5", "4", "5", "4"}, {"4", "10"}},
+      // Up to 33 m the labels go at a quarter and three quarters; from 33 m
+      // on they are 33 m apart, the first at 16.5 m.
+      {"32 m: halves of 16 m", 0x101, 32, {"5", "4", "5", "4"}, {"9", "25"}},
+      {"33 m: one spacing of 33 m", 0x101, 33, {"5", "4"}, {"17"}},
+      {"34 m: one spacing of 33 m", 0x101, 34, {"5", "4"}, {"17"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -293,6 +300,7 @@ TEST_F(DiscretePlacementTest, EachFlagPicksItsPointsAndEachDirectionItsPass) {
       {"each section's start; a start point belongs to the section before", 0x1000, -1, {"0", "2", "4", "6"}},
       {"where the direction changes", 0x400, -1, {"4", "6"}},
       {"direction changes give way to section starts", 0x1400, -1, {"0", "2", "4", "6"}},
+      {"direction changes give way to section requests", 0x2400, -1, {"100", "200", "400", "300"}},
       {"start of a later drive model", 0x800, -1, {"2"}},
       {"a later drive model at the request before it", 0x80, -1, {"100"}},
       {"each section's request", 0x2000, -1, {"100", "200", "400", "300"}},
@@ -352,6 +360,8 @@ TEST_F(DiscretePlacementTest, ListedDistancesDrawAtTheFirstPointAtOrBeyondEach) 
       {"two within one step draw twice there; those before the range are skipped", 1, -1, {1, 4, 4.5, 5, 30},
        {"4", "5", "5"}},
       {"the walk ends at the start of the section that follows the range's end", 0, 1, {2, 5, 6}, {"2", "5"}},
+      // Only offsets short of the range's first point (3 m) are skipped.
+      {"an offset at the range's first point draws there", 1, -1, {2.999, 3, 3.001}, {"3", "4"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

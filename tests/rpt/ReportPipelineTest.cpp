@@ -92,11 +92,14 @@ TEST_F(PipelineTest, OutlineSubReportsWithoutShapeGroupsDrawNothing) {
   missing->DiscreteOutlineAttributes.ReportFlags |= 1;
   EnableOnly({body, missing});
   OutlinesOf(body)->Plain.OMID[0] = kOutlineIdNone;  // asks for no outline at all
+  missing->DiscreteOutlineAttributes.OutlineDirty = 0;
   context_.UseGlobalOutputMask = 1;
   Settings->ReportOutputMask = 0x8;
   EXPECT_EQ(ProcessReports(&context_), 1);
   EXPECT_EQ(SubReportPasses(), Passes{});
   EXPECT_EQ(OutlinesOf(body)->Plain.OMID[0], kOutlineIdNone);
+  // Its tables stay empty, unchanged, and its outlines are to be built anew.
+  EXPECT_EQ(missing->DiscreteOutlineAttributes.OutlineDirty, 1);
 }
 
 int32_t TriangleBuild(PathHeader* path, SubReport_Header*, ShapeOutlineExtents*, int32_t, int32_t, int32_t, int32_t,
@@ -723,18 +726,23 @@ TEST_F(PipelineTest, TheReferenceAndChassisRowsAreDrawnWithTheDragsChanges) {
   struct Case {
     int32_t DetailedDrag;
     int32_t ReferenceFlags;  // the reference's outline flags while it is drawn
+    int32_t Clearance;       // the drag clearance; only above 0 does it widen
+    int32_t OffsetOn;        // the first offset as the envelope pass sees it
+    int32_t Offset;
   };
-  for (const Case& c : {Case{0, 0x100 | 0x20}, Case{1, 0x100}}) {
-    SCOPED_TRACE(c.DetailedDrag);
+  for (const Case& c : {Case{0, 0x100 | 0x20, 500000, 1, 500000}, Case{1, 0x100, 500000, 1, 500000},
+                        Case{0, 0x100 | 0x20, 1, 1, 1}, Case{0, 0x100 | 0x20, 0, 0, 300000}}) {
+    SCOPED_TRACE(testing::Message() << c.DetailedDrag << " " << c.Clearance);
     context_.DetailedDrag = c.DetailedDrag;
+    Settings->ActiveSystemSettings.ClearanceDistance = c.Clearance;
     DragSeens().clear();
     EXPECT_EQ(ProcessReports(&context_), 1);
     ASSERT_EQ(DragSeens().size(), 4u);  // envelope and discrete of each row
     for (size_t i = 0; i < 4; ++i) {
       const DragSeen& seen = DragSeens()[i];
       EXPECT_EQ(seen.Owner, i < 2 ? "506/-2" : "508");
-      EXPECT_EQ(seen.OffsetOn, i % 2 == 0 ? 1 : 0);  // the envelope pass sees the first offset on
-      EXPECT_EQ(seen.Offset, 500000);
+      EXPECT_EQ(seen.OffsetOn, i % 2 == 0 ? c.OffsetOn : 0);  // the envelope pass sees the first offset on
+      EXPECT_EQ(seen.Offset, c.Offset);
       EXPECT_EQ(seen.OutlineFlags, i < 2 ? c.ReferenceFlags : 0x100);
     }
     EXPECT_EQ(reference->DiscreteOutlineFlags, 0x100 | 0x2);
