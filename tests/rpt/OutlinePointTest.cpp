@@ -333,6 +333,30 @@ TEST_F(OutlinePointTest, AckermannWheelsTurnAboutTheCentreOfTurn) {
   EXPECT_NEAR(ElementHeading(point, 0, 1, Polar(0, 0)), std::atan(4.0 / 3.0), 1e-12);
 }
 
+// An equally spaced bogie axle at x -4 with three wheelsets 1 apart and its
+// pivot 0.5 behind: a front one is measured from -4 - 1 + 0.5 = -4.5, so a
+// wheel at (4, 1), sqrt(32) from the centre (0, -3), turns by
+// asin(4.5 / sqrt(32)).
+TEST_F(OutlinePointTest, AnEquallySpacedBogieAxleIsMeasuredFromItsFrontWheelsetAndPivot) {
+  PathHeader* path = Truck({{0, 1}});
+  ASSERT_NE(path, nullptr);
+  PathPoint* point = LastPoint(path);
+  UnitLocation& l = UnitLocationsOf(point)[0];
+  l.Point = {0, 0, 0};
+  l.Angle = 0;
+  l.EFCutInPtOffset = 0;
+  SpineUnit& unit = *SpineUnitOf(path, 0);
+  unit.EFSteeredAxleOffset = -4;
+  SpineAxle& axle = unit.FrontAxles[1];
+  axle.Type = -30;
+  axle.Offset.x = -4;
+  axle.TotalBogieAxles = 3;
+  axle.BogieAxleSpacing = 1;
+  axle.BogiePivotOffset = 0.5;
+  point->PhysicalSteeringAngle = std::atan(4.0 / 3.0);
+  EXPECT_NEAR(ElementHeading(point, 0, 1, Polar(-4, 1)), std::asin(4.5 / std::sqrt(32.0)), 1e-12);
+}
+
 TEST_F(OutlinePointTest, AWheelFurtherAsideThanItsCentreOfTurnTurnsAQuarterTurn) {
   PathHeader* path = Truck({{0, 1}});
   ASSERT_NE(path, nullptr);
