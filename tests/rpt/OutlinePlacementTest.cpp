@@ -245,7 +245,6 @@ TEST_F(ShapeAtPointTest, TheDirectionAndTheDrawFlagsChooseWhatIsDrawn) {
     envelope_fixture::Outline outline;
     outline.Add(0, {{0, 1, 0}, {-2, 1, 0}, {-2, -1, 0}});
     outline.Finish();
-  for (ShapeElement* e : ElementsOfModel(outline.model)) e->CalcOnly = 0;
     for (ShapeElement* e : ElementsOfModel(outline.model)) e->CalcOnly = 0;
     static_cast<ShapeElement*>(outline.model->Elements.Head)->DrawFlags = c.DrawFlags;
     DoFuncData context;
