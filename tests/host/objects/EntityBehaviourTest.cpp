@@ -1,5 +1,6 @@
 // The host's edits of the system's objects: erase with linked entities,
 // grips and transforms handed to the kind's handlers.
+#include <numbers>
 #include <vector>
 
 #include "clay/CLAY_Lists.h"
@@ -195,6 +196,35 @@ TEST_F(EntityBehaviourTest, OnlyRigidTransformsReachTheKind) {
   EXPECT_EQ(path->CoreRecord->HostData.InHostTransform, 0);
   EXPECT_EQ(path->CoreRecord->HostData.LastUpdateStamp, 12);
   path->close();
+}
+
+// A rotation keeps every length, whatever rounding its sines and cosines
+// carry (the length of a turned unit vector can come out a last bit short
+// of 1); a transform that changes lengths, in any direction, is refused.
+TEST_F(EntityBehaviourTest, EveryRotationIsTakenAndEveryStretchRefused) {
+  const double degree = std::numbers::pi / 180.0;
+  const KvGePoint3d centre{3, 4, 0};
+  struct Case {
+    const char* name;
+    KvGeMatrix3d transform;
+    Kv::ErrorStatus expected;
+  };
+  const Case cases[] = {
+      {"3 degrees about a point", KvGeMatrix3d::rotation(3 * degree, KvGeVector3d{0, 0, 1}, centre), Kv::eOk},
+      {"30 degrees about a point", KvGeMatrix3d::rotation(30 * degree, KvGeVector3d{0, 0, 1}, centre), Kv::eOk},
+      {"-135 degrees about a point", KvGeMatrix3d::rotation(-135 * degree, KvGeVector3d{0, 0, 1}, centre), Kv::eOk},
+      {"a mirror in the y axis", KvGeMatrix3d::scaling(-1.0, 1.0, 1.0), Kv::eOk},
+      {"a uniform scale of 2", KvGeMatrix3d::scaling(2.0, centre), Kv::eTransformRefused},
+      {"a uniform scale of 1.001", KvGeMatrix3d::scaling(1.001), Kv::eTransformRefused},
+      {"a stretch along y only", KvGeMatrix3d::scaling(1.0, 2.0, 1.0), Kv::eTransformRefused},
+  };
+  for (const Case& c : cases) {
+    calls.transforms = 0;
+    swpaPathData* path = Open(Kv::kForWrite);
+    EXPECT_EQ(path->transformBy(c.transform), c.expected) << c.name;
+    EXPECT_EQ(calls.transforms, c.expected == Kv::eOk ? 1 : 0) << c.name;
+    path->close();
+  }
 }
 
 TEST_F(EntityBehaviourTest, GripsMoveOnceEachAndTheirEditStateFollowsTheHost) {
