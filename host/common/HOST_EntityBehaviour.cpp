@@ -315,9 +315,10 @@ Kv::ErrorStatus swpaCorvaldGeneralEntity::subMoveGripPointsAt(const KvDbVoidPtrA
   if (!CoreRecord || !CoreRecord->HostData.GripList.Grips.Head) return Kv::eOk;
   const size_t first = Settings && Settings->MoveFirstGripSetting && appData.size() > 1 ? 1 : 0;
   for (size_t i = first; i < appData.size(); ++i) {
-    if (std::find(appData.begin() + static_cast<std::ptrdiff_t>(first), appData.begin() + static_cast<std::ptrdiff_t>(i),
-                  appData[i]) != appData.begin() + static_cast<std::ptrdiff_t>(i))
-      continue;
+    // A grip given earlier in the array (the first one left out included)
+    // is not moved again.
+    const auto at = appData.begin() + static_cast<std::ptrdiff_t>(i);
+    if (std::find(appData.begin(), at, appData[i]) != at) continue;
     MoveGrip(ExternalFunctions, CoreRecord, static_cast<DwgEntityGrip*>(appData[i]), offset);
   }
   return Kv::eOk;

@@ -265,6 +265,41 @@ int32_t GripsDone() {
   return 1;
 }
 
+// With the first-grip setting, the first grip of a move of several is left
+// out; a grip that comes again later in the array is the same grip and is
+// left out with it. Without the setting each grip moves once.
+TEST_F(EntityBehaviourTest, TheFirstGripLeftOutStaysOutWhenItComesAgain) {
+  swpaPathData* path = Open(Kv::kForWrite);
+  KvDbGripDataPtrArray grips;
+  ASSERT_EQ(path->getGripPoints(grips, 1.0, 5, KvGeVector3d{0, 0, 1}, 0), Kv::eOk);
+  ASSERT_EQ(grips.size(), 3u);
+  void* g0 = grips[0]->appData();
+  void* g1 = grips[1]->appData();
+  void* g2 = grips[2]->appData();
+  struct Case {
+    const char* name;
+    int32_t moveFirst;
+    KvDbVoidPtrArray given;
+    std::vector<void*> moved;
+  };
+  const Case cases[] = {
+      {"first again at the end", 1, {g0, g1, g0}, {g1}},
+      {"first twice", 1, {g0, g0}, {}},
+      {"first and two others", 1, {g0, g1, g2}, {g1, g2}},
+      {"a single grip", 1, {g0}, {g0}},
+      {"no setting, first again", 0, {g0, g1, g0}, {g0, g1}},
+  };
+  for (const Case& c : cases) {
+    calls.moved.clear();
+    Settings->MoveFirstGripSetting = c.moveFirst;
+    EXPECT_EQ(path->moveGripPointsAt(c.given, KvGeVector3d{1, 0, 0}, 0), Kv::eOk) << c.name;
+    EXPECT_EQ(std::vector<void*>(calls.moved.begin(), calls.moved.end()), c.moved) << c.name;
+  }
+  Settings->MoveFirstGripSetting = 0;
+  path->close();
+  for (KvDbGripData* grip : grips) delete grip;
+}
+
 // The host's grip statuses: grips done (0) and grips to be deleted (1) tell
 // the kind, with or without a record; 1 also lets the grips go; any other
 // status does nothing.
