@@ -11,6 +11,8 @@
 #include "EntityFunctions.h"
 #include "host/common/HOST_ObjectClasses.h"
 #include "host/common/HOST_ObjectIds.h"
+#include "Junctions.h"
+#include "Parking.h"
 #include "db/DB_WarningSymbols.h"
 #include "dwg/DWG_Drawing.h"
 #include "kovex/girecording.h"
@@ -574,6 +576,33 @@ TEST_F(EntityBehaviourTest, AChangedLinkedObjectMarksTheObjectUntilItChangesAgai
   EXPECT_DOUBLE_EQ(atStart->Location.y, start.y);
   EXPECT_DOUBLE_EQ(atEnd->Location.x, end.x);
   EXPECT_DOUBLE_EQ(atEnd->Location.y, end.y);
+
+  // A junction is marked once, at its centre; a parking row has no place
+  // for the mark.
+  auto* junction = new swpaJunction();
+  ASSERT_EQ(CreateJunction(0, SettingsOf(db_), &junction->CoreRecord, kJunctionKindRoundabout, nullptr), 1);
+  AsJunction(junction->CoreRecord)->Location = sPoint{120, -35, 0};
+  AppendToModelSpace(db_, junction);
+  CorvaldCadEntity* junctionRecord = junction->CoreRecord;
+  const KvDbObjectId junctionId = junction->objectId();
+  junction->close();
+  const KvDbObjectId junctionLine = Dependent(db_, junctionId);
+  ASSERT_EQ(LinkedChangeSymbols(junctionRecord), 1);
+  const auto* atCentre = static_cast<WarningSymbol*>(junctionRecord->HostData.WarningSymbols.Head);
+  EXPECT_EQ(atCentre->Location.x, 120);
+  EXPECT_EQ(atCentre->Location.y, -35);
+  MoveLine(junctionLine);
+  EXPECT_EQ(LinkedChangeSymbols(junctionRecord), 0);
+
+  auto* row = new swpaParkingData();
+  ParkingRowDetails* rowRecord = nullptr;
+  ASSERT_EQ(CreateParkingRow(0, SettingsOf(db_), &rowRecord), 1);
+  row->CoreRecord = reinterpret_cast<CorvaldCadEntity*>(rowRecord);
+  AppendToModelSpace(db_, row);
+  const KvDbObjectId rowId = row->objectId();
+  row->close();
+  Dependent(db_, rowId);
+  EXPECT_EQ(LinkedChangeSymbols(reinterpret_cast<CorvaldCadEntity*>(rowRecord)), 0);
 }
 
 }  // namespace
