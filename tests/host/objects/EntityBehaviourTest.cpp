@@ -6,6 +6,7 @@
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Matrix.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_sChar.h"
 #include "CorvaldCadEntity.h"
 #include "dwg/DWG_Grips.h"
 #include "EntityFunctions.h"
@@ -16,7 +17,9 @@
 #include "db/DB_WarningSymbols.h"
 #include "dwg/DWG_Drawing.h"
 #include "kovex/girecording.h"
+#include "kovex/host.h"
 #include "kovex/kvdbents.h"
+#include "kovex/kved.h"
 #include "PathBuilder.h"
 #include "Paths.h"
 #include "ObjectsTestSupport.h"
@@ -258,6 +261,58 @@ TEST_F(EntityBehaviourTest, GripsMoveOnceEachAndTheirEditStateFollowsTheHost) {
   status(grips[0], pathId_, 2);
   EXPECT_EQ(host.GripEditActive, 0);
   EXPECT_EQ(calls.editEnds, (std::vector<int32_t>{0, 1}));
+  for (KvDbGripData* grip : grips) delete grip;
+}
+
+const void* listed = nullptr;
+int32_t ListEntry(void* core) {
+  listed = core;
+  kvutPrintf(u"the kind's listing\n");
+  return 1;
+}
+
+// A listing is the host's own lines first, then the kind's listing of the
+// core record.
+TEST_F(EntityBehaviourTest, AListingIsTheHostsThenTheKinds) {
+  functions_.ListFunc = reinterpret_cast<EntityHandlerFn>(ListEntry);
+  swpaPathData* path = Open(Kv::kForRead);
+  listed = nullptr;
+  kovex::ClearTranscript();
+  path->list();
+  const std::u16string& printed = kovex::Transcript();
+  const size_t host = printed.find(u"swpaPathData  Layer: ");
+  const size_t kind = printed.find(u"the kind's listing");
+  ASSERT_NE(host, std::u16string::npos);
+  ASSERT_NE(kind, std::u16string::npos);
+  EXPECT_LT(host, kind);
+  EXPECT_EQ(listed, path->CoreRecord);
+  path->close();
+}
+
+// A grip's tip: the text of its message when it names one, else the text it
+// carries, else nothing.
+int32_t DefineTippedGrips(void* core, double, DwgEntityGripList* list) {
+  const sPoint at{0, 0, 0};
+  NewDwgEntityGrip(list, core, 1, 0, &at, 0, nullptr)->TipID = 11247;
+  DwgEntityGrip* own = NewDwgEntityGrip(list, core, 1, 1, &at, 0, nullptr);
+  own->TipID = -11247;  // its text is built already
+  CopyTosChar(kFile, __LINE__, &own->TipText, u"Drag the end");
+  NewDwgEntityGrip(list, core, 1, 2, &at, 0, nullptr);
+  return 1;
+}
+
+TEST_F(EntityBehaviourTest, AGripsTipIsItsMessageOrItsOwnText) {
+  functions_.DefineGripsFunc = reinterpret_cast<EntityHandlerFn>(DefineTippedGrips);
+  swpaPathData* path = Open(Kv::kForRead);
+  KvDbGripDataPtrArray grips;
+  ASSERT_EQ(path->getGripPoints(grips, 1.0, 5, KvGeVector3d{0, 0, 1}, 0), Kv::eOk);
+  path->close();
+  const std::u16string expected[] = {u"Pathora is out of memory.", u"Drag the end", u""};
+  ASSERT_EQ(grips.size(), std::size(expected));
+  for (size_t i = 0; i < grips.size(); ++i) {
+    ASSERT_NE(grips[i]->toolTipFunc(), nullptr) << i;
+    EXPECT_EQ(std::u16string(grips[i]->toolTipFunc()(grips[i])), expected[i]) << i;
+  }
   for (KvDbGripData* grip : grips) delete grip;
 }
 
