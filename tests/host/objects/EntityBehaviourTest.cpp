@@ -38,6 +38,9 @@ struct Calls {
   std::vector<DwgEntityGrip*> moved;
   std::vector<int32_t> editEnds;
   uint8_t inHostTransformSeen = 0;
+  // The record's flags while the last grip moved: InJig, IsDragging,
+  // InHostTransform.
+  uint8_t moveFlagsSeen[3] = {};
 } calls;
 
 int32_t Box(WindowHandle, int32_t textId, int32_t, int32_t, const char16_t*, const char16_t*) {
@@ -57,7 +60,11 @@ int32_t DefineGrips(void* core, double, DwgEntityGripList* list) {
   }
   return 1;
 }
-int32_t MoveGrip(void*, DwgEntityGrip* grip, const sPoint* point, int16_t*) {
+int32_t MoveGrip(void* core, DwgEntityGrip* grip, const sPoint* point, int16_t*) {
+  const HostInterfaceData& host = static_cast<CorvaldCadEntity*>(core)->HostData;
+  calls.moveFlagsSeen[0] = host.InJig;
+  calls.moveFlagsSeen[1] = host.IsDragging;
+  calls.moveFlagsSeen[2] = host.InHostTransform;
   calls.moved.push_back(grip);
   grip->Point = *point;
   return 1;
@@ -400,11 +407,12 @@ TEST_F(EntityBehaviourTest, AGripMovedOnTheObjectAsksForTheMaintainPass) {
     bool gripOfAnotherPath;
     uint8_t inJig;
     uint8_t marked;
+    uint8_t dragFlagsDuringMove;  // InJig and IsDragging while the kind moves the grip
   };
   const Case cases[] = {
-      {"the object's own grip", false, 0, 1},
-      {"a grip of the object dragged as a copy", true, 0, 0},
-      {"moved while a jig drags", false, 1, 0},
+      {"the object's own grip", false, 0, 1, 0},
+      {"a grip of the object dragged as a copy", true, 0, 0, 1},
+      {"moved while a jig drags", false, 1, 0, 1},
   };
   const KvDbObjectId otherId = AddPath(db_);
   swpaPathData* other = nullptr;
@@ -418,6 +426,9 @@ TEST_F(EntityBehaviourTest, AGripMovedOnTheObjectAsksForTheMaintainPass) {
     host.NeedsMaintenance = 0;
     host.DrawingSettings->MaintenancePending = 0;
     host.InJig = c.inJig;
+    host.IsDragging = c.inJig;
+    Settings->CommandStamp = 31;
+    host.LastUpdateStamp = 0;
     KvDbGripDataPtrArray grips;
     ASSERT_EQ(path->getGripPoints(grips, 1.0, 5, KvGeVector3d{0, 0, 1}, 0), Kv::eOk) << c.name;
     ASSERT_EQ(grips.size(), 3u) << c.name;
@@ -427,7 +438,14 @@ TEST_F(EntityBehaviourTest, AGripMovedOnTheObjectAsksForTheMaintainPass) {
     EXPECT_EQ(host.NeedsMaintenance, c.marked) << c.name;
     EXPECT_EQ(host.DrawingSettings->MaintenancePending, c.marked) << c.name;
     EXPECT_EQ(host.InJig, c.inJig) << c.name;
+    EXPECT_EQ(host.IsDragging, c.inJig) << c.name;
+    EXPECT_EQ(calls.moveFlagsSeen[0], c.dragFlagsDuringMove) << c.name;
+    EXPECT_EQ(calls.moveFlagsSeen[1], c.dragFlagsDuringMove) << c.name;
+    EXPECT_EQ(calls.moveFlagsSeen[2], 1) << c.name;
+    EXPECT_EQ(host.InHostTransform, 0) << c.name;
+    EXPECT_EQ(host.LastUpdateStamp, 31) << c.name;
     host.InJig = 0;
+    host.IsDragging = 0;
     path->close();
     calls.moved.clear();
     for (KvDbGripData* grip : grips) delete grip;
