@@ -251,7 +251,7 @@ TEST_F(DrawBridgeTest, LineTypeScaleIsTheEntitysTimesTheAttributes) {
   ASSERT_EQ(kvdbOpenObject(entity, entity_->objectId(), Kv::kForWrite), Kv::eOk);
   entity->setLinetypeScale(2.0);
   entity->close();
-  for (const auto& [scale, expected] : {std::pair{500, 1.0}, std::pair{0, 2.0}}) {
+  for (const auto& [scale, expected] : {std::pair{500, 1.0}, std::pair{1, 0.002}, std::pair{0, 2.0}}) {
     attributes_.LineTypeScale = scale;
     entity_->drawer = [this](DoFuncData* c) {
       c->CurrentAttributes = &attributes_;
@@ -467,15 +467,18 @@ TEST_F(DrawBridgeTest, APolylineEndingOnItsStartIsDrawnClosedWithoutTheRepeat) {
     std::vector<sPoint> points;
     GiKind kind;
     uint32_t count;
+    bool closed = false;  // the primitive comes closed
   };
   const Row rows[] = {
       {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}}, GiKind::kPolygon, 4},
       {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}}, GiKind::kPolygon, 3},
       {{{0, 0, 0}, {1, 0, 0}, {0, 0, 0}}, GiKind::kPolyline, 3},  // three points are too few
       {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 1}}, GiKind::kPolyline, 4},  // z differs
+      {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, GiKind::kPolygon, 3, true},       // closed, three points
+      {{{0, 0, 0}, {1, 0, 0}}, GiKind::kPolyline, 2, true},                 // closed, two are too few
   };
   for (const Row& row : rows) {
-    entity_->drawer = [&](DoFuncData* c) { EmitPolyline(c, row.points); };
+    entity_->drawer = [&](DoFuncData* c) { EmitPolyline(c, row.points, row.closed); };
     GiRecording recording;
     Draw(recording);
     ASSERT_EQ(recording.primitives().size(), 1u);

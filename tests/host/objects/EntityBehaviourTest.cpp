@@ -570,6 +570,12 @@ TEST_F(EntityBehaviourTest, GripsWithGlyphsOrAnchorsAreDrawnByTheObject) {
   line = &recording.primitives().back();
   ASSERT_EQ(line->count, 2u);
   EXPECT_DOUBLE_EQ(recording.points()[line->first + 1].x, 20.0);
+  // Without the host's view the twist is 0: the square of size 1 has its
+  // first corner at 45 degrees, 1.41421 from the grip.
+  const kovex::GiPrimitive& square = recording.primitives().front();
+  ASSERT_EQ(square.count, 4u);
+  EXPECT_NEAR(recording.points()[square.first].x, 11.0, 1e-4);
+  EXPECT_NEAR(recording.points()[square.first].y, 1.0, 1e-4);
   for (KvDbGripData* grip : grips) delete grip;
 }
 

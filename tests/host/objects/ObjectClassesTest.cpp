@@ -263,6 +263,28 @@ TEST_F(ObjectClassesTest, CopiesOfTheOtherKindsKeepTheirRecordValues) {
   KvDbObjectId first;
   EXPECT_EQ(copy->GetRequiredObject(1, first), 1);
   EXPECT_EQ(first, settingsId);
+
+  // A parking row and an airport stand copy their number with the rest of
+  // the record too.
+  ParkingRowDetails* row = nullptr;
+  ASSERT_EQ(CreateParkingRow(0, settings, &row), 1);
+  row->HostData.ID = 7;
+  swpaParkingData rowSource;
+  rowSource.CoreRecord = reinterpret_cast<CorvaldCadEntity*>(row);
+  AirportStand* stand = nullptr;
+  ASSERT_EQ(CreateAirportStand(0, settings, &stand), 1);
+  reinterpret_cast<CorvaldCadEntity*>(stand)->HostData.ID = 7;
+  swpaAirportStand standSource;
+  standSource.CoreRecord = reinterpret_cast<CorvaldCadEntity*>(stand);
+  for (const swpaCorvaldGeneralEntity* source : {static_cast<swpaCorvaldGeneralEntity*>(&rowSource),
+                                                 static_cast<swpaCorvaldGeneralEntity*>(&standSource)}) {
+    std::unique_ptr<KvRxObject> other(source->clone());
+    auto* otherCopy = swpaCorvaldGeneralEntity::cast(other.get());
+    ASSERT_NE(otherCopy, nullptr) << source->DwgStructID;
+    ASSERT_NE(otherCopy->CoreRecord, nullptr) << source->DwgStructID;
+    EXPECT_NE(otherCopy->CoreRecord, source->CoreRecord) << source->DwgStructID;
+    EXPECT_EQ(otherCopy->CoreRecord->HostData.ID, 7) << source->DwgStructID;
+  }
 }
 
 // The records freed while a jig copy is made: path records by count, and

@@ -190,6 +190,10 @@ TEST_F(ObjectFilingTest, DrawingsKeepEveryKindThroughBothFormats) {
   host.LevelNumber = 7;
   host.UnitToDUFactor = 0.001;
   host.SurfaceFlags = 1;
+  // A link to another object of the drawing: a binary filing keeps it, a
+  // DXF filing carries no links.
+  const KvDbObjectId surface = AddPlaneSurface(db_);
+  SetCADObjectIdfromObjectId(&host.SurfaceCADObjectID, surface);
   CopyTosChar(__FILE__, __LINE__, &host.Title, u"East access \u00E9");
   CopyTosChar(__FILE__, __LINE__, &host.Comment, u"two\r\nlines");
   path->AddRequiredObjectId(db_->continuousLinetype());
@@ -244,6 +248,14 @@ TEST_F(ObjectFilingTest, DrawingsKeepEveryKindThroughBothFormats) {
     EXPECT_EQ(Text(sCharPtr(h.Comment)), u"two\r\nlines");
     // The record knows the entity that shows it, and belongs to the
     // settings of the drawing it was read into.
+    KvDbObjectId linked;
+    if (format == KvDbSaveFormat::kKvxd) {
+      ASSERT_EQ(GetCADObjectId(&h.SurfaceCADObjectID, linked), 1);
+      EXPECT_EQ(linked.handle, surface.handle);
+      EXPECT_EQ(linked.database(), reread);
+    } else {
+      EXPECT_EQ(h.SurfaceCADObjectID.Present, 0);
+    }
     KvDbObjectId owner;
     EXPECT_EQ(GetCADObjectId(&h.OwningEntityId, owner), 1);
     EXPECT_EQ(owner, read->objectId());
