@@ -39,6 +39,9 @@ constexpr int32_t kEraseWarning = 1084;
 constexpr int32_t kYesNoQuestionStyle = 36;
 constexpr int32_t kWarningStyle = 48;
 constexpr int32_t kAnswerYes = 6;
+// How far from 1 the length factor of a rigid motion may come out by
+// rounding alone.
+constexpr double kRigidScaleTolerance = 1e-10;
 // The most points of one glyph polyline drawn.
 constexpr size_t kGripGlyphPoints = 64;
 
@@ -123,7 +126,10 @@ Kv::ErrorStatus swpaCorvaldGeneralEntity::subTransformBy(const KvGeMatrix3d& tra
   assertWriteEnabled();
   if (!CoreRecord) return Kv::eOk;
   // The records keep lengths in their own units: only rigid motions apply.
-  if (transform.scale() != 1.0) return Kv::eTransformRefused;
+  // A turned unit vector may come out a last bit short of length 1, so the
+  // scale is 1 within rounding, and no axis may be stretched on its own.
+  if (std::fabs(transform.scale() - 1.0) > kRigidScaleTolerance || !transform.isUniScaledOrtho())
+    return Kv::eTransformRefused;
   sMatrix matrix;
   MatrixInit(&matrix);
   for (int32_t row = 0; row < 4; ++row)
@@ -309,9 +315,10 @@ Kv::ErrorStatus swpaCorvaldGeneralEntity::subMoveGripPointsAt(const KvDbVoidPtrA
   if (!CoreRecord || !CoreRecord->HostData.GripList.Grips.Head) return Kv::eOk;
   const size_t first = Settings && Settings->MoveFirstGripSetting && appData.size() > 1 ? 1 : 0;
   for (size_t i = first; i < appData.size(); ++i) {
-    if (std::find(appData.begin() + static_cast<std::ptrdiff_t>(first), appData.begin() + static_cast<std::ptrdiff_t>(i),
-                  appData[i]) != appData.begin() + static_cast<std::ptrdiff_t>(i))
-      continue;
+    // A grip given earlier in the array (the first one left out included)
+    // is not moved again.
+    const auto at = appData.begin() + static_cast<std::ptrdiff_t>(i);
+    if (std::find(appData.begin(), at, appData[i]) != at) continue;
     MoveGrip(ExternalFunctions, CoreRecord, static_cast<DwgEntityGrip*>(appData[i]), offset);
   }
   return Kv::eOk;

@@ -251,7 +251,7 @@ TEST_F(DrawBridgeTest, LineTypeScaleIsTheEntitysTimesTheAttributes) {
   ASSERT_EQ(kvdbOpenObject(entity, entity_->objectId(), Kv::kForWrite), Kv::eOk);
   entity->setLinetypeScale(2.0);
   entity->close();
-  for (const auto& [scale, expected] : {std::pair{500, 1.0}, std::pair{0, 2.0}}) {
+  for (const auto& [scale, expected] : {std::pair{500, 1.0}, std::pair{1, 0.002}, std::pair{0, 2.0}}) {
     attributes_.LineTypeScale = scale;
     entity_->drawer = [this](DoFuncData* c) {
       c->CurrentAttributes = &attributes_;
@@ -467,15 +467,18 @@ TEST_F(DrawBridgeTest, APolylineEndingOnItsStartIsDrawnClosedWithoutTheRepeat) {
     std::vector<sPoint> points;
     GiKind kind;
     uint32_t count;
+    bool closed = false;  // the primitive comes closed
   };
   const Row rows[] = {
       {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}}, GiKind::kPolygon, 4},
       {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}}, GiKind::kPolygon, 3},
       {{{0, 0, 0}, {1, 0, 0}, {0, 0, 0}}, GiKind::kPolyline, 3},  // three points are too few
       {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 1}}, GiKind::kPolyline, 4},  // z differs
+      {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, GiKind::kPolygon, 3, true},       // closed, three points
+      {{{0, 0, 0}, {1, 0, 0}}, GiKind::kPolyline, 2, true},                 // closed, two are too few
   };
   for (const Row& row : rows) {
-    entity_->drawer = [&](DoFuncData* c) { EmitPolyline(c, row.points); };
+    entity_->drawer = [&](DoFuncData* c) { EmitPolyline(c, row.points, row.closed); };
     GiRecording recording;
     Draw(recording);
     ASSERT_EQ(recording.primitives().size(), 1u);
@@ -595,6 +598,49 @@ TEST_F(DrawBridgeTest, ObjectsOnATerrainFollowIt) {
   Draw(row);
   EXPECT_EQ(groundCalls, 0);
   EXPECT_EQ(row.primitives()[0].kind, GiKind::kCircularArc);
+}
+
+int32_t viewIsPlan = 1;
+int32_t SomeView(double*, double*, int32_t* planView, double*, double*) {
+  if (planView) *planView = viewIsPlan;
+  return 1;
+}
+
+// The terrain is left out only for an object dragged (by the host, or as a
+// jig copy of its own) in a plan view.
+TEST_F(DrawBridgeTest, TerrainIsLeftOutOnlyForADraggedObjectInAPlanView) {
+  StoreSlot<slot::GetGroundElevationAtPoint>(Settings, Ground);
+  StoreSlot<slot::GetHostCadViewDetails>(Settings, SomeView);
+  SyntheticEntity* junction = NewEntityOnRecord(kStructIdJunctionRoundabout);
+  HostInterfaceData& host = junction->CoreRecord->HostData;
+  host.SurfaceFlags = 1;
+  junction->drawer = [](DoFuncData* c) { EmitCircle(c, {0, 0, 5}, 2); };
+  struct Case {
+    const char* name;
+    bool hostDragging;
+    uint8_t inJig, isDragging;
+    int32_t plan;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"dragged by the host, plan view", true, 0, 0, 1, false},
+      {"dragged by the host, another view", true, 0, 0, 0, true},
+      {"a jig copy dragged, plan view", false, 1, 1, 1, false},
+      {"a jig copy at rest, plan view", false, 1, 0, 1, true},
+      {"shown, plan view", false, 0, 0, 1, true},
+  };
+  for (const Case& c : cases) {
+    viewIsPlan = c.plan;
+    host.InJig = c.inJig;
+    host.IsDragging = c.isDragging;
+    groundCalls = 0;
+    GiRecording recording({.dragging = c.hostDragging});
+    Draw(recording, junction);
+    EXPECT_EQ(groundCalls > 0, c.asked) << c.name;
+    ASSERT_EQ(recording.primitives().size(), 1u) << c.name;
+    EXPECT_EQ(recording.primitives()[0].kind, c.asked ? GiKind::kPolygon : GiKind::kCircle) << c.name;
+  }
+  host.InJig = host.IsDragging = 0;
 }
 
 TEST_F(DrawBridgeTest, AnArcOnATerrainHas64SegmentsATurnRoundedDown) {

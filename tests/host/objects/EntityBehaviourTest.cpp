@@ -1,19 +1,25 @@
 // The host's edits of the system's objects: erase with linked entities,
 // grips and transforms handed to the kind's handlers.
+#include <numbers>
 #include <vector>
 
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Matrix.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_sChar.h"
 #include "CorvaldCadEntity.h"
 #include "dwg/DWG_Grips.h"
 #include "EntityFunctions.h"
 #include "host/common/HOST_ObjectClasses.h"
 #include "host/common/HOST_ObjectIds.h"
+#include "Junctions.h"
+#include "Parking.h"
 #include "db/DB_WarningSymbols.h"
 #include "dwg/DWG_Drawing.h"
 #include "kovex/girecording.h"
+#include "kovex/host.h"
 #include "kovex/kvdbents.h"
+#include "kovex/kved.h"
 #include "PathBuilder.h"
 #include "Paths.h"
 #include "ObjectsTestSupport.h"
@@ -26,16 +32,21 @@ constexpr char kFile[] = "EntityBehaviourTest";
 
 struct Calls {
   std::vector<int32_t> boxes;
+  std::vector<int32_t> boxStyles;
   int32_t answer = 6;
   int32_t transforms = 0;
   double movedX = 0;
   std::vector<DwgEntityGrip*> moved;
   std::vector<int32_t> editEnds;
   uint8_t inHostTransformSeen = 0;
+  // The record's flags while the last grip moved: InJig, IsDragging,
+  // InHostTransform.
+  uint8_t moveFlagsSeen[3] = {};
 } calls;
 
-int32_t Box(WindowHandle, int32_t textId, int32_t, int32_t, const char16_t*, const char16_t*) {
+int32_t Box(WindowHandle, int32_t textId, int32_t, int32_t style, const char16_t*, const char16_t*) {
   calls.boxes.push_back(textId);
+  calls.boxStyles.push_back(style);
   return calls.answer;
 }
 int32_t Transform(void* core, const sMatrix* matrix) {
@@ -51,7 +62,11 @@ int32_t DefineGrips(void* core, double, DwgEntityGripList* list) {
   }
   return 1;
 }
-int32_t MoveGrip(void*, DwgEntityGrip* grip, const sPoint* point, int16_t*) {
+int32_t MoveGrip(void* core, DwgEntityGrip* grip, const sPoint* point, int16_t*) {
+  const HostInterfaceData& host = static_cast<CorvaldCadEntity*>(core)->HostData;
+  calls.moveFlagsSeen[0] = host.InJig;
+  calls.moveFlagsSeen[1] = host.IsDragging;
+  calls.moveFlagsSeen[2] = host.InHostTransform;
   calls.moved.push_back(grip);
   grip->Point = *point;
   return 1;
@@ -149,15 +164,17 @@ TEST_F(EntityBehaviourTest, ALinkedEntityThatRefusesIsTriedSeventeenTimesAndRepo
     int32_t console;
     uint8_t silently;
     std::vector<int32_t> boxes;
+    std::vector<int32_t> styles;  // a yes/no question, then a warning
   };
   const Case cases[] = {
-      {"asked", 0, 0, {1076, 1084}},
-      {"console host", 1, 0, {}},
-      {"erased silently", 0, 1, {}},
+      {"asked", 0, 0, {1076, 1084}, {36, 48}},
+      {"console host", 1, 0, {}, {}},
+      {"erased silently", 0, 1, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     calls.boxes.clear();
+    calls.boxStyles.clear();
     refusals = 0;
     pathId_ = AddPath(db_);
     Settings->ConsoleHost = c.console;
@@ -177,6 +194,7 @@ TEST_F(EntityBehaviourTest, ALinkedEntityThatRefusesIsTriedSeventeenTimesAndRepo
     path->close();
     EXPECT_EQ(refusals, 17);
     EXPECT_EQ(calls.boxes, c.boxes);
+    EXPECT_EQ(calls.boxStyles, c.styles);
     EXPECT_FALSE(Erased(lineId));
     EXPECT_TRUE(Erased(pathId_));
     Settings->ConsoleHost = 0;
@@ -195,6 +213,35 @@ TEST_F(EntityBehaviourTest, OnlyRigidTransformsReachTheKind) {
   EXPECT_EQ(path->CoreRecord->HostData.InHostTransform, 0);
   EXPECT_EQ(path->CoreRecord->HostData.LastUpdateStamp, 12);
   path->close();
+}
+
+// A rotation keeps every length, whatever rounding its sines and cosines
+// carry (the length of a turned unit vector can come out a last bit short
+// of 1); a transform that changes lengths, in any direction, is refused.
+TEST_F(EntityBehaviourTest, EveryRotationIsTakenAndEveryStretchRefused) {
+  const double degree = std::numbers::pi / 180.0;
+  const KvGePoint3d centre{3, 4, 0};
+  struct Case {
+    const char* name;
+    KvGeMatrix3d transform;
+    Kv::ErrorStatus expected;
+  };
+  const Case cases[] = {
+      {"3 degrees about a point", KvGeMatrix3d::rotation(3 * degree, KvGeVector3d{0, 0, 1}, centre), Kv::eOk},
+      {"30 degrees about a point", KvGeMatrix3d::rotation(30 * degree, KvGeVector3d{0, 0, 1}, centre), Kv::eOk},
+      {"-135 degrees about a point", KvGeMatrix3d::rotation(-135 * degree, KvGeVector3d{0, 0, 1}, centre), Kv::eOk},
+      {"a mirror in the y axis", KvGeMatrix3d::scaling(-1.0, 1.0, 1.0), Kv::eOk},
+      {"a uniform scale of 2", KvGeMatrix3d::scaling(2.0, centre), Kv::eTransformRefused},
+      {"a uniform scale of 1.001", KvGeMatrix3d::scaling(1.001), Kv::eTransformRefused},
+      {"a stretch along y only", KvGeMatrix3d::scaling(1.0, 2.0, 1.0), Kv::eTransformRefused},
+  };
+  for (const Case& c : cases) {
+    calls.transforms = 0;
+    swpaPathData* path = Open(Kv::kForWrite);
+    EXPECT_EQ(path->transformBy(c.transform), c.expected) << c.name;
+    EXPECT_EQ(calls.transforms, c.expected == Kv::eOk ? 1 : 0) << c.name;
+    path->close();
+  }
 }
 
 TEST_F(EntityBehaviourTest, GripsMoveOnceEachAndTheirEditStateFollowsTheHost) {
@@ -229,10 +276,97 @@ TEST_F(EntityBehaviourTest, GripsMoveOnceEachAndTheirEditStateFollowsTheHost) {
   for (KvDbGripData* grip : grips) delete grip;
 }
 
+const void* listed = nullptr;
+int32_t ListEntry(void* core) {
+  listed = core;
+  kvutPrintf(u"the kind's listing\n");
+  return 1;
+}
+
+// A listing is the host's own lines first, then the kind's listing of the
+// core record.
+TEST_F(EntityBehaviourTest, AListingIsTheHostsThenTheKinds) {
+  functions_.ListFunc = reinterpret_cast<EntityHandlerFn>(ListEntry);
+  swpaPathData* path = Open(Kv::kForRead);
+  listed = nullptr;
+  kovex::ClearTranscript();
+  path->list();
+  const std::u16string& printed = kovex::Transcript();
+  const size_t host = printed.find(u"swpaPathData  Layer: ");
+  const size_t kind = printed.find(u"the kind's listing");
+  ASSERT_NE(host, std::u16string::npos);
+  ASSERT_NE(kind, std::u16string::npos);
+  EXPECT_LT(host, kind);
+  EXPECT_EQ(listed, path->CoreRecord);
+  path->close();
+}
+
+// A grip's tip: the text of its message when it names one, else the text it
+// carries, else nothing.
+int32_t DefineTippedGrips(void* core, double, DwgEntityGripList* list) {
+  const sPoint at{0, 0, 0};
+  NewDwgEntityGrip(list, core, 1, 0, &at, 0, nullptr)->TipID = 11247;
+  DwgEntityGrip* own = NewDwgEntityGrip(list, core, 1, 1, &at, 0, nullptr);
+  own->TipID = -11247;  // its text is built already
+  CopyTosChar(kFile, __LINE__, &own->TipText, u"Drag the end");
+  NewDwgEntityGrip(list, core, 1, 2, &at, 0, nullptr);
+  return 1;
+}
+
+TEST_F(EntityBehaviourTest, AGripsTipIsItsMessageOrItsOwnText) {
+  functions_.DefineGripsFunc = reinterpret_cast<EntityHandlerFn>(DefineTippedGrips);
+  swpaPathData* path = Open(Kv::kForRead);
+  KvDbGripDataPtrArray grips;
+  ASSERT_EQ(path->getGripPoints(grips, 1.0, 5, KvGeVector3d{0, 0, 1}, 0), Kv::eOk);
+  path->close();
+  const std::u16string expected[] = {u"Pathora is out of memory.", u"Drag the end", u""};
+  ASSERT_EQ(grips.size(), std::size(expected));
+  for (size_t i = 0; i < grips.size(); ++i) {
+    ASSERT_NE(grips[i]->toolTipFunc(), nullptr) << i;
+    EXPECT_EQ(std::u16string(grips[i]->toolTipFunc()(grips[i])), expected[i]) << i;
+  }
+  for (KvDbGripData* grip : grips) delete grip;
+}
+
 int32_t gripsDone = 0;
 int32_t GripsDone() {
   ++gripsDone;
   return 1;
+}
+
+// With the first-grip setting, the first grip of a move of several is left
+// out; a grip that comes again later in the array is the same grip and is
+// left out with it. Without the setting each grip moves once.
+TEST_F(EntityBehaviourTest, TheFirstGripLeftOutStaysOutWhenItComesAgain) {
+  swpaPathData* path = Open(Kv::kForWrite);
+  KvDbGripDataPtrArray grips;
+  ASSERT_EQ(path->getGripPoints(grips, 1.0, 5, KvGeVector3d{0, 0, 1}, 0), Kv::eOk);
+  ASSERT_EQ(grips.size(), 3u);
+  void* g0 = grips[0]->appData();
+  void* g1 = grips[1]->appData();
+  void* g2 = grips[2]->appData();
+  struct Case {
+    const char* name;
+    int32_t moveFirst;
+    KvDbVoidPtrArray given;
+    std::vector<void*> moved;
+  };
+  const Case cases[] = {
+      {"first again at the end", 1, {g0, g1, g0}, {g1}},
+      {"first twice", 1, {g0, g0}, {}},
+      {"first and two others", 1, {g0, g1, g2}, {g1, g2}},
+      {"a single grip", 1, {g0}, {g0}},
+      {"no setting, first again", 0, {g0, g1, g0}, {g0, g1}},
+  };
+  for (const Case& c : cases) {
+    calls.moved.clear();
+    Settings->MoveFirstGripSetting = c.moveFirst;
+    EXPECT_EQ(path->moveGripPointsAt(c.given, KvGeVector3d{1, 0, 0}, 0), Kv::eOk) << c.name;
+    EXPECT_EQ(std::vector<void*>(calls.moved.begin(), calls.moved.end()), c.moved) << c.name;
+  }
+  Settings->MoveFirstGripSetting = 0;
+  path->close();
+  for (KvDbGripData* grip : grips) delete grip;
 }
 
 // The host's grip statuses: grips done (0) and grips to be deleted (1) tell
@@ -278,11 +412,12 @@ TEST_F(EntityBehaviourTest, AGripMovedOnTheObjectAsksForTheMaintainPass) {
     bool gripOfAnotherPath;
     uint8_t inJig;
     uint8_t marked;
+    uint8_t dragFlagsDuringMove;  // InJig and IsDragging while the kind moves the grip
   };
   const Case cases[] = {
-      {"the object's own grip", false, 0, 1},
-      {"a grip of the object dragged as a copy", true, 0, 0},
-      {"moved while a jig drags", false, 1, 0},
+      {"the object's own grip", false, 0, 1, 0},
+      {"a grip of the object dragged as a copy", true, 0, 0, 1},
+      {"moved while a jig drags", false, 1, 0, 1},
   };
   const KvDbObjectId otherId = AddPath(db_);
   swpaPathData* other = nullptr;
@@ -296,6 +431,9 @@ TEST_F(EntityBehaviourTest, AGripMovedOnTheObjectAsksForTheMaintainPass) {
     host.NeedsMaintenance = 0;
     host.DrawingSettings->MaintenancePending = 0;
     host.InJig = c.inJig;
+    host.IsDragging = c.inJig;
+    Settings->CommandStamp = 31;
+    host.LastUpdateStamp = 0;
     KvDbGripDataPtrArray grips;
     ASSERT_EQ(path->getGripPoints(grips, 1.0, 5, KvGeVector3d{0, 0, 1}, 0), Kv::eOk) << c.name;
     ASSERT_EQ(grips.size(), 3u) << c.name;
@@ -305,7 +443,14 @@ TEST_F(EntityBehaviourTest, AGripMovedOnTheObjectAsksForTheMaintainPass) {
     EXPECT_EQ(host.NeedsMaintenance, c.marked) << c.name;
     EXPECT_EQ(host.DrawingSettings->MaintenancePending, c.marked) << c.name;
     EXPECT_EQ(host.InJig, c.inJig) << c.name;
+    EXPECT_EQ(host.IsDragging, c.inJig) << c.name;
+    EXPECT_EQ(calls.moveFlagsSeen[0], c.dragFlagsDuringMove) << c.name;
+    EXPECT_EQ(calls.moveFlagsSeen[1], c.dragFlagsDuringMove) << c.name;
+    EXPECT_EQ(calls.moveFlagsSeen[2], 1) << c.name;
+    EXPECT_EQ(host.InHostTransform, 0) << c.name;
+    EXPECT_EQ(host.LastUpdateStamp, 31) << c.name;
     host.InJig = 0;
+    host.IsDragging = 0;
     path->close();
     calls.moved.clear();
     for (KvDbGripData* grip : grips) delete grip;
@@ -425,6 +570,12 @@ TEST_F(EntityBehaviourTest, GripsWithGlyphsOrAnchorsAreDrawnByTheObject) {
   line = &recording.primitives().back();
   ASSERT_EQ(line->count, 2u);
   EXPECT_DOUBLE_EQ(recording.points()[line->first + 1].x, 20.0);
+  // Without the host's view the twist is 0: the square of size 1 has its
+  // first corner at 45 degrees, 1.41421 from the grip.
+  const kovex::GiPrimitive& square = recording.primitives().front();
+  ASSERT_EQ(square.count, 4u);
+  EXPECT_NEAR(recording.points()[square.first].x, 11.0, 1e-4);
+  EXPECT_NEAR(recording.points()[square.first].y, 1.0, 1e-4);
   for (KvDbGripData* grip : grips) delete grip;
 }
 
@@ -492,6 +643,17 @@ TEST_F(EntityBehaviourTest, AChangedLinkedObjectMarksTheObjectUntilItChangesAgai
   MoveLine(line);
   EXPECT_EQ(LinkedChangeSymbols(record), 1);
 
+  // Told directly while its caller holds it open for read, the object is
+  // marked and left open for read.
+  path = Open(Kv::kForRead);
+  KvDbLine* changed = nullptr;
+  ASSERT_EQ(kvdbOpenObject(changed, line, Kv::kForRead), Kv::eOk);
+  path->modified(changed);
+  changed->close();
+  EXPECT_FALSE(path->isWriteEnabled());
+  EXPECT_EQ(LinkedChangeSymbols(record), 0);  // the mark of the last change went
+  path->close();
+
   // A driven path is marked at both ends.
   pathId_ = AddPath(db_);
   path = Open(Kv::kForWrite);
@@ -509,6 +671,33 @@ TEST_F(EntityBehaviourTest, AChangedLinkedObjectMarksTheObjectUntilItChangesAgai
   EXPECT_DOUBLE_EQ(atStart->Location.y, start.y);
   EXPECT_DOUBLE_EQ(atEnd->Location.x, end.x);
   EXPECT_DOUBLE_EQ(atEnd->Location.y, end.y);
+
+  // A junction is marked once, at its centre; a parking row has no place
+  // for the mark.
+  auto* junction = new swpaJunction();
+  ASSERT_EQ(CreateJunction(0, SettingsOf(db_), &junction->CoreRecord, kJunctionKindRoundabout, nullptr), 1);
+  AsJunction(junction->CoreRecord)->Location = sPoint{120, -35, 0};
+  AppendToModelSpace(db_, junction);
+  CorvaldCadEntity* junctionRecord = junction->CoreRecord;
+  const KvDbObjectId junctionId = junction->objectId();
+  junction->close();
+  const KvDbObjectId junctionLine = Dependent(db_, junctionId);
+  ASSERT_EQ(LinkedChangeSymbols(junctionRecord), 1);
+  const auto* atCentre = static_cast<WarningSymbol*>(junctionRecord->HostData.WarningSymbols.Head);
+  EXPECT_EQ(atCentre->Location.x, 120);
+  EXPECT_EQ(atCentre->Location.y, -35);
+  MoveLine(junctionLine);
+  EXPECT_EQ(LinkedChangeSymbols(junctionRecord), 0);
+
+  auto* row = new swpaParkingData();
+  ParkingRowDetails* rowRecord = nullptr;
+  ASSERT_EQ(CreateParkingRow(0, SettingsOf(db_), &rowRecord), 1);
+  row->CoreRecord = reinterpret_cast<CorvaldCadEntity*>(rowRecord);
+  AppendToModelSpace(db_, row);
+  const KvDbObjectId rowId = row->objectId();
+  row->close();
+  Dependent(db_, rowId);
+  EXPECT_EQ(LinkedChangeSymbols(reinterpret_cast<CorvaldCadEntity*>(rowRecord)), 0);
 }
 
 }  // namespace

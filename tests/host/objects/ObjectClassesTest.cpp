@@ -192,17 +192,27 @@ TEST_F(ObjectClassesTest, JigCloneOfAPathMarksTheCopyAndClearsTheSource) {
 
 // A copy made for the drawing takes its base layer by the layering
 // convention: the name the source's base layer was given stays with the
-// source alone.
+// source alone. It is numbered afresh (the lowest number free in the
+// drawing) and stands on the layer that its new number names; a jig copy
+// keeps the source's number and layer.
 TEST_F(ObjectClassesTest, ACopyForTheDrawingLeavesTheSourcesBaseLayerNameBehind) {
+  const KvDbObjectId id = AddPath(db_);
   swpaPathData* path = nullptr;
-  ASSERT_EQ(kvdbOpenObject(path, AddPath(db_), Kv::kForWrite), Kv::eOk);
+  ASSERT_EQ(kvdbOpenObject(path, id, Kv::kForWrite), Kv::eOk);
   CopyTosChar("ObjectClassesTest", __LINE__, &path->Path()->Graphics.LayerName, u"SITE PATHS");
+  path->CoreRecord->HostData.LayeringConvention = 2;  // the fixed code and the number
+  ASSERT_EQ(path->CoreRecord->HostData.ID, 1);
+  path->close();
+  ASSERT_EQ(kvdbOpenObject(path, id, Kv::kForRead), Kv::eOk);  // as the host copies it
   struct Case {
     const char* name;
     int32_t mode;
     std::u16string copyName;
+    int32_t number;
+    std::u16string layer;
   };
-  const Case cases[] = {{"a new path of the drawing", 1, u""}, {"a jig copy", 0, u"SITE PATHS"}};
+  const Case cases[] = {{"a new path of the drawing", 1, u"", 2, u"V070PX$xxGBSWP02"},
+                        {"a jig copy", 0, u"SITE PATHS", 1, u"0"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::unique_ptr<KvRxObject> made(path->clone(c.mode, 1, 0));
@@ -211,6 +221,10 @@ TEST_F(ObjectClassesTest, ACopyForTheDrawingLeavesTheSourcesBaseLayerNameBehind)
     ASSERT_NE(copy->Path(), nullptr);
     EXPECT_EQ(Text(sCharPtr(copy->Path()->Graphics.LayerName)), c.copyName);
     EXPECT_EQ(Text(sCharPtr(path->Path()->Graphics.LayerName)), u"SITE PATHS");
+    EXPECT_EQ(copy->CoreRecord->HostData.ID, c.number);
+    EXPECT_EQ(copy->layer(), c.layer);
+    EXPECT_EQ(path->CoreRecord->HostData.ID, 1);
+    EXPECT_EQ(path->layer(), u"0");
   }
   path->close();
 }
@@ -249,6 +263,28 @@ TEST_F(ObjectClassesTest, CopiesOfTheOtherKindsKeepTheirRecordValues) {
   KvDbObjectId first;
   EXPECT_EQ(copy->GetRequiredObject(1, first), 1);
   EXPECT_EQ(first, settingsId);
+
+  // A parking row and an airport stand copy their number with the rest of
+  // the record too.
+  ParkingRowDetails* row = nullptr;
+  ASSERT_EQ(CreateParkingRow(0, settings, &row), 1);
+  row->HostData.ID = 7;
+  swpaParkingData rowSource;
+  rowSource.CoreRecord = reinterpret_cast<CorvaldCadEntity*>(row);
+  AirportStand* stand = nullptr;
+  ASSERT_EQ(CreateAirportStand(0, settings, &stand), 1);
+  reinterpret_cast<CorvaldCadEntity*>(stand)->HostData.ID = 7;
+  swpaAirportStand standSource;
+  standSource.CoreRecord = reinterpret_cast<CorvaldCadEntity*>(stand);
+  for (const swpaCorvaldGeneralEntity* source : {static_cast<swpaCorvaldGeneralEntity*>(&rowSource),
+                                                 static_cast<swpaCorvaldGeneralEntity*>(&standSource)}) {
+    std::unique_ptr<KvRxObject> other(source->clone());
+    auto* otherCopy = swpaCorvaldGeneralEntity::cast(other.get());
+    ASSERT_NE(otherCopy, nullptr) << source->DwgStructID;
+    ASSERT_NE(otherCopy->CoreRecord, nullptr) << source->DwgStructID;
+    EXPECT_NE(otherCopy->CoreRecord, source->CoreRecord) << source->DwgStructID;
+    EXPECT_EQ(otherCopy->CoreRecord->HostData.ID, 7) << source->DwgStructID;
+  }
 }
 
 // The records freed while a jig copy is made: path records by count, and

@@ -190,6 +190,10 @@ TEST_F(ObjectFilingTest, DrawingsKeepEveryKindThroughBothFormats) {
   host.LevelNumber = 7;
   host.UnitToDUFactor = 0.001;
   host.SurfaceFlags = 1;
+  // A link to another object of the drawing: a binary filing keeps it, a
+  // DXF filing carries no links.
+  const KvDbObjectId surface = AddPlaneSurface(db_);
+  SetCADObjectIdfromObjectId(&host.SurfaceCADObjectID, surface);
   CopyTosChar(__FILE__, __LINE__, &host.Title, u"East access \u00E9");
   CopyTosChar(__FILE__, __LINE__, &host.Comment, u"two\r\nlines");
   path->AddRequiredObjectId(db_->continuousLinetype());
@@ -244,6 +248,14 @@ TEST_F(ObjectFilingTest, DrawingsKeepEveryKindThroughBothFormats) {
     EXPECT_EQ(Text(sCharPtr(h.Comment)), u"two\r\nlines");
     // The record knows the entity that shows it, and belongs to the
     // settings of the drawing it was read into.
+    KvDbObjectId linked;
+    if (format == KvDbSaveFormat::kKvxd) {
+      ASSERT_EQ(GetCADObjectId(&h.SurfaceCADObjectID, linked), 1);
+      EXPECT_EQ(linked.handle, surface.handle);
+      EXPECT_EQ(linked.database(), reread);
+    } else {
+      EXPECT_EQ(h.SurfaceCADObjectID.Present, 0);
+    }
     KvDbObjectId owner;
     EXPECT_EQ(GetCADObjectId(&h.OwningEntityId, owner), 1);
     EXPECT_EQ(owner, read->objectId());
@@ -530,6 +542,86 @@ TEST_F(ObjectFilingTest, OlderLinksAreAnnouncedOncePerDrawing) {
     shown = count;
   }
   EXPECT_EQ(shown, 2u);  // once for each drawing
+}
+
+// A path whose record claims a given data version: the record is one int32
+// on the tape, so that only what follows it depends on the version.
+class PathOfVersion : public swpaPathData {
+ public:
+  explicit PathOfVersion(int32_t version) : version_(version) {}
+  void cvdFileRead(ReadStreamDetails* reader, int32_t) override {
+    ASSERT_EQ(CreatePathDataInDrawing(0, 0, database()), 1);
+    int32_t stand = 0;
+    ReadLongFromStream(reader, u"Record", &stand);
+    reader->DataVersion = version_;
+  }
+
+ private:
+  int32_t version_;
+};
+
+// Which links follow the record goes by the magnitude of its version:
+// 88000 to 92299 file the surface, below 90100 one dropped link and an
+// ignored int32 (announced from 89500), from 90100 index and id pairs up
+// to a 0; version 0 files nothing after the record.
+TEST_F(ObjectFilingTest, TheLinksAfterTheRecordFollowTheVersionsRanges) {
+  CopyText(Settings->ModuleFolder, 512, U16(PATHORA_BIN_DIR) + u"/");
+  ASSERT_EQ(LoadUIModule(), 1);
+  char16_t message[1024] = {};
+  ASSERT_EQ(GetString(777, message, 1024, nullptr, nullptr, nullptr, nullptr), 1);
+  enum Links { kNothing, kNone, kDropped, kIndexed };
+  struct Case {
+    int32_t version;
+    Links links;
+    bool announced;
+  };
+  const Case cases[] = {
+      {0, kNothing, false},       {87999, kNone, false},    {88000, kDropped, false}, {89499, kDropped, false},
+      {89500, kDropped, true},    {90099, kDropped, true},  {90100, kIndexed, false}, {92299, kIndexed, false},
+      {92300, kNone, false},      {-87999, kNone, false},   {-88000, kDropped, false}, {-89500, kDropped, true},
+      {-90100, kIndexed, false},  {-92300, kNone, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    KvDbDatabase* database = NewDrawing(false);  // each drawing announces once
+    KvDbObjectId settingsId;
+    SettingsOf(database, &settingsId);
+    testing_support::CommandLineCapture().clear();
+    Tape tape(database);
+    KvDbDwgFiler& f = tape.filer();
+    f.writeInt32(7);  // the record
+    if (c.links != kNothing && c.links != kNone) {
+      f.writeInt32(1);
+      f.writeHardPointerId(database->layerZero());  // the surface
+    }
+    if (c.links == kDropped) {
+      f.writeInt32(1);
+      f.writeHardPointerId(database->byBlockLinetype());
+      f.writeInt32(77);
+    } else if (c.links == kIndexed) {
+      f.writeInt32(4);  // no such control entity
+      f.writeHardPointerId(database->byBlockLinetype());
+      f.writeInt32(0);
+    }
+    if (c.links != kNothing) {
+      f.writeInt32(1);
+      f.writeHardPointerId(database->continuousLinetype());
+    }
+    auto* path = new PathOfVersion(c.version);
+    AppendToModelSpace(database, path);
+    EXPECT_EQ(path->dwgInFields(&tape.rewound()), Kv::eOk);
+    EXPECT_TRUE(f.atEnd());
+    ASSERT_NE(path->CoreRecord, nullptr);
+    KvDbObjectId surface;
+    const bool hasSurface = GetCADObjectId(&path->CoreRecord->HostData.SurfaceCADObjectID, surface) == 1;
+    EXPECT_EQ(hasSurface, c.links == kDropped || c.links == kIndexed);
+    const std::vector<KvDbObjectId> required =
+        c.links == kNothing ? std::vector<KvDbObjectId>{}
+                            : std::vector<KvDbObjectId>{database->continuousLinetype(), settingsId};
+    EXPECT_EQ(path->RequiredObjectIds, required);
+    EXPECT_EQ(testing_support::CommandLineCapture().find(message) != std::u16string::npos, c.announced);
+    path->close();
+  }
 }
 
 bool FailPaths(int32_t structId, int32_t) { return structId == kStructIdPathHeader; }

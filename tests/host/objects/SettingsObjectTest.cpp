@@ -326,6 +326,7 @@ TEST_F(SettingsObjectTest, SettingsFiledByTheLinkedVersionsReadTheirSurfaceLink)
       {92299, 1, Kv::eOk, true},
       {92299, -1, Kv::eUnreadableData, false},  // the flag is missing
       {87999, -1, Kv::eOk, false},
+      {92300, -1, Kv::eOk, false},  // one past the linked versions
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.version << " present " << c.present);
