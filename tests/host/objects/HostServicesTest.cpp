@@ -62,6 +62,42 @@ TEST_F(HostServicesTest, HostDetailsGiveTheBuildsIdentity) {
             1);
 }
 
+// The size and debug values are those the host layer's own services answer
+// through their slots: stand-ins there are heard, and empty slots give the
+// stub's answer for a missing service.
+int32_t SmallerSystem() { return 32; }
+int32_t DebugBuild() { return 7; }
+
+TEST_F(HostServicesTest, HostDetailsTakeSizeAndDebugFromTheirSlots) {
+  SlotFn* const size = SlotCell(Settings, slot::HOSTSystemSize);
+  SlotFn* const debug = SlotCell(Settings, slot::HOSTSystemDebug);
+  const SlotFn ownSize = *size, ownDebug = *debug;
+  struct Case {
+    const char* name;
+    SlotFn size, debug;
+    int32_t expectedSize, expectedDebug;
+  };
+  const Case cases[] = {
+      {"own services", ownSize, ownDebug, 64, 0},
+      {"stand-ins", reinterpret_cast<SlotFn>(SmallerSystem), reinterpret_cast<SlotFn>(DebugBuild), 32, 7},
+      {"empty slots", nullptr, nullptr, -11, -11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    *size = c.size;
+    *debug = c.debug;
+    int32_t systemSize = 0, debugFlag = 0, build = 0;
+    EXPECT_EQ(GetHOSTDetails(nullptr, nullptr, nullptr, &build, nullptr, &systemSize, &debugFlag, nullptr, nullptr,
+                             nullptr, nullptr),
+              1);
+    EXPECT_EQ(systemSize, c.expectedSize);
+    EXPECT_EQ(debugFlag, c.expectedDebug);
+    EXPECT_EQ(build, 1515);
+  }
+  *size = ownSize;
+  *debug = ownDebug;
+}
+
 class HostLanguageTest : public HostServicesTest {
  protected:
   void SetLanguage(const char16_t* abbreviation) {
