@@ -26,6 +26,7 @@ constexpr char kFile[] = "EntityBehaviourTest";
 
 struct Calls {
   std::vector<int32_t> boxes;
+  std::vector<int32_t> boxStyles;
   int32_t answer = 6;
   int32_t transforms = 0;
   double movedX = 0;
@@ -34,8 +35,9 @@ struct Calls {
   uint8_t inHostTransformSeen = 0;
 } calls;
 
-int32_t Box(WindowHandle, int32_t textId, int32_t, int32_t, const char16_t*, const char16_t*) {
+int32_t Box(WindowHandle, int32_t textId, int32_t, int32_t style, const char16_t*, const char16_t*) {
   calls.boxes.push_back(textId);
+  calls.boxStyles.push_back(style);
   return calls.answer;
 }
 int32_t Transform(void* core, const sMatrix* matrix) {
@@ -149,15 +151,17 @@ TEST_F(EntityBehaviourTest, ALinkedEntityThatRefusesIsTriedSeventeenTimesAndRepo
     int32_t console;
     uint8_t silently;
     std::vector<int32_t> boxes;
+    std::vector<int32_t> styles;  // the question asks yes or no (36), the report warns (48)
   };
   const Case cases[] = {
-      {"asked", 0, 0, {1076, 1084}},
-      {"console host", 1, 0, {}},
-      {"erased silently", 0, 1, {}},
+      {"asked", 0, 0, {1076, 1084}, {36, 48}},
+      {"console host", 1, 0, {}, {}},
+      {"erased silently", 0, 1, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     calls.boxes.clear();
+    calls.boxStyles.clear();
     refusals = 0;
     pathId_ = AddPath(db_);
     Settings->ConsoleHost = c.console;
@@ -177,6 +181,7 @@ TEST_F(EntityBehaviourTest, ALinkedEntityThatRefusesIsTriedSeventeenTimesAndRepo
     path->close();
     EXPECT_EQ(refusals, 17);
     EXPECT_EQ(calls.boxes, c.boxes);
+    EXPECT_EQ(calls.boxStyles, c.styles);
     EXPECT_FALSE(Erased(lineId));
     EXPECT_TRUE(Erased(pathId_));
     Settings->ConsoleHost = 0;
