@@ -193,8 +193,11 @@ TEST_F(LayersTest, ARequiredIdThatIsNoLongerALayerFallsBackToTheName) {
   CopyText(dashed.Name, kLineTypeNameChars, u"DASHED");
   attributes.LineType = &dashed;
   context.Settings = settings;
+  // The settings object is no line type either: the entry is dropped.
+  attributes.LineTypeNumber = index;
   EXPECT_EQ(path->GetLineTypeID(&context, id), 1);
   EXPECT_EQ(id, qualified);
+  EXPECT_EQ(attributes.LineTypeNumber, 0);
   attributes.LineType = nullptr;
   EXPECT_EQ(path->GetLineTypeID(&context, id), 1);
   EXPECT_EQ(id, continuous);
@@ -348,6 +351,33 @@ TEST_F(LayersTest, AStylesMissingLayersAndLineTypesAreMadeAndRequired) {
   EXPECT_EQ(record->lineWeight(), -3);
   EXPECT_FALSE(record->isOff());
   record->close();
+
+  // Either line-type mode bit keeps the component's line type out (the
+  // line-type-scale bits do not); a component without a line-type record
+  // requires CONTINUOUS.
+  struct LineTypeCase {
+    const char* name;
+    int16_t attribFlags;
+    LineTypeDetails* lineType;
+    KvDbObjectId required;  // null: no line type required
+  };
+  const LineTypeCase lineTypeCases[] = {
+      {"line-type bit 0x10", 0x10, &onlyHere, KvDbObjectId{}},
+      {"line-type bit 0x20", 0x20, &onlyHere, KvDbObjectId{}},
+      {"line-type-scale bits", 0x0C, &onlyHere, lineType},
+      {"no line-type record", 0, nullptr, db_->continuousLinetype()},
+  };
+  for (const LineTypeCase& c : lineTypeCases) {
+    SCOPED_TRACE(c.name);
+    component->AttribFlags = c.attribFlags;
+    component->LineType = c.lineType;
+    EXPECT_EQ(path->AddStandardRequiredObjects(), 1);
+    EXPECT_EQ(path->ContainsRequiredObject(layer), 1);
+    EXPECT_EQ(path->GetCountOfRequiredObjects(), c.required.isNull() ? 2 : 3);
+    if (!c.required.isNull()) EXPECT_EQ(path->ContainsRequiredObject(c.required), 1);
+  }
+  component->AttribFlags = 0;
+  component->LineType = &onlyHere;
 
   // A component that is not drawn gives an off layer unless it is the base.
   named->Flags = 0;

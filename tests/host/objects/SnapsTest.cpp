@@ -85,6 +85,10 @@ TEST(Snaps, EachModeTakesItsPointsFromTheNearestElement) {
     Snap s({0, 0, 0});
     s.Circle({0, 0, 0}, 10);
     ExpectPoints(s.Points(kNearest), {{0, 0, 0}}, "nearest at the centre");
+    // Above the centre is not at it: the circle's point at angle 0.
+    Snap t({0, 0, 1});
+    t.Circle({0, 0, 0}, 10);
+    ExpectPoints(t.Points(kNearest), {{10, 0, 0}}, "nearest above the centre");
   }
   {
     Snap s({0, 9, 0});
@@ -139,6 +143,12 @@ TEST(Snaps, EachModeTakesItsPointsFromTheNearestElement) {
     segment(t);
     EXPECT_NEAR(t.candidate.Best, 4.04, 1e-9);
     ExpectPoints(t.Points(kMid), {{0, 10, 0}}, "mid on an arc segment's arc");
+    // 0.1 outside the last side weighs 0.01; the long side's end 0.26, the
+    // arc |102.26 - 100|.
+    Snap u({-10.1, -0.5, 0});
+    segment(u);
+    EXPECT_NEAR(u.candidate.Best, 0.01, 1e-9);
+    ExpectPoints(u.Points(kEnd), {{-10, -1, 0}, {-10, 0, 0}}, "end on an arc segment's last side");
   }
   {
     Snap s({3, 4, 0});
@@ -196,6 +206,10 @@ TEST(Snaps, OnlyElementsWithinTheLimitCount) {
       {"circle r 1, |1.1025 - 1| = 0.1025", {0, 1.05, 0}, true, 1, kSnapCircle},
       {"circle r 10, |100.2001 - 100| = 0.2001", {0, 10.01, 0}, true, 10, kSnapNone},
       {"circle r 1, |0.16 - 1| = 0.84", {0, 0.4, 0}, true, 1, kSnapNone},
+      // Polylines are weighed in space: 0.3 above the segment's plane is
+      // 0.09, 0.4 above it 0.16.
+      {"segment at squared distance 0.09 in space", {0, 0, 0.3}, false, 0, kSnapSegment},
+      {"segment at squared distance 0.16 in space", {0, 0, 0.4}, false, 0, kSnapNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -222,6 +236,25 @@ TEST(Snaps, AnArcIsWeighedByTheDifferenceOfSquares) {
   ExpectPoints(s.Points(kEnd), {{-1, 11.1, 0}, {1, 11.1, 0}}, "the segment's ends");
 }
 
+// Comparisons are strict: an element as near as the best one so far does
+// not replace it. Each pair weighs 5 from the pick at the origin.
+TEST(Snaps, AnEquallyNearElementDoesNotReplaceTheBest) {
+  {
+    Snap s({0, 0, 0});
+    s.Arc({3, 0, 0}, 2, {5, 0, 0}, {3, 2, 0}, {1, 0, 0});  // |9 - 4|
+    s.Arc({0, 3, 0}, 2, {2, 3, 0}, {0, 5, 0}, {-2, 3, 0});
+    EXPECT_EQ(s.candidate.Kind, kSnapArc);
+    EXPECT_NEAR(s.candidate.Centre.x, 3, 1e-12);
+  }
+  {
+    Snap s({0, 0, 0});
+    s.Circle({3, 0, 0}, 2);
+    s.Polyline({{1, 2, 0}});  // a single vertex at squared distance 5
+    EXPECT_EQ(s.candidate.Kind, kSnapCircle);
+    EXPECT_NEAR(s.candidate.Best, 5, 1e-12);
+  }
+}
+
 TEST(Snaps, LongPolylinesAndEnvelopesTakeTheFirstOfEquallyNearVertices) {
   {
     // Long polylines and envelopes search by the nearest vertex.
@@ -233,6 +266,12 @@ TEST(Snaps, LongPolylinesAndEnvelopesTakeTheFirstOfEquallyNearVertices) {
     Snap e({5.5, 1, 0});
     e.Polyline({{0, 0, 0}, {5, 0, 0}, {6, 0, 0}, {10, 0, 0}}, 1);
     ExpectPoints(e.Points(kEnd), {{5, 0, 0}, {6, 0, 0}}, "of two equally near vertices the first");
+    // The first and last vertices both lie 5 from the pick; from the first,
+    // its side weighs 4, the last one's slanted side would weigh 4.65.
+    Snap u({2, -1, 0});
+    u.Polyline({{0, 0, 0}, {0, -10, 0}, {6, -10, 0}, {4, 0, 0}}, 1);
+    ExpectPoints(u.Points(kEnd), {{0, 0, 0}, {0, -10, 0}}, "the first vertex's segment");
+    EXPECT_NEAR(u.candidate.Best, 4, 1e-9);
   }
 }
 
@@ -369,6 +408,19 @@ TEST_F(SnapsOnObjectsTest, EachServedModeTakesItsPointsFromTheDrawnLine) {
     EXPECT_EQ(path->getOsnapPoints(c.mode, 0, {0.5, 0.2, 0}, {0, 0, 0}, KvGeMatrix3d{}, points, ids), Kv::eOk);
     ExpectPoints(points, c.points, "mode");
     if (!c.points.empty() && !points.empty()) EXPECT_NEAR(points[0].z, c.points[0].z, 1e-9);
+  }
+  // A single drawn point serves every mode but centre.
+  path->line.Drop();
+  path->line.Zap();
+  sPLine::Add(&path->line, 0.5, 0, 0);
+  const Case single[] = {{2, -1, {{0.5, 0, 0}}}, {3, -1, {}}, {10, -1, {{0.5, 0, 0}}}};
+  for (const Case& c : single) {
+    SCOPED_TRACE(testing::Message() << "a single point, mode " << c.mode);
+    Settings->SnapOutputMask = c.snapOutputs;
+    std::vector<KvGePoint3d> points;
+    std::vector<int32_t> ids;
+    EXPECT_EQ(path->getOsnapPoints(c.mode, 0, {0.5, 0.2, 0}, {0, 0, 0}, KvGeMatrix3d{}, points, ids), Kv::eOk);
+    ExpectPoints(points, c.points, "mode");
   }
   path->ExternalFunctions = own;
   path->close();
