@@ -197,6 +197,19 @@ int32_t swpaParkingData::SetHardObjectPointers() {
   return 1;
 }
 
+namespace {
+
+// Whether the record itself holds a use of its settings, which it gives back
+// when it is dropped: every kind's record does, a parking row's only when it
+// took one.
+bool RecordHoldsItsSettings(const CorvaldCadEntity* record) {
+  if (record->Header.StructID == kStructIdParkingRowDetails)
+    return reinterpret_cast<const ParkingRowDetails*>(record)->HoldsSettings != 0;
+  return true;
+}
+
+}  // namespace
+
 // A record copied or read into another drawing moves to that drawing's
 // settings: out of the old settings' object list (releasing the object's
 // reference of them) and into the new ones'.
@@ -209,8 +222,10 @@ int32_t swpaCorvaldGeneralEntity::CheckIfChangedDrawing() {
   DrawingSettings* fresh = AllocateDrawingSettings(drawing, 1);
   if (!fresh) return 1;
   RemoveFromList(CoreRecord);
-  // A path holds a reference of its settings itself; it moves along.
-  if (CoreRecord->Header.StructID == kStructIdPathHeader) {
+  // The record's own use moves along: left behind, the old drawing's
+  // settings would never be freed, and dropping the record would give the
+  // new drawing's settings back one use they never gave it.
+  if (RecordHoldsItsSettings(CoreRecord)) {
     ReleaseDrawingSettings(&old);
     AllocateDrawingSettings(drawing, 1);
   }

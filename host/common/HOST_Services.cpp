@@ -34,10 +34,15 @@ int32_t _impHOSTSystemDebug() { return 0; }
 int32_t _impGetHOSTDetails(char16_t* name, int32_t* versionMain, int32_t* versionSub, int32_t* versionBuild,
                            int32_t* beta, int32_t* size, int32_t* debug, char16_t* svnDetails, char16_t* buildDate,
                            char16_t* buildTime, char16_t* location) {
-  return FillModuleDetailsOf({Settings ? Settings->HostDescription : u"", 250, u"06:07:04",
-                              Settings ? Settings->ModulePath : u""},
-                             name, versionMain, versionSub, versionBuild, beta, size, debug, svnDetails, buildDate,
-                             buildTime, location);
+  const int32_t result = FillModuleDetailsOf({Settings ? Settings->HostDescription : u"", 250, u"06:07:04",
+                                              Settings ? Settings->ModulePath : u""},
+                                             name, versionMain, versionSub, versionBuild, beta, size, debug,
+                                             svnDetails, buildDate, buildTime, location);
+  // Size and debug are what the host layer's services answer through their
+  // slots, as every module's check hears them.
+  if (size) *size = HOSTSystemSize();
+  if (debug) *debug = HOSTSystemDebug();
+  return result;
 }
 
 void* _impGetCurrentCADDwgDatabasePtr() {

@@ -164,7 +164,7 @@ TEST_F(EntityBehaviourTest, ALinkedEntityThatRefusesIsTriedSeventeenTimesAndRepo
     int32_t console;
     uint8_t silently;
     std::vector<int32_t> boxes;
-    std::vector<int32_t> styles;  // a yes/no question, then a warning
+    std::vector<int32_t> styles;  // the question asks yes or no (36), the report warns (48)
   };
   const Case cases[] = {
       {"asked", 0, 0, {1076, 1084}, {36, 48}},

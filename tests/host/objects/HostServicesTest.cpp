@@ -5,10 +5,14 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "DrawingSettings.h"
 #include "ObjectsTestSupport.h"
+#include "clay/CLAY_EventLog.h"
 #include "clay/CLAY_Main.h"
 #include "clay/CLAY_sChar.h"
+#include "host/common/HOST_ObjectClasses.h"
 #include "host/common/HOST_Services.h"
 #include "kovex/host.h"
 #include "kovex/kvrx.h"
@@ -60,6 +64,42 @@ TEST_F(HostServicesTest, HostDetailsGiveTheBuildsIdentity) {
   EXPECT_EQ(GetHOSTDetails(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                            nullptr),
             1);
+}
+
+// The size and debug values are those the host layer's own services answer
+// through their slots: stand-ins there are heard, and empty slots give the
+// stub's answer for a missing service.
+int32_t SmallerSystem() { return 32; }
+int32_t DebugBuild() { return 7; }
+
+TEST_F(HostServicesTest, HostDetailsTakeSizeAndDebugFromTheirSlots) {
+  SlotFn* const size = SlotCell(Settings, slot::HOSTSystemSize);
+  SlotFn* const debug = SlotCell(Settings, slot::HOSTSystemDebug);
+  const SlotFn ownSize = *size, ownDebug = *debug;
+  struct Case {
+    const char* name;
+    SlotFn size, debug;
+    int32_t expectedSize, expectedDebug;
+  };
+  const Case cases[] = {
+      {"own services", ownSize, ownDebug, 64, 0},
+      {"stand-ins", reinterpret_cast<SlotFn>(SmallerSystem), reinterpret_cast<SlotFn>(DebugBuild), 32, 7},
+      {"empty slots", nullptr, nullptr, -11, -11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    *size = c.size;
+    *debug = c.debug;
+    int32_t systemSize = 0, debugFlag = 0, build = 0;
+    EXPECT_EQ(GetHOSTDetails(nullptr, nullptr, nullptr, &build, nullptr, &systemSize, &debugFlag, nullptr, nullptr,
+                             nullptr, nullptr),
+              1);
+    EXPECT_EQ(systemSize, c.expectedSize);
+    EXPECT_EQ(debugFlag, c.expectedDebug);
+    EXPECT_EQ(build, 1515);
+  }
+  *size = ownSize;
+  *debug = ownDebug;
 }
 
 class HostLanguageTest : public HostServicesTest {
@@ -138,12 +178,61 @@ TEST_F(HostServicesTest, TheDrawingBeingReadStandsForTheWorkingOne) {
   EXPECT_EQ(GetCurrentCADDwgDatabasePtr(), db_);
 }
 
+// Settings name the database they are shown in; without settings or one the
+// working database stands in, and a pointer that is no live host database
+// (an internal drawing's) is never handed out as one.
+TEST_F(HostServicesTest, TheSettingsNameTheDatabaseTheyAreShownIn) {
+  DrawingSettings* settings = SettingsOf(db_);
+  KvDbDatabase* other = NewDrawing(false);
+  void* const shownIn = settings->ParentDatabase;
+  int notADrawing = 0;
+  struct Case {
+    const char* name;
+    void* parent;
+    KvDbDatabase* expected;
+  };
+  const Case cases[] = {
+      {"its own drawing", db_, db_},
+      {"another drawing", other, other},
+      {"none", nullptr, db_},
+      {"no host database", &notADrawing, nullptr},
+  };
+  const KvDbObjectId pathId = AddPath(db_);
+  swpaPathData* path = nullptr;
+  ASSERT_EQ(kvdbOpenObject(path, pathId, Kv::kForRead), Kv::eOk);
+  ASSERT_EQ(path->CoreRecord->HostData.DrawingSettings, settings);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings->ParentDatabase = c.parent;
+    EXPECT_EQ(GetCurrentCADDwgDatabaseFromDrawingSettings(settings), c.expected);
+    EXPECT_EQ(GetCurrentCADDwgDatabaseFromPath(path->CoreRecord), c.expected);
+  }
+  settings->ParentDatabase = shownIn;
+  path->close();
+  EXPECT_EQ(GetCurrentCADDwgDatabaseFromDrawingSettings(nullptr), db_);
+  EXPECT_EQ(GetCurrentCADDwgDatabaseFromPath(nullptr), db_);
+}
+
+std::vector<std::u16string> traceLines;
+void KeepTraceLine(const char16_t* text) { traceLines.push_back(text); }
+
 TEST_F(HostServicesTest, ShutDownTakesTheEngineDownOnce) {
   kovex::SetWorkingDatabase(nullptr);
   drawings_.clear();
+  traceLines.clear();
+  SetDebugTraceHook(KeepTraceLine);
   EXPECT_EQ(ShutdownDbx(), 1);
   EXPECT_EQ(Settings, nullptr);
   EXPECT_EQ(ShutdownDbx(), 1);  // the record is gone: nothing to do
+  SetDebugTraceHook(nullptr);
+  // Two rules of 62 asterisks and the start line before the modules go down,
+  // the end line after; nothing from the second call.
+  const std::u16string rule(62, u'*');
+  ASSERT_GE(traceLines.size(), 4u);
+  EXPECT_EQ(traceLines[0], rule);
+  EXPECT_EQ(traceLines[1], rule);
+  EXPECT_EQ(traceLines[2], u"Pathora Shutting Down...");
+  EXPECT_EQ(traceLines.back(), u"Pathora Shutdown...");
 }
 
 }  // namespace

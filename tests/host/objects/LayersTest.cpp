@@ -1,7 +1,10 @@
 // Layer names from the drawing's template, line types found or loaded, and
 // the drawing's layers listed into its settings.
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "AirportStands.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Registry.h"
@@ -13,6 +16,7 @@
 #include "host/common/HOST_Layers.h"
 #include "host/common/HOST_ObjectClasses.h"
 #include "host/common/HOST_ObjectIds.h"
+#include "Junctions.h"
 #include "kovex/kvdbsymtb.h"
 #include "LineDetails.h"
 #include "ObjectsTestSupport.h"
@@ -189,8 +193,11 @@ TEST_F(LayersTest, ARequiredIdThatIsNoLongerALayerFallsBackToTheName) {
   CopyText(dashed.Name, kLineTypeNameChars, u"DASHED");
   attributes.LineType = &dashed;
   context.Settings = settings;
+  // The settings object is no line type either: the entry is dropped.
+  attributes.LineTypeNumber = index;
   EXPECT_EQ(path->GetLineTypeID(&context, id), 1);
   EXPECT_EQ(id, qualified);
+  EXPECT_EQ(attributes.LineTypeNumber, 0);
   attributes.LineType = nullptr;
   EXPECT_EQ(path->GetLineTypeID(&context, id), 1);
   EXPECT_EQ(id, continuous);
@@ -218,6 +225,73 @@ TEST_F(LayersTest, ARecordMovesToTheSettingsOfItsNewDrawing) {
   EXPECT_EQ(copy->CoreRecord->HostData.DrawingSettings, SettingsOf(other));
   EXPECT_EQ(HeaderOf(copy->CoreRecord)->Owner, &SettingsOf(other)->Objects);
   copy->close();
+}
+
+// A copy of any kind filed into another drawing takes every use of the old
+// drawing's settings that it holds (its record's and its own) to the new
+// drawing's settings: the old ones are left with the users they had before
+// the copy was made, and erasing the copy gives the new ones back exactly
+// what it took.
+TEST_F(LayersTest, EveryKindTakesItsUsesOfTheSettingsToItsNewDrawing) {
+  DrawingSettings* first = SettingsOf(db_);
+  KvDbDatabase* other = NewDrawing(false);
+  DrawingSettings* second = SettingsOf(other);
+  const auto holding = [](swpaCorvaldGeneralEntity* entity, void* record) {
+    entity->CoreRecord = static_cast<CorvaldCadEntity*>(record);
+    return entity;
+  };
+  struct Case {
+    const char* name;
+    std::function<swpaCorvaldGeneralEntity*()> source;  // an object holding a record of the first drawing
+  };
+  const Case cases[] = {
+      {"path",
+       [&] {
+         PathHeader* path = nullptr;
+         CreatePath(0, 0, 0.0, 0, first, &path);
+         return holding(new swpaPathData(), path);
+       }},
+      {"parking row",
+       [&] {
+         ParkingRowDetails* row = nullptr;
+         CreateParkingRow(0, first, &row);
+         return holding(new swpaParkingData(), row);
+       }},
+      {"airport stand",
+       [&] {
+         AirportStand* stand = nullptr;
+         CreateAirportStand(0, first, &stand);
+         return holding(new swpaAirportStand(), stand);
+       }},
+      {"junction",
+       [&] {
+         CorvaldCadEntity* junction = nullptr;
+         CreateJunction(0, first, &junction, kJunctionKindIntersection, nullptr);
+         return holding(new swpaJunction(), junction);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<swpaCorvaldGeneralEntity> source(c.source());
+    ASSERT_NE(source->CoreRecord, nullptr);
+    const int32_t firstUsers = first->UsedCounter, secondUsers = second->UsedCounter;
+    auto* copy = swpaCorvaldGeneralEntity::cast(static_cast<KvRxObject*>(source->clone()));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->CoreRecord, nullptr);
+    const int32_t copyUses = first->UsedCounter - firstUsers;
+    AppendToModelSpace(other, copy);
+    const KvDbObjectId id = copy->objectId();
+    EXPECT_EQ(copy->CheckIfChangedDrawing(), 1);
+    EXPECT_EQ(copy->CoreRecord->HostData.DrawingSettings, second);
+    EXPECT_EQ(HeaderOf(copy->CoreRecord)->Owner, &second->Objects);
+    EXPECT_EQ(first->UsedCounter, firstUsers);
+    copy->close();
+    // Erased with fewer uses than it gives back, the copy would free the
+    // settings that the other drawing still shows.
+    ASSERT_EQ(second->UsedCounter, secondUsers + copyUses);
+    EXPECT_TRUE(other->eraseObject(id));
+    EXPECT_EQ(second->UsedCounter, secondUsers);
+  }
 }
 
 }  // namespace
@@ -277,6 +351,35 @@ TEST_F(LayersTest, AStylesMissingLayersAndLineTypesAreMadeAndRequired) {
   EXPECT_EQ(record->lineWeight(), -3);
   EXPECT_FALSE(record->isOff());
   record->close();
+
+  // Either line-type mode bit keeps the component's line type out (the
+  // line-type-scale bits do not); a component without a line-type record
+  // requires CONTINUOUS.
+  struct LineTypeCase {
+    const char* name;
+    int16_t attribFlags;
+    LineTypeDetails* lineType;
+    KvDbObjectId required;  // null: no line type required
+  };
+  const LineTypeCase lineTypeCases[] = {
+      {"line-type bit 0x10", 0x10, &onlyHere, KvDbObjectId{}},
+      {"line-type bit 0x20", 0x20, &onlyHere, KvDbObjectId{}},
+      {"line-type-scale bits", 0x0C, &onlyHere, lineType},
+      {"no line-type record", 0, nullptr, db_->continuousLinetype()},
+  };
+  for (const LineTypeCase& c : lineTypeCases) {
+    SCOPED_TRACE(c.name);
+    component->AttribFlags = c.attribFlags;
+    component->LineType = c.lineType;
+    EXPECT_EQ(path->AddStandardRequiredObjects(), 1);
+    EXPECT_EQ(path->ContainsRequiredObject(layer), 1);
+    EXPECT_EQ(path->GetCountOfRequiredObjects(), c.required.isNull() ? 2 : 3);
+    if (!c.required.isNull()) {
+      EXPECT_EQ(path->ContainsRequiredObject(c.required), 1);
+    }
+  }
+  component->AttribFlags = 0;
+  component->LineType = &onlyHere;
 
   // A component that is not drawn gives an off layer unless it is the base.
   named->Flags = 0;
