@@ -764,8 +764,10 @@ bool PositionRadially(const Placement& p) {
       break;
     default: return false;
   }
-  // An offset that reaches the centre leaves no circle to turn along.
-  if (!(b > 0)) return false;
+  // An offset past the centre would stand the post on the far side of the
+  // island, facing away from it; at the centre itself the post stands, but
+  // there is no circle to turn it along.
+  if (!(b >= 0) || (b == 0 && c.LongitudalOffset != 0)) return false;
   l->Alignment = alignment;
   l->BaselinePoint = At(p.centre, t, radius);
   l->OriginPoint = At(p.centre, t, b);

@@ -166,8 +166,10 @@ int32_t MoveJunctionSignGrip(CorvaldCadEntity* junction, DwgEntityGrip* grip, co
 // flag, test only): the location of the arm with that identifier follows a
 // moved or turned host block. Testing, 1 when the block moved more than 1
 // mm or turned more than 0.1 degree (the turn taken round the circle), else
-// -1 (the location placed again when the flag is set). Applying, the move's
-// result, with Rotation taken from the block. -1 when no location matches.
+// -1 (the location placed again when the flag is set). Applying, 1: the
+// offsets follow the block where the location's method can measure them
+// (else they stay) and Rotation is taken from the block. -1 when no
+// location matches.
 //
 // TransformSignage (slot 1439: junction, matrix): maps every location's
 // points, callout box and its signs' callout rectangles, and turns Alignment

@@ -514,10 +514,17 @@ TEST_F(SignageTest, RadialPlacementTurnsAboutTheCentreWithTheDrivingSide) {
     EXPECT_NEAR(std::atan2(turned->BaselinePoint.y, turned->BaselinePoint.x), angle + s * 2.0 / 30.0, 1e-12);
     EXPECT_NEAR(Dist(turned->OriginPoint, junction_->Location), 30 * kMetre, 1e-6);
   }
-  // An offset that reaches the centre leaves nothing to turn along.
+  // Measured in from the island's edge (radius 15 m): an offset of the whole
+  // radius stands the post on the centre, where it cannot be turned along a
+  // circle; one past the centre would stand it on the far side, facing away.
   Make();
   EXPECT_EQ(CalculateSignLocationPosition(Location(1, 2, 13, 20, 15, 2)), -1);
   EXPECT_EQ(CalculateSignLocationPosition(Location(1, 2, 13, 20, 14, 2)), 1);
+  JunctionSignageLocation* centred = Location(1, 2, 13, 20, 15, 0);
+  ASSERT_EQ(CalculateSignLocationPosition(centred), 1);
+  EXPECT_LT(Dist(centred->Location, junction_->Location), 1e-9);
+  EXPECT_LT(Dist(centred->BaselinePoint, At(1, 15, 0)), 1e-6);
+  EXPECT_EQ(CalculateSignLocationPosition(Location(1, 2, 13, 20, 15 + 1 / kMetre, 0)), -1);
   // Towards the next arm: none usable when the others are all left out.
   EXPECT_EQ(CalculateSignLocationPosition(Location(1, 3, 11, 20, 1, 0)), 1);
   for (int32_t i : {0, 2, 3}) Arm(i)->Flags |= 0x2;
