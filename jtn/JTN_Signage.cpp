@@ -1434,6 +1434,11 @@ int32_t CalculateSignage(CorvaldCadEntity* record) {
       }
       if (CalculateSignLocationPosition(l) != 1) {
         if (created) {
+          // A location dropped in the run that made it gives its identifier
+          // back: a standard some arm cannot place would otherwise use up
+          // identifiers on every calculation until the host's key window is
+          // spent and no new sign could be made.
+          if (j->Signage.NextUniqueID == l->UniqueID) j->Signage.NextUniqueID -= 2;
           RemoveFromList(l);
           DropSignageLocation(l);
         }

@@ -49,10 +49,10 @@
 //   CalculateSignLocationPosition, and each placed location one sign per
 //   sign standard. Existing records keep their values and identifiers and
 //   are only placed again and renamed; none is removed except a location made
-//   in the same run that could not be placed. Identifiers continue from the
-//   largest one held and stay within 1..999 (a record that would need a
-//   larger one is not made), so the host keys (identifier + 4000) stay in
-//   the sign range. 1 when the run completed; -1 for anything but an active
+//   in the same run that could not be placed (its identifier is given
+//   back). Identifiers continue from the largest one held and stay within
+//   1..999 (a record that would need a larger one is not made), so the host
+//   keys (identifier + 4000) stay in the sign range. 1 when the run completed; -1 for anything but an active
 //   junction, a junction without standard, or no memory for a location.
 // - EnumateSignageDirectories (1417: position in/out, buffer, capacity in
 //   characters): the sign block folder of table entry `position` (the

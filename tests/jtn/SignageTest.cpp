@@ -823,6 +823,26 @@ TEST_F(SignageTest, IdentifiersContinueAboveTheLargestHeldAndStayInTheHostWindow
   EXPECT_EQ(count, 18);  // 997 the location, 999 its sign, then nothing more
 }
 
+// A location standard that no arm can place (measured from a crossing that
+// none has) is made and dropped again on every calculation; its identifier
+// goes back, so that the calculations do not use up the host's key window.
+// Near the window's end (995), arm 0's unplaceable location would take 997:
+// given back, the placeable location that follows takes 997 and its sign
+// 999, rather than the location 999 and no room left for its sign.
+TEST_F(SignageTest, AnUnplacedLocationGivesItsIdentifierBack) {
+  Junction* junction = Make();
+  LocationStandard(u"Crossing", 1, 10, 21, 1, 2, 1);
+  LocationStandard(u"Radial", 2, 11, 20, 1, 0, 1);
+  junction->Signage.NextUniqueID = 995;
+  ASSERT_EQ(CalculateSignage(junction), 1);
+  ASSERT_EQ(Locations(junction).size(), 1u);
+  const JunctionSignageLocation* l = Locations(junction)[0];
+  EXPECT_EQ(Text(l->Name), u"Radial");
+  EXPECT_EQ(l->UniqueID, 997);
+  ASSERT_EQ(Signs(l).size(), 1u);
+  EXPECT_EQ(Signs(l)[0]->UniqueID, 999);
+}
+
 TEST_F(SignageTest, AFoundSignTakesTheStandardsPresetFolderOnEveryRun) {
   Junction* junction = Make();
   DesignStandard_SignageLocation* s = LocationStandard(u"Radial", 2, 11, 20, 1, 0, 1);
