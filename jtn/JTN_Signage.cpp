@@ -764,8 +764,10 @@ bool PositionRadially(const Placement& p) {
       break;
     default: return false;
   }
-  // An offset that reaches the centre leaves no circle to turn along.
-  if (!(b > 0)) return false;
+  // An offset past the centre would stand the post on the far side of the
+  // island, facing away from it; at the centre itself the post stands, but
+  // there is no circle to turn it along.
+  if (!(b >= 0) || (b == 0 && c.LongitudalOffset != 0)) return false;
   l->Alignment = alignment;
   l->BaselinePoint = At(p.centre, t, radius);
   l->OriginPoint = At(p.centre, t, b);
@@ -1432,6 +1434,11 @@ int32_t CalculateSignage(CorvaldCadEntity* record) {
       }
       if (CalculateSignLocationPosition(l) != 1) {
         if (created) {
+          // A location dropped in the run that made it gives its identifier
+          // back: a standard some arm cannot place would otherwise use up
+          // identifiers on every calculation until the host's key window is
+          // spent and no new sign could be made.
+          if (j->Signage.NextUniqueID == l->UniqueID) j->Signage.NextUniqueID -= 2;
           RemoveFromList(l);
           DropSignageLocation(l);
         }

@@ -49,10 +49,10 @@
 //   CalculateSignLocationPosition, and each placed location one sign per
 //   sign standard. Existing records keep their values and identifiers and
 //   are only placed again and renamed; none is removed except a location made
-//   in the same run that could not be placed. Identifiers continue from the
-//   largest one held and stay within 1..999 (a record that would need a
-//   larger one is not made), so the host keys (identifier + 4000) stay in
-//   the sign range. 1 when the run completed; -1 for anything but an active
+//   in the same run that could not be placed (its identifier is given
+//   back). Identifiers continue from the largest one held and stay within
+//   1..999 (a record that would need a larger one is not made), so the host
+//   keys (identifier + 4000) stay in the sign range. 1 when the run completed; -1 for anything but an active
 //   junction, a junction without standard, or no memory for a location.
 // - EnumateSignageDirectories (1417: position in/out, buffer, capacity in
 //   characters): the sign block folder of table entry `position` (the
@@ -166,8 +166,10 @@ int32_t MoveJunctionSignGrip(CorvaldCadEntity* junction, DwgEntityGrip* grip, co
 // flag, test only): the location of the arm with that identifier follows a
 // moved or turned host block. Testing, 1 when the block moved more than 1
 // mm or turned more than 0.1 degree (the turn taken round the circle), else
-// -1 (the location placed again when the flag is set). Applying, the move's
-// result, with Rotation taken from the block. -1 when no location matches.
+// -1 (the location placed again when the flag is set). Applying, 1: the
+// offsets follow the block where the location's method can measure them
+// (else they stay) and Rotation is taken from the block. -1 when no
+// location matches.
 //
 // TransformSignage (slot 1439: junction, matrix): maps every location's
 // points, callout box and its signs' callout rectangles, and turns Alignment

@@ -514,10 +514,17 @@ TEST_F(SignageTest, RadialPlacementTurnsAboutTheCentreWithTheDrivingSide) {
     EXPECT_NEAR(std::atan2(turned->BaselinePoint.y, turned->BaselinePoint.x), angle + s * 2.0 / 30.0, 1e-12);
     EXPECT_NEAR(Dist(turned->OriginPoint, junction_->Location), 30 * kMetre, 1e-6);
   }
-  // An offset that reaches the centre leaves nothing to turn along.
+  // Measured in from the island's edge (radius 15 m): an offset of the whole
+  // radius stands the post on the centre, where it cannot be turned along a
+  // circle; one past the centre would stand it on the far side, facing away.
   Make();
   EXPECT_EQ(CalculateSignLocationPosition(Location(1, 2, 13, 20, 15, 2)), -1);
   EXPECT_EQ(CalculateSignLocationPosition(Location(1, 2, 13, 20, 14, 2)), 1);
+  JunctionSignageLocation* centred = Location(1, 2, 13, 20, 15, 0);
+  ASSERT_EQ(CalculateSignLocationPosition(centred), 1);
+  EXPECT_LT(Dist(centred->Location, junction_->Location), 1e-9);
+  EXPECT_LT(Dist(centred->BaselinePoint, At(1, 15, 0)), 1e-6);
+  EXPECT_EQ(CalculateSignLocationPosition(Location(1, 2, 13, 20, 15 + 1 / kMetre, 0)), -1);
   // Towards the next arm: none usable when the others are all left out.
   EXPECT_EQ(CalculateSignLocationPosition(Location(1, 3, 11, 20, 1, 0)), 1);
   for (int32_t i : {0, 2, 3}) Arm(i)->Flags |= 0x2;
@@ -597,6 +604,21 @@ TEST_F(SignageTest, TheDatumOfAKerbSidePostLiesAKerbOffsetShortOfTheLine) {
   l->SignageConfig.HeightMethod = 33;
   ASSERT_EQ(CalculateSignLocationPosition(l), 1);
   EXPECT_LT(Dist(l->DatumPoint, l->Location), 1e-6);
+
+  // A post beside the inner line (w 0.5 m) of an arm with a splitter island
+  // takes the nearer island kerb; at equal distances the second kerb line.
+  JunctionSignageLocation* island = Location(0, 1, 12, 20, 0.5, 2, 32);
+  Arm(0)->Flags |= 0x4;
+  SetLine(&Arm(0)->SplitterIsland.KerbLine1, {At(0, 60, 0.7), At(0, 27, 0.7)});
+  struct Kerb {
+    double w0;  // KerbLine0's offset (metres)
+    double datumW;
+  };
+  for (const Kerb& k : {Kerb{0.3, 0.7}, Kerb{0.4, 0.4}}) {
+    SetLine(&Arm(0)->SplitterIsland.KerbLine0, {At(0, 60, k.w0), At(0, 27, k.w0)});
+    ASSERT_EQ(CalculateSignLocationPosition(island), 1);
+    EXPECT_LT(Dist(island->DatumPoint, At(0, 30, k.datumW)), 1e-6) << k.w0;
+  }
 }
 
 // Height method 31 where the crown runs island to island: the nearest point
@@ -676,6 +698,21 @@ TEST_F(SignageTest, APostBeyondTheCarriagewayOnTheSlipLaneSideIsNotClear) {
     EXPECT_EQ(IsSignLocationClearOfSlipLanes(l), 0);
     l->Location = At(0, 40, -4);
     EXPECT_EQ(IsSignLocationClearOfSlipLanes(l), 1);
+
+    // Only a post beyond the outside radius (27 m: (21.6, 16.2) lies on it)
+    // is tested, and one within 1 mm of the outer line is not on its
+    // carriageway side.
+    JunctionArm::SetHasSlipLanes(JunctionArm::GetPrecedingEntryArm(Arm(0), junction_.get()), false);
+    JunctionArm::SetHasSlipLanes(Arm(0), true);
+    SetLine(&Arm(0)->Entry.CalculatedLines.OuterDefinitionLine, {At(0, 60, 8), At(0, 10, 8)});
+    const Case edges[] = {
+        {21.6, 16.2, true, 1},  {21.6, 16.2 + 1 / kMetre, true, 0}, {40, 8.0005, true, 0},
+        {40, 7.9995, true, 0},  {40, 7.998, true, 1},
+    };
+    for (const Case& c : edges) {
+      l->Location = At(0, c.d, c.w);
+      EXPECT_EQ(IsSignLocationClearOfSlipLanes(l), c.clear) << c.d << " " << c.w;
+    }
   }
   EXPECT_EQ(IsSignLocationClearOfSlipLanes(nullptr), 1);
 }
@@ -816,6 +853,26 @@ TEST_F(SignageTest, IdentifiersContinueAboveTheLargestHeldAndStayInTheHostWindow
   EXPECT_EQ(count, 18);  // 997 the location, 999 its sign, then nothing more
 }
 
+// A location standard that no arm can place (measured from a crossing that
+// none has) is made and dropped again on every calculation; its identifier
+// goes back, so that the calculations do not use up the host's key window.
+// Near the window's end (995), arm 0's unplaceable location would take 997:
+// given back, the placeable location that follows takes 997 and its sign
+// 999, rather than the location 999 and no room left for its sign.
+TEST_F(SignageTest, AnUnplacedLocationGivesItsIdentifierBack) {
+  Junction* junction = Make();
+  LocationStandard(u"Crossing", 1, 10, 21, 1, 2, 1);
+  LocationStandard(u"Radial", 2, 11, 20, 1, 0, 1);
+  junction->Signage.NextUniqueID = 995;
+  ASSERT_EQ(CalculateSignage(junction), 1);
+  ASSERT_EQ(Locations(junction).size(), 1u);
+  const JunctionSignageLocation* l = Locations(junction)[0];
+  EXPECT_EQ(Text(l->Name), u"Radial");
+  EXPECT_EQ(l->UniqueID, 997);
+  ASSERT_EQ(Signs(l).size(), 1u);
+  EXPECT_EQ(Signs(l)[0]->UniqueID, 999);
+}
+
 TEST_F(SignageTest, AFoundSignTakesTheStandardsPresetFolderOnEveryRun) {
   Junction* junction = Make();
   DesignStandard_SignageLocation* s = LocationStandard(u"Radial", 2, 11, 20, 1, 0, 1);
@@ -871,7 +928,8 @@ TEST_F(SignageTest, CalloutsGroupPlatesByFacingAndStackThemFromThePost) {
   };
   // Two plates of equal mounting height face the first sector, the taller
   // first; one faces the second; one at -10 degrees counts as 350.
-  const Plate plates[] = {{44, 2.5, 0.6}, {46, 2.0, 0.6}, {-10, 2.5, 0.9}, {0, 1.0, 0.5}};
+  // A plate at exactly 45 degrees opens the second sector.
+  const Plate plates[] = {{44, 2.5, 0.6}, {46, 2.0, 0.6}, {-10, 2.5, 0.9}, {0, 1.0, 0.5}, {45, 1.0, 0.5}};
   for (const Plate& p : plates) {
     Signage* sign = nullptr;
     ASSERT_EQ(NewSignage(&sign, kStructIdSignage, nullptr, "SignageTest", __LINE__), 1);
@@ -888,6 +946,7 @@ TEST_F(SignageTest, CalloutsGroupPlatesByFacingAndStackThemFromThePost) {
   EXPECT_NEAR(s[0]->CalloutAngle, 0, 1e-12);
   EXPECT_NEAR(s[1]->CalloutAngle, -kPi / 2, 1e-12);
   EXPECT_NEAR(s[2]->CalloutAngle, 0, 1e-12);
+  EXPECT_NEAR(s[4]->CalloutAngle, -kPi / 2, 1e-12);
   // Sector 0: the 0.9 m plate at 2.5 m first (its near edge 300 mm from the
   // post), the 0.6 m plate at 2.5 m next, the 1 m plate farthest.
   auto nearEdge = [&](const Signage* n) {
@@ -1305,6 +1364,17 @@ TEST_F(SignageOutputTest, ALocationGoesToTheHostAsContainerPostsSignsAndEnd) {
   GetSignPlatePosition(static_cast<Signage*>(l->Signs.Head), &plate, nullptr, 1.0);
   EXPECT_LT(Dist(sign.PointAt(kAtPlatePosition), plate), 1e-6);
 
+  // A post taller than its plates keeps its own height; a plate without a
+  // mounting height takes the post's.
+  l->SignageConfig.Height = 3 * kMetre;
+  static_cast<Signage*>(l->Signs.Head)->MountHeight = 0;
+  recorder.Records.clear();
+  ASSERT_EQ(OutputJunctionSignage(junction_.get(), 0, nullptr), 1);
+  ASSERT_EQ(recorder.Records.size(), 5u);
+  EXPECT_NEAR(recorder.Records[1].DoubleAt(kAtPostHeight), 3 * kMetre, 1e-6);
+  EXPECT_NEAR(recorder.Records[3].DoubleAt(kAtMountHeight), 3 * kMetre, 1e-6);
+  static_cast<Signage*>(l->Signs.Head)->MountHeight = 2.1 * kMetre;
+
   // No posts: container, signs and end.
   l->SignageConfig.NumberOfPosts = 0;
   recorder.Records.clear();
@@ -1522,6 +1592,8 @@ TEST_F(SignageOutputTest, AHostBlockMovesItsLocationByIdentifier) {
       {"the same turn a whole circle round", nearby, block - 2 * kPi + a, -1},
       {"moved 2 mm", Pt(l->Location.x + 0.002 * kMetre, l->Location.y), block, 1},
       {"turned a degree", l->Location, block + kPi / 180, 1},
+      {"moved exactly 1 mm", Pt(l->Location.x + 0.001 * kMetre, l->Location.y), block, -1},
+      {"moved 1 mm and a unit", Pt(l->Location.x + 0.001 * kMetre + 1, l->Location.y), block, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
