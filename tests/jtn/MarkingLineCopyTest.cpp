@@ -189,4 +189,44 @@ TEST_F(MarkingLineCopyTest, AJunctionWideLineIsNamedByJunctionLineAndKind) {
   EXPECT_EQ(std::u16string(shortText), u"Ring");
 }
 
+// The second of three polylines cannot be allocated while its line is
+// copied: the copy is made all the same and leaves that polyline out (the
+// next calculation builds it again), and the junction copy keeps both of its
+// lines with the user's settings.
+int32_t gPieceAllocations = 0;
+bool FailSecondPiece(int32_t structId, int32_t size) {
+  return structId == kStructIdLinagePolyline && size == static_cast<int32_t>(sizeof(LinagePolyline)) &&
+         ++gPieceAllocations == 2;
+}
+
+TEST_F(MarkingLineCopyTest, APolylineThatCannotBeCopiedIsLeftOutAndTheLineIsCopied) {
+  Linage* line = FindOrCreateArmLinage(source_.get(), SourceArm(1), Entry(100, 0, 41), true, "T", __LINE__);
+  ASSERT_TRUE(FindOrCreateArmLinage(source_.get(), SourceArm(2), Entry(101, 0, 42), true, "T", __LINE__));
+  ASSERT_TRUE(line);
+  line->LateralOffset = 0.25 * kMetre;
+  for (int32_t k = 1; k <= 3; ++k) {
+    LinagePolyline* piece = AddLinagePolyline(line);
+    ASSERT_TRUE(piece);
+    sPLine::Add(&piece->PLine, 0, 0);
+    sPLine::Add(&piece->PLine, k * kMetre, 0);
+  }
+  gPieceAllocations = 0;
+  SetAllocationFailureHook(FailSecondPiece);
+  const int32_t cloned = CloneJunctionLinage(copy_.get(), source_.get(), "T", __LINE__);
+  SetAllocationFailureHook(nullptr);
+  EXPECT_EQ(cloned, 1);
+  const std::vector<Linage*> copied = Lines(copy_.get());
+  ASSERT_EQ(copied.size(), 2u);
+  EXPECT_EQ(copied[0]->LateralOffset, 0.25 * kMetre);
+  std::vector<double> ends;
+  for (const LinagePolyline* piece : Pieces(copied[0])) ends.push_back(piece->PLine.LastVertex->x);
+  EXPECT_EQ(ends, (std::vector<double>{1 * kMetre, 3 * kMetre}));
+}
+
+// Freeing nothing is not a failure.
+TEST_F(MarkingLineCopyTest, FreeingAMissingListOfEntriesAnswersOne) {
+  EXPECT_EQ(DropLinageStandardList(nullptr, "T", __LINE__), 1);
+  EXPECT_EQ(DropLinageList(nullptr), 1);
+}
+
 }  // namespace
