@@ -21,6 +21,7 @@
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_Linage.h"
 #include "jtn/JTN_LinageGenerate.h"
+#include "jtn/JTN_Transform.h"
 
 namespace {
 
@@ -227,6 +228,34 @@ TEST_F(MarkingLineCopyTest, APolylineThatCannotBeCopiedIsLeftOutAndTheLineIsCopi
 TEST_F(MarkingLineCopyTest, FreeingAMissingListOfEntriesAnswersOne) {
   EXPECT_EQ(DropLinageStandardList(nullptr, "T", __LINE__), 1);
   EXPECT_EQ(DropLinageList(nullptr), 1);
+}
+
+// A marking line's polylines move with a live junction; an erased junction
+// and a missing matrix leave them where they are.
+TEST_F(MarkingLineCopyTest, MarkingsMoveOnlyWithALiveJunction) {
+  Linage* line = FindOrCreateArmLinage(source_.get(), SourceArm(1), Entry(100, 0, 51), true, "T", __LINE__);
+  ASSERT_TRUE(line);
+  LinagePolyline* piece = AddLinagePolyline(line);
+  ASSERT_TRUE(piece);
+  sPLine::Add(&piece->PLine, 0, 0);
+  sPLine::Add(&piece->PLine, 1 * kMetre, 0);
+  sMatrix m;
+  MatrixInit(&m);
+  MatrixTranslate(&m, 5 * kMetre, 2 * kMetre, 0);
+  StoreSlot<slot::IsCorvaldCadEntityErased>(Settings, [](CorvaldCadEntity*, int32_t) { return 1; });
+  const int32_t erased = TransformLinage(source_.get(), &m);
+  ClearSlot<slot::IsCorvaldCadEntityErased>(Settings);
+  EXPECT_EQ(erased, -1);
+  EXPECT_EQ(piece->PLine.FirstVertex->x, 0);
+  EXPECT_EQ(piece->PLine.FirstVertex->y, 0);
+  StoreSlot<slot::IsCorvaldCadEntityErased>(Settings, [](CorvaldCadEntity*, int32_t) { return 0; });
+  EXPECT_EQ(TransformLinage(source_.get(), nullptr), -1);
+  EXPECT_EQ(piece->PLine.FirstVertex->x, 0);
+  EXPECT_EQ(TransformLinage(source_.get(), &m), 1);
+  ClearSlot<slot::IsCorvaldCadEntityErased>(Settings);
+  EXPECT_EQ(piece->PLine.FirstVertex->x, 5 * kMetre);
+  EXPECT_EQ(piece->PLine.FirstVertex->y, 2 * kMetre);
+  EXPECT_EQ(piece->PLine.LastVertex->x, 6 * kMetre);
 }
 
 }  // namespace
