@@ -1639,5 +1639,96 @@ TEST_F(LinageTest, TheSplitterOutlineStartsAtTheNoseUnlessTheArmHasACentreGap) {
 
 }  // namespace
 
+namespace {
+
+// A tail running straight out from the island, (0, -15 m) to (0, -25 m),
+// meets the circle 0.75 of the inner lane's width out from the apron
+// (15 + 2 + 0.75 x 5 = 20.75 m) at X (0, -20.75 m). The lane-transition
+// piece runs from the line's transition point (else from the tail's start)
+// to X; the tail keeps the part beyond X. A transition point at X or beyond
+// it leaves the tail whole.
+TEST_F(LinageTest, TheLaneTransitionRunsFromTheTransitionPointToTheInnerLaneCircle) {
+  struct Case {
+    const char* name;
+    bool pointSet;
+    double point;  // y of the transition point (metres)
+    bool cut;
+    double from;  // y of the piece's start (metres)
+  };
+  const Case cases[] = {
+      {"no transition point", false, 0, true, -15},
+      {"transition point before X", true, -20.7, true, -20.7},
+      {"transition point on X", true, -20.75, false, 0},
+      {"transition point beyond X", true, -20.8, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Junction* junction = Make();
+    Linage* line = FindOrCreateArmLinage(junction, Arm(0), Entry(204, 107, 0, 0, kLinageLaneTransitionPiece), true,
+                                         "LinageTest", __LINE__);
+    LinagePolyline* tail = AddLinagePolyline(line);
+    tail->Flags = kLinagePieceSpiralTail;
+    SetLine(&tail->PLine, {Pt(0, -15 * kMetre), Pt(0, -25 * kMetre)});
+    line->TransitionPointSet = c.pointSet ? 1 : 0;
+    line->TransitionPoint = Pt(0, c.point * kMetre);
+    EXPECT_EQ(CutLinageLaneTransition(junction, line), c.cut);
+    const auto pieces = Pieces(line);
+    ASSERT_EQ(pieces.size(), c.cut ? 2u : 1u);
+    EXPECT_NEAR(tail->PLine.FirstVertex->y, (c.cut ? -20.75 : -15) * kMetre, 1e-6);
+    EXPECT_NEAR(tail->PLine.LastVertex->y, -25 * kMetre, 1e-6);
+    if (c.cut) {
+      const LinagePolyline* piece = pieces[1];
+      EXPECT_EQ(piece->Flags, kLinagePieceSubTypeOverride);
+      EXPECT_EQ(piece->SegmentCode, 123);
+      EXPECT_NEAR(piece->PLine.FirstVertex->y, c.from * kMetre, 1e-6);
+      EXPECT_NEAR(piece->PLine.LastVertex->y, -20.75 * kMetre, 1e-6);
+    }
+    DropLinageStandardList(&standard_->JunctionLinageStandard.Entries);
+  }
+}
+
+// The apron hatch needs an apron wider than a millimetre (1000 micrometres
+// at scale 1): the ring and its hole.
+TEST_F(LinageTest, TheApronIsHatchedOnlyWhenWiderThanAMillimetre) {
+  Junction* junction = Make();
+  Entry(203, 0);
+  for (const auto& [apron, pieces] : {std::pair{1000.0, 0u}, std::pair{1000.5, 2u}}) {
+    Roundabout()->ApronWidth = apron;
+    ASSERT_EQ(CalculateLinage(junction), 1);
+    EXPECT_EQ(Pieces(LineOf(junction, 203, 0)).size(), pieces) << apron;
+  }
+}
+
+// Tapered splitter arcs on arm 0 whose inner lines (w +-1 m) reach in to d
+// 20 m: the one lane boundary at 22 m + lat gives the arc across the arm's
+// mouth between the inner lines, clockwise from the entry's to the exit's,
+// 2 e asin(1 / e) long; a boundary moved out onto the outside edge (27 m)
+// gives none.
+TEST_F(LinageTest, TaperedSplitterArcsStayInsideTheOutsideEdge) {
+  Junction* junction = Make();
+  SetLine(&Arm(0)->Entry.CalculatedLines.InnerDefinitionLine, {At(0, 60, 1), At(0, 20, 1)});
+  SetLine(&Arm(0)->Exit.CalculatedLines.InnerDefinitionLine, {At(0, 60, -1), At(0, 20, -1)});
+  for (double lat : {0.0, 4.999, 5.0}) {
+    SCOPED_TRACE(lat);
+    DropLinageStandardList(&standard_->JunctionLinageStandard.Entries);
+    DropJunctionLinage(junction);
+    Entry(204, 103, lat * kMetre);
+    ASSERT_EQ(CalculateLinage(junction), 1);
+    const auto arcs = Pieces(LineOf(junction, 204, 103, Arm(0)));
+    const double e = 22 + lat;
+    if (e >= 27) {
+      EXPECT_TRUE(arcs.empty());
+      continue;
+    }
+    ASSERT_EQ(arcs.size(), 1u);
+    const sPLine& arc = arcs[0]->PLine;
+    EXPECT_LT(Dist(arc.FirstVertex->Point, At(0, std::sqrt(e * e - 1), 1)), 1);
+    EXPECT_LT(Dist(arc.LastVertex->Point, At(0, std::sqrt(e * e - 1), -1)), 1);
+    EXPECT_NEAR(Length(arc), 2 * e * std::asin(1 / e) * kMetre, 1 * kMm);
+  }
+}
+
+}  // namespace
+
 }  // namespace jtn_linage_test
 }  // namespace

@@ -1726,6 +1726,12 @@ TEST_F(SignageCheckTest, ARoundaboutPostInTheCarriagewayIsFound) {
   const Case cases[] = {
       {"three radii in", -0.3, 1, 1, 0},
       {"one radius in", -0.1, 1, 0, 0},
+      // In when more than two radii in; beyond when past the island's edge
+      // by the width of the carriageway and its kerb (15 - 27.5 = -12.5 m).
+      {"just over two radii in", -0.2001, 1, 1, 0},
+      {"just under two radii in", -0.1999, 1, 0, 0},
+      {"in, just short of the far side", -12.4999, 1, 1, 0},
+      {"just beyond the whole carriageway", -12.5001, 1, 0, 1},
       {"beyond the whole carriageway", -13, 1, 0, 1},
       // A row across the arm reaches back into the carriageway at its ends.
       {"a row whose ends reach in", 0.05, 3, 1, 0},
