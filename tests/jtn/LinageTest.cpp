@@ -1730,5 +1730,86 @@ TEST_F(LinageTest, TaperedSplitterArcsStayInsideTheOutsideEdge) {
 
 }  // namespace
 
+namespace {
+
+// Three entry lane lines at w 4.5, 6 and 7 m (d 60 to 30 m). The yield lane
+// takes them in index order when the entry has a flare lane, else from the
+// last record back: each piece runs from P along PointA-PointB to the lane
+// line drawn on to the line across the entry, and P moves to the lane
+// line's end (d 30 m); the last piece ends on the outer line (w 8 m). The
+// entry lanes are marked from record 0 up, or, with lanes on both sides of
+// the carriageway (arm flag 0x10000), from record 3 - 2 = 1 down.
+TEST_F(LinageTest, YieldLanePiecesAndEntryLanesFollowTheirLaneOrder) {
+  Junction* junction = Make();
+  SetLine(&Arm(0)->Entry.CalculatedLines.Lanes[1].LaneMarkingLine, {At(0, 60, 6), At(0, 30, 6)});
+  SetLine(&Arm(0)->Entry.CalculatedLines.Lanes[2].LaneMarkingLine, {At(0, 60, 7), At(0, 30, 7)});
+  Arm(0)->Entry.Lanes = 3;
+  Entry(114, 0);
+  Entry(111, 0);
+  using Piece = std::pair<sPoint, sPoint>;  // metres
+  struct Case {
+    const char* name;
+    double flare;
+    bool twoSided;
+    std::vector<Piece> yield;
+    std::vector<double> lanes;  // w of each entry lane item
+  };
+  const Case cases[] = {
+      {"flare lane", 1, false,
+       {{Pt(28, 1), Pt(28, 4.5)}, {Pt(30, 4.5), Pt(30, 6)}, {Pt(30, 6), Pt(30, 7)}, {Pt(30, 7), Pt(30, 8)}},
+       {4.5, 6, 7}},
+      {"no flare lane, lanes on both sides", 0, true, {{Pt(28, 1), Pt(28, 7)}, {Pt(30, 4.5), Pt(30, 8)}}, {6, 4.5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Arm(0)->Entry.FlareLaneLength = c.flare * kMetre;
+    Arm(0)->Flags = c.twoSided ? (Arm(0)->Flags | 0x10000) : (Arm(0)->Flags & ~0x10000);
+    ASSERT_EQ(CalculateLinage(junction), 1);
+    const auto yield = Pieces(LineOf(junction, 114, 0, Arm(0)));
+    ASSERT_EQ(yield.size(), c.yield.size());
+    for (size_t i = 0; i < yield.size(); ++i) {
+      EXPECT_LT(Dist(yield[i]->PLine.FirstVertex->Point, At(0, c.yield[i].first.x, c.yield[i].first.y)), 1) << i;
+      EXPECT_LT(Dist(yield[i]->PLine.LastVertex->Point, At(0, c.yield[i].second.x, c.yield[i].second.y)), 1) << i;
+    }
+    std::vector<double> lanes;
+    for (const LinagePolyline* piece : Pieces(LineOf(junction, 111, 0, Arm(0))))
+      lanes.push_back(std::round(piece->PLine.FirstVertex->y / kMetre * 10) / 10);
+    EXPECT_EQ(lanes, c.lanes);
+  }
+}
+
+// At most 40 spiral lines get entry-path hatches: a tail crossing arm 0's
+// entry path (20 m from the centre, beyond the 17.5 m floor) behind 39
+// other tails is hatched, behind 40 it is not looked at.
+TEST_F(LinageTest, AtMostFortySpiralLinesAreHatched) {
+  // Arm 0's entry path runs from PointA (28, 1) to its tangent point on the
+  // apron circle (17 m); U is its point 20 m from the centre.
+  const double d2 = 28.0 * 28 + 1, f = 17.0 * 17 / d2, g = 17 * std::sqrt(d2 - 17.0 * 17) / d2;
+  const sPoint k = Pt(f * 28 - g * 1, f * 1 + g * 28);
+  const double dx = k.x - 28, dy = k.y - 1, a = dx * dx + dy * dy, b = 2 * (28 * dx + 1 * dy), c = d2 - 400;
+  const double t = (-b - std::sqrt(b * b - 4 * a * c)) / (2 * a);
+  const sPoint u = Pt(28 + t * dx, 1 + t * dy), n = Pt(-dy / std::sqrt(a), dx / std::sqrt(a));
+  for (const auto& [others, hatched] : {std::pair{39, 1}, std::pair{40, 0}}) {
+    SCOPED_TRACE(others);
+    Junction* junction = Make();
+    auto tailOf = [&](const sPoint& from, const sPoint& to) {
+      Linage* line = FindOrCreateArmLinage(junction, Arm(2), Entry(204, 107, 0, 0, kLinageEntryPathHatch), true,
+                                           "LinageTest", __LINE__);
+      LinagePolyline* tail = AddLinagePolyline(line);
+      tail->Flags = kLinagePieceSpiralTail;
+      SetLine(&tail->PLine, {Pt(from.x * kMetre, from.y * kMetre), Pt(to.x * kMetre, to.y * kMetre)});
+      return line;
+    };
+    for (int32_t i = 0; i < others; ++i) tailOf(Pt(100, 100), Pt(101, 100));
+    const Linage* crossing = tailOf(Pt(u.x - 0.1 * n.x, u.y - 0.1 * n.y), Pt(u.x + 0.1 * n.x, u.y + 0.1 * n.y));
+    BuildLinageEntryPathHatches(junction);
+    EXPECT_EQ(crossing->TransitionPointSet, hatched);
+    EXPECT_EQ(Pieces(crossing).size(), 1u + hatched);
+    DropLinageStandardList(&standard_->JunctionLinageStandard.Entries);
+  }
+}
+
+}  // namespace
+
 }  // namespace jtn_linage_test
 }  // namespace

@@ -1697,6 +1697,24 @@ TEST_F(SignageCheckTest, EveryPairOfOverlappingPlatesIsAFindingForTheHigher) {
   EXPECT_EQ(named, (std::vector<std::u16string>{u"Top plate", u"Top plate", u"Middle plate"}));
 }
 
+// The first 50 shown plates of a post are checked: plates a metre apart
+// (2.0-2.5 m, 3.0-3.5 m ...) and, last, one at 2.0-2.6 m that overlaps the
+// lowest. As the 50th it is a finding; as the 51st it is not looked at.
+TEST_F(SignageCheckTest, AtMostFiftyPlatesOfAPostAreChecked) {
+  for (const auto& [apart, findings] : {std::pair{49, 1}, std::pair{50, 0}}) {
+    SCOPED_TRACE(apart);
+    junction_->Signage.Locations = LinkedList();
+    DropWarningSymbolList(&junction_->Warnings);
+    JunctionSignageLocation* l = Post(1, 1, 0, 0);
+    for (int32_t k = 0; k < apart; ++k) Plate(l, 10 + k, 2.0 + k, 0.5);
+    Plate(l, 9, 2.0, 0.6);
+    EXPECT_EQ(CheckJunctionSignage(junction_.get(), &context_), 1);
+    EXPECT_EQ(Count(164), findings);
+    RemoveFromList(l);
+    DropSignageLocation(l);
+  }
+}
+
 TEST_F(SignageCheckTest, AHiddenMandatorySignIsReportedEvenWithSignageOff) {
   DesignStandard_Signage mandatory{};
   mandatory.Flags = 0x8;
@@ -1728,9 +1746,11 @@ TEST_F(SignageCheckTest, ARoundaboutPostInTheCarriagewayIsFound) {
       {"one radius in", -0.1, 1, 0, 0},
       // In when more than two radii in; beyond when past the island's edge
       // by the width of the carriageway and its kerb (15 - 27.5 = -12.5 m).
+      {"two radii in", -0.2, 1, 0, 0},
       {"just over two radii in", -0.2001, 1, 1, 0},
       {"just under two radii in", -0.1999, 1, 0, 0},
       {"in, just short of the far side", -12.4999, 1, 1, 0},
+      {"on the far side", -12.5, 1, 1, 0},
       {"just beyond the whole carriageway", -12.5001, 1, 0, 1},
       {"beyond the whole carriageway", -13, 1, 0, 1},
       // A row across the arm reaches back into the carriageway at its ends.
