@@ -1811,5 +1811,90 @@ TEST_F(LinageTest, AtMostFortySpiralLinesAreHatched) {
 
 }  // namespace
 
+namespace {
+
+// Three lines of 5 m each: the entry nearside of arms 1 and 2 and the
+// junction-wide roundel. Asked for arm 1 only, the roundel is left out; an
+// arm whose markings are hidden adds nothing to the totals.
+TEST_F(LinageTest, LineLengthsCountOnlyTheArmAskedForAndArmsWithMarkingsShown) {
+  Junction* junction = Make();
+  DesignStandard_Linage* nearside = Entry(100, 0);
+  DesignStandard_Linage* roundel = Entry(201, 0);
+  for (Linage* line : {FindOrCreateArmLinage(junction, Arm(1), nearside, true, "LinageTest", __LINE__),
+                       FindOrCreateArmLinage(junction, Arm(2), nearside, true, "LinageTest", __LINE__),
+                       FindOrCreateArmLinage(junction, nullptr, roundel, true, "LinageTest", __LINE__)})
+    SetLine(&AddLinagePolyline(line)->PLine, {Pt(0, 0), Pt(3 * kMetre, 4 * kMetre)});
+  struct Case {
+    const char* name;
+    const JunctionArm* arm;
+    bool arm2Shown;
+    std::vector<std::pair<int32_t, double>> rows;  // kind, metres
+  };
+  const Case cases[] = {
+      {"every arm", nullptr, true, {{100, 10}, {201, 5}}},
+      {"arm 1", Arm(1), true, {{100, 5}}},
+      {"arm 2's markings hidden", nullptr, false, {{100, 5}, {201, 5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Arm(2)->Flags2 = c.arm2Shown ? (Arm(2)->Flags2 | kArmMarkingsShown) : (Arm(2)->Flags2 & ~kArmMarkingsShown);
+    LinageLength rows[4] = {};
+    const int32_t n = GetLinageLineLength(junction, c.arm, rows, 4);
+    std::vector<std::pair<int32_t, double>> got;
+    for (int32_t i = 0; i < n; ++i) got.emplace_back(rows[i].Type, std::round(rows[i].Length / kMetre * 1000) / 1000);
+    EXPECT_EQ(got, c.rows);
+  }
+}
+
+// A tail crossing arm 0's entry path just inside and just outside 17.5 m
+// from the centre (the apron circle, 17 m, plus a tenth of the 5 m inner
+// lane): only the crossing beyond it is hatched.
+TEST_F(LinageTest, AnEntryPathHatchNeedsACrossingBeyondATenthOfTheInnerLane) {
+  const double d2 = 28.0 * 28 + 1, f = 17.0 * 17 / d2, g = 17 * std::sqrt(d2 - 17.0 * 17) / d2;
+  const sPoint k = Pt(f * 28 - g * 1, f * 1 + g * 28);
+  const double dx = k.x - 28, dy = k.y - 1, a = dx * dx + dy * dy, b = 2 * (28 * dx + 1 * dy);
+  const sPoint n = Pt(-dy / std::sqrt(a), dx / std::sqrt(a));
+  for (const auto& [radius, hatched] : {std::pair{17.4999, 0}, std::pair{17.5001, 1}}) {
+    SCOPED_TRACE(radius);
+    Junction* junction = Make();
+    const double t = (-b - std::sqrt(b * b - 4 * a * (d2 - radius * radius))) / (2 * a);
+    const sPoint u = Pt(28 + t * dx, 1 + t * dy);
+    Linage* line = FindOrCreateArmLinage(junction, Arm(2), Entry(204, 107, 0, 0, kLinageEntryPathHatch), true,
+                                         "LinageTest", __LINE__);
+    LinagePolyline* tail = AddLinagePolyline(line);
+    tail->Flags = kLinagePieceSpiralTail;
+    SetLine(&tail->PLine, {Pt((u.x - 0.1 * n.x) * kMetre, (u.y - 0.1 * n.y) * kMetre),
+                           Pt((u.x + 0.1 * n.x) * kMetre, (u.y + 0.1 * n.y) * kMetre)});
+    BuildLinageEntryPathHatches(junction);
+    EXPECT_EQ(line->TransitionPointSet, hatched);
+    EXPECT_EQ(Pieces(line).size(), 1u + hatched);
+    DropLinageStandardList(&standard_->JunctionLinageStandard.Entries);
+  }
+}
+
+// A tail whose last segment runs radially out through the outside edge
+// (27 m) to 27.2999 m or 27.3001 m: G, on the edge, lies within or beyond
+// 300 mm of the tail's end, and only beyond it does the part after G become
+// a piece of its own (tail, end piece and entry path).
+TEST_F(LinageTest, TheTailBeyondGBecomesAPieceOnlyWhenLongerThan300mm) {
+  const double q = std::atan2(-22.0, 12.0);
+  for (const auto& [end, pieces] : {std::pair{27.2999, 2u}, std::pair{27.3001, 3u}}) {
+    SCOPED_TRACE(end);
+    Junction* junction = Make();
+    Linage* line = FindOrCreateArmLinage(junction, Arm(0), Entry(204, 107, 0, 0, kLinageEntryPathPiece), true,
+                                         "LinageTest", __LINE__);
+    LinagePolyline* tail = AddLinagePolyline(line);
+    tail->Flags = kLinagePieceSpiralTail;
+    for (const sPoint& p : {Pt(0, -15), Pt(12, -22), Pt(end * std::cos(q), end * std::sin(q))})
+      sPLine::Add(&tail->PLine, p.x * kMetre, p.y * kMetre);
+    ASSERT_TRUE(CutLinageEntryPath(junction, line));
+    EXPECT_EQ(Pieces(line).size(), pieces);
+    EXPECT_NEAR(Dist(tail->PLine.FirstVertex->Point, Pt(0, -15 * kMetre)), 0, 1e-6);
+    DropLinageStandardList(&standard_->JunctionLinageStandard.Entries);
+  }
+}
+
+}  // namespace
+
 }  // namespace jtn_linage_test
 }  // namespace

@@ -1779,6 +1779,44 @@ TEST_F(SignageCheckTest, ARoundaboutPostInTheCarriagewayIsFound) {
   }
 }
 
+// A roundabout post measured from the kerb (lateral method 11, post radius
+// 0.1 m, kerb offset 0.5 m) is in the carriageway when its offset is below
+// the kerb offset less two radii (0.3 m). A post beside a line (position
+// method 1, method 14, post radius 0.125 m) is in it when it stands less
+// than a radius outside the circle of the outside edge and kerb (27.5 m).
+TEST_F(SignageCheckTest, KerbAndLinePostsAreInTheCarriagewayOnlyInsideTheirLimits) {
+  struct Case {
+    const char* name;
+    int32_t position, lateral;
+    double offset;      // lateral offset (metres)
+    double fromCentre;  // line posts: distance of the post from the centre (metres)
+    int32_t inRoadway;
+  };
+  const Case cases[] = {
+      {"kerb post on the limit", 2, 11, 0.3, 0, 0},
+      {"kerb post just inside the limit", 2, 11, 0.2999, 0, 1},
+      {"line post a radius out", 1, 14, 3, 27.625, 0},
+      {"line post just under a radius out", 1, 14, 3, 27.6249, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    junction_->Signage.Locations = LinkedList();
+    DropWarningSymbolList(&junction_->Warnings);
+    JunctionSignageLocation* l = Location(c.position == 2 ? 1 : 0, c.position, c.lateral, 20, c.offset, 0);
+    looseLocations_.erase(std::find(looseLocations_.begin(), looseLocations_.end(), l));
+    AddToLList(l, &junction_->Signage.Locations);
+    l->SignageConfig.PostRadius = (c.position == 2 ? 0.1 : 0.125) * kMetre;
+    l->SignageConfig.NumberOfPosts = 1;
+    CalculateSignLocationPosition(l);
+    if (c.fromCentre > 0) l->Location = Pt(junction_->Location.x, junction_->Location.y + c.fromCentre * kMetre);
+    EXPECT_EQ(CheckJunctionSignage(junction_.get(), &context_), 1);
+    EXPECT_EQ(Count(157), c.inRoadway);
+    EXPECT_EQ(Count(159), 0);
+    RemoveFromList(l);
+    DropSignageLocation(l);
+  }
+}
+
 TEST_F(SignageCheckTest, APostAboveTheStandardsHeightIsOneFinding) {
   DesignStandard_SignageLocation standard{};
   standard.Height.ValueBits = kValueMaximumSet;
