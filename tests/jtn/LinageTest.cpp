@@ -12,6 +12,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ControlRecorder.h"
@@ -1890,6 +1891,81 @@ TEST_F(LinageTest, TheTailBeyondGBecomesAPieceOnlyWhenLongerThan300mm) {
     ASSERT_TRUE(CutLinageEntryPath(junction, line));
     EXPECT_EQ(Pieces(line).size(), pieces);
     EXPECT_NEAR(Dist(tail->PLine.FirstVertex->Point, Pt(0, -15 * kMetre)), 0, 1e-6);
+    DropLinageStandardList(&standard_->JunctionLinageStandard.Entries);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The yield line moved out by its longitudinal offset is cut to the entry
+// between the outer (w 8 m) and inner (w 1 m) lines; unmoved it keeps its
+// own ends (w 0.5 m to 8.5 m).
+TEST_F(LinageTest, AMovedYieldLineIsCutToTheEntryAndAnUnmovedOneKeepsItsEnds) {
+  Junction* junction = Make();
+  for (const auto& [offset, d, from, to] : {std::tuple{0.0, 28.0, 0.5, 8.5}, std::tuple{1.0, 29.0, 1.0, 8.0}}) {
+    SCOPED_TRACE(offset);
+    DropLinageStandardList(&standard_->JunctionLinageStandard.Entries);
+    DropJunctionLinage(junction);
+    Entry(113, 0, 0, offset * kMetre);
+    ASSERT_EQ(CalculateLinage(junction), 1);
+    const auto pieces = Pieces(LineOf(junction, 113, 0, Arm(0)));
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_LT(Dist(pieces[0]->PLine.FirstVertex->Point, At(0, d, from)), 1);
+    EXPECT_LT(Dist(pieces[0]->PLine.LastVertex->Point, At(0, d, to)), 1);
+  }
+}
+
+// Bit 31 of the first disabled map leaves out slot 31, bit 31 of the second
+// slot 63.
+TEST_F(LinageTest, TheLastBitOfEachDisabledMapLeavesOutItsSlot) {
+  Junction* junction = Make();
+  for (int32_t i = 0; i < 64; ++i)
+    SetLine(&Arm(0)->SpeedStriping.Stripes[i], {At(0, 40 + i * 0.25, 1), At(0, 40 + i * 0.25, 8)});
+  Entry(131, 0);
+  for (const auto& [map0, map1, slot] : {std::tuple{static_cast<int32_t>(0x80000000u), 0, 31}, std::tuple{0, static_cast<int32_t>(0x80000000u), 63}}) {
+    SCOPED_TRACE(slot);
+    Arm(0)->SpeedStriping.StripeDisabledMap0 = map0;
+    Arm(0)->SpeedStriping.StripeDisabledMap1 = map1;
+    ASSERT_EQ(CalculateLinage(junction), 1);
+    const auto pieces = Pieces(LineOf(junction, 131, 0, Arm(0)));
+    ASSERT_EQ(pieces.size(), 63u);
+    for (const LinagePolyline* piece : pieces)
+      EXPECT_GT(std::fabs(piece->PLine.FirstVertex->x / kMetre - (40 + slot * 0.25)), 0.1);
+  }
+}
+
+// A concentric ring is opened by moving its last vertex 1 mm along x: its
+// first vertex, at angle 0, is (R1, 0) = (22 m, 0) and its last (22 m + 1 mm,
+// 0).
+TEST_F(LinageTest, AConcentricRingIsOpenedAlongX) {
+  Junction* junction = Make();
+  Entry(204, 101);
+  ASSERT_EQ(CalculateLinage(junction), 1);
+  const auto rings = Pieces(LineOf(junction, 204, 101));
+  ASSERT_EQ(rings.size(), 1u);
+  const sPLine& ring = rings[0]->PLine;
+  EXPECT_NEAR(ring.FirstVertex->x - junction->Location.x, 22 * kMetre, 1e-6);
+  EXPECT_NEAR(ring.LastVertex->x - junction->Location.x, 22 * kMetre + 1 * kMm, 1e-6);
+  EXPECT_NEAR(ring.LastVertex->y, ring.FirstVertex->y, 1e-6);
+}
+
+// The full spiral of arm 0 starts on the island's edge of the lanes (17 m)
+// in the direction from the arm to the centre (west) turned back against
+// the traffic by its angular offset (6 degrees): at 174 degrees driving on
+// the right, at 186 degrees (mirrored) driving on the left.
+TEST_F(LinageTest, TheFullSpiralStartsTurnedBackByItsAngularOffset) {
+  for (bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored);
+    Junction* junction = Make(mirrored);
+    DesignStandard_Linage* entry = Entry(204, 107);
+    SetDefault(&entry->AngularOffset, 6000);
+    ASSERT_EQ(CalculateLinage(junction), 1);
+    const auto pieces = Pieces(LineOf(junction, 204, 107, Arm(0)));
+    ASSERT_EQ(pieces.size(), 2u);
+    const double a = (mirrored ? 186 : 174) * std::numbers::pi / 180;
+    EXPECT_LT(Dist(pieces[0]->PLine.FirstVertex->Point, Pt(17 * kMetre * std::cos(a), 17 * kMetre * std::sin(a))), 1);
     DropLinageStandardList(&standard_->JunctionLinageStandard.Entries);
   }
 }

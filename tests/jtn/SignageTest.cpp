@@ -1659,6 +1659,8 @@ TEST_F(SignageCheckTest, PlatesOnOnePostOverlapOnlyWhenTheyShareSpace) {
       {"same facing, touching", 2.0, 0.5, 2.5, 0.5, 0, 0, 0},
       {"other facing, apart", 2.0, 0.6, 2.5, 0.5, kPi, 3, 0},
       {"other facing, crossing", 2.0, 0.6, 2.5, 0.5, kPi / 2, 0, 1},
+      // Equal mounting heights: the taller plate comes first and is named.
+      {"same mounting height, the taller named", 2.0, 0.5, 2.0, 0.6, 0, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1713,6 +1715,27 @@ TEST_F(SignageCheckTest, AtMostFiftyPlatesOfAPostAreChecked) {
     RemoveFromList(l);
     DropSignageLocation(l);
   }
+}
+
+// A hidden mandatory sign of an arm left out of the junction (arm flag 0x1
+// or 0x2) is not reported; another arm flag does not matter.
+TEST_F(SignageCheckTest, AMandatorySignOfAnArmLeftOutIsNotReported) {
+  DesignStandard_Signage mandatory{};
+  mandatory.Flags = 0x8;
+  JunctionSignageLocation* l = Post(1, 1, 0, 0);
+  Signage* hidden = Plate(l, 2, 2, 0.6);
+  hidden->Standard = &mandatory;
+  hidden->Flags = 0;
+  const int32_t flags = Arm(0)->Flags;
+  for (const auto& [armFlag, findings] : {std::pair{0x1, 0}, std::pair{0x2, 0}, std::pair{0x4, 1}}) {
+    SCOPED_TRACE(armFlag);
+    Arm(0)->Flags = flags | armFlag;
+    DropWarningSymbolList(&junction_->Warnings);
+    EXPECT_EQ(CheckJunctionSignage(junction_.get(), &context_), 1);
+    EXPECT_EQ(Count(163), findings);
+  }
+  Arm(0)->Flags = flags;
+  hidden->Standard = nullptr;
 }
 
 TEST_F(SignageCheckTest, AHiddenMandatorySignIsReportedEvenWithSignageOff) {
