@@ -90,11 +90,11 @@ int32_t NewLinage(Linage** line, const Linage* source, const char* file, int32_t
     made->Polylines = LinkedList();
     for (const void* item = source->Polylines.Head; item; item = HeaderOf(item)->Next) {
       if (!IsMarkingPolyline(item)) continue;
+      // A polyline that cannot be copied is left out rather than losing the
+      // whole line with the user's settings: the next calculation builds its
+      // polylines again.
       auto* copy = AllocateRecord<LinagePolyline>(kStructIdLinagePolyline, kSource, __LINE__);
-      if (!copy) {
-        DropLinage(made);
-        return -1;
-      }
+      if (!copy) continue;
       const auto* from = static_cast<const LinagePolyline*>(item);
       copy->Flags = from->Flags;
       copy->HatchStyle = from->HatchStyle;
@@ -163,7 +163,8 @@ int32_t NewLinageStandard(DesignStandard_Linage** entry, const DesignStandard_Li
 }
 
 int32_t DropLinageStandardList(LinkedList* entries, const char*, int32_t) {
-  if (!entries) return -1;
+  // Nothing to free is not a failure.
+  if (!entries) return 1;
   for (void* item = entries->Head; item;) {
     void* next = HeaderOf(item)->Next;
     DropLinageStandard(static_cast<DesignStandard_Linage*>(item));

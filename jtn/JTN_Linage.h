@@ -1,8 +1,9 @@
 #pragma once
 // A junction's road-marking lines. NewLinage (slot 1452: address, source or
 // null, source file, line) makes a marking line (struct id 1800), with a
-// source a copy owning its texts and polylines; -1, *address untouched, for a
-// missing address, a source of another kind or no memory.
+// source a copy owning its texts and polylines (a polyline that cannot be
+// allocated is left out); -1, *address untouched, for a missing address, a
+// source of another kind or no memory for the line.
 #include <cstdint>
 
 struct CorvaldCadEntity;
@@ -31,7 +32,8 @@ void DropLinage(Linage* line);
 // - CloneLinageStandard (destination, source): copies the source's flags
 //   and appends copies of its entries to the destination's; 1 or -1 (the
 //   destination's list is then empty).
-// - DropLinageStandardList: frees every entry and empties the list.
+// - DropLinageStandardList: frees every entry and empties the list; 1, also
+//   for a missing list.
 // - RelinkLinageStandards (junction): points each marking line at its arm
 //   and at the entry of the junction's standard with its StandardID, Type
 //   and SubType (none without a match); -1 for anything but a junction.

@@ -5,6 +5,7 @@
 
 #include "DrawingSettings.h"
 #include "JunctionAccessors.h"
+#include "jtn/JTN_Accessors.h"
 #include "Visibility.h"
 #include "dwg/DWG_BulgeArcs.h"
 #include "dwg/DWG_Drawing.h"
@@ -216,7 +217,9 @@ int32_t RotateJunction(CorvaldCadEntity* junction, const sPoint* basePoint, doub
 
 int32_t TransformLinage(CorvaldCadEntity* record, const sMatrix* m) {
   Junction* junction = AsJunction(record);
-  if (!junction || !m) return -1;
+  // An erased junction's markings stay where they are, as its sight lines
+  // do.
+  if (!junction || !m || !IsActiveJunction(record, true)) return -1;
   ForEach(junction->Linage.Lines, [m](void* item) {
     auto* line = static_cast<Linage*>(item);
     ForEach(line->Polylines, [m](void* polyline) { Line(m, static_cast<LinagePolyline*>(polyline)->PLine); });

@@ -28,8 +28,8 @@ int32_t TransformJunctionArm(Junction* junction, JunctionArm* arm, const sMatrix
 // The parts of a junction the transform hands on to: its head-up displays
 // (TransformHeadUpDisplay, agencode/AGENCODE_HeadUpDisplay.h), its sign
 // locations with their signs (TransformSignage, slot 1439, jtn/JTN_Signage.h)
-// and its marking lines (1, or -1 for a record that is not a junction or no
-// matrix).
+// and its marking lines (1, or -1 for a record that is not a live junction,
+// an erased one included, or no matrix).
 int32_t TransformLinage(CorvaldCadEntity* junction, const sMatrix* matrix);
 
 // The arm's active alignment up to the foot of the adjusted alignment's

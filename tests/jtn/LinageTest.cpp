@@ -12,6 +12,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ControlRecorder.h"
@@ -1633,6 +1634,338 @@ TEST_F(LinageTest, TheSplitterOutlineStartsAtTheNoseUnlessTheArmHasACentreGap) {
         EXPECT_LT(DistanceTo(outline, arm->Entry.IntersectPoints.PointA), 0.001 * m) << type;
       }
     }
+    DropLinageStandardList(&standard_->JunctionLinageStandard.Entries);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A tail running straight out from the island, (0, -15 m) to (0, -25 m),
+// meets the circle 0.75 of the inner lane's width out from the apron
+// (15 + 2 + 0.75 x 5 = 20.75 m) at X (0, -20.75 m). The lane-transition
+// piece runs from the line's transition point (else from the tail's start)
+// to X; the tail keeps the part beyond X. A transition point at X or beyond
+// it leaves the tail whole.
+TEST_F(LinageTest, TheLaneTransitionRunsFromTheTransitionPointToTheInnerLaneCircle) {
+  struct Case {
+    const char* name;
+    bool pointSet;
+    double point;  // y of the transition point (metres)
+    bool cut;
+    double from;  // y of the piece's start (metres)
+  };
+  const Case cases[] = {
+      {"no transition point", false, 0, true, -15},
+      {"transition point before X", true, -20.7, true, -20.7},
+      {"transition point on X", true, -20.75, false, 0},
+      {"transition point beyond X", true, -20.8, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Junction* junction = Make();
+    Linage* line = FindOrCreateArmLinage(junction, Arm(0), Entry(204, 107, 0, 0, kLinageLaneTransitionPiece), true,
+                                         "LinageTest", __LINE__);
+    LinagePolyline* tail = AddLinagePolyline(line);
+    tail->Flags = kLinagePieceSpiralTail;
+    SetLine(&tail->PLine, {Pt(0, -15 * kMetre), Pt(0, -25 * kMetre)});
+    line->TransitionPointSet = c.pointSet ? 1 : 0;
+    line->TransitionPoint = Pt(0, c.point * kMetre);
+    EXPECT_EQ(CutLinageLaneTransition(junction, line), c.cut);
+    const auto pieces = Pieces(line);
+    ASSERT_EQ(pieces.size(), c.cut ? 2u : 1u);
+    EXPECT_NEAR(tail->PLine.FirstVertex->y, (c.cut ? -20.75 : -15) * kMetre, 1e-6);
+    EXPECT_NEAR(tail->PLine.LastVertex->y, -25 * kMetre, 1e-6);
+    if (c.cut) {
+      const LinagePolyline* piece = pieces[1];
+      EXPECT_EQ(piece->Flags, kLinagePieceSubTypeOverride);
+      EXPECT_EQ(piece->SegmentCode, 123);
+      EXPECT_NEAR(piece->PLine.FirstVertex->y, c.from * kMetre, 1e-6);
+      EXPECT_NEAR(piece->PLine.LastVertex->y, -20.75 * kMetre, 1e-6);
+    }
+    DropLinageStandardList(&standard_->JunctionLinageStandard.Entries);
+  }
+}
+
+// The apron hatch needs an apron wider than a millimetre (1000 micrometres
+// at scale 1): the ring and its hole.
+TEST_F(LinageTest, TheApronIsHatchedOnlyWhenWiderThanAMillimetre) {
+  Junction* junction = Make();
+  Entry(203, 0);
+  for (const auto& [apron, pieces] : {std::pair{1000.0, 0u}, std::pair{1000.5, 2u}}) {
+    Roundabout()->ApronWidth = apron;
+    ASSERT_EQ(CalculateLinage(junction), 1);
+    EXPECT_EQ(Pieces(LineOf(junction, 203, 0)).size(), pieces) << apron;
+  }
+}
+
+// Tapered splitter arcs on arm 0 whose inner lines (w +-1 m) reach in to d
+// 20 m: the one lane boundary at 22 m + lat gives the arc across the arm's
+// mouth between the inner lines, clockwise from the entry's to the exit's,
+// 2 e asin(1 / e) long; a boundary moved out onto the outside edge (27 m)
+// gives none.
+TEST_F(LinageTest, TaperedSplitterArcsStayInsideTheOutsideEdge) {
+  Junction* junction = Make();
+  SetLine(&Arm(0)->Entry.CalculatedLines.InnerDefinitionLine, {At(0, 60, 1), At(0, 20, 1)});
+  SetLine(&Arm(0)->Exit.CalculatedLines.InnerDefinitionLine, {At(0, 60, -1), At(0, 20, -1)});
+  for (double lat : {0.0, 4.999, 5.0}) {
+    SCOPED_TRACE(lat);
+    DropLinageStandardList(&standard_->JunctionLinageStandard.Entries);
+    DropJunctionLinage(junction);
+    Entry(204, 103, lat * kMetre);
+    ASSERT_EQ(CalculateLinage(junction), 1);
+    const auto arcs = Pieces(LineOf(junction, 204, 103, Arm(0)));
+    const double e = 22 + lat;
+    if (e >= 27) {
+      EXPECT_TRUE(arcs.empty());
+      continue;
+    }
+    ASSERT_EQ(arcs.size(), 1u);
+    const sPLine& arc = arcs[0]->PLine;
+    EXPECT_LT(Dist(arc.FirstVertex->Point, At(0, std::sqrt(e * e - 1), 1)), 1);
+    EXPECT_LT(Dist(arc.LastVertex->Point, At(0, std::sqrt(e * e - 1), -1)), 1);
+    EXPECT_NEAR(Length(arc), 2 * e * std::asin(1 / e) * kMetre, 1 * kMm);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Three entry lane lines at w 4.5, 6 and 7 m (d 60 to 30 m). The yield lane
+// takes them in index order when the entry has a flare lane, else from the
+// last record back: each piece runs from P along PointA-PointB to the lane
+// line drawn on to the line across the entry, and P moves to the lane
+// line's end (d 30 m); the last piece ends on the outer line (w 8 m). The
+// entry lanes are marked from record 0 up, or, with lanes on both sides of
+// the carriageway (arm flag 0x10000), from record 3 - 2 = 1 down.
+TEST_F(LinageTest, YieldLanePiecesAndEntryLanesFollowTheirLaneOrder) {
+  Junction* junction = Make();
+  SetLine(&Arm(0)->Entry.CalculatedLines.Lanes[1].LaneMarkingLine, {At(0, 60, 6), At(0, 30, 6)});
+  SetLine(&Arm(0)->Entry.CalculatedLines.Lanes[2].LaneMarkingLine, {At(0, 60, 7), At(0, 30, 7)});
+  Arm(0)->Entry.Lanes = 3;
+  Entry(114, 0);
+  Entry(111, 0);
+  using Piece = std::pair<sPoint, sPoint>;  // metres
+  struct Case {
+    const char* name;
+    double flare;
+    bool twoSided;
+    std::vector<Piece> yield;
+    std::vector<double> lanes;  // w of each entry lane item
+  };
+  const Case cases[] = {
+      {"flare lane", 1, false,
+       {{Pt(28, 1), Pt(28, 4.5)}, {Pt(30, 4.5), Pt(30, 6)}, {Pt(30, 6), Pt(30, 7)}, {Pt(30, 7), Pt(30, 8)}},
+       {4.5, 6, 7}},
+      {"no flare lane, lanes on both sides", 0, true, {{Pt(28, 1), Pt(28, 7)}, {Pt(30, 4.5), Pt(30, 8)}}, {6, 4.5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Arm(0)->Entry.FlareLaneLength = c.flare * kMetre;
+    Arm(0)->Flags = c.twoSided ? (Arm(0)->Flags | 0x10000) : (Arm(0)->Flags & ~0x10000);
+    ASSERT_EQ(CalculateLinage(junction), 1);
+    const auto yield = Pieces(LineOf(junction, 114, 0, Arm(0)));
+    ASSERT_EQ(yield.size(), c.yield.size());
+    for (size_t i = 0; i < yield.size(); ++i) {
+      EXPECT_LT(Dist(yield[i]->PLine.FirstVertex->Point, At(0, c.yield[i].first.x, c.yield[i].first.y)), 1) << i;
+      EXPECT_LT(Dist(yield[i]->PLine.LastVertex->Point, At(0, c.yield[i].second.x, c.yield[i].second.y)), 1) << i;
+    }
+    std::vector<double> lanes;
+    for (const LinagePolyline* piece : Pieces(LineOf(junction, 111, 0, Arm(0))))
+      lanes.push_back(std::round(piece->PLine.FirstVertex->y / kMetre * 10) / 10);
+    EXPECT_EQ(lanes, c.lanes);
+  }
+}
+
+// At most 40 spiral lines get entry-path hatches: a tail crossing arm 0's
+// entry path (20 m from the centre, beyond the 17.5 m floor) behind 39
+// other tails is hatched, behind 40 it is not looked at.
+TEST_F(LinageTest, AtMostFortySpiralLinesAreHatched) {
+  // Arm 0's entry path runs from PointA (28, 1) to its tangent point on the
+  // apron circle (17 m); U is its point 20 m from the centre.
+  const double d2 = 28.0 * 28 + 1, f = 17.0 * 17 / d2, g = 17 * std::sqrt(d2 - 17.0 * 17) / d2;
+  const sPoint k = Pt(f * 28 - g * 1, f * 1 + g * 28);
+  const double dx = k.x - 28, dy = k.y - 1, a = dx * dx + dy * dy, b = 2 * (28 * dx + 1 * dy), c = d2 - 400;
+  const double t = (-b - std::sqrt(b * b - 4 * a * c)) / (2 * a);
+  const sPoint u = Pt(28 + t * dx, 1 + t * dy), n = Pt(-dy / std::sqrt(a), dx / std::sqrt(a));
+  for (const auto& [others, hatched] : {std::pair{39, 1}, std::pair{40, 0}}) {
+    SCOPED_TRACE(others);
+    Junction* junction = Make();
+    auto tailOf = [&](const sPoint& from, const sPoint& to) {
+      Linage* line = FindOrCreateArmLinage(junction, Arm(2), Entry(204, 107, 0, 0, kLinageEntryPathHatch), true,
+                                           "LinageTest", __LINE__);
+      LinagePolyline* tail = AddLinagePolyline(line);
+      tail->Flags = kLinagePieceSpiralTail;
+      SetLine(&tail->PLine, {Pt(from.x * kMetre, from.y * kMetre), Pt(to.x * kMetre, to.y * kMetre)});
+      return line;
+    };
+    for (int32_t i = 0; i < others; ++i) tailOf(Pt(100, 100), Pt(101, 100));
+    const Linage* crossing = tailOf(Pt(u.x - 0.1 * n.x, u.y - 0.1 * n.y), Pt(u.x + 0.1 * n.x, u.y + 0.1 * n.y));
+    BuildLinageEntryPathHatches(junction);
+    EXPECT_EQ(crossing->TransitionPointSet, hatched);
+    EXPECT_EQ(Pieces(crossing).size(), 1u + hatched);
+    DropLinageStandardList(&standard_->JunctionLinageStandard.Entries);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Three lines of 5 m each: the entry nearside of arms 1 and 2 and the
+// junction-wide roundel. Asked for arm 1 only, the roundel is left out; an
+// arm whose markings are hidden adds nothing to the totals.
+TEST_F(LinageTest, LineLengthsCountOnlyTheArmAskedForAndArmsWithMarkingsShown) {
+  Junction* junction = Make();
+  DesignStandard_Linage* nearside = Entry(100, 0);
+  DesignStandard_Linage* roundel = Entry(201, 0);
+  for (Linage* line : {FindOrCreateArmLinage(junction, Arm(1), nearside, true, "LinageTest", __LINE__),
+                       FindOrCreateArmLinage(junction, Arm(2), nearside, true, "LinageTest", __LINE__),
+                       FindOrCreateArmLinage(junction, nullptr, roundel, true, "LinageTest", __LINE__)})
+    SetLine(&AddLinagePolyline(line)->PLine, {Pt(0, 0), Pt(3 * kMetre, 4 * kMetre)});
+  struct Case {
+    const char* name;
+    const JunctionArm* arm;
+    bool arm2Shown;
+    std::vector<std::pair<int32_t, double>> rows;  // kind, metres
+  };
+  const Case cases[] = {
+      {"every arm", nullptr, true, {{100, 10}, {201, 5}}},
+      {"arm 1", Arm(1), true, {{100, 5}}},
+      {"arm 2's markings hidden", nullptr, false, {{100, 5}, {201, 5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Arm(2)->Flags2 = c.arm2Shown ? (Arm(2)->Flags2 | kArmMarkingsShown) : (Arm(2)->Flags2 & ~kArmMarkingsShown);
+    LinageLength rows[4] = {};
+    const int32_t n = GetLinageLineLength(junction, c.arm, rows, 4);
+    std::vector<std::pair<int32_t, double>> got;
+    for (int32_t i = 0; i < n; ++i) got.emplace_back(rows[i].Type, std::round(rows[i].Length / kMetre * 1000) / 1000);
+    EXPECT_EQ(got, c.rows);
+  }
+}
+
+// A tail crossing arm 0's entry path just inside and just outside 17.5 m
+// from the centre (the apron circle, 17 m, plus a tenth of the 5 m inner
+// lane): only the crossing beyond it is hatched.
+TEST_F(LinageTest, AnEntryPathHatchNeedsACrossingBeyondATenthOfTheInnerLane) {
+  const double d2 = 28.0 * 28 + 1, f = 17.0 * 17 / d2, g = 17 * std::sqrt(d2 - 17.0 * 17) / d2;
+  const sPoint k = Pt(f * 28 - g * 1, f * 1 + g * 28);
+  const double dx = k.x - 28, dy = k.y - 1, a = dx * dx + dy * dy, b = 2 * (28 * dx + 1 * dy);
+  const sPoint n = Pt(-dy / std::sqrt(a), dx / std::sqrt(a));
+  for (const auto& [radius, hatched] : {std::pair{17.4999, 0}, std::pair{17.5001, 1}}) {
+    SCOPED_TRACE(radius);
+    Junction* junction = Make();
+    const double t = (-b - std::sqrt(b * b - 4 * a * (d2 - radius * radius))) / (2 * a);
+    const sPoint u = Pt(28 + t * dx, 1 + t * dy);
+    Linage* line = FindOrCreateArmLinage(junction, Arm(2), Entry(204, 107, 0, 0, kLinageEntryPathHatch), true,
+                                         "LinageTest", __LINE__);
+    LinagePolyline* tail = AddLinagePolyline(line);
+    tail->Flags = kLinagePieceSpiralTail;
+    SetLine(&tail->PLine, {Pt((u.x - 0.1 * n.x) * kMetre, (u.y - 0.1 * n.y) * kMetre),
+                           Pt((u.x + 0.1 * n.x) * kMetre, (u.y + 0.1 * n.y) * kMetre)});
+    BuildLinageEntryPathHatches(junction);
+    EXPECT_EQ(line->TransitionPointSet, hatched);
+    EXPECT_EQ(Pieces(line).size(), 1u + hatched);
+    DropLinageStandardList(&standard_->JunctionLinageStandard.Entries);
+  }
+}
+
+// A tail whose last segment runs radially out through the outside edge
+// (27 m) to 27.2999 m or 27.3001 m: G, on the edge, lies within or beyond
+// 300 mm of the tail's end, and only beyond it does the part after G become
+// a piece of its own (tail, end piece and entry path).
+TEST_F(LinageTest, TheTailBeyondGBecomesAPieceOnlyWhenLongerThan300mm) {
+  const double q = std::atan2(-22.0, 12.0);
+  for (const auto& [end, pieces] : {std::pair{27.2999, 2u}, std::pair{27.3001, 3u}}) {
+    SCOPED_TRACE(end);
+    Junction* junction = Make();
+    Linage* line = FindOrCreateArmLinage(junction, Arm(0), Entry(204, 107, 0, 0, kLinageEntryPathPiece), true,
+                                         "LinageTest", __LINE__);
+    LinagePolyline* tail = AddLinagePolyline(line);
+    tail->Flags = kLinagePieceSpiralTail;
+    for (const sPoint& p : {Pt(0, -15), Pt(12, -22), Pt(end * std::cos(q), end * std::sin(q))})
+      sPLine::Add(&tail->PLine, p.x * kMetre, p.y * kMetre);
+    ASSERT_TRUE(CutLinageEntryPath(junction, line));
+    EXPECT_EQ(Pieces(line).size(), pieces);
+    EXPECT_NEAR(Dist(tail->PLine.FirstVertex->Point, Pt(0, -15 * kMetre)), 0, 1e-6);
+    DropLinageStandardList(&standard_->JunctionLinageStandard.Entries);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The yield line moved out by its longitudinal offset is cut to the entry
+// between the outer (w 8 m) and inner (w 1 m) lines; unmoved it keeps its
+// own ends (w 0.5 m to 8.5 m).
+TEST_F(LinageTest, AMovedYieldLineIsCutToTheEntryAndAnUnmovedOneKeepsItsEnds) {
+  Junction* junction = Make();
+  for (const auto& [offset, d, from, to] : {std::tuple{0.0, 28.0, 0.5, 8.5}, std::tuple{1.0, 29.0, 1.0, 8.0}}) {
+    SCOPED_TRACE(offset);
+    DropLinageStandardList(&standard_->JunctionLinageStandard.Entries);
+    DropJunctionLinage(junction);
+    Entry(113, 0, 0, offset * kMetre);
+    ASSERT_EQ(CalculateLinage(junction), 1);
+    const auto pieces = Pieces(LineOf(junction, 113, 0, Arm(0)));
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_LT(Dist(pieces[0]->PLine.FirstVertex->Point, At(0, d, from)), 1);
+    EXPECT_LT(Dist(pieces[0]->PLine.LastVertex->Point, At(0, d, to)), 1);
+  }
+}
+
+// Bit 31 of the first disabled map leaves out slot 31, bit 31 of the second
+// slot 63.
+TEST_F(LinageTest, TheLastBitOfEachDisabledMapLeavesOutItsSlot) {
+  Junction* junction = Make();
+  for (int32_t i = 0; i < 64; ++i)
+    SetLine(&Arm(0)->SpeedStriping.Stripes[i], {At(0, 40 + i * 0.25, 1), At(0, 40 + i * 0.25, 8)});
+  Entry(131, 0);
+  for (const auto& [map0, map1, slot] : {std::tuple{static_cast<int32_t>(0x80000000u), 0, 31}, std::tuple{0, static_cast<int32_t>(0x80000000u), 63}}) {
+    SCOPED_TRACE(slot);
+    Arm(0)->SpeedStriping.StripeDisabledMap0 = map0;
+    Arm(0)->SpeedStriping.StripeDisabledMap1 = map1;
+    ASSERT_EQ(CalculateLinage(junction), 1);
+    const auto pieces = Pieces(LineOf(junction, 131, 0, Arm(0)));
+    ASSERT_EQ(pieces.size(), 63u);
+    for (const LinagePolyline* piece : pieces)
+      EXPECT_GT(std::fabs(piece->PLine.FirstVertex->x / kMetre - (40 + slot * 0.25)), 0.1);
+  }
+}
+
+// A concentric ring is opened by moving its last vertex 1 mm along x: its
+// first vertex, at angle 0, is (R1, 0) = (22 m, 0) and its last (22 m + 1 mm,
+// 0).
+TEST_F(LinageTest, AConcentricRingIsOpenedAlongX) {
+  Junction* junction = Make();
+  Entry(204, 101);
+  ASSERT_EQ(CalculateLinage(junction), 1);
+  const auto rings = Pieces(LineOf(junction, 204, 101));
+  ASSERT_EQ(rings.size(), 1u);
+  const sPLine& ring = rings[0]->PLine;
+  EXPECT_NEAR(ring.FirstVertex->x - junction->Location.x, 22 * kMetre, 1e-6);
+  EXPECT_NEAR(ring.LastVertex->x - junction->Location.x, 22 * kMetre + 1 * kMm, 1e-6);
+  EXPECT_NEAR(ring.LastVertex->y, ring.FirstVertex->y, 1e-6);
+}
+
+// The full spiral of arm 0 starts on the island's edge of the lanes (17 m)
+// in the direction from the arm to the centre (west) turned back against
+// the traffic by its angular offset (6 degrees): at 174 degrees driving on
+// the right, at 186 degrees (mirrored) driving on the left.
+TEST_F(LinageTest, TheFullSpiralStartsTurnedBackByItsAngularOffset) {
+  for (bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored);
+    Junction* junction = Make(mirrored);
+    DesignStandard_Linage* entry = Entry(204, 107);
+    SetDefault(&entry->AngularOffset, 6000);
+    ASSERT_EQ(CalculateLinage(junction), 1);
+    const auto pieces = Pieces(LineOf(junction, 204, 107, Arm(0)));
+    ASSERT_EQ(pieces.size(), 2u);
+    const double a = (mirrored ? 186 : 174) * std::numbers::pi / 180;
+    EXPECT_LT(Dist(pieces[0]->PLine.FirstVertex->Point, Pt(17 * kMetre * std::cos(a), 17 * kMetre * std::sin(a))), 1);
     DropLinageStandardList(&standard_->JunctionLinageStandard.Entries);
   }
 }

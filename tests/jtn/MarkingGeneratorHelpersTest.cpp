@@ -101,6 +101,8 @@ TEST_F(MarkingGeneratorHelpersTest, EachValueOutsideItsEntrysRangeHasItsOwnCodeA
       {"percent 19.9", [](Linage* l) { l->Percent = 19.9; }, 8, 11471},
       {"percent 80.1", [](Linage* l) { l->Percent = 80.1; }, 9, 11472},
       {"percent 79.99", [](Linage* l) { l->Percent = 79.99; }, 0, 0},
+      {"percent on its minimum", [](Linage* l) { l->Percent = 20; }, 0, 0},
+      {"percent on its maximum", [](Linage* l) { l->Percent = 80; }, 0, 0},
       {"longitudinal 0.499 m", [](Linage* l) { l->LongitudinalOffset = 0.499 * kMetre; }, 10, 11473},
       {"longitudinal 2.001 m", [](Linage* l) { l->LongitudinalOffset = 2.001 * kMetre; }, 11, 11474},
       {"angle 9.9 degrees", [](Linage* l) { l->AngularOffset = 9.9 * std::numbers::pi / 180; }, 14, 11477},

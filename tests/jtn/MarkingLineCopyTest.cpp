@@ -21,6 +21,7 @@
 #include "jtn/JTN_ADJUST.h"
 #include "jtn/JTN_Linage.h"
 #include "jtn/JTN_LinageGenerate.h"
+#include "jtn/JTN_Transform.h"
 
 namespace {
 
@@ -187,6 +188,74 @@ TEST_F(MarkingLineCopyTest, AJunctionWideLineIsNamedByJunctionLineAndKind) {
   char16_t shortText[5] = u"xxxx";
   GetLinageDisplayName(wide, shortText, 5);
   EXPECT_EQ(std::u16string(shortText), u"Ring");
+}
+
+// The second of three polylines cannot be allocated while its line is
+// copied: the copy is made all the same and leaves that polyline out (the
+// next calculation builds it again), and the junction copy keeps both of its
+// lines with the user's settings.
+int32_t gPieceAllocations = 0;
+bool FailSecondPiece(int32_t structId, int32_t size) {
+  return structId == kStructIdLinagePolyline && size == static_cast<int32_t>(sizeof(LinagePolyline)) &&
+         ++gPieceAllocations == 2;
+}
+
+TEST_F(MarkingLineCopyTest, APolylineThatCannotBeCopiedIsLeftOutAndTheLineIsCopied) {
+  Linage* line = FindOrCreateArmLinage(source_.get(), SourceArm(1), Entry(100, 0, 41), true, "T", __LINE__);
+  ASSERT_TRUE(FindOrCreateArmLinage(source_.get(), SourceArm(2), Entry(101, 0, 42), true, "T", __LINE__));
+  ASSERT_TRUE(line);
+  line->LateralOffset = 0.25 * kMetre;
+  for (int32_t k = 1; k <= 3; ++k) {
+    LinagePolyline* piece = AddLinagePolyline(line);
+    ASSERT_TRUE(piece);
+    sPLine::Add(&piece->PLine, 0, 0);
+    sPLine::Add(&piece->PLine, k * kMetre, 0);
+  }
+  gPieceAllocations = 0;
+  SetAllocationFailureHook(FailSecondPiece);
+  const int32_t cloned = CloneJunctionLinage(copy_.get(), source_.get(), "T", __LINE__);
+  SetAllocationFailureHook(nullptr);
+  EXPECT_EQ(cloned, 1);
+  const std::vector<Linage*> copied = Lines(copy_.get());
+  ASSERT_EQ(copied.size(), 2u);
+  EXPECT_EQ(copied[0]->LateralOffset, 0.25 * kMetre);
+  std::vector<double> ends;
+  for (const LinagePolyline* piece : Pieces(copied[0])) ends.push_back(piece->PLine.LastVertex->x);
+  EXPECT_EQ(ends, (std::vector<double>{1 * kMetre, 3 * kMetre}));
+}
+
+// Freeing nothing is not a failure.
+TEST_F(MarkingLineCopyTest, FreeingAMissingListOfEntriesAnswersOne) {
+  EXPECT_EQ(DropLinageStandardList(nullptr, "T", __LINE__), 1);
+  EXPECT_EQ(DropLinageList(nullptr), 1);
+}
+
+// A marking line's polylines move with a live junction; an erased junction
+// and a missing matrix leave them where they are.
+TEST_F(MarkingLineCopyTest, MarkingsMoveOnlyWithALiveJunction) {
+  Linage* line = FindOrCreateArmLinage(source_.get(), SourceArm(1), Entry(100, 0, 51), true, "T", __LINE__);
+  ASSERT_TRUE(line);
+  LinagePolyline* piece = AddLinagePolyline(line);
+  ASSERT_TRUE(piece);
+  sPLine::Add(&piece->PLine, 0, 0);
+  sPLine::Add(&piece->PLine, 1 * kMetre, 0);
+  sMatrix m;
+  MatrixInit(&m);
+  MatrixTranslate(&m, 5 * kMetre, 2 * kMetre, 0);
+  StoreSlot<slot::IsCorvaldCadEntityErased>(Settings, [](CorvaldCadEntity*, int32_t) { return 1; });
+  const int32_t erased = TransformLinage(source_.get(), &m);
+  ClearSlot<slot::IsCorvaldCadEntityErased>(Settings);
+  EXPECT_EQ(erased, -1);
+  EXPECT_EQ(piece->PLine.FirstVertex->x, 0);
+  EXPECT_EQ(piece->PLine.FirstVertex->y, 0);
+  StoreSlot<slot::IsCorvaldCadEntityErased>(Settings, [](CorvaldCadEntity*, int32_t) { return 0; });
+  EXPECT_EQ(TransformLinage(source_.get(), nullptr), -1);
+  EXPECT_EQ(piece->PLine.FirstVertex->x, 0);
+  EXPECT_EQ(TransformLinage(source_.get(), &m), 1);
+  ClearSlot<slot::IsCorvaldCadEntityErased>(Settings);
+  EXPECT_EQ(piece->PLine.FirstVertex->x, 5 * kMetre);
+  EXPECT_EQ(piece->PLine.FirstVertex->y, 2 * kMetre);
+  EXPECT_EQ(piece->PLine.LastVertex->x, 6 * kMetre);
 }
 
 }  // namespace

@@ -1731,6 +1731,8 @@ TEST_F(SignageCheckTest, PlatesOnOnePostOverlapOnlyWhenTheyShareSpace) {
       {"same facing, touching", 2.0, 0.5, 2.5, 0.5, 0, 0, 0},
       {"other facing, apart", 2.0, 0.6, 2.5, 0.5, kPi, 3, 0},
       {"other facing, crossing", 2.0, 0.6, 2.5, 0.5, kPi / 2, 0, 1},
+      // Equal mounting heights: the taller plate comes first and is named.
+      {"same mounting height, the taller named", 2.0, 0.5, 2.0, 0.6, 0, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1769,6 +1771,45 @@ TEST_F(SignageCheckTest, EveryPairOfOverlappingPlatesIsAFindingForTheHigher) {
   EXPECT_EQ(named, (std::vector<std::u16string>{u"Top plate", u"Top plate", u"Middle plate"}));
 }
 
+// The first 50 shown plates of a post are checked: plates a metre apart
+// (2.0-2.5 m, 3.0-3.5 m ...) and, last, one at 2.0-2.6 m that overlaps the
+// lowest. As the 50th it is a finding; as the 51st it is not looked at.
+TEST_F(SignageCheckTest, AtMostFiftyPlatesOfAPostAreChecked) {
+  for (const auto& [apart, findings] : {std::pair{49, 1}, std::pair{50, 0}}) {
+    SCOPED_TRACE(apart);
+    junction_->Signage.Locations = LinkedList();
+    DropWarningSymbolList(&junction_->Warnings);
+    JunctionSignageLocation* l = Post(1, 1, 0, 0);
+    for (int32_t k = 0; k < apart; ++k) Plate(l, 10 + k, 2.0 + k, 0.5);
+    Plate(l, 9, 2.0, 0.6);
+    EXPECT_EQ(CheckJunctionSignage(junction_.get(), &context_), 1);
+    EXPECT_EQ(Count(164), findings);
+    RemoveFromList(l);
+    DropSignageLocation(l);
+  }
+}
+
+// A hidden mandatory sign of an arm left out of the junction (arm flag 0x1
+// or 0x2) is not reported; another arm flag does not matter.
+TEST_F(SignageCheckTest, AMandatorySignOfAnArmLeftOutIsNotReported) {
+  DesignStandard_Signage mandatory{};
+  mandatory.Flags = 0x8;
+  JunctionSignageLocation* l = Post(1, 1, 0, 0);
+  Signage* hidden = Plate(l, 2, 2, 0.6);
+  hidden->Standard = &mandatory;
+  hidden->Flags = 0;
+  const int32_t flags = Arm(0)->Flags;
+  for (const auto& [armFlag, findings] : {std::pair{0x1, 0}, std::pair{0x2, 0}, std::pair{0x4, 1}}) {
+    SCOPED_TRACE(armFlag);
+    Arm(0)->Flags = flags | armFlag;
+    DropWarningSymbolList(&junction_->Warnings);
+    EXPECT_EQ(CheckJunctionSignage(junction_.get(), &context_), 1);
+    EXPECT_EQ(Count(163), findings);
+  }
+  Arm(0)->Flags = flags;
+  hidden->Standard = nullptr;
+}
+
 TEST_F(SignageCheckTest, AHiddenMandatorySignIsReportedEvenWithSignageOff) {
   DesignStandard_Signage mandatory{};
   mandatory.Flags = 0x8;
@@ -1798,6 +1839,14 @@ TEST_F(SignageCheckTest, ARoundaboutPostInTheCarriagewayIsFound) {
   const Case cases[] = {
       {"three radii in", -0.3, 1, 1, 0},
       {"one radius in", -0.1, 1, 0, 0},
+      // In when more than two radii in; beyond when past the island's edge
+      // by the width of the carriageway and its kerb (15 - 27.5 = -12.5 m).
+      {"two radii in", -0.2, 1, 0, 0},
+      {"just over two radii in", -0.2001, 1, 1, 0},
+      {"just under two radii in", -0.1999, 1, 0, 0},
+      {"in, just short of the far side", -12.4999, 1, 1, 0},
+      {"on the far side", -12.5, 1, 1, 0},
+      {"just beyond the whole carriageway", -12.5001, 1, 0, 1},
       {"beyond the whole carriageway", -13, 1, 0, 1},
       // A row across the arm reaches back into the carriageway at its ends.
       {"a row whose ends reach in", 0.05, 3, 1, 0},
@@ -1820,6 +1869,44 @@ TEST_F(SignageCheckTest, ARoundaboutPostInTheCarriagewayIsFound) {
       EXPECT_EQ(Text(w->EntityName).rfind(u"North", 0), 0u) << testing_support::U8(Text(w->EntityName));
       EXPECT_EQ(Text(w->EntitySubName1), u"Post");
     }
+    RemoveFromList(l);
+    DropSignageLocation(l);
+  }
+}
+
+// A roundabout post measured from the kerb (lateral method 11, post radius
+// 0.1 m, kerb offset 0.5 m) is in the carriageway when its offset is below
+// the kerb offset less two radii (0.3 m). A post beside a line (position
+// method 1, method 14, post radius 0.125 m) is in it when it stands less
+// than a radius outside the circle of the outside edge and kerb (27.5 m).
+TEST_F(SignageCheckTest, KerbAndLinePostsAreInTheCarriagewayOnlyInsideTheirLimits) {
+  struct Case {
+    const char* name;
+    int32_t position, lateral;
+    double offset;      // lateral offset (metres)
+    double fromCentre;  // line posts: distance of the post from the centre (metres)
+    int32_t inRoadway;
+  };
+  const Case cases[] = {
+      {"kerb post on the limit", 2, 11, 0.3, 0, 0},
+      {"kerb post just inside the limit", 2, 11, 0.2999, 0, 1},
+      {"line post a radius out", 1, 14, 3, 27.625, 0},
+      {"line post just under a radius out", 1, 14, 3, 27.6249, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    junction_->Signage.Locations = LinkedList();
+    DropWarningSymbolList(&junction_->Warnings);
+    JunctionSignageLocation* l = Location(c.position == 2 ? 1 : 0, c.position, c.lateral, 20, c.offset, 0);
+    looseLocations_.erase(std::find(looseLocations_.begin(), looseLocations_.end(), l));
+    AddToLList(l, &junction_->Signage.Locations);
+    l->SignageConfig.PostRadius = (c.position == 2 ? 0.1 : 0.125) * kMetre;
+    l->SignageConfig.NumberOfPosts = 1;
+    CalculateSignLocationPosition(l);
+    if (c.fromCentre > 0) l->Location = Pt(junction_->Location.x, junction_->Location.y + c.fromCentre * kMetre);
+    EXPECT_EQ(CheckJunctionSignage(junction_.get(), &context_), 1);
+    EXPECT_EQ(Count(157), c.inRoadway);
+    EXPECT_EQ(Count(159), 0);
     RemoveFromList(l);
     DropSignageLocation(l);
   }
