@@ -895,6 +895,54 @@ TEST_F(RoadSurfaceTest, InterpolatedLevelsReplaceTheLinesOwnAndTakeTheSecondHalf
   for (sPLine* l : {&line, &output}) sPLine::Drop(l);
 }
 
+TEST_F(RoadSurfaceTest, ALineEndingWithin500mOfItsStartFindsItsApproachPointsInItsFirstHalf) {
+  // The first arm's pair: P1, its start, at (100 m, 0) and level 10 m; P2,
+  // its intersect point, at (25 m, 0) with the roundel's 12 m. The line
+  // passes 1 m beside P2 (v1), turns away (v2), comes back through P2
+  // itself (v3) and ends on the x axis 500 m from its start, give or take.
+  // Within 500 m the search for P2 stops at the middle vertex v2, so P2 is
+  // found at v1, which takes P2's level, 12 m. Farther apart, P2 is found at
+  // v3, 134.0067 m along, and v1, 75.0067 m along, takes
+  // 10 + 2 x 75.0067 / 134.0067 = 11.11945 m.
+  Options o;
+  o.Levels = true;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const double m = M(j);
+  const ArmLevelPoints points{j, ArmAt(j, 0)};
+  sPoint P1{}, P2{};
+  ASSERT_TRUE(ArmStartPoint(&points, &P1));
+  ASSERT_TRUE(ArmIntersectPoint(&points, &P2));
+  ASSERT_NEAR(Distance2D(&P1, &P2), 75 * m, 1e-6 * m);
+  ASSERT_NEAR(P1.y, P2.y, 1e-6 * m);
+  struct Case {
+    const char* Name;
+    double Beyond;  // metres beyond 500 m
+    double V1Level;
+  };
+  const double apart = 10 + 2 * std::sqrt(75.0 * 75 + 1) / (std::sqrt(75.0 * 75 + 1) + 59);
+  for (const Case& c : {Case{"1 mm within", -0.001, 12}, Case{"exactly 500 m", 0, 12},
+                        Case{"1 mm beyond", 0.001, apart}}) {
+    SCOPED_TRACE(c.Name);
+    const double toward = P2.x < P1.x ? -1.0 : 1.0;
+    sPLine line, output;
+    line.Add(P1.x, P1.y, 0.0);
+    line.Add(P2.x, P2.y - m, 0.0);
+    line.Add(P2.x, P2.y - 30 * m, 0.0);
+    line.Add(P2.x, P2.y, 0.0);
+    line.Add(P1.x - toward * (500 + c.Beyond) * m, P1.y, 0.0);
+    ASSERT_EQ(std::fabs(line.LastVertex->x - line.FirstVertex->x) == 500 * m, c.Beyond == 0);
+    const ChainageMap map(&line);
+    const VerticalTransition none{false, 0, 0};
+    LevelConstructionLine(j, 4, &map, &points, kLevelAlignment, none, none, &output);
+    ASSERT_GE(CountPolylineVertices(&output), 2u);
+    EXPECT_NEAR(output.FirstVertex->z, 10 * m, 1e-9 * m);
+    EXPECT_NEAR(output.FirstVertex->Next->z, c.V1Level * m, 1e-6 * m);
+    sPLine::Drop(&line);
+    sPLine::Drop(&output);
+  }
+}
+
 TEST_F(RoadSurfaceTest, ACrownLineEndingBetweenTheExitCrownEndAndItsStationIsLevelledToItsEnd) {
   // A crown line of the first pair drawn through the pair's level points:
   // from P1 (the arm start) by P2 and P3 (the entry crown station and end),
