@@ -2572,6 +2572,33 @@ TEST_F(RoadSurfaceTest, TheRoundelArcsReachTheHostAtTheirRadii) {
       }
     }
   }
+  // Island to island the line runs half way from the apron edge (17 m) to
+  // the nearest inter-arm chord in use, F; an arm 70 degrees round brings
+  // one chord inside the apron (not used) and two at 18.919 m, so the line
+  // lies at 17.960 m.
+  o.Crown = kIslandMode;
+  o.Degrees = {0, 70, 180, 270};
+  Junction* island = Make(o);
+  ASSERT_TRUE(island);
+  double F = JunctionRoundabout::OutsideETWRadius(island);
+  for (int32_t i = 0; i < 4; ++i) {
+    const JunctionArm* E = ArmAt(island, i);
+    const JunctionArm* X = JunctionArm::GetNextExitArm(E, island);
+    if (InterArmChordClear(island, E, X))
+      F = std::min(F, DistanceToLine2D(&island->Location, &E->Entry.IntersectPoints.PointA,
+                                       &X->Exit.IntersectPoints.PointA));
+  }
+  ASSERT_NEAR(F, 18.919387 * m, 1e-6 * m);
+  ControlRecorder recorder;
+  EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(island, 0, nullptr), 1);
+  int32_t lines = 0;
+  for (const ControlRecord& record : recorder.Records) {
+    if (record.UniqueID != 2004) continue;
+    ++lines;
+    for (const sPoint& p : record.Line)
+      EXPECT_NEAR(Distance2D(&p, &island->Location), 17 * m + (F - 17 * m) / 2, 1e-6 * m);
+  }
+  EXPECT_EQ(lines, 4);
 }
 
 TEST_F(RoadSurfaceTest, KerbVerticesFallFromTheReferenceByAFixedOrAChangingCrossSlope) {
