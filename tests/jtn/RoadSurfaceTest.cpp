@@ -1840,6 +1840,146 @@ TEST_F(RoadSurfaceTest, ASingleArmsEdgeIsLevelledAllTheWayRound) {
   sPLine::Drop(&edge);
 }
 
+// An edge of eleven vertices a metre apart, levelled against a reference
+// line 3 m to its left at level 20 m, with the pair's level targets set by
+// hand: the entry transition at vertex 2 (level 19 m), the circulatory edge
+// at vertices 4 and 6 (the roundel's 12 m, or 0 with levels off), the exit
+// transition at vertex 8 (19 m) and the next arm's start at 19 m; the arm
+// starts at 10 m. From 10 m to 19 m and down to 12 m the grade breaks by
+// 8, so the edge is levelled straight unless a vertical transition is in
+// force: the arm's own flag always, the next arm's only with levels on.
+// Straight: the start from the reference less the cross fall, then by
+// chainage to vertex 4, and from vertex 6 to the end, whose level is the
+// reference's less the next arm's exit cross fall. Otherwise vertices 0-2
+// and 8-10 lie across from the reference.
+TEST_F(RoadSurfaceTest, AnEdgeTakesItsCrossSlopesAndVerticalFlagFromBothArms) {
+  Options o;
+  o.Levels = true;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const double m = M(j);
+  JunctionArm* E = ArmAt(j, 0);
+  JunctionArm* X = JunctionArm::GetNextExitArm(E, j);
+  ASSERT_TRUE(X && X != E);
+  E->CrownToEntrySideCrossSlope = 0.025;
+  E->CrownToExitSideCrossSlope = 0.5;  // the next arm's exit slope counts, not this one
+  X->CrownToExitSideCrossSlope = 0.04;
+  const ArmLevelPoints points{j, E};
+  sPLine reference;
+  for (int32_t i = -5; i <= 15; ++i) reference.Add(i * m, 3 * m, 20 * m);
+  struct Case {
+    const char* Name;
+    bool LevelsOn, EntryFlag, ExitFlag;
+    std::vector<double> Levels;  // metres, vertex by vertex
+  };
+  const Case cases[] = {
+      {"straight", true, false, false, {19.925, 17.94375, 15.9625, 13.98125, 12, 12, 12, 13.97, 15.94, 17.91, 19.88}},
+      {"next arm's transition",
+       true,
+       false,
+       true,
+       {19.925, 19.925, 19.925, 15.9625, 12, 12, 12, 15.94, 19.88, 19.88, 19.88}},
+      {"next arm's transition, levels off", false, false, true, {20, 15, 10, 5, 0, 0, 0, 5, 10, 15, 20}},
+      {"own transition, levels off", false, true, false, {20, 20, 20, 10, 0, 0, 0, 10, 20, 20, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    E->Flags2 = c.EntryFlag ? (E->Flags2 | 0x40) : (E->Flags2 & ~0x40);
+    X->Flags2 = c.ExitFlag ? (X->Flags2 | 0x40) : (X->Flags2 & ~0x40);
+    if (c.LevelsOn)
+      j->Surface.LevelFlags |= kSurfaceLevelsOn;
+    else
+      j->Surface.LevelFlags &= ~kSurfaceLevelsOn;
+    sPLine edge, out;
+    for (int32_t i = 0; i <= 10; ++i) edge.Add(i * m, 0.0, 0.0);
+    const EdgeLevelTargets targets{sPoint{2 * m, 0, 19 * m}, sPoint{4 * m, 0, 0}, sPoint{6 * m, 0, 0},
+                                   sPoint{8 * m, 0, 19 * m}, sPoint{0, 0, 19 * m}};
+    const ChainageMap map(&edge);
+    EXPECT_TRUE(LevelEdgeLine(j, 4, E, X, &map, &reference, &points, &out, &targets));
+    ASSERT_EQ(sPLine::Vertexes(&out), 11);
+    int32_t k = 0;
+    for (const sPLineVertex* v = out.FirstVertex; v; v = v->Next, ++k) {
+      EXPECT_NEAR(v->z, c.Levels[k] * m, 1e-6 * m) << k;
+    }
+    sPLine::Drop(&edge);
+    sPLine::Drop(&out);
+  }
+  sPLine::Drop(&reference);
+}
+
+// The six level points of an edge snap to its vertices: the start, the entry
+// transition (its own level), the two circulatory-edge points (the roundel's
+// 12 m), the exit transition (its own level) and the end (the next arm's
+// start level, 11 m). The edge runs along x with vertices a metre apart,
+// bent at one vertex where a case says; targets are given by position along
+// it.
+TEST_F(RoadSurfaceTest, TheEdgeLevelPointsSnapToVerticesAndStepOffTheEnds) {
+  Options o;
+  o.Levels = true;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const double m = M(j);
+  const ArmLevelPoints points{j, ArmAt(j, 0)};
+  struct Case {
+    const char* Name;
+    double Bend;  // degrees, turned at vertex BendAt
+    int32_t BendAt;
+    double T1, I1, I2, T2;  // positions of the targets along the edge
+    int32_t Arms;
+    int32_t Vertex[6];
+  };
+  const Case cases[] = {
+      {"nearest vertices", 0, 0, 2.2, 4.1, 6.2, 8.4, 4, {0, 2, 4, 6, 8, 10}},
+      // Both circulatory points nearest one vertex: the exit one takes the next.
+      {"one circulatory vertex", 0, 0, 2.2, 4.1, 4.2, 8.4, 4, {0, 2, 4, 5, 8, 10}},
+      {"entry transition at the start", 0, 0, 0.1, 4.1, 6.2, 8.4, 4, {0, 1, 4, 6, 8, 10}},
+      {"exit transition at the end", 0, 0, 2.2, 4.1, 6.2, 9.9, 4, {0, 2, 4, 6, 9, 10}},
+      // A turn of more than 9 degrees before the entry transition: it moves
+      // to the vertex before the turn.
+      {"10 degrees before the entry transition", 10, 2, 4.0, 5.1, 6.2, 8.4, 4, {0, 1, 5, 6, 8, 10}},
+      {"8.99 degrees before the entry transition", 8.99, 2, 4.0, 5.1, 6.2, 8.4, 4, {0, 4, 5, 6, 8, 10}},
+      // After the exit transition: it moves onto the turn.
+      {"10 degrees after the exit transition", 10, 9, 2.2, 4.1, 6.2, 7.0, 4, {0, 2, 4, 6, 9, 10}},
+      {"10 degrees before the exit transition", 10, 6, 2.2, 4.1, 5.2, 7.0, 4, {0, 2, 4, 5, 7, 10}},
+      // One arm: the entry's points are searched up to the middle vertex.
+      {"one arm", 0, 0, 7.0, 8.0, 9.0, 9.4, 1, {0, 5, 5, 9, 9, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    sPLine edge;
+    double x = 0, y = 0, direction = 0;
+    for (int32_t i = 0; i <= 10; ++i) {
+      edge.Add(x * m, y * m, 0.0);
+      if (i == c.BendAt && c.Bend != 0) direction += c.Bend * kPi / 180;
+      x += std::cos(direction);
+      y += std::sin(direction);
+    }
+    const std::vector<sPoint> p = Points(edge);
+    auto at = [&](double t, double z) {
+      const size_t k = static_cast<size_t>(t);
+      const double f = t - static_cast<double>(k);
+      return sPoint{p[k].x + f * (p[k + 1].x - p[k].x), p[k].y + f * (p[k + 1].y - p[k].y), z};
+    };
+    const EdgeLevelTargets targets{at(c.T1, 7 * m), at(c.I1, 0), at(c.I2, 0), at(c.T2, 9 * m),
+                                   sPoint{0, 0, 11 * m}};
+    const ChainageMap map(&edge);
+    EdgeLevelPoint Q[6];
+    ASSERT_TRUE(GetEdgeLevelPoints(j, &map, &points, c.Arms, Q, &targets));
+    for (int32_t q = 0; q < 6; ++q) EXPECT_EQ(Q[q].Vertex, sPLine::GetVertex(&edge, c.Vertex[q])) << "Q" << q + 1;
+    EXPECT_NEAR(Q[0].Point.z, 10 * m, 1e-9 * m);
+    if (c.Bend == 0 || c.BendAt > 2) {
+      EXPECT_NEAR(Q[1].Point.z, 7 * m, 1e-9 * m);
+    }
+    EXPECT_NEAR(Q[2].Point.z, 12 * m, 1e-9 * m);
+    EXPECT_NEAR(Q[3].Point.z, 12 * m, 1e-9 * m);
+    if (c.Bend == 0 || c.BendAt < 7) {
+      EXPECT_NEAR(Q[4].Point.z, 9 * m, 1e-9 * m);
+    }
+    EXPECT_NEAR(Q[5].Point.z, 11 * m, 1e-9 * m);
+    sPLine::Drop(&edge);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Slip-lane levels
 
