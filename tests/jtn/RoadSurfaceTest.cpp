@@ -2495,6 +2495,84 @@ TEST_F(RoadSurfaceTest, ArmCrownAndTransitionGripsStoreTheirValuesAndShowThem) {
   EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kGripArmExitTransition), 1);
 }
 
+// The circulatory crown grips stand on their crown circles on the bearing
+// of the entry PointBArcCentre of the first arm in table order that takes
+// entering traffic and whose next table arm takes leaving traffic (the last
+// arm's next is the first); the arm crown-fraction grips at their fraction
+// of PointA-PointB, a third outside the Diroraduv mode; the exit crown
+// station grip only in that mode.
+TEST_F(RoadSurfaceTest, CrownGripPointsStandWhereTheirValuesSay) {
+  Options o;
+  o.Crown = kDiroraduvMode | kSurfaceCrownSecondary;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const sPoint& O = j->Location;
+  auto bearingTo = [&](int32_t slot) {
+    const sPoint& p = j->ArmTable[slot].Arm->Entry.IntersectPoints.PointBArcCentre;
+    return std::atan2(p.y - O.y, p.x - O.x);
+  };
+  struct Case {
+    const char* Name;
+    int32_t NoEntry;  // a bit for each table slot given the no-entry flag
+    int32_t NoExit;   // the table slot given the no-exit flag, -1 none
+    int32_t Slot;     // the arm the grips look to, -1 none (bearing 0)
+  };
+  const Case cases[] = {
+      {"the first arm", 0, -1, 0},
+      {"the first arm takes no entering traffic", 0x1, -1, 1},
+      {"the second arm's next takes no leaving traffic", 0x1, 2, 2},
+      {"only the last arm, its next being the first", 0x7, 3, 3},
+      {"none", 0xF, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (int32_t slot = 0; slot < 4; ++slot) {
+      JunctionArm* arm = j->ArmTable[slot].Arm;
+      arm->Flags &= ~(kArmNoEntry | kArmNoExit);
+      if (c.NoEntry & (1 << slot)) arm->Flags |= kArmNoEntry;
+      if (slot == c.NoExit) arm->Flags |= kArmNoExit;
+    }
+    const double bearing = c.Slot < 0 ? 0.0 : bearingTo(c.Slot);
+    for (const int32_t crown : {0, 1}) {
+      sPoint grip{};
+      double b = -9;
+      ASSERT_TRUE(crown == 0 ? GetRoundelPrimaryCrownGripPoint(j, &grip, &b)
+                             : GetRoundelSecondaryCrownGripPoint(j, &grip, &b));
+      EXPECT_NEAR(b, bearing, 1e-12) << crown;
+      const sPoint expected = OnBearing(j, CrownRadius(j, j->Surface.Fraction[crown]), bearing);
+      EXPECT_NEAR(Distance2D(&grip, &expected), 0, 1e-9 * M(j)) << crown;
+    }
+  }
+  for (int32_t slot = 0; slot < 4; ++slot) j->ArmTable[slot].Arm->Flags &= ~(kArmNoEntry | kArmNoExit);
+
+  JunctionArm* arm = j->ArmTable[1].Arm;
+  arm->CrownFractions[kEntrySide] = 0.4;
+  arm->CrownFractions[kExitSide] = 0.7;
+  for (const bool diroraduv : {true, false}) {
+    SCOPED_TRACE(diroraduv ? "Diroraduv" : "crown lines only");
+    j->Surface.Flags = diroraduv ? kDiroraduvMode : kSurfaceCrownOn;
+    for (const int32_t side : {kEntrySide, kExitSide}) {
+      const JunctionArmIntersectPoints& p = (side == kEntrySide ? arm->Entry : arm->Exit).IntersectPoints;
+      sPoint grip{};
+      double b = 0;
+      ASSERT_TRUE(side == kEntrySide ? GetArmApproachCrownGripPoint(j, arm, &grip, &b)
+                                     : GetArmDepartureCrownGripPoint(j, arm, &grip, &b));
+      const double f = !diroraduv ? 1.0 / 3 : side == kEntrySide ? 0.4 : 0.7;
+      EXPECT_NEAR(Distance2D(&p.PointA, &grip) / Distance2D(&p.PointA, &p.PointB), f, 1e-9) << side;
+      EXPECT_NEAR(Distance2D(&grip, &p.PointB) / Distance2D(&p.PointA, &p.PointB), 1 - f, 1e-9) << side;
+      EXPECT_NEAR(b, std::atan2(p.PointB.y - p.PointA.y, p.PointB.x - p.PointA.x), 1e-12) << side;
+    }
+    sPoint station{};
+    EXPECT_EQ(GetExitCrownStationGripPoint(j, arm, &station, nullptr), diroraduv);
+    EXPECT_TRUE(GetEntryCrownStationGripPoint(j, arm, &station, nullptr));
+  }
+  arm->Flags |= 0x2;  // dropped
+  sPoint grip{};
+  EXPECT_FALSE(GetArmApproachCrownGripPoint(j, arm, &grip, nullptr));
+  EXPECT_FALSE(GetEntryCrownStationGripPoint(j, arm, &grip, nullptr));
+  arm->Flags &= ~0x2;
+}
+
 // The crown grips offered follow the settings as chosen, with the crown lines
 // in use: the primary unless island to island, the secondary and the arm
 // crown grips when chosen and not island to island; with the crown lines
