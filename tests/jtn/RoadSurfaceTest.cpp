@@ -814,12 +814,18 @@ TEST_F(RoadSurfaceTest, TheElevatedApproachIsLinearInChainageWithoutATransition)
   EXPECT_NEAR(elevated.LastVertex->z, 10 * m, 1e-3 * m);
 }
 
+// With a vertical transition the approach leaves the arm's start at its
+// grade (0.02) over a vertical curve, and the departure reaches the next
+// arm's start at that arm's grade, both at the arms' start level of 10 m.
+// A curve of radius 0 is no transition: the roads then run straight in
+// chainage from 10 m to the roundel's 12 m, 75 m away (grade 2 / 75).
 TEST_F(RoadSurfaceTest, AVerticalTransitionLeavesTheStartAtItsGrade) {
   struct Case {
     const char* Name;
     double RadiusMetres;
+    double Grade;
   };
-  for (const Case& c : {Case{"fits", 1000}, Case{"too large to fit", 1e9}}) {
+  for (const Case& c : {Case{"fits", 1000, 0.02}, Case{"too large to fit", 1e9, 0.02}, Case{"radius 0", 0, 2.0 / 75}}) {
     Options o;
     o.Levels = true;
     o.Calculate = false;
@@ -838,7 +844,11 @@ TEST_F(RoadSurfaceTest, AVerticalTransitionLeavesTheStartAtItsGrade) {
     const sPLineVertex* a = elevated.FirstVertex;
     const sPLineVertex* b = a->Next;
     EXPECT_NEAR(a->z, 10 * m, 1e-6 * m) << c.Name;
-    EXPECT_NEAR((b->z - a->z) / Distance2D(&a->Point, &b->Point), 0.02, 2e-3) << c.Name;
+    EXPECT_NEAR((b->z - a->z) / Distance2D(&a->Point, &b->Point), c.Grade, 2e-3) << c.Name;
+    const sPLineVertex* z = elevated.LastVertex;
+    const sPLineVertex* y = z->Previous;
+    EXPECT_NEAR(z->z, 10 * m, 1e-6 * m) << c.Name;
+    EXPECT_NEAR((y->z - z->z) / Distance2D(&y->Point, &z->Point), c.Grade, 2e-3) << c.Name;
   }
 }
 
