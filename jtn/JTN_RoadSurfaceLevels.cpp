@@ -517,13 +517,14 @@ bool LevelConstructionLine(Junction* junction, int32_t armCount, const ChainageM
   const sPLineVertex* VX = crown ? NearestOnLine(line, &P[4]) : nullptr;
 
   const sPLineVertex* cursor = line->FirstVertex;
-  // A line that comes back near where it started (within 500 m each way)
+  // A line that comes back near where it started (within 500 m each way,
+  // 500 m itself included: arms drawn at round coordinates meet it exactly)
   // bounds the approach's searches at its middle, so that approach points do
   // not snap onto the departure.
   const sPLineVertex* bound = nullptr;
   const double span = 500.0 * CorvaldCadEntity::_1m(junction);
-  if (std::fabs(line->FirstVertex->x - line->LastVertex->x) < span &&
-      std::fabs(line->FirstVertex->y - line->LastVertex->y) < span) {
+  if (std::fabs(line->FirstVertex->x - line->LastVertex->x) <= span &&
+      std::fabs(line->FirstVertex->y - line->LastVertex->y) <= span) {
     const uint32_t n = CountPolylineVertices(line);
     bound = line->FirstVertex;
     for (uint32_t i = 0; i < n / 2 && bound->Next; ++i) bound = bound->Next;

@@ -814,12 +814,18 @@ TEST_F(RoadSurfaceTest, TheElevatedApproachIsLinearInChainageWithoutATransition)
   EXPECT_NEAR(elevated.LastVertex->z, 10 * m, 1e-3 * m);
 }
 
+// With a vertical transition the approach leaves the arm's start at its
+// grade (0.02) over a vertical curve, and the departure reaches the next
+// arm's start at that arm's grade, both at the arms' start level of 10 m.
+// A curve of radius 0 is no transition: the roads then run straight in
+// chainage from 10 m to the roundel's 12 m, 75 m away (grade 2 / 75).
 TEST_F(RoadSurfaceTest, AVerticalTransitionLeavesTheStartAtItsGrade) {
   struct Case {
     const char* Name;
     double RadiusMetres;
+    double Grade;
   };
-  for (const Case& c : {Case{"fits", 1000}, Case{"too large to fit", 1e9}}) {
+  for (const Case& c : {Case{"fits", 1000, 0.02}, Case{"too large to fit", 1e9, 0.02}, Case{"radius 0", 0, 2.0 / 75}}) {
     Options o;
     o.Levels = true;
     o.Calculate = false;
@@ -838,7 +844,11 @@ TEST_F(RoadSurfaceTest, AVerticalTransitionLeavesTheStartAtItsGrade) {
     const sPLineVertex* a = elevated.FirstVertex;
     const sPLineVertex* b = a->Next;
     EXPECT_NEAR(a->z, 10 * m, 1e-6 * m) << c.Name;
-    EXPECT_NEAR((b->z - a->z) / Distance2D(&a->Point, &b->Point), 0.02, 2e-3) << c.Name;
+    EXPECT_NEAR((b->z - a->z) / Distance2D(&a->Point, &b->Point), c.Grade, 2e-3) << c.Name;
+    const sPLineVertex* z = elevated.LastVertex;
+    const sPLineVertex* y = z->Previous;
+    EXPECT_NEAR(z->z, 10 * m, 1e-6 * m) << c.Name;
+    EXPECT_NEAR((y->z - z->z) / Distance2D(&y->Point, &z->Point), c.Grade, 2e-3) << c.Name;
   }
 }
 
@@ -893,6 +903,54 @@ TEST_F(RoadSurfaceTest, InterpolatedLevelsReplaceTheLinesOwnAndTakeTheSecondHalf
   ASSERT_TRUE(InterpolateLevelsBetween(&map, &c, &d, &cursor, &output, nullptr));
   for (const sPoint& p : Points(output)) EXPECT_EQ(p.z, 7.0);
   for (sPLine* l : {&line, &output}) sPLine::Drop(l);
+}
+
+TEST_F(RoadSurfaceTest, ALineEndingWithin500mOfItsStartFindsItsApproachPointsInItsFirstHalf) {
+  // The first arm's pair: P1, its start, at (100 m, 0) and level 10 m; P2,
+  // its intersect point, at (25 m, 0) with the roundel's 12 m. The line
+  // passes 1 m beside P2 (v1), turns away (v2), comes back through P2
+  // itself (v3) and ends on the x axis 500 m from its start, give or take.
+  // Within 500 m the search for P2 stops at the middle vertex v2, so P2 is
+  // found at v1, which takes P2's level, 12 m. Farther apart, P2 is found at
+  // v3, 134.0067 m along, and v1, 75.0067 m along, takes
+  // 10 + 2 x 75.0067 / 134.0067 = 11.11945 m.
+  Options o;
+  o.Levels = true;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const double m = M(j);
+  const ArmLevelPoints points{j, ArmAt(j, 0)};
+  sPoint P1{}, P2{};
+  ASSERT_TRUE(ArmStartPoint(&points, &P1));
+  ASSERT_TRUE(ArmIntersectPoint(&points, &P2));
+  ASSERT_NEAR(Distance2D(&P1, &P2), 75 * m, 1e-6 * m);
+  ASSERT_NEAR(P1.y, P2.y, 1e-6 * m);
+  struct Case {
+    const char* Name;
+    double Beyond;  // metres beyond 500 m
+    double V1Level;
+  };
+  const double apart = 10 + 2 * std::sqrt(75.0 * 75 + 1) / (std::sqrt(75.0 * 75 + 1) + 59);
+  for (const Case& c : {Case{"1 mm within", -0.001, 12}, Case{"exactly 500 m", 0, 12},
+                        Case{"1 mm beyond", 0.001, apart}}) {
+    SCOPED_TRACE(c.Name);
+    const double toward = P2.x < P1.x ? -1.0 : 1.0;
+    sPLine line, output;
+    line.Add(P1.x, P1.y, 0.0);
+    line.Add(P2.x, P2.y - m, 0.0);
+    line.Add(P2.x, P2.y - 30 * m, 0.0);
+    line.Add(P2.x, P2.y, 0.0);
+    line.Add(P1.x - toward * (500 + c.Beyond) * m, P1.y, 0.0);
+    ASSERT_EQ(std::fabs(line.LastVertex->x - line.FirstVertex->x) == 500 * m, c.Beyond == 0);
+    const ChainageMap map(&line);
+    const VerticalTransition none{false, 0, 0};
+    LevelConstructionLine(j, 4, &map, &points, kLevelAlignment, none, none, &output);
+    ASSERT_GE(CountPolylineVertices(&output), 2u);
+    EXPECT_NEAR(output.FirstVertex->z, 10 * m, 1e-9 * m);
+    EXPECT_NEAR(output.FirstVertex->Next->z, c.V1Level * m, 1e-6 * m);
+    sPLine::Drop(&line);
+    sPLine::Drop(&output);
+  }
 }
 
 TEST_F(RoadSurfaceTest, ACrownLineEndingBetweenTheExitCrownEndAndItsStationIsLevelledToItsEnd) {
@@ -1792,6 +1850,146 @@ TEST_F(RoadSurfaceTest, ASingleArmsEdgeIsLevelledAllTheWayRound) {
   sPLine::Drop(&edge);
 }
 
+// An edge of eleven vertices a metre apart, levelled against a reference
+// line 3 m to its left at level 20 m, with the pair's level targets set by
+// hand: the entry transition at vertex 2 (level 19 m), the circulatory edge
+// at vertices 4 and 6 (the roundel's 12 m, or 0 with levels off), the exit
+// transition at vertex 8 (19 m) and the next arm's start at 19 m; the arm
+// starts at 10 m. From 10 m to 19 m and down to 12 m the grade breaks by
+// 8, so the edge is levelled straight unless a vertical transition is in
+// force: the arm's own flag always, the next arm's only with levels on.
+// Straight: the start from the reference less the cross fall, then by
+// chainage to vertex 4, and from vertex 6 to the end, whose level is the
+// reference's less the next arm's exit cross fall. Otherwise vertices 0-2
+// and 8-10 lie across from the reference.
+TEST_F(RoadSurfaceTest, AnEdgeTakesItsCrossSlopesAndVerticalFlagFromBothArms) {
+  Options o;
+  o.Levels = true;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const double m = M(j);
+  JunctionArm* E = ArmAt(j, 0);
+  JunctionArm* X = JunctionArm::GetNextExitArm(E, j);
+  ASSERT_TRUE(X && X != E);
+  E->CrownToEntrySideCrossSlope = 0.025;
+  E->CrownToExitSideCrossSlope = 0.5;  // the next arm's exit slope counts, not this one
+  X->CrownToExitSideCrossSlope = 0.04;
+  const ArmLevelPoints points{j, E};
+  sPLine reference;
+  for (int32_t i = -5; i <= 15; ++i) reference.Add(i * m, 3 * m, 20 * m);
+  struct Case {
+    const char* Name;
+    bool LevelsOn, EntryFlag, ExitFlag;
+    std::vector<double> Levels;  // metres, vertex by vertex
+  };
+  const Case cases[] = {
+      {"straight", true, false, false, {19.925, 17.94375, 15.9625, 13.98125, 12, 12, 12, 13.97, 15.94, 17.91, 19.88}},
+      {"next arm's transition",
+       true,
+       false,
+       true,
+       {19.925, 19.925, 19.925, 15.9625, 12, 12, 12, 15.94, 19.88, 19.88, 19.88}},
+      {"next arm's transition, levels off", false, false, true, {20, 15, 10, 5, 0, 0, 0, 5, 10, 15, 20}},
+      {"own transition, levels off", false, true, false, {20, 20, 20, 10, 0, 0, 0, 10, 20, 20, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    E->Flags2 = c.EntryFlag ? (E->Flags2 | 0x40) : (E->Flags2 & ~0x40);
+    X->Flags2 = c.ExitFlag ? (X->Flags2 | 0x40) : (X->Flags2 & ~0x40);
+    if (c.LevelsOn)
+      j->Surface.LevelFlags |= kSurfaceLevelsOn;
+    else
+      j->Surface.LevelFlags &= ~kSurfaceLevelsOn;
+    sPLine edge, out;
+    for (int32_t i = 0; i <= 10; ++i) edge.Add(i * m, 0.0, 0.0);
+    const EdgeLevelTargets targets{sPoint{2 * m, 0, 19 * m}, sPoint{4 * m, 0, 0}, sPoint{6 * m, 0, 0},
+                                   sPoint{8 * m, 0, 19 * m}, sPoint{0, 0, 19 * m}};
+    const ChainageMap map(&edge);
+    EXPECT_TRUE(LevelEdgeLine(j, 4, E, X, &map, &reference, &points, &out, &targets));
+    ASSERT_EQ(sPLine::Vertexes(&out), 11);
+    int32_t k = 0;
+    for (const sPLineVertex* v = out.FirstVertex; v; v = v->Next, ++k) {
+      EXPECT_NEAR(v->z, c.Levels[k] * m, 1e-6 * m) << k;
+    }
+    sPLine::Drop(&edge);
+    sPLine::Drop(&out);
+  }
+  sPLine::Drop(&reference);
+}
+
+// The six level points of an edge snap to its vertices: the start, the entry
+// transition (its own level), the two circulatory-edge points (the roundel's
+// 12 m), the exit transition (its own level) and the end (the next arm's
+// start level, 11 m). The edge runs along x with vertices a metre apart,
+// bent at one vertex where a case says; targets are given by position along
+// it.
+TEST_F(RoadSurfaceTest, TheEdgeLevelPointsSnapToVerticesAndStepOffTheEnds) {
+  Options o;
+  o.Levels = true;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const double m = M(j);
+  const ArmLevelPoints points{j, ArmAt(j, 0)};
+  struct Case {
+    const char* Name;
+    double Bend;  // degrees, turned at vertex BendAt
+    int32_t BendAt;
+    double T1, I1, I2, T2;  // positions of the targets along the edge
+    int32_t Arms;
+    int32_t Vertex[6];
+  };
+  const Case cases[] = {
+      {"nearest vertices", 0, 0, 2.2, 4.1, 6.2, 8.4, 4, {0, 2, 4, 6, 8, 10}},
+      // Both circulatory points nearest one vertex: the exit one takes the next.
+      {"one circulatory vertex", 0, 0, 2.2, 4.1, 4.2, 8.4, 4, {0, 2, 4, 5, 8, 10}},
+      {"entry transition at the start", 0, 0, 0.1, 4.1, 6.2, 8.4, 4, {0, 1, 4, 6, 8, 10}},
+      {"exit transition at the end", 0, 0, 2.2, 4.1, 6.2, 9.9, 4, {0, 2, 4, 6, 9, 10}},
+      // A turn of more than 9 degrees before the entry transition: it moves
+      // to the vertex before the turn.
+      {"10 degrees before the entry transition", 10, 2, 4.0, 5.1, 6.2, 8.4, 4, {0, 1, 5, 6, 8, 10}},
+      {"8.99 degrees before the entry transition", 8.99, 2, 4.0, 5.1, 6.2, 8.4, 4, {0, 4, 5, 6, 8, 10}},
+      // After the exit transition: it moves onto the turn.
+      {"10 degrees after the exit transition", 10, 9, 2.2, 4.1, 6.2, 7.0, 4, {0, 2, 4, 6, 9, 10}},
+      {"10 degrees before the exit transition", 10, 6, 2.2, 4.1, 5.2, 7.0, 4, {0, 2, 4, 5, 7, 10}},
+      // One arm: the entry's points are searched up to the middle vertex.
+      {"one arm", 0, 0, 7.0, 8.0, 9.0, 9.4, 1, {0, 5, 5, 9, 9, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    sPLine edge;
+    double x = 0, y = 0, direction = 0;
+    for (int32_t i = 0; i <= 10; ++i) {
+      edge.Add(x * m, y * m, 0.0);
+      if (i == c.BendAt && c.Bend != 0) direction += c.Bend * kPi / 180;
+      x += std::cos(direction);
+      y += std::sin(direction);
+    }
+    const std::vector<sPoint> p = Points(edge);
+    auto at = [&](double t, double z) {
+      const size_t k = static_cast<size_t>(t);
+      const double f = t - static_cast<double>(k);
+      return sPoint{p[k].x + f * (p[k + 1].x - p[k].x), p[k].y + f * (p[k + 1].y - p[k].y), z};
+    };
+    const EdgeLevelTargets targets{at(c.T1, 7 * m), at(c.I1, 0), at(c.I2, 0), at(c.T2, 9 * m),
+                                   sPoint{0, 0, 11 * m}};
+    const ChainageMap map(&edge);
+    EdgeLevelPoint Q[6];
+    ASSERT_TRUE(GetEdgeLevelPoints(j, &map, &points, c.Arms, Q, &targets));
+    for (int32_t q = 0; q < 6; ++q) EXPECT_EQ(Q[q].Vertex, sPLine::GetVertex(&edge, c.Vertex[q])) << "Q" << q + 1;
+    EXPECT_NEAR(Q[0].Point.z, 10 * m, 1e-9 * m);
+    if (c.Bend == 0 || c.BendAt > 2) {
+      EXPECT_NEAR(Q[1].Point.z, 7 * m, 1e-9 * m);
+    }
+    EXPECT_NEAR(Q[2].Point.z, 12 * m, 1e-9 * m);
+    EXPECT_NEAR(Q[3].Point.z, 12 * m, 1e-9 * m);
+    if (c.Bend == 0 || c.BendAt < 7) {
+      EXPECT_NEAR(Q[4].Point.z, 9 * m, 1e-9 * m);
+    }
+    EXPECT_NEAR(Q[5].Point.z, 11 * m, 1e-9 * m);
+    sPLine::Drop(&edge);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Slip-lane levels
 
@@ -2307,6 +2505,84 @@ TEST_F(RoadSurfaceTest, ArmCrownAndTransitionGripsStoreTheirValuesAndShowThem) {
   EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kGripArmExitTransition), 1);
 }
 
+// The circulatory crown grips stand on their crown circles on the bearing
+// of the entry PointBArcCentre of the first arm in table order that takes
+// entering traffic and whose next table arm takes leaving traffic (the last
+// arm's next is the first); the arm crown-fraction grips at their fraction
+// of PointA-PointB, a third outside the Diroraduv mode; the exit crown
+// station grip only in that mode.
+TEST_F(RoadSurfaceTest, CrownGripPointsStandWhereTheirValuesSay) {
+  Options o;
+  o.Crown = kDiroraduvMode | kSurfaceCrownSecondary;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const sPoint& O = j->Location;
+  auto bearingTo = [&](int32_t slot) {
+    const sPoint& p = j->ArmTable[slot].Arm->Entry.IntersectPoints.PointBArcCentre;
+    return std::atan2(p.y - O.y, p.x - O.x);
+  };
+  struct Case {
+    const char* Name;
+    int32_t NoEntry;  // a bit for each table slot given the no-entry flag
+    int32_t NoExit;   // the table slot given the no-exit flag, -1 none
+    int32_t Slot;     // the arm the grips look to, -1 none (bearing 0)
+  };
+  const Case cases[] = {
+      {"the first arm", 0, -1, 0},
+      {"the first arm takes no entering traffic", 0x1, -1, 1},
+      {"the second arm's next takes no leaving traffic", 0x1, 2, 2},
+      {"only the last arm, its next being the first", 0x7, 3, 3},
+      {"none", 0xF, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (int32_t slot = 0; slot < 4; ++slot) {
+      JunctionArm* arm = j->ArmTable[slot].Arm;
+      arm->Flags &= ~(kArmNoEntry | kArmNoExit);
+      if (c.NoEntry & (1 << slot)) arm->Flags |= kArmNoEntry;
+      if (slot == c.NoExit) arm->Flags |= kArmNoExit;
+    }
+    const double bearing = c.Slot < 0 ? 0.0 : bearingTo(c.Slot);
+    for (const int32_t crown : {0, 1}) {
+      sPoint grip{};
+      double b = -9;
+      ASSERT_TRUE(crown == 0 ? GetRoundelPrimaryCrownGripPoint(j, &grip, &b)
+                             : GetRoundelSecondaryCrownGripPoint(j, &grip, &b));
+      EXPECT_NEAR(b, bearing, 1e-12) << crown;
+      const sPoint expected = OnBearing(j, CrownRadius(j, j->Surface.Fraction[crown]), bearing);
+      EXPECT_NEAR(Distance2D(&grip, &expected), 0, 1e-9 * M(j)) << crown;
+    }
+  }
+  for (int32_t slot = 0; slot < 4; ++slot) j->ArmTable[slot].Arm->Flags &= ~(kArmNoEntry | kArmNoExit);
+
+  JunctionArm* arm = j->ArmTable[1].Arm;
+  arm->CrownFractions[kEntrySide] = 0.4;
+  arm->CrownFractions[kExitSide] = 0.7;
+  for (const bool diroraduv : {true, false}) {
+    SCOPED_TRACE(diroraduv ? "Diroraduv" : "crown lines only");
+    j->Surface.Flags = diroraduv ? kDiroraduvMode : kSurfaceCrownOn;
+    for (const int32_t side : {kEntrySide, kExitSide}) {
+      const JunctionArmIntersectPoints& p = (side == kEntrySide ? arm->Entry : arm->Exit).IntersectPoints;
+      sPoint grip{};
+      double b = 0;
+      ASSERT_TRUE(side == kEntrySide ? GetArmApproachCrownGripPoint(j, arm, &grip, &b)
+                                     : GetArmDepartureCrownGripPoint(j, arm, &grip, &b));
+      const double f = !diroraduv ? 1.0 / 3 : side == kEntrySide ? 0.4 : 0.7;
+      EXPECT_NEAR(Distance2D(&p.PointA, &grip) / Distance2D(&p.PointA, &p.PointB), f, 1e-9) << side;
+      EXPECT_NEAR(Distance2D(&grip, &p.PointB) / Distance2D(&p.PointA, &p.PointB), 1 - f, 1e-9) << side;
+      EXPECT_NEAR(b, std::atan2(p.PointB.y - p.PointA.y, p.PointB.x - p.PointA.x), 1e-12) << side;
+    }
+    sPoint station{};
+    EXPECT_EQ(GetExitCrownStationGripPoint(j, arm, &station, nullptr), diroraduv);
+    EXPECT_TRUE(GetEntryCrownStationGripPoint(j, arm, &station, nullptr));
+  }
+  arm->Flags |= 0x2;  // dropped
+  sPoint grip{};
+  EXPECT_FALSE(GetArmApproachCrownGripPoint(j, arm, &grip, nullptr));
+  EXPECT_FALSE(GetEntryCrownStationGripPoint(j, arm, &grip, nullptr));
+  arm->Flags &= ~0x2;
+}
+
 // The crown grips offered follow the settings as chosen, with the crown lines
 // in use: the primary unless island to island, the secondary and the arm
 // crown grips when chosen and not island to island; with the crown lines
@@ -2524,6 +2800,33 @@ TEST_F(RoadSurfaceTest, TheRoundelArcsReachTheHostAtTheirRadii) {
       }
     }
   }
+  // Island to island the line runs half way from the apron edge (17 m) to
+  // the nearest inter-arm chord in use, F; an arm 70 degrees round brings
+  // one chord inside the apron (not used) and two at 18.919 m, so the line
+  // lies at 17.960 m.
+  o.Crown = kIslandMode;
+  o.Degrees = {0, 70, 180, 270};
+  Junction* island = Make(o);
+  ASSERT_TRUE(island);
+  double F = JunctionRoundabout::OutsideETWRadius(island);
+  for (int32_t i = 0; i < 4; ++i) {
+    const JunctionArm* E = ArmAt(island, i);
+    const JunctionArm* X = JunctionArm::GetNextExitArm(E, island);
+    if (InterArmChordClear(island, E, X))
+      F = std::min(F, DistanceToLine2D(&island->Location, &E->Entry.IntersectPoints.PointA,
+                                       &X->Exit.IntersectPoints.PointA));
+  }
+  ASSERT_NEAR(F, 18.919387 * m, 1e-6 * m);
+  ControlRecorder recorder;
+  EXPECT_EQ(OutputRoadSurfaceLinesIfRoundabout(island, 0, nullptr), 1);
+  int32_t lines = 0;
+  for (const ControlRecord& record : recorder.Records) {
+    if (record.UniqueID != 2004) continue;
+    ++lines;
+    for (const sPoint& p : record.Line)
+      EXPECT_NEAR(Distance2D(&p, &island->Location), 17 * m + (F - 17 * m) / 2, 1e-6 * m);
+  }
+  EXPECT_EQ(lines, 4);
 }
 
 TEST_F(RoadSurfaceTest, KerbVerticesFallFromTheReferenceByAFixedOrAChangingCrossSlope) {
