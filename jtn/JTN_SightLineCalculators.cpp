@@ -29,6 +29,9 @@ namespace {
 
 // The chord at which arcs of clear areas are sampled when the arm sets none.
 constexpr double kDefaultArcChordMillimetres = 300;
+// The bend window, in corridor slices, of every route through a junction:
+// without it each slice would take the first slice's bend.
+constexpr uint32_t kJunctionRouteBendWindow = 30;
 
 struct Frame {
   double s = 1;      // length scale
@@ -683,6 +686,7 @@ struct PathRequest {
 void InitJunctionPathData(JunctionPathData* request, Junction* junction, sPLine* output) {
   if (!request) return;
   *request = JunctionPathData{};
+  request->Corridor.BendWindow = kJunctionRouteBendWindow;
   request->Roundabout = AsRoundabout(junction);
   if (junction) request->Corridor.Header = &junction->HostData;
   request->Corridor.CentreLine = output;

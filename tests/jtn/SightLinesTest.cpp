@@ -23,6 +23,7 @@
 #include "clay/CLAY_Matrix.h"
 #include "clay/CLAY_Tables.h"
 #include "clay/CLAY_sChar.h"
+#include "drv/DRV_TransitionCurve.h"
 #include "jtn/JTN_CrossingsStripes.h"
 #include "jtn/JTN_FastestPaths.h"
 #include "jtn/JTN_Grips.h"
@@ -1198,5 +1199,28 @@ TEST_F(SightLinesTest, AMovedCirculatorySubjectStoresItsAngleAndLane) {
   }
   drawing_->Settings()->AngleBase = base;
 }
+
+
+// A vehicle-path request for the sight lines starts from nothing but the
+// bend window of 30 slices that every junction route uses, the junction and
+// the output path: whatever the record held before is gone.
+TEST_F(SightLinesTest, AVehiclePathRequestStartsWithTheJunctionRoutesBendWindow) {
+  ASSERT_TRUE(MakeJunction());
+  JunctionPathData request;
+  std::memset(static_cast<void*>(&request), 0x5a, sizeof request);
+  sPLine output;
+  InitJunctionPathData(&request, junction_.get(), &output);
+  EXPECT_EQ(request.Corridor.BendWindow, 30u);
+  EXPECT_EQ(request.Corridor.CentreLine, &output);
+  EXPECT_EQ(request.Roundabout, AsRoundabout(junction_.get()));
+  EXPECT_EQ(request.Corridor.Options, 0u);
+  EXPECT_EQ(request.Corridor.Slices, nullptr);
+  EXPECT_EQ(request.Corridor.BendFactor, nullptr);
+  EXPECT_EQ(request.EntryArm, 0);
+  EXPECT_EQ(request.ExitLane, 0);
+  ReleaseJunctionPathData(&request);
+  EXPECT_EQ(request.Corridor.Slices, nullptr);
+}
+
 
 }  // namespace
