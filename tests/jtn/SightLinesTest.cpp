@@ -1223,4 +1223,33 @@ TEST_F(SightLinesTest, AVehiclePathRequestStartsWithTheJunctionRoutesBendWindow)
 }
 
 
+// Backward circulatory visibility (type 5) whose object circle is the outer
+// edge itself (27 m: the outermost lane's edge, lateral methods 1 and 2):
+// the view from the subject to the object's tangent point only touches the
+// edge there, and that touching point is where the turn back starts. The
+// object lies 20 m back round the edge from it: at the tangent point's
+// bearing, bearing(centre, subject) + acos(27 / |subject - centre|) for
+// driving side 1, less 20/27 rad.
+TEST_F(SightLinesTest, ABackwardRingViewThatTouchesTheOuterEdgeTurnsBackFromWhereItTouches) {
+  ASSERT_TRUE(MakeJunction());
+  const sPoint& c = junction_->Location;
+  for (int32_t lateral : {1, 2}) {
+    SCOPED_TRACE(lateral);
+    DesignStandard_Visibility* s = Standard(5, u"Backward");
+    s->Object.PositionMethod = 20;
+    s->Object.LateralMethod = lateral;
+    s->Subject.LongitudalOffset = 15000000;
+    s->DistanceMethod = 0;
+    s->FixedDistance = 20000000;
+    CorvaldVisibility* record = Record(s, kNorth);
+    ASSERT_TRUE(Run(record, s, kNorth)) << record->FailureMessage;
+    const sPoint& subject = record->Subject.Point;
+    const double touches = Bearing(c, subject) + std::acos(27 * m_ / Gap(c, subject));
+    const double back = touches - 20.0 / 27;
+    EXPECT_LT(Gap(record->Object.Point, sPoint{c.x + 27 * m_ * std::cos(back), c.y + 27 * m_ * std::sin(back), 0}),
+              1e-6 * m_);
+    s->Flags = 0;
+  }
+}
+
 }  // namespace
