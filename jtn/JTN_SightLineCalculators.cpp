@@ -32,6 +32,9 @@ constexpr double kDefaultArcChordMillimetres = 300;
 // The bend window, in corridor slices, of every route through a junction:
 // without it each slice would take the first slice's bend.
 constexpr uint32_t kJunctionRouteBendWindow = 30;
+// The reason a forward ring sight line leaves when it passes the kerb
+// circle by.
+constexpr int32_t kForwardViewMissesKerb = -1;
 
 struct Frame {
   double s = 1;      // length scale
@@ -448,7 +451,9 @@ bool CalculateForwardCirculatoryVisibility(CorvaldVisibility* record, DesignStan
   const double along = Bearing(c.subject, aim);
   const sPoint far = PolarPoint(c.subject, along, 2 * (PlanDistance(c.subject, f.centre) + f.K));
   double k[2];
-  if (LineCircleParameters(c.subject, far, f.centre, f.K, k) != 2) return Fail(record, vf::kIntersectionMissing);
+  // This miss has no message of its own: the reason left is -1, which names
+  // none but still marks the record as failed.
+  if (LineCircleParameters(c.subject, far, f.centre, f.K, k) != 2) return Fail(record, kForwardViewMissesKerb);
   const sPoint k1 = InterpolatePoint(&c.subject, &far, k[0]);
   const sPoint k2 = InterpolatePoint(&c.subject, &far, k[1]);
   sPoint kerbTangent{};

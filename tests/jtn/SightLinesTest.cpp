@@ -1252,4 +1252,28 @@ TEST_F(SightLinesTest, ABackwardRingViewThatTouchesTheOuterEdgeTurnsBackFromWher
   }
 }
 
+
+
+// Forward circulatory visibility (type 4) whose sight line passes outside
+// the kerb circle: the object circle is the outer edge (27 m) and the kerb
+// circle, with a kerb offset of -1 m that no calculation has clamped yet,
+// 26 m; 5 m round a circle of 27 m is 5/27 rad, so the line passes
+// 27 cos(5/54) = 26.88 m from the centre. The reason left is the value -1,
+// which names no message, and nothing is drawn.
+TEST_F(SightLinesTest, AForwardRingSightLineThatMissesTheKerbCircleLeavesMinusOne) {
+  ASSERT_TRUE(MakeJunction());
+  junction_->CurbOffset = -1 * m_;
+  DesignStandard_Visibility* s = Standard(4, u"Forward");
+  s->Object.PositionMethod = 20;
+  s->Object.LateralMethod = 1;
+  s->Subject.LongitudalOffset = 15000000;
+  s->DistanceMethod = 0;
+  s->FixedDistance = 5000000;
+  CorvaldVisibility* record = Record(s, kNorth);
+  EXPECT_FALSE(Run(record, s, kNorth));
+  EXPECT_EQ(record->FailureMessage, -1);
+  EXPECT_EQ(Count(record->SplayLineList), 0);
+  EXPECT_EQ(Count(record->VisibilityAreaList), 0);
+}
+
 }  // namespace
