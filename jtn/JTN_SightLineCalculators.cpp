@@ -29,6 +29,12 @@ namespace {
 
 // The chord at which arcs of clear areas are sampled when the arm sets none.
 constexpr double kDefaultArcChordMillimetres = 300;
+// The bend window, in corridor slices, of every route through a junction:
+// without it each slice would take the first slice's bend.
+constexpr uint32_t kJunctionRouteBendWindow = 30;
+// The reason a forward ring sight line leaves when it passes the kerb
+// circle by.
+constexpr int32_t kForwardViewMissesKerb = -1;
 
 struct Frame {
   double s = 1;      // length scale
@@ -445,7 +451,9 @@ bool CalculateForwardCirculatoryVisibility(CorvaldVisibility* record, DesignStan
   const double along = Bearing(c.subject, aim);
   const sPoint far = PolarPoint(c.subject, along, 2 * (PlanDistance(c.subject, f.centre) + f.K));
   double k[2];
-  if (LineCircleParameters(c.subject, far, f.centre, f.K, k) != 2) return Fail(record, vf::kIntersectionMissing);
+  // This miss has no message of its own: the reason left is -1, which names
+  // none but still marks the record as failed.
+  if (LineCircleParameters(c.subject, far, f.centre, f.K, k) != 2) return Fail(record, kForwardViewMissesKerb);
   const sPoint k1 = InterpolatePoint(&c.subject, &far, k[0]);
   const sPoint k2 = InterpolatePoint(&c.subject, &far, k[1]);
   sPoint kerbTangent{};
@@ -499,6 +507,17 @@ bool CalculateBackwardCirculatoryVisibility(CorvaldVisibility* record, DesignSta
   double tu = -1;
   for (int32_t i = 0; i < met; ++i)
     if (p[i] >= 0 && (tu < 0 || p[i] < tu)) tu = p[i];
+  if (tu < 0) {
+    // A view towards a tangent point of the outer edge itself only touches
+    // the edge, and rounding can lose that single point: a ray that passes
+    // within 1 mm of the edge touches it where it passes closest.
+    const double dx = rayEnd.x - c.subject.x, dy = rayEnd.y - c.subject.y;
+    const double closest =
+        ((f.centre.x - c.subject.x) * dx + (f.centre.y - c.subject.y) * dy) / (dx * dx + dy * dy);
+    if (closest >= 0 && closest <= 1 &&
+        std::fabs(PlanDistance(InterpolatePoint(&c.subject, &rayEnd, closest), f.centre) - f.R) <= f.mm)
+      tu = closest;
+  }
   if (tu < 0) return Fail(record, vf::kIntersectionMissing);
   const sPoint u = InterpolatePoint(&c.subject, &rayEnd, tu);
   sPoint q{};
@@ -513,9 +532,12 @@ bool CalculateBackwardCirculatoryVisibility(CorvaldVisibility* record, DesignSta
     return Fail(record, vf::kIntersectionMissing);
   double hp[2];
   const int32_t onObjectCircle = LineCircleParameters(u, q, f.centre, c.h, hp);
+  // u itself lies on the object circle when that circle is the outer edge:
+  // a crossing within 1 mm behind u is u.
+  const double behind = PlanDistance(u, q) > 0 ? f.mm / PlanDistance(u, q) : 0;
   double th = -1;
   for (int32_t i = 0; i < onObjectCircle; ++i)
-    if (hp[i] >= 0 && (th < 0 || hp[i] < th)) th = hp[i];
+    if (hp[i] >= -behind && (th < 0 || hp[i] < th)) th = std::max(hp[i], 0.0);
   if (th < 0) return Fail(record, vf::kIntersectionMissing);
   const sPoint first = InterpolatePoint(&u, &q, th);
   const double turned = std::min(c.D / c.h, kTwoPi);
@@ -683,6 +705,7 @@ struct PathRequest {
 void InitJunctionPathData(JunctionPathData* request, Junction* junction, sPLine* output) {
   if (!request) return;
   *request = JunctionPathData{};
+  request->Corridor.BendWindow = kJunctionRouteBendWindow;
   request->Roundabout = AsRoundabout(junction);
   if (junction) request->Corridor.Header = &junction->HostData;
   request->Corridor.CentreLine = output;

@@ -23,6 +23,7 @@
 #include "clay/CLAY_Matrix.h"
 #include "clay/CLAY_Tables.h"
 #include "clay/CLAY_sChar.h"
+#include "drv/DRV_TransitionCurve.h"
 #include "jtn/JTN_CrossingsStripes.h"
 #include "jtn/JTN_FastestPaths.h"
 #include "jtn/JTN_Grips.h"
@@ -1197,6 +1198,82 @@ TEST_F(SightLinesTest, AMovedCirculatorySubjectStoresItsAngleAndLane) {
     EXPECT_EQ(record->OwnStandard->Subject.LaneNumber, k.Lane);
   }
   drawing_->Settings()->AngleBase = base;
+}
+
+
+// A vehicle-path request for the sight lines starts from nothing but the
+// bend window of 30 slices that every junction route uses, the junction and
+// the output path: whatever the record held before is gone.
+TEST_F(SightLinesTest, AVehiclePathRequestStartsWithTheJunctionRoutesBendWindow) {
+  ASSERT_TRUE(MakeJunction());
+  JunctionPathData request;
+  std::memset(static_cast<void*>(&request), 0x5a, sizeof request);
+  sPLine output;
+  InitJunctionPathData(&request, junction_.get(), &output);
+  EXPECT_EQ(request.Corridor.BendWindow, 30u);
+  EXPECT_EQ(request.Corridor.CentreLine, &output);
+  EXPECT_EQ(request.Roundabout, AsRoundabout(junction_.get()));
+  EXPECT_EQ(request.Corridor.Options, 0u);
+  EXPECT_EQ(request.Corridor.Slices, nullptr);
+  EXPECT_EQ(request.Corridor.BendFactor, nullptr);
+  EXPECT_EQ(request.EntryArm, 0);
+  EXPECT_EQ(request.ExitLane, 0);
+  ReleaseJunctionPathData(&request);
+  EXPECT_EQ(request.Corridor.Slices, nullptr);
+}
+
+
+// Backward circulatory visibility (type 5) whose object circle is the outer
+// edge itself (27 m: the outermost lane's edge, lateral methods 1 and 2):
+// the view from the subject to the object's tangent point only touches the
+// edge there, and that touching point is where the turn back starts. The
+// object lies 20 m back round the edge from it: at the tangent point's
+// bearing, bearing(centre, subject) + acos(27 / |subject - centre|) for
+// driving side 1, less 20/27 rad.
+TEST_F(SightLinesTest, ABackwardRingViewThatTouchesTheOuterEdgeTurnsBackFromWhereItTouches) {
+  ASSERT_TRUE(MakeJunction());
+  const sPoint& c = junction_->Location;
+  for (int32_t lateral : {1, 2}) {
+    SCOPED_TRACE(lateral);
+    DesignStandard_Visibility* s = Standard(5, u"Backward");
+    s->Object.PositionMethod = 20;
+    s->Object.LateralMethod = lateral;
+    s->Subject.LongitudalOffset = 15000000;
+    s->DistanceMethod = 0;
+    s->FixedDistance = 20000000;
+    CorvaldVisibility* record = Record(s, kNorth);
+    ASSERT_TRUE(Run(record, s, kNorth)) << record->FailureMessage;
+    const sPoint& subject = record->Subject.Point;
+    const double touches = Bearing(c, subject) + std::acos(27 * m_ / Gap(c, subject));
+    const double back = touches - 20.0 / 27;
+    EXPECT_LT(Gap(record->Object.Point, sPoint{c.x + 27 * m_ * std::cos(back), c.y + 27 * m_ * std::sin(back), 0}),
+              1e-6 * m_);
+    s->Flags = 0;
+  }
+}
+
+
+
+// Forward circulatory visibility (type 4) whose sight line passes outside
+// the kerb circle: the object circle is the outer edge (27 m) and the kerb
+// circle, with a kerb offset of -1 m that no calculation has clamped yet,
+// 26 m; 5 m round a circle of 27 m is 5/27 rad, so the line passes
+// 27 cos(5/54) = 26.88 m from the centre. The reason left is the value -1,
+// which names no message, and nothing is drawn.
+TEST_F(SightLinesTest, AForwardRingSightLineThatMissesTheKerbCircleLeavesMinusOne) {
+  ASSERT_TRUE(MakeJunction());
+  junction_->CurbOffset = -1 * m_;
+  DesignStandard_Visibility* s = Standard(4, u"Forward");
+  s->Object.PositionMethod = 20;
+  s->Object.LateralMethod = 1;
+  s->Subject.LongitudalOffset = 15000000;
+  s->DistanceMethod = 0;
+  s->FixedDistance = 5000000;
+  CorvaldVisibility* record = Record(s, kNorth);
+  EXPECT_FALSE(Run(record, s, kNorth));
+  EXPECT_EQ(record->FailureMessage, -1);
+  EXPECT_EQ(Count(record->SplayLineList), 0);
+  EXPECT_EQ(Count(record->VisibilityAreaList), 0);
 }
 
 }  // namespace
