@@ -364,12 +364,15 @@ bool CalculateCirculatoryVisibility(CorvaldVisibility* record, DesignStandard_Vi
   std::vector<sPoint> sight;
   if (D / t >= kTwoPi) {
     // The whole circle must stay clear: the ring itself is the area, and the
-    // object stands where the subject does.
+    // object stands where the subject does. The second ends stand 0.0005 rad
+    // back against the way the arcs are drawn, so that on either driving side
+    // the arcs go the long way round.
     const double gamma = Bearing(f.centre, ends.SubjectPoint);
+    const double behind = gamma - f.sigma * 0.0005;
     outer1 = PolarPoint(f.centre, gamma, f.R);
-    outer2 = PolarPoint(f.centre, gamma + 0.0005, f.R);
+    outer2 = PolarPoint(f.centre, behind, f.R);
     inner1 = PolarPoint(f.centre, gamma, f.I);
-    inner2 = PolarPoint(f.centre, gamma + 0.0005, f.I);
+    inner2 = PolarPoint(f.centre, behind, f.I);
     islandMet = true;
     ends.ObjectPoint = ends.SubjectPoint;
   } else {
