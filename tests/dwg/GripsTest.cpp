@@ -301,6 +301,25 @@ TEST_F(GripDrawingTest, AFillLeftStandingIsOutlinedInTheInvertedColour) {
   EXPECT_EQ(sink_.Primitives.size(), 1u);
 }
 
+// A glyph line marked closed but of two vertices (the front bar of type 7)
+// is drawn open and never filled; the diamond after it is filled and, with a
+// sink that leaves the fill standing, outlined again.
+TEST_F(GripDrawingTest, AClosedGlyphLineOfTwoVerticesIsDrawnOpen) {
+  AddGrip(0, 1, P(0, 0), 7);
+  sink_.LeaveFill = true;
+  DrawCorvaldCadEntityGrips(&context_, core_);
+  ASSERT_EQ(sink_.Primitives.size(), 3u);
+  const Primitive& bar = sink_.Primitives[0];
+  EXPECT_EQ(bar.Points.size(), 2u);
+  EXPECT_EQ(bar.Closed, 0);
+  EXPECT_EQ(bar.Fill, 0);
+  EXPECT_EQ(bar.RGB, GetRGBColour(5));
+  EXPECT_EQ(sink_.Primitives[1].Points.size(), 4u);
+  EXPECT_EQ(sink_.Primitives[1].Fill, 1);
+  EXPECT_EQ(sink_.Primitives[2].Fill, 0);
+  EXPECT_EQ(sink_.Primitives[2].RGB, GetRGBColour(5) ^ 0xFFFFFF);
+}
+
 TEST_F(GripDrawingTest, AnOpenGlyphLineIsNotFilledAndAnAnchorIsALine) {
   DwgEntityGrip* grip = AddGrip(0, 1, P(0, 0), 6);
   const sPoint anchorEnd = P(50, 0);
