@@ -155,6 +155,23 @@ TEST_F(ControlLinksTest, ABackLinkOnlyLeavesTheControllerAlone) {
   EXPECT_EQ(LinkCorvaldCadEntities(&paths_[0], &section, 0), nullptr);
 }
 
+TEST_F(ControlLinksTest, AnIdentifierIsLookedForOnlyAmongEntriesThatControl) {
+  // An entry that names the host object without controlling it (as a change
+  // reactor's entry, flags 14) is not the link asked for: a new one is made.
+  CADObjectIdentifier line{};
+  line.Present = kCADObjectIdentityBytes;
+  std::memset(line.Identity, 3, sizeof line.Identity);
+  ControlEntity* reactor = AppendControlEntity(&paths_[0], 14);
+  ASSERT_NE(reactor, nullptr);
+  reactor->CADObjectID = line;
+  EXPECT_EQ(GetControllingObjectIDFromCADObjectID(&paths_[0], &line), 2);
+  ASSERT_EQ(Count(paths_[0]), 2);
+  const auto* made = static_cast<ControlEntity*>(HeaderOf(First(paths_[0]))->Next);
+  EXPECT_EQ(made->Flags, 13);
+  EXPECT_EQ(GetControllingObjectIDFromCADObjectID(&paths_[0], &line), 2);
+  EXPECT_EQ(Count(paths_[0]), 2);
+}
+
 // ---------------------------------------------------------------------------
 // Passing a change on
 
@@ -301,6 +318,37 @@ TEST_F(ControlUpdatesTest, StaleOrSettledLinksAreSkippedOrRemoved) {
     EXPECT_EQ(Count(objects_[0]), c.entriesOfA);
     EXPECT_EQ(Count(objects_[1]), c.entriesOfB);
     EXPECT_EQ(refreshes, c.refreshesOfB);
+  }
+}
+
+// Which entries pass a change on (flags masked with 13 equal to 1) and which
+// command stamps hold it back (only a non-zero stamp equal to the object's).
+TEST_F(ControlUpdatesTest, OnlyLinksToObjectsPassTheChangeOnOncePerCommand) {
+  struct Case {
+    const char* name;
+    int16_t flags;
+    int16_t commandStamp, lastUpdateOfB;
+    int32_t updatesOfB;
+  };
+  const Case cases[] = {
+      {"no command stamp: B's equal stamp 0 does not count", 0x1, 0, 0, 1},
+      {"B updated in the previous command", 0x1, 7, 6, 1},
+      {"B updated in this command", 0x1, 7, 7, 0},
+      {"also a back link (0x2): still passes on", 0x3, 0, 0, 1},
+      {"with a datum point (0x20): still passes on", 0x21, 0, 0, 1},
+      {"names a host object (0x4)", 0x5, 0, 0, 0},
+      {"erased with the object (0x8)", 0x9, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    First(objects_[0])->Flags = c.flags;
+    Settings->CommandStamp = c.commandStamp;
+    objects_[1].HostData.LastUpdateStamp = c.lastUpdateOfB;
+    EXPECT_EQ(UpdateControlEntities(&objects_[0], 4, nullptr), -1);
+    EXPECT_EQ(updates.changed[1], c.updatesOfB);
+    Settings->CommandStamp = 0;
   }
 }
 

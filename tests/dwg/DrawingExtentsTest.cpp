@@ -55,6 +55,9 @@ TEST_F(ExtentsTest, EachKindAddsItsPlanBox) {
       {"arc of three quarters", NewArc(world_, P(0, 0), 1, 0, 270), -1, -1, 1, 1},
       {"point", NewDwgPoint(world_), 0, 0, 0, 0},
       {"bulged polyline", NewPolyline(world_, {{0, 0, 1}, {2, 0, 0}}, false), 0, -1, 2, 0},
+      // A negative bulge turns clockwise: the half circle stands on the left
+      // of the chord, above it.
+      {"polyline bulged the other way", NewPolyline(world_, {{0, 0, -1}, {2, 0, 0}}, false), 0, 0, 2, 1},
       {"closed polyline's bulged closing segment", NewPolyline(world_, {{0, 0, 0}, {2, 0, 0}, {2, 2, 1}}, true),
        1 - std::sqrt(2.0), 0, 2, 1 + std::sqrt(2.0)},
   };

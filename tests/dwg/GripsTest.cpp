@@ -44,6 +44,33 @@ TEST_F(DrawingTest, ThePickedGripIsTheNearestInsideTheSquare) {
   EXPECT_EQ(SelectDwgEntityGrip(nullptr, &points[0], 1.0), nullptr);
 }
 
+// At the edges: a grip exactly half a size away (3-4-5) still counts, and
+// only neighbours within the squared distance 1e-7 of the winner are
+// selected with it.
+TEST_F(DrawingTest, TheEdgesOfThePickAndOfTheSelection) {
+  GripList list;
+  const sPoint points[] = {P(3, 4), P(3.0003, 4), P(3.00032, 4)};  // squared 9e-8 and 1.024e-7 from the first
+  for (const sPoint& p : points) NewDwgEntityGrip(&list, nullptr, 0, 0, &p, 0, nullptr);
+  const std::vector<DwgEntityGrip*> grips = list.All();
+  const sPoint origin = P(0, 0);
+  struct Case {
+    const char* name;
+    double halfSize;
+    int32_t winner;  // -1: none
+    std::vector<int32_t> selected;
+  } cases[] = {
+      {"squared distance equal to the half size squared", 5.0, 0, {1, 1, 0}},
+      {"a shade smaller: inside the square, beyond the circle", 4.999, -1, {0, 0, 0}},
+      {"a half size below the larger offset: outside the square", 4.0, -1, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DwgEntityGrip* got = SelectDwgEntityGrip(&list, &origin, c.halfSize);
+    EXPECT_EQ(got, c.winner < 0 ? nullptr : grips[c.winner]);
+    for (size_t i = 0; i < grips.size(); ++i) EXPECT_EQ(grips[i]->Selected, c.selected[i]) << i;
+  }
+}
+
 TEST_F(DrawingTest, AGripTipNamesTheKindAndTheMessageOnce) {
   DwgExternalEntity* wrapper = NewWrapped(world_);
   GripList list;
@@ -272,6 +299,25 @@ TEST_F(GripDrawingTest, AFillLeftStandingIsOutlinedInTheInvertedColour) {
   sink_.LeaveFill = false;
   DrawCorvaldCadEntityGrips(&context_, core_);
   EXPECT_EQ(sink_.Primitives.size(), 1u);
+}
+
+// A glyph line marked closed but of two vertices (the front bar of type 7)
+// is drawn open and never filled; the diamond after it is filled and, with a
+// sink that leaves the fill standing, outlined again.
+TEST_F(GripDrawingTest, AClosedGlyphLineOfTwoVerticesIsDrawnOpen) {
+  AddGrip(0, 1, P(0, 0), 7);
+  sink_.LeaveFill = true;
+  DrawCorvaldCadEntityGrips(&context_, core_);
+  ASSERT_EQ(sink_.Primitives.size(), 3u);
+  const Primitive& bar = sink_.Primitives[0];
+  EXPECT_EQ(bar.Points.size(), 2u);
+  EXPECT_EQ(bar.Closed, 0);
+  EXPECT_EQ(bar.Fill, 0);
+  EXPECT_EQ(bar.RGB, GetRGBColour(5));
+  EXPECT_EQ(sink_.Primitives[1].Points.size(), 4u);
+  EXPECT_EQ(sink_.Primitives[1].Fill, 1);
+  EXPECT_EQ(sink_.Primitives[2].Fill, 0);
+  EXPECT_EQ(sink_.Primitives[2].RGB, GetRGBColour(5) ^ 0xFFFFFF);
 }
 
 TEST_F(GripDrawingTest, AnOpenGlyphLineIsNotFilledAndAnAnchorIsALine) {

@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "DrawingSettings.h"
+#include "EntityFunctions.h"
 #include "ObjectsTestSupport.h"
+#include "Parking.h"
 #include "Paths.h"
+#include "clay/CLAY_Registry.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_sChar.h"
 #include "host/common/HOST_CoreEntities.h"
@@ -197,6 +200,61 @@ TEST_F(CoreEntitiesTest, PointersThatAreNoCoreRecordsAreIgnored) {
   EXPECT_EQ(layerChecks, 0);
   path->Header.StructID = 203;
   EXPECT_EQ(CallService<slot::DropPath>(&path), 1);
+}
+
+
+// The layer-name entry of a parking row's kind names the layer of its new
+// entity.
+const char16_t* rowLayerName = nullptr;
+int32_t KindLayer(void*, StyleAttrib*, char16_t* name, int32_t*) {
+  CopyText(name, kLayerNameChars, rowLayerName);
+  return 1;
+}
+
+TEST_F(CoreEntitiesTest, OtherKindsPutANewEntityOnTheLayerTheirKindNames) {
+  KvDbLayerTable* table = nullptr;
+  ASSERT_EQ(db_->getLayerTable(table, Kv::kForWrite), Kv::eOk);
+  auto* rows = new KvDbLayerTableRecord();
+  rows->setName(u"ROWS");
+  rows->setColor(KvCmColor::fromIndex(3));
+  KvDbObjectId rowsId;
+  ASSERT_EQ(table->add(rowsId, rows), Kv::eOk);
+  rows->close();
+  table->close();
+  DwgExternalEntityFunctions* kind = FindExternalFuncFromID(kStructIdParkingRowDetails);
+  ASSERT_NE(kind, nullptr);
+  const EntityHandlerFn kept = kind->ElementLayerNameFunc;
+  kind->ElementLayerNameFunc = reinterpret_cast<EntityHandlerFn>(KindLayer);
+  struct Case {
+    const char* name;
+    const char16_t* kindLayer;
+    const char16_t* layer;
+    int16_t colour;  // -1: not looked at
+  };
+  const Case cases[] = {
+      {"an existing layer is taken as it is", u"ROWS", u"ROWS", 3},
+      {"a missing layer is made", u"NEWROWS", u"NEWROWS", -1},
+      {"no name: the current layer", u"", u"0", 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rowLayerName = c.kindLayer;
+    ParkingRowDetails* row = nullptr;
+    ASSERT_EQ(CallService<slot::CreateParkingRow>(0, settings_, &row), 1);
+    ASSERT_EQ(CallService<slot::SaveCorvaldCadEntityToDrawing>(row), 1);
+    KvDbObjectId id;
+    ASSERT_EQ(GetCADObjectId(&reinterpret_cast<CorvaldCadEntity*>(row)->HostData.OwningEntityId, id), 1);
+    KvDbEntity* entity = nullptr;
+    ASSERT_EQ(kvdbOpenObject(entity, id, Kv::kForRead), Kv::eOk);
+    EXPECT_EQ(std::u16string(entity->layer()), c.layer);
+    KvDbLayerTableRecord* layer = nullptr;
+    if (c.colour >= 0 && kvdbOpenObject(layer, entity->layerId(), Kv::kForRead) == Kv::eOk) {
+      EXPECT_EQ(layer->color().colorIndex(), c.colour);
+      layer->close();
+    }
+    entity->close();
+  }
+  kind->ElementLayerNameFunc = kept;
 }
 
 }  // namespace
