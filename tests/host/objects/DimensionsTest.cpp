@@ -199,6 +199,12 @@ TEST_F(DimensionsTest, TextNeverReadsUpsideDown) {
     ASSERT_NE(OnlyText(), nullptr) << line;
     EXPECT_NEAR(OnlyText()->angle, text * kPi / 180, 1e-9) << line;
   }
+  // Exactly upright either way is a right angle, not more: kept as it is.
+  for (const double y : {100.0, -100.0}) {
+    Draw(1, kDimensionTextStays, {0, 0, 0}, {0, y, 0}, 100);
+    ASSERT_NE(OnlyText(), nullptr) << y;
+    EXPECT_NEAR(OnlyText()->angle, y > 0 ? kPi / 2 : -kPi / 2, 1e-9) << y;
+  }
 }
 
 // A linear dimension of length 100 along x: where its text and arrow heads

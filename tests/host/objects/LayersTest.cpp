@@ -353,6 +353,12 @@ TEST_F(LayersTest, MakingAnObjectsMissingLayersRefreshesTheEntityThatShowsIt) {
   EXPECT_EQ(ValidateCorvaldCadEntityLayers(record), 1);
   EXPECT_TRUE(hasLayer(u"Loose-Kerbs"));
   EXPECT_EQ(entityRefreshes, 1);
+  // A component that is not drawn gets no layer; the base layer still comes.
+  component->Flags = 0;
+  kindLayer = u"Hidden";
+  EXPECT_EQ(ValidateCorvaldCadEntityLayers(record), 1);
+  EXPECT_TRUE(hasLayer(u"Hidden"));
+  EXPECT_FALSE(hasLayer(u"Hidden-Kerbs"));
 
   record->HostData.ReportingStyle = nullptr;
   kind->ElementLayerNameFunc = before;
