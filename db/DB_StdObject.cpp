@@ -297,7 +297,8 @@ int32_t CloneHostDataGripList(HostInterfaceData* destination, const HostInterfac
     for (int32_t i = 0; i < kGripDimItems; ++i) copy->Dims[i] = grip->Dims[i];
     if (grip == source->CurrentGrip) destination->CurrentGrip = copy;
   }
-  destination->GripList.Changed = source->GripList.Changed;
+  // The copy's list is marked changed by the grips added to it, not by the
+  // source's mark: it tells whoever holds the copy that its list was rebuilt.
   return 1;
 }
 

@@ -14,6 +14,7 @@
 #include "Slots.h"
 #include "Styles.h"
 #include "Units.h"
+#include "dwg/DWG_Drawing.h"
 #include "host/common/HOST_Dimensions.h"
 
 namespace objects_test {
@@ -31,6 +32,7 @@ struct Primitive {
   double width = 0;            // a text's width
   std::u16string text;
   int32_t rgb = 0;
+  const DwgEntityFont* font = nullptr;  // the current font of the parent entity's drawing
 };
 std::vector<Primitive>* drawn = nullptr;
 
@@ -38,6 +40,7 @@ int32_t Keep(DoFuncData* c) {
   Primitive p;
   p.kind = c->PrimitiveKind;
   p.rgb = c->CurrentAttributes->RGB;
+  if (c->ParentEntity) p.font = static_cast<DwgRecord*>(c->ParentEntity)->Drawing->CurrentFont;
   if (c->PrimitiveKind == kPrimitivePolyline)
     for (const sPLineVertex* v = c->PolyLine->FirstVertex; v; v = v->Next) p.points.push_back(v->Point);
   if (c->PrimitiveKind == kPrimitiveText) {
@@ -56,10 +59,11 @@ int32_t Keep(DoFuncData* c) {
 }
 
 double ViewHeight = 0;
+double ViewPixels = 1000;
 int32_t View(double* height, double* pixels, int32_t*, double*, double*) {
   if (ViewHeight <= 0) return -1;
   *height = ViewHeight;
-  *pixels = 1000;
+  *pixels = ViewPixels;
   return 1;
 }
 
@@ -74,6 +78,7 @@ class DimensionsTest : public ObjectsTest {
     ObjectsTest::SetUp();
     drawn = &primitives_;
     ViewHeight = 0;
+    ViewPixels = 1000;
     StoreSlot<slot::GetHostCadViewDetails>(Settings, View);
     context_.EmitPrimitive = Keep;
     context_.CurrentAttributes = &attributes_;
@@ -167,10 +172,14 @@ TEST_F(DimensionsTest, TheValueIsShownInDrawingUnits) {
 TEST_F(DimensionsTest, ArrowHeadsAreFifteenPixelsWide) {
   struct Case {
     double viewHeight;
+    double pixels;
     double arrow;
   };
-  for (const Case& c : {Case{0, kNoViewArrow}, Case{200, 3}}) {
+  // 15 pixels: a pixel is the view height over its pixel count, over 500
+  // when the count is below 1.
+  for (const Case& c : {Case{0, 1000, kNoViewArrow}, Case{200, 1000, 3}, Case{200, 1, 3000}, Case{200, 0.5, 6}}) {
     ViewHeight = c.viewHeight;
+    ViewPixels = c.pixels;
     Draw(1, kDimensionArrowB | kDimensionTextStays, {0, 0, 0}, {100, 0, 0}, 100);
     ASSERT_EQ(Arrows().size(), 1u);
     const Primitive& head = *Arrows()[0];
@@ -181,10 +190,21 @@ TEST_F(DimensionsTest, ArrowHeadsAreFifteenPixelsWide) {
 }
 
 TEST_F(DimensionsTest, TextNeverReadsUpsideDown) {
-  const double angle = 170 * kPi / 180;
-  Draw(1, kDimensionTextStays, {0, 0, 0}, {100 * std::cos(angle), 100 * std::sin(angle), 0}, 100);
-  ASSERT_NE(OnlyText(), nullptr);
-  EXPECT_NEAR(OnlyText()->angle, -10 * kPi / 180, 1e-9);
+  // Degrees of the line, degrees of its text: turned half a turn once it
+  // leans more than a right angle either way.
+  const std::pair<double, double> cases[] = {{170, -10}, {91, -89}, {89, 89}, {-89, -89}, {-91, 89}, {-170, 10}};
+  for (const auto& [line, text] : cases) {
+    const double angle = line * kPi / 180;
+    Draw(1, kDimensionTextStays, {0, 0, 0}, {100 * std::cos(angle), 100 * std::sin(angle), 0}, 100);
+    ASSERT_NE(OnlyText(), nullptr) << line;
+    EXPECT_NEAR(OnlyText()->angle, text * kPi / 180, 1e-9) << line;
+  }
+  // Exactly upright either way is a right angle, not more: kept as it is.
+  for (const double y : {100.0, -100.0}) {
+    Draw(1, kDimensionTextStays, {0, 0, 0}, {0, y, 0}, 100);
+    ASSERT_NE(OnlyText(), nullptr) << y;
+    EXPECT_NEAR(OnlyText()->angle, y > 0 ? kPi / 2 : -kPi / 2, 1e-9) << y;
+  }
 }
 
 // A linear dimension of length 100 along x: where its text and arrow heads
@@ -201,6 +221,10 @@ TEST_F(DimensionsTest, AShortValueMovesTheTextBeyondB) {
       {"a short value moves out", 0, 1, true},
       {"bit 0x8 keeps it in the middle", kDimensionTextStays, 1, false},
       {"bit 0x4 always moves it out", kDimensionTextBeyond, 1000, true},
+      // "90.00" is five characters: g = 5 x 0.6 x 22.5 = 67.5, g + h = 90.
+      {"a value of exactly text width plus height stays", 0, 90, false},
+      {"a value just under it moves out", 0, 89.99, true},
+      {"a value just over it stays", 0, 90.01, false},
   };
   const double h = kNoViewArrow;
   for (const Case& c : cases) {
@@ -390,6 +414,34 @@ TEST_F(DimensionsTest, TheColourIsTheDimensionsForItsOwnPrimitivesOnly) {
   EXPECT_TRUE(primitives_.empty());
 }
 
+// With a font the text takes the font's height, and the parent entity's
+// drawing has that font as its current one while the dimension is drawn.
+TEST_F(DimensionsTest, AFontGivesTheTextHeightAndIsCurrentOnlyWhileDrawing) {
+  DwgEntityFont previous{};
+  DwgEntityFont font{};
+  font.FixedHeight = 10;
+  DwgEntityDrawing drawing{};
+  drawing.CurrentFont = &previous;
+  DwgRecord parent{};
+  parent.Drawing = &drawing;
+  context_.ParentEntity = &parent;
+  const sPoint a{0, 0, 0}, b{100, 0, 0};
+  const double value = 1000;
+  ASSERT_EQ(SetDimension(&dimensions_[0], 1, kDimensionTextStays, &a, &b, nullptr, &value, nullptr, nullptr, nullptr),
+            1);
+  dimensions_[0].Font = &font;
+  dimensions_[0].TextHeightFactor = 2;
+  primitives_.clear();
+  ASSERT_EQ(DrawDimension(&context_, &dimensions_[0], nullptr), 1);
+  context_.ParentEntity = nullptr;
+  ASSERT_NE(OnlyText(), nullptr);
+  // h = 10, G = 2 x 1.2; "1000.00" is seven characters: g = 7 x 10 x 0.6.
+  EXPECT_NEAR(OnlyText()->size, 24, 1e-9);
+  EXPECT_NEAR(OnlyText()->width, 42 * 2.4, 1e-9);
+  EXPECT_EQ(OnlyText()->font, &font);
+  EXPECT_EQ(drawing.CurrentFont, &previous);
+}
+
 TEST_F(DimensionsTest, ArraysDrawTheirUsedEntriesAndFillTheFirstFree) {
   const sPoint a{0, 0, 0}, b{100, 0, 0};
   const double value = 1000;
@@ -405,6 +457,10 @@ TEST_F(DimensionsTest, ArraysDrawTheirUsedEntriesAndFillTheFirstFree) {
   for (const Primitive& p : primitives_) texts += p.kind == kPrimitiveText;
   EXPECT_EQ(texts, 2);
 
+  // Only the first `count` entries are looked at: a free entry just past
+  // them is not taken.
+  EXPECT_EQ(SetDimensionArray(dimensions_, 1, 1, 0, &a, &b, nullptr, &value, nullptr, nullptr, nullptr), -1);
+  EXPECT_EQ(dimensions_[1].DimensionType, 0);
   for (int32_t expected : {1, 3, 4}) {
     ASSERT_EQ(SetDimensionArray(dimensions_, 5, 1, 0, &a, &b, nullptr, &value, nullptr, nullptr, nullptr), 1);
     EXPECT_EQ(dimensions_[expected].DimensionType, 1);

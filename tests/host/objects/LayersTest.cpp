@@ -37,6 +37,13 @@ TEST(VehicleLayerNames, WordsAreCapitalisedAndCutWhole) {
       {u"abcdefghijklmnopqr Long", u"Abcdefghijklmnopqr"},
       {u"Abc\u00e9n", u"AbcN"},
       {u"bus/coach_12.5", u"BusCoach12.5"},
+      // At the 20-character bound: a word that ends on it stays, one more
+      // letter takes the whole word away, as does a "." after a word that
+      // just reached the bound.
+      {u"abcdefghijklmnopqrst", u"Abcdefghijklmnopqrst"},
+      {u"abcdefghijklmnopqrstu", u""},
+      {u"abcdefghijklmnopqrs x.", u"Abcdefghijklmnopqrs"},
+      {u"abcdefghijklmnopqrs 1", u"Abcdefghijklmnopqrs1"},
   };
   for (const auto& [name, cleaned] : cases) EXPECT_EQ(CleanVehicleName(name), cleaned) << std::string(name.begin(), name.end());
 }
@@ -449,6 +456,12 @@ TEST_F(LayersTest, MakingAnObjectsMissingLayersRefreshesTheEntityThatShowsIt) {
   EXPECT_EQ(ValidateCorvaldCadEntityLayers(record), 1);
   EXPECT_TRUE(hasLayer(u"Loose-Kerbs"));
   EXPECT_EQ(entityRefreshes, 1);
+  // A component that is not drawn gets no layer; the base layer still comes.
+  component->Flags = 0;
+  kindLayer = u"Hidden";
+  EXPECT_EQ(ValidateCorvaldCadEntityLayers(record), 1);
+  EXPECT_TRUE(hasLayer(u"Hidden"));
+  EXPECT_FALSE(hasLayer(u"Hidden-Kerbs"));
 
   record->HostData.ReportingStyle = nullptr;
   kind->ElementLayerNameFunc = before;

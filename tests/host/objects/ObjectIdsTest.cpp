@@ -351,6 +351,33 @@ TEST_F(ObjectOperationsTest, CloningAuditExceptionsReplacesTheDestinationsAndCop
   EXPECT_EQ(single, nullptr);
 }
 
+// The copy's grip list starts empty and is marked changed by every grip
+// added to it, whatever the source's mark says.
+TEST_F(ObjectOperationsTest, ACopiedGripListIsMarkedChangedOnlyWhenGripsWereCopied) {
+  struct Case {
+    const char* name;
+    int grips;
+    int32_t sourceChanged;
+    int32_t copyChanged;
+  };
+  const Case cases[] = {
+      {"grips, source mark cleared", 1, 0, 1},
+      {"grips, source marked", 2, 1, 1},
+      {"no grips, source marked", 0, 1, 0},
+      {"no grips, source unmarked", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    CorvaldCadEntity* source = Object(1100, 1);
+    const sPoint at{1, 2, 0};
+    for (int i = 0; i < c.grips; ++i) NewDwgEntityGrip(&source->HostData.GripList, source, 4, i, &at, 0, u"tip");
+    source->HostData.GripList.Changed = c.sourceChanged;
+    CorvaldCadEntity* copy = Object(1100, 2);
+    ASSERT_EQ(CloneHostInterfaceData(&copy->HostData, &source->HostData), 1) << c.name;
+    EXPECT_EQ(CountLListElements(&copy->HostData.GripList.Grips), c.grips) << c.name;
+    EXPECT_EQ(copy->HostData.GripList.Changed, c.copyChanged) << c.name;
+  }
+}
+
 }  // namespace objects_object_ids_test
 }  // namespace
 }  // namespace objects_test

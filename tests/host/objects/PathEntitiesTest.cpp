@@ -217,6 +217,11 @@ TEST_F(PathEntitiesTest, TheScaleCheckAsksAboutVehiclesOutOfProportionWithTheVie
       {"in proportion", width * 10, 1, {}},
       {"no view", 0, 1, {}},
       {"not interactive", width * 200, 0, {}},
+      // The bounds themselves ask nothing; a step past either asks.
+      {"exactly 1/100 of the view", width * 100, 1, {}},
+      {"just under 1/100 of the view", width * 101, 1, {kPromptVehicleSmallForScale}},
+      {"exactly 2/3 of the view", width * 1.5, 1, {}},
+      {"just over 2/3 of the view", width * 1.49, 1, {kPromptVehicleLargeForScale}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
