@@ -117,6 +117,20 @@ TEST_F(ChainageMapTest, NearTheLastVertexTheWholeLengthComesWithoutASearch) {
   const sPoint outside{30 + 2e-5, 0, 0};
   EXPECT_TRUE(map.ChainageNearPoint(&outside, nullptr, true, At(line, 1), &s));
   EXPECT_EQ(s, 10.0);
+  // The shortcut's bound is inclusive and taken in x and in y apart: a line
+  // ending at the origin puts the point exactly 1e-5 off in each.
+  sPLine* toOrigin = Line({{-30, 0}, {-20, 0}, {-10, 0}, {0, 0}});
+  ChainageMap origin(toOrigin);
+  struct Case {
+    double x, y;
+    double chainage;
+  };
+  for (const Case& c : {Case{1e-5, 0, 30}, Case{0, -1e-5, 30}, Case{1e-5, 1e-5, 30}, Case{1.1e-5, 0, 10},
+                        Case{0, 1.1e-5, 10}}) {
+    const sPoint p{c.x, c.y, 0};
+    EXPECT_TRUE(origin.ChainageNearPoint(&p, nullptr, true, At(toOrigin, 1), &s)) << c.x << " " << c.y;
+    EXPECT_EQ(s, c.chainage) << c.x << " " << c.y;
+  }
 }
 
 TEST_F(ChainageMapTest, TheHalvesSplitAtTheMiddleVertex) {
@@ -164,6 +178,10 @@ TEST_F(ChainageMapTest, TheSharpestTurnIsTheSmallestTurnCosine) {
   ASSERT_TRUE(map.FindSharpestTurn(At(line, 1), At(line, 2), &v, &cosine));
   EXPECT_EQ(v, At(line, 1));
   EXPECT_NEAR(cosine, std::cos(std::numbers::pi / 4), 1e-12);
+  // The end vertex is part of the section.
+  ASSERT_TRUE(map.FindSharpestTurn(At(line, 2), At(line, 3), &v, &cosine));
+  EXPECT_EQ(v, At(line, 3));
+  EXPECT_NEAR(cosine, 0.0, 1e-12);
 }
 
 TEST_F(ChainageMapTest, EveryVertexOfALongLineSitsAtItsWalkedLength) {

@@ -349,6 +349,135 @@ TEST_F(RoadSurfaceTest, APointCloseToTheEndMovesItInsteadOfAddingOne) {
   AppendPointMerging(&line, 5.0, &far);
   EXPECT_EQ(CountPolylineVertices(&line), 3u);
   sPLine::Drop(&line);
+  // A point exactly the tolerance away still moves the end; one a
+  // micrometre farther is added.
+  struct Case {
+    double y;
+    uint32_t vertices;
+  };
+  for (const Case& c : {Case{5.0, 2u}, Case{5.000001, 3u}}) {
+    sPLine edge;
+    edge.Add(0.0, 0.0, 0.0);
+    edge.Add(100.0, 0.0, 0.0);
+    const sPoint point{100.0, c.y, 1.0};
+    AppendPointMerging(&edge, 5.0, &point);
+    EXPECT_EQ(CountPolylineVertices(&edge), c.vertices) << c.y;
+    EXPECT_EQ(edge.LastVertex->y, c.y);
+    sPLine::Drop(&edge);
+  }
+}
+
+// The chord between the two PointA points is clear only when it passes more
+// than 100 mm outside the apron (17 m): a chord parallel to the y axis at
+// 17.1 m from the centre is not, one a micrometre farther out is.
+TEST_F(RoadSurfaceTest, TheChordMustPassMoreThanAHundredMillimetresOutsideTheApron) {
+  Options o;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const double m = M(j);
+  JunctionArm* E = ArmAt(j, 0);
+  JunctionArm* X = JunctionArm::GetNextExitArm(E, j);
+  ASSERT_TRUE(X && X != E);
+  ASSERT_NEAR(RoundaboutApronRadius(j), 17 * m, 1e-9 * m);
+  struct Case {
+    double micrometres;  // beyond apron + 100 mm
+    bool clear;
+  };
+  for (const Case& c : {Case{-1, false}, Case{0, false}, Case{1, true}}) {
+    const double x = j->Location.x + 17.1 * m + c.micrometres * 1e-6 * m;
+    E->Entry.IntersectPoints.PointA = sPoint{x, j->Location.y - 50 * m, 0};
+    X->Exit.IntersectPoints.PointA = sPoint{x, j->Location.y + 50 * m, 0};
+    EXPECT_EQ(InterArmChordClear(j, E, X), c.clear) << c.micrometres;
+  }
+  EXPECT_FALSE(InterArmChordClear(j, E, E));
+}
+
+// The entry edge of a pair is carried round to the exit edge's end only when
+// the two ends lie more than two steps (600 mm) apart. Both ends are put on
+// one circle about the centre, symmetric about the x direction, so their gap
+// is exactly their difference in y.
+TEST_F(RoadSurfaceTest, TheEntryEdgeIsCarriedRoundOnlyWhenItsEndLiesMoreThanTwoStepsFromTheExitEdge) {
+  struct Case {
+    double micrometres;  // beyond 600 mm
+    bool extended;
+  };
+  for (const Case& c : {Case{-1, false}, Case{0, false}, Case{1, true}}) {
+    SCOPED_TRACE(c.micrometres);
+    Options o;
+    Junction* j = Make(o);
+    ASSERT_TRUE(j);
+    const double m = M(j);
+    JunctionArm* E = ArmAt(j, 0);
+    JunctionArm* X = nullptr;
+    for (int32_t i = 0; i < 4; ++i)
+      if (j->ArmTable[i].Arm == E) X = j->ArmTable[(i + 1) % 4].Arm;
+    ASSERT_NE(X, nullptr);
+    sPLine& entry = E->Entry.CalculatedLines.OuterDefinitionLine;
+    sPLine& exit = X->Exit.CalculatedLines.OuterDefinitionLine;
+    const double r = Distance2D(&entry.LastVertex->Point, &j->Location);
+    const double half = (0.6 * m + c.micrometres * 1e-6 * m) / 2;
+    const double x = j->Location.x + (entry.LastVertex->x >= j->Location.x ? 1 : -1) * std::sqrt(r * r - half * half);
+    entry.LastVertex->x = exit.LastVertex->x = x;
+    entry.LastVertex->y = j->Location.y + half;
+    exit.LastVertex->y = j->Location.y - half;
+    const std::vector<sPoint> before = Points(entry);
+    ASSERT_EQ(BuildSurfaceConstructionLines(j), 1);
+    const std::vector<sPoint> after = Points(entry);
+    // Extended by an arc of 300 mm steps whose own last vertex is dropped
+    // again: one vertex more, a step along the circle towards the exit end.
+    ASSERT_EQ(after.size(), before.size() + (c.extended ? 1 : 0));
+    EXPECT_NEAR(Distance2D(&after.back(), &before.back()), c.extended ? 0.3 * m : 0.0, 1e-3 * m);
+    EXPECT_NEAR(Distance2D(&after.back(), &j->Location), r, 1e-6 * m);
+  }
+}
+
+// The arc between two arms with a radial offset (the output lines use it):
+// from E's intersect point round to its entry PointA, then at the radius
+// moved out by the offset from a degree past PointA to a degree short of
+// X's exit PointA, and round again to X's intersect point. The vertex that
+// ended the line before takes the roundel level with all after it; the
+// vertices before it keep theirs. On the fixture (no cross slope, centre
+// 12 m) the roundel level is 12 m everywhere on the circle.
+TEST_F(RoadSurfaceTest, AnOffsetInterArmArcRunsADegreeInsideThePointsAAtTheOffsetRadius) {
+  Options o;
+  o.Levels = true;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const double m = M(j);
+  JunctionArm* E = ArmAt(j, 0);
+  JunctionArm* X = JunctionArm::GetNextExitArm(E, j);
+  ASSERT_TRUE(X && X != E);
+  const sPoint& C = j->Location;
+  auto bearing = [&](const sPoint& p) { return std::atan2(p.y - C.y, p.x - C.x); };
+  const double degree = std::numbers::pi / 180;
+  const sPoint& A = E->Entry.IntersectPoints.PointA;
+  const sPoint& B = X->Exit.IntersectPoints.PointA;
+  ASSERT_NEAR(Distance2D(&A, &C), 25 * m, 1e-6 * m);
+  ASSERT_NEAR(Distance2D(&B, &C), 25 * m, 1e-6 * m);
+  sPLine line;
+  line.Add(E->IntersectPoint.x + 10 * m, E->IntersectPoint.y, -5.0);
+  line.Add(E->IntersectPoint.x + 5 * m, E->IntersectPoint.y, -5.0);
+  ASSERT_TRUE(AppendInterArmArcWithLevels(j, E, 0.3 * m, 1 * m, &line, false));
+  const std::vector<sPoint> p = Points(line);
+  EXPECT_EQ(p[0].z, -5.0);
+  for (size_t i = 1; i < p.size(); ++i) EXPECT_NEAR(p[i].z, 12 * m, 1e-6 * m) << i;
+  EXPECT_LT(Distance2D(&p[2], &E->IntersectPoint), 1e-6 * m);
+  EXPECT_LT(Distance2D(&p.back(), &X->IntersectPoint), 1e-6 * m);
+  // The offset run: the vertices 26 m out, the first a degree past A (its
+  // predecessor is A), the last a degree short of B (its successor is B).
+  size_t first = 0, last = 0;
+  for (size_t i = 0; i < p.size(); ++i)
+    if (std::fabs(Distance2D(&p[i], &C) - 26 * m) < 1e-6 * m) {
+      if (!first) first = i;
+      last = i;
+    }
+  ASSERT_GT(first, 2u);
+  ASSERT_LT(last + 1, p.size());
+  EXPECT_NEAR(modAngle(bearing(p[first]) - bearing(A) - degree + std::numbers::pi) - std::numbers::pi, 0, 1e-9);
+  EXPECT_NEAR(modAngle(bearing(p[last]) - bearing(B) + degree + std::numbers::pi) - std::numbers::pi, 0, 1e-9);
+  EXPECT_LT(Distance2D(&p[first - 1], &A), 1e-6 * m);
+  EXPECT_LT(Distance2D(&p[last + 1], &B), 1e-6 * m);
+  sPLine::Drop(&line);
 }
 
 TEST_F(RoadSurfaceTest, JoiningEdgesNeedsTwoVerticesOnEachSide) {
