@@ -104,6 +104,30 @@ TEST_F(ChainageMapTest, AfterABulgeTheChainageGrowsByTheArcLength) {
   EXPECT_NEAR(s, std::numbers::pi + 1, 1e-9);
 }
 
+// A point takes the chainage of its foot on a segment; one that has no foot
+// on any segment, the chainage of the nearest vertex that starts one.
+TEST_F(ChainageMapTest, APointTakesTheChainageOfItsFootOrOfTheNearestSegmentStart) {
+  sPLine* line = Line({{0, 0}, {10, 0}, {10, 10}});
+  ChainageMap map(line);
+  struct Case {
+    const char* name;
+    sPoint point;
+    double chainage;
+  };
+  for (const Case& c : {Case{"on the first segment", {4, -1, 0}, 4}, Case{"on the second", {11, 3, 0}, 13},
+                        Case{"outside the corner", {12, -2, 0}, 10}}) {
+    double s = -1;
+    EXPECT_TRUE(map.ChainageAtPoint(&c.point, &s)) << c.name;
+    EXPECT_NEAR(s, c.chainage, 1e-9) << c.name;
+  }
+  // A line of one vertex has no segment to put a point on.
+  ChainageMap single(Line({{3, 4}}));
+  double s = -1;
+  const sPoint point{3, 4, 0};
+  EXPECT_FALSE(single.ChainageAtPoint(&point, &s));
+  EXPECT_EQ(s, 0.0);
+}
+
 TEST_F(ChainageMapTest, NearTheLastVertexTheWholeLengthComesWithoutASearch) {
   sPLine* line = Line({{0, 0}, {10, 0}, {20, 0}, {30, 0}});
   ChainageMap map(line);

@@ -142,6 +142,8 @@ TEST_F(LaneTurnArrowsTest, TheArrowsKeepClearOfTheEntryCrossing) {
       {"ending where the space in front begins stays", true, 1.5, 10, 3, -1, 2.5, true, 1.5},
       {"ending just inside the space in front moves up to it", true, 1.6, 10, 3, -1, 2.5, true, 1.5},
       {"no room in front and no space behind goes just behind", true, 0, 7, 3, -1, 2, true, 10},
+      // The space behind may be nothing: the arrow still goes behind.
+      {"overlapping with no space behind goes just behind", true, 2, 5, 3, 0, -1, true, 8},
   };
   Make();
   JunctionArm* arm = Arm();

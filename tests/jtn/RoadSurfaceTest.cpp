@@ -516,6 +516,14 @@ TEST_F(RoadSurfaceTest, RoundelLevelsAreSharedUnlessTheRoundelLeans) {
   EXPECT_EQ(shared[0].z, CalcElevationOnRoundelPoint(j, &first, 0));
   EXPECT_EQ(shared[1].z, shared[0].z);
   EXPECT_EQ(shared[2].z, shared[0].z);
+  // A cross slope alone, or the bit alone, leaves the levels shared.
+  for (const auto& [bit, slope] : {std::pair{0, 0.01}, {kSurfacePlaneCrossSlope, 0.0}}) {
+    j->Surface.LevelFlags = (j->Surface.LevelFlags & ~kSurfacePlaneCrossSlope) | bit;
+    j->Surface.CrossSlope = slope;
+    for (sPLineVertex* v = line.FirstVertex; v; v = v->Next) v->z = 0;
+    ASSERT_TRUE(SetRoundelLevelsFrom(j, &line, nullptr));
+    for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next) EXPECT_EQ(v->z, shared[0].z) << bit << " " << slope;
+  }
   j->Surface.LevelFlags |= kSurfacePlaneCrossSlope;
   j->Surface.CrossSlope = 0.01;
   ASSERT_TRUE(SetRoundelLevelsFrom(j, &line, line.FirstVertex->Next));
@@ -901,6 +909,84 @@ TEST_F(RoadSurfaceTest, ATransitionLineThatMeetsTheEdgeTwiceFallsBackToTheProjec
   EXPECT_NEAR(twice.y, projected.y, 1e-6);
   sPLine::Drop(&outer);
   outer = saved;
+}
+
+// The transition point on the outer edge, for edges laid by hand about the
+// transition point T (along: the alignment's direction there; across: its
+// left normal): the one crossing of the line across T; with two crossings,
+// or none, T's projection onto the edge.
+TEST_F(RoadSurfaceTest, TheTransitionPointIsTheOneCrossingElseTheProjection) {
+  Options o;
+  o.Levels = true;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  JunctionArm* arm = ArmAt(j, 0);
+  arm->EntryTransitionMode = 4;
+  arm->EntryTransitionDistance = 30 * M(j);
+  sPoint t{};
+  double direction = 0;
+  ASSERT_TRUE(GetArmSideTransitionPoint(j, arm, kEntrySide, &t, nullptr, nullptr, &direction));
+  const double m = M(j);
+  const double ux = std::cos(direction), uy = std::sin(direction);
+  auto at = [&](double along, double across) {
+    return sPoint{t.x + (along * ux - across * uy) * m, t.y + (along * uy + across * ux) * m, 0};
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<double, double>> edge;  // metres
+    double along, across;  // the expected point, metres
+  };
+  const Case cases[] = {
+      {"one crossing", {{-3, 4}, {3, 4}}, 0, 4},
+      // Crossed at 3 m and 5 m across; the edge passes 2 m from T.
+      {"two crossings", {{2, -1}, {2, 3}, {-3, 3}, {-3, 5}, {3, 5}}, 2, 0},
+      {"no crossing", {{3, -0.5}, {3, 0.5}}, 3, 0},
+  };
+  sPLine& outer = arm->Entry.CalculatedLines.OuterDefinitionLine;
+  const sPLine saved = outer;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sPLine::Zap(&outer);
+    for (auto [along, across] : c.edge) {
+      const sPoint p = at(along, across);
+      outer.Add(p.x, p.y, 0.0);
+    }
+    const ArmLevelPoints points{j, arm};
+    sPoint got{};
+    ASSERT_TRUE(EntryTransitionPoint(&points, &got));
+    const sPoint expected = at(c.along, c.across);
+    EXPECT_LT(Distance2D(&got, &expected), 1e-6 * m) << (got.x - t.x) / m << ", " << (got.y - t.y) / m;
+    sPLine::Drop(&outer);
+  }
+  outer = saved;
+}
+
+// PointA within 5 mm of the intersect point is left out of the offset arc
+// between two arms (the intersect point stands for it); a micrometre more
+// and it is a vertex of its own.
+TEST_F(RoadSurfaceTest, APointAWithinFiveMillimetresOfTheIntersectPointIsNoVertexOfItsOwn) {
+  Options o;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const double m = M(j);
+  JunctionArm* E = ArmAt(j, 0);
+  struct Case {
+    double micrometres;
+    bool vertex;
+  };
+  for (const Case& c : {Case{4999, false}, Case{5000, false}, Case{5001, true}}) {
+    const sPoint a{E->IntersectPoint.x, E->IntersectPoint.y + c.micrometres * 1e-6 * m, 0};
+    E->Entry.IntersectPoints.PointA = a;
+    sPLine line;
+    line.Add(E->IntersectPoint.x + 5 * m, E->IntersectPoint.y, 0.0);
+    ASSERT_TRUE(BuildInterArmArc(j, E, 0.3 * m, 1 * m, &line, false));
+    const std::vector<sPoint> p = Points(line);
+    ASSERT_GT(p.size(), 3u);
+    EXPECT_EQ(p[1].x, E->IntersectPoint.x) << c.micrometres;
+    EXPECT_EQ(p[1].y, E->IntersectPoint.y) << c.micrometres;
+    EXPECT_EQ(Distance2D(&p[2], &a) < 1e-9 * m, c.vertex) << c.micrometres;
+    sPLine::Drop(&line);
+  }
 }
 
 // ---------------------------------------------------------------------------
