@@ -104,6 +104,30 @@ TEST_F(ChainageMapTest, AfterABulgeTheChainageGrowsByTheArcLength) {
   EXPECT_NEAR(s, std::numbers::pi + 1, 1e-9);
 }
 
+// A point takes the chainage of its foot on a segment; one that has no foot
+// on any segment, the chainage of the nearest vertex that starts one.
+TEST_F(ChainageMapTest, APointTakesTheChainageOfItsFootOrOfTheNearestSegmentStart) {
+  sPLine* line = Line({{0, 0}, {10, 0}, {10, 10}});
+  ChainageMap map(line);
+  struct Case {
+    const char* name;
+    sPoint point;
+    double chainage;
+  };
+  for (const Case& c : {Case{"on the first segment", {4, -1, 0}, 4}, Case{"on the second", {11, 3, 0}, 13},
+                        Case{"outside the corner", {12, -2, 0}, 10}}) {
+    double s = -1;
+    EXPECT_TRUE(map.ChainageAtPoint(&c.point, &s)) << c.name;
+    EXPECT_NEAR(s, c.chainage, 1e-9) << c.name;
+  }
+  // A line of one vertex has no segment to put a point on.
+  ChainageMap single(Line({{3, 4}}));
+  double s = -1;
+  const sPoint point{3, 4, 0};
+  EXPECT_FALSE(single.ChainageAtPoint(&point, &s));
+  EXPECT_EQ(s, 0.0);
+}
+
 TEST_F(ChainageMapTest, NearTheLastVertexTheWholeLengthComesWithoutASearch) {
   sPLine* line = Line({{0, 0}, {10, 0}, {20, 0}, {30, 0}});
   ChainageMap map(line);
@@ -117,6 +141,20 @@ TEST_F(ChainageMapTest, NearTheLastVertexTheWholeLengthComesWithoutASearch) {
   const sPoint outside{30 + 2e-5, 0, 0};
   EXPECT_TRUE(map.ChainageNearPoint(&outside, nullptr, true, At(line, 1), &s));
   EXPECT_EQ(s, 10.0);
+  // The shortcut's bound is inclusive and taken in x and in y apart: a line
+  // ending at the origin puts the point exactly 1e-5 off in each.
+  sPLine* toOrigin = Line({{-30, 0}, {-20, 0}, {-10, 0}, {0, 0}});
+  ChainageMap origin(toOrigin);
+  struct Case {
+    double x, y;
+    double chainage;
+  };
+  for (const Case& c : {Case{1e-5, 0, 30}, Case{0, -1e-5, 30}, Case{1e-5, 1e-5, 30}, Case{1.1e-5, 0, 10},
+                        Case{0, 1.1e-5, 10}}) {
+    const sPoint p{c.x, c.y, 0};
+    EXPECT_TRUE(origin.ChainageNearPoint(&p, nullptr, true, At(toOrigin, 1), &s)) << c.x << " " << c.y;
+    EXPECT_EQ(s, c.chainage) << c.x << " " << c.y;
+  }
 }
 
 TEST_F(ChainageMapTest, TheHalvesSplitAtTheMiddleVertex) {
@@ -164,6 +202,10 @@ TEST_F(ChainageMapTest, TheSharpestTurnIsTheSmallestTurnCosine) {
   ASSERT_TRUE(map.FindSharpestTurn(At(line, 1), At(line, 2), &v, &cosine));
   EXPECT_EQ(v, At(line, 1));
   EXPECT_NEAR(cosine, std::cos(std::numbers::pi / 4), 1e-12);
+  // The end vertex is part of the section.
+  ASSERT_TRUE(map.FindSharpestTurn(At(line, 2), At(line, 3), &v, &cosine));
+  EXPECT_EQ(v, At(line, 3));
+  EXPECT_NEAR(cosine, 0.0, 1e-12);
 }
 
 TEST_F(ChainageMapTest, EveryVertexOfALongLineSitsAtItsWalkedLength) {

@@ -131,6 +131,19 @@ TEST_F(LaneTurnArrowsTest, TheArrowsKeepClearOfTheEntryCrossing) {
       {"no room in front goes behind it", true, 0, 7, 3, 1, 2, true, 11},
       {"well clear stays", true, 20, 5, 3, 1, 2, true, 20},
       {"a negative offset", true, -1, 5, 3, 1, 2, false, 0},
+      // Each rule's bounds are open: an arrow that only touches a bound is
+      // not moved by that rule.
+      {"ending at the crossing goes in front", true, 4, 10, 3, 1, 2, true, 2},
+      {"ending at the crossing without a space in front stays", true, 4, 10, 3, 1, -1, true, 4},
+      {"starting where the space behind ends stays", true, 14, 10, 3, 1, 2, true, 14},
+      {"starting just inside the space behind goes behind", true, 13.999, 10, 3, 1, 2, true, 14},
+      {"ending at the crossing's far edge stays", true, 7, 10, 3, -1, 2, true, 7},
+      {"ending just short of the far edge goes in front", true, 6.999, 10, 3, -1, 2, true, 2},
+      {"ending where the space in front begins stays", true, 1.5, 10, 3, -1, 2.5, true, 1.5},
+      {"ending just inside the space in front moves up to it", true, 1.6, 10, 3, -1, 2.5, true, 1.5},
+      {"no room in front and no space behind goes just behind", true, 0, 7, 3, -1, 2, true, 10},
+      // The space behind may be nothing: the arrow still goes behind.
+      {"overlapping with no space behind goes just behind", true, 2, 5, 3, 0, -1, true, 8},
   };
   Make();
   JunctionArm* arm = Arm();
@@ -214,6 +227,10 @@ TEST_F(LaneTurnArrowsTest, AFlareLaneArrowNeedsRoomBesideTheNextLaneMarking) {
   const Case cases[] = {
       {"room for three lengths", 1, 1, 30, 6, true},
       {"too short", 1, 1, 30, 10, false},
+      // Three lengths of 6 m and the 2 m offset: 20 m is room enough, a
+      // micrometre less is not.
+      {"exactly room", 1, 1, 20, 6, true},
+      {"a micrometre short", 1, 1, 19.999999, 6, false},
       // One lane with a flare length but no flare lane: there is no lane
       // n - 2 to measure, so no room.
       {"no marking to measure", 1, 0, 30, 1, false},
@@ -376,6 +393,8 @@ TEST_F(LaneTurnArrowsTest, AMovedHostBlockMovesTheArrowsOnlyWhenItReallyMoved) {
   };
   const Case cases[] = {
       {"less than a millimetre", 30.0005, 0, -1, 2},
+      {"just under a millimetre", 30.0009, 0, -1, 2},
+      {"just over a millimetre, tested", 30.0011, 1, 1, 2},
       {"a real move, tested", 33, 1, 1, 2},
       {"a real move, applied", 33, 0, 1, 5},
   };

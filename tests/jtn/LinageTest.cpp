@@ -1424,6 +1424,32 @@ TEST_F(LinageTest, TheDesignCheckWarnsOfMandatoryMarkingsSwitchedOffAndOfAnUnusa
   EXPECT_EQ(warning->Type, 3);
   EXPECT_LT(Dist(warning->Location, junction->Location), 1e-6);
   EXPECT_EQ(CountLListElements(&junction->Warnings), 1);
+  DropWarningSymbolList(&junction->Warnings);
+
+  // A switched-off mandatory line of the whole junction is shown at the
+  // junction's centre; one of an arm that is being freed or left out of the
+  // junction gives nothing, while any other arm flag leaves its warning.
+  Linage* roundel = LineOf(junction, 201, 0);
+  ASSERT_NE(roundel, nullptr);
+  roundel->Standard->Flags |= kLinageEntryMandatory;
+  roundel->Flags &= ~kLinageVisible;
+  ASSERT_EQ(CheckJunctionLinage(junction, nullptr), 1);
+  ASSERT_EQ(CountLListElements(&junction->Warnings), 1);
+  warning = static_cast<const WarningSymbol*>(junction->Warnings.Head);
+  EXPECT_EQ(warning->TestID, kTestMandatoryMarking);
+  EXPECT_LT(Dist(warning->Location, junction->Location), 1e-6);
+  DropWarningSymbolList(&junction->Warnings);
+  roundel->Flags |= kLinageVisible;
+  Linage* armLine = LineOf(junction, 100, 0, Arm(2));
+  armLine->Flags &= ~kLinageVisible;
+  for (const auto& [flag, warned] : {std::pair{kArmBeingFreed, 0}, {kArmExcluded, 0}, {kArmHasCrossings, 1}}) {
+    Arm(2)->Flags |= flag;
+    ASSERT_EQ(CheckJunctionLinage(junction, nullptr), 1);
+    Arm(2)->Flags &= ~flag;
+    EXPECT_EQ(roundabout_steps::CountWarnings(junction, kTestMandatoryMarking), warned) << flag;
+    DropWarningSymbolList(&junction->Warnings);
+  }
+  armLine->Flags |= kLinageVisible;
 }
 
 struct StandardCheckCase {

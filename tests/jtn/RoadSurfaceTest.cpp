@@ -349,6 +349,135 @@ TEST_F(RoadSurfaceTest, APointCloseToTheEndMovesItInsteadOfAddingOne) {
   AppendPointMerging(&line, 5.0, &far);
   EXPECT_EQ(CountPolylineVertices(&line), 3u);
   sPLine::Drop(&line);
+  // A point exactly the tolerance away still moves the end; one a
+  // micrometre farther is added.
+  struct Case {
+    double y;
+    uint32_t vertices;
+  };
+  for (const Case& c : {Case{5.0, 2u}, Case{5.000001, 3u}}) {
+    sPLine edge;
+    edge.Add(0.0, 0.0, 0.0);
+    edge.Add(100.0, 0.0, 0.0);
+    const sPoint point{100.0, c.y, 1.0};
+    AppendPointMerging(&edge, 5.0, &point);
+    EXPECT_EQ(CountPolylineVertices(&edge), c.vertices) << c.y;
+    EXPECT_EQ(edge.LastVertex->y, c.y);
+    sPLine::Drop(&edge);
+  }
+}
+
+// The chord between the two PointA points is clear only when it passes more
+// than 100 mm outside the apron (17 m): a chord parallel to the y axis at
+// 17.1 m from the centre is not, one a micrometre farther out is.
+TEST_F(RoadSurfaceTest, TheChordMustPassMoreThanAHundredMillimetresOutsideTheApron) {
+  Options o;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const double m = M(j);
+  JunctionArm* E = ArmAt(j, 0);
+  JunctionArm* X = JunctionArm::GetNextExitArm(E, j);
+  ASSERT_TRUE(X && X != E);
+  ASSERT_NEAR(RoundaboutApronRadius(j), 17 * m, 1e-9 * m);
+  struct Case {
+    double micrometres;  // beyond apron + 100 mm
+    bool clear;
+  };
+  for (const Case& c : {Case{-1, false}, Case{0, false}, Case{1, true}}) {
+    const double x = j->Location.x + 17.1 * m + c.micrometres * 1e-6 * m;
+    E->Entry.IntersectPoints.PointA = sPoint{x, j->Location.y - 50 * m, 0};
+    X->Exit.IntersectPoints.PointA = sPoint{x, j->Location.y + 50 * m, 0};
+    EXPECT_EQ(InterArmChordClear(j, E, X), c.clear) << c.micrometres;
+  }
+  EXPECT_FALSE(InterArmChordClear(j, E, E));
+}
+
+// The entry edge of a pair is carried round to the exit edge's end only when
+// the two ends lie more than two steps (600 mm) apart. Both ends are put on
+// one circle about the centre, symmetric about the x direction, so their gap
+// is exactly their difference in y.
+TEST_F(RoadSurfaceTest, TheEntryEdgeIsCarriedRoundOnlyWhenItsEndLiesMoreThanTwoStepsFromTheExitEdge) {
+  struct Case {
+    double micrometres;  // beyond 600 mm
+    bool extended;
+  };
+  for (const Case& c : {Case{-1, false}, Case{0, false}, Case{1, true}}) {
+    SCOPED_TRACE(c.micrometres);
+    Options o;
+    Junction* j = Make(o);
+    ASSERT_TRUE(j);
+    const double m = M(j);
+    JunctionArm* E = ArmAt(j, 0);
+    JunctionArm* X = nullptr;
+    for (int32_t i = 0; i < 4; ++i)
+      if (j->ArmTable[i].Arm == E) X = j->ArmTable[(i + 1) % 4].Arm;
+    ASSERT_NE(X, nullptr);
+    sPLine& entry = E->Entry.CalculatedLines.OuterDefinitionLine;
+    sPLine& exit = X->Exit.CalculatedLines.OuterDefinitionLine;
+    const double r = Distance2D(&entry.LastVertex->Point, &j->Location);
+    const double half = (0.6 * m + c.micrometres * 1e-6 * m) / 2;
+    const double x = j->Location.x + (entry.LastVertex->x >= j->Location.x ? 1 : -1) * std::sqrt(r * r - half * half);
+    entry.LastVertex->x = exit.LastVertex->x = x;
+    entry.LastVertex->y = j->Location.y + half;
+    exit.LastVertex->y = j->Location.y - half;
+    const std::vector<sPoint> before = Points(entry);
+    ASSERT_EQ(BuildSurfaceConstructionLines(j), 1);
+    const std::vector<sPoint> after = Points(entry);
+    // Extended by an arc of 300 mm steps whose own last vertex is dropped
+    // again: one vertex more, a step along the circle towards the exit end.
+    ASSERT_EQ(after.size(), before.size() + (c.extended ? 1 : 0));
+    EXPECT_NEAR(Distance2D(&after.back(), &before.back()), c.extended ? 0.3 * m : 0.0, 1e-3 * m);
+    EXPECT_NEAR(Distance2D(&after.back(), &j->Location), r, 1e-6 * m);
+  }
+}
+
+// The arc between two arms with a radial offset (the output lines use it):
+// from E's intersect point round to its entry PointA, then at the radius
+// moved out by the offset from a degree past PointA to a degree short of
+// X's exit PointA, and round again to X's intersect point. The vertex that
+// ended the line before takes the roundel level with all after it; the
+// vertices before it keep theirs. On the fixture (no cross slope, centre
+// 12 m) the roundel level is 12 m everywhere on the circle.
+TEST_F(RoadSurfaceTest, AnOffsetInterArmArcRunsADegreeInsideThePointsAAtTheOffsetRadius) {
+  Options o;
+  o.Levels = true;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const double m = M(j);
+  JunctionArm* E = ArmAt(j, 0);
+  JunctionArm* X = JunctionArm::GetNextExitArm(E, j);
+  ASSERT_TRUE(X && X != E);
+  const sPoint& C = j->Location;
+  auto bearing = [&](const sPoint& p) { return std::atan2(p.y - C.y, p.x - C.x); };
+  const double degree = std::numbers::pi / 180;
+  const sPoint& A = E->Entry.IntersectPoints.PointA;
+  const sPoint& B = X->Exit.IntersectPoints.PointA;
+  ASSERT_NEAR(Distance2D(&A, &C), 25 * m, 1e-6 * m);
+  ASSERT_NEAR(Distance2D(&B, &C), 25 * m, 1e-6 * m);
+  sPLine line;
+  line.Add(E->IntersectPoint.x + 10 * m, E->IntersectPoint.y, -5.0);
+  line.Add(E->IntersectPoint.x + 5 * m, E->IntersectPoint.y, -5.0);
+  ASSERT_TRUE(AppendInterArmArcWithLevels(j, E, 0.3 * m, 1 * m, &line, false));
+  const std::vector<sPoint> p = Points(line);
+  EXPECT_EQ(p[0].z, -5.0);
+  for (size_t i = 1; i < p.size(); ++i) EXPECT_NEAR(p[i].z, 12 * m, 1e-6 * m) << i;
+  EXPECT_LT(Distance2D(&p[2], &E->IntersectPoint), 1e-6 * m);
+  EXPECT_LT(Distance2D(&p.back(), &X->IntersectPoint), 1e-6 * m);
+  // The offset run: the vertices 26 m out, the first a degree past A (its
+  // predecessor is A), the last a degree short of B (its successor is B).
+  size_t first = 0, last = 0;
+  for (size_t i = 0; i < p.size(); ++i)
+    if (std::fabs(Distance2D(&p[i], &C) - 26 * m) < 1e-6 * m) {
+      if (!first) first = i;
+      last = i;
+    }
+  ASSERT_GT(first, 2u);
+  ASSERT_LT(last + 1, p.size());
+  EXPECT_NEAR(modAngle(bearing(p[first]) - bearing(A) - degree + std::numbers::pi) - std::numbers::pi, 0, 1e-9);
+  EXPECT_NEAR(modAngle(bearing(p[last]) - bearing(B) + degree + std::numbers::pi) - std::numbers::pi, 0, 1e-9);
+  EXPECT_LT(Distance2D(&p[first - 1], &A), 1e-6 * m);
+  EXPECT_LT(Distance2D(&p[last + 1], &B), 1e-6 * m);
+  sPLine::Drop(&line);
 }
 
 TEST_F(RoadSurfaceTest, JoiningEdgesNeedsTwoVerticesOnEachSide) {
@@ -387,6 +516,14 @@ TEST_F(RoadSurfaceTest, RoundelLevelsAreSharedUnlessTheRoundelLeans) {
   EXPECT_EQ(shared[0].z, CalcElevationOnRoundelPoint(j, &first, 0));
   EXPECT_EQ(shared[1].z, shared[0].z);
   EXPECT_EQ(shared[2].z, shared[0].z);
+  // A cross slope alone, or the bit alone, leaves the levels shared.
+  for (const auto& [bit, slope] : {std::pair{0, 0.01}, {kSurfacePlaneCrossSlope, 0.0}}) {
+    j->Surface.LevelFlags = (j->Surface.LevelFlags & ~kSurfacePlaneCrossSlope) | bit;
+    j->Surface.CrossSlope = slope;
+    for (sPLineVertex* v = line.FirstVertex; v; v = v->Next) v->z = 0;
+    ASSERT_TRUE(SetRoundelLevelsFrom(j, &line, nullptr));
+    for (const sPLineVertex* v = line.FirstVertex; v; v = v->Next) EXPECT_EQ(v->z, shared[0].z) << bit << " " << slope;
+  }
   j->Surface.LevelFlags |= kSurfacePlaneCrossSlope;
   j->Surface.CrossSlope = 0.01;
   ASSERT_TRUE(SetRoundelLevelsFrom(j, &line, line.FirstVertex->Next));
@@ -772,6 +909,84 @@ TEST_F(RoadSurfaceTest, ATransitionLineThatMeetsTheEdgeTwiceFallsBackToTheProjec
   EXPECT_NEAR(twice.y, projected.y, 1e-6);
   sPLine::Drop(&outer);
   outer = saved;
+}
+
+// The transition point on the outer edge, for edges laid by hand about the
+// transition point T (along: the alignment's direction there; across: its
+// left normal): the one crossing of the line across T; with two crossings,
+// or none, T's projection onto the edge.
+TEST_F(RoadSurfaceTest, TheTransitionPointIsTheOneCrossingElseTheProjection) {
+  Options o;
+  o.Levels = true;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  JunctionArm* arm = ArmAt(j, 0);
+  arm->EntryTransitionMode = 4;
+  arm->EntryTransitionDistance = 30 * M(j);
+  sPoint t{};
+  double direction = 0;
+  ASSERT_TRUE(GetArmSideTransitionPoint(j, arm, kEntrySide, &t, nullptr, nullptr, &direction));
+  const double m = M(j);
+  const double ux = std::cos(direction), uy = std::sin(direction);
+  auto at = [&](double along, double across) {
+    return sPoint{t.x + (along * ux - across * uy) * m, t.y + (along * uy + across * ux) * m, 0};
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<double, double>> edge;  // metres
+    double along, across;  // the expected point, metres
+  };
+  const Case cases[] = {
+      {"one crossing", {{-3, 4}, {3, 4}}, 0, 4},
+      // Crossed at 3 m and 5 m across; the edge passes 2 m from T.
+      {"two crossings", {{2, -1}, {2, 3}, {-3, 3}, {-3, 5}, {3, 5}}, 2, 0},
+      {"no crossing", {{3, -0.5}, {3, 0.5}}, 3, 0},
+  };
+  sPLine& outer = arm->Entry.CalculatedLines.OuterDefinitionLine;
+  const sPLine saved = outer;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sPLine::Zap(&outer);
+    for (auto [along, across] : c.edge) {
+      const sPoint p = at(along, across);
+      outer.Add(p.x, p.y, 0.0);
+    }
+    const ArmLevelPoints points{j, arm};
+    sPoint got{};
+    ASSERT_TRUE(EntryTransitionPoint(&points, &got));
+    const sPoint expected = at(c.along, c.across);
+    EXPECT_LT(Distance2D(&got, &expected), 1e-6 * m) << (got.x - t.x) / m << ", " << (got.y - t.y) / m;
+    sPLine::Drop(&outer);
+  }
+  outer = saved;
+}
+
+// PointA within 5 mm of the intersect point is left out of the offset arc
+// between two arms (the intersect point stands for it); a micrometre more
+// and it is a vertex of its own.
+TEST_F(RoadSurfaceTest, APointAWithinFiveMillimetresOfTheIntersectPointIsNoVertexOfItsOwn) {
+  Options o;
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  const double m = M(j);
+  JunctionArm* E = ArmAt(j, 0);
+  struct Case {
+    double micrometres;
+    bool vertex;
+  };
+  for (const Case& c : {Case{4999, false}, Case{5000, false}, Case{5001, true}}) {
+    const sPoint a{E->IntersectPoint.x, E->IntersectPoint.y + c.micrometres * 1e-6 * m, 0};
+    E->Entry.IntersectPoints.PointA = a;
+    sPLine line;
+    line.Add(E->IntersectPoint.x + 5 * m, E->IntersectPoint.y, 0.0);
+    ASSERT_TRUE(BuildInterArmArc(j, E, 0.3 * m, 1 * m, &line, false));
+    const std::vector<sPoint> p = Points(line);
+    ASSERT_GT(p.size(), 3u);
+    EXPECT_EQ(p[1].x, E->IntersectPoint.x) << c.micrometres;
+    EXPECT_EQ(p[1].y, E->IntersectPoint.y) << c.micrometres;
+    EXPECT_EQ(Distance2D(&p[2], &a) < 1e-9 * m, c.vertex) << c.micrometres;
+    sPLine::Drop(&line);
+  }
 }
 
 // ---------------------------------------------------------------------------
