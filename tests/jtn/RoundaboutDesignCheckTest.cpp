@@ -256,6 +256,28 @@ TEST_F(RoundaboutDesignCheckTest, ArmsAreCheckedOnlyWithinTheRoundelAndAnInvalid
   r->CentreIslandDiameter = island;
 }
 
+// The road lane widths of both sides are checked, each under its side's
+// name; the departure's carries 1 as its second custom id.
+TEST_F(RoundaboutDesignCheckTest, BothSidesRoadLaneWidthsAreCheckedUnderTheirSidesNames) {
+  ASSERT_NE(Calculated(), nullptr);
+  Min(standard_->Arm.Entry.RoadLaneWidth, Metres(10));
+  Min(standard_->Arm.Exit.RoadLaneWidth, Metres(10));
+  Check();
+  struct Case {
+    int32_t test;
+    int32_t customId2;
+    const char16_t* side;
+  };
+  for (const Case& c : {Case{42, 0, u"Entry"}, Case{43, 1, u"Exit"}}) {
+    SCOPED_TRACE(c.test);
+    const auto found = Of(c.test, kEast);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->Type, 30);
+    EXPECT_EQ(found[0]->CustomID2, c.customId2);
+    EXPECT_EQ(Text(found[0]->EntitySubName1), c.side);
+  }
+}
+
 // The approach road's speed limit comes first among the arm's road values,
 // at its blend point; an arm that does not know it (0, as read from a
 // drawing) is not checked.
