@@ -367,6 +367,20 @@ TEST_F(JunctionDrawingTest, TheSinkRefusingStopsTheDrawing) {
   const Recorder stopped = Draw(&result, 3);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(stopped.shapes.size(), 2u);
+  // Refused at any primitive, the drawing answers that it was aborted, and
+  // so does the roundabout's own drawing asked directly.
+  for (size_t at = 2; at <= all; ++at) {
+    SCOPED_TRACE(at);
+    result = 1;
+    EXPECT_EQ(Draw(&result, static_cast<int32_t>(at)).shapes.size(), at - 1);
+    EXPECT_EQ(result, 0);
+    Recorder recorder;
+    recorder.stopAt = static_cast<int32_t>(at);
+    DoFuncData context;
+    context.Settings = drawing_->Settings();
+    recorder.Attach(&context);
+    EXPECT_EQ(DrawRoundabout(&context, junction_.get()), 0);
+  }
 }
 
 TEST_F(JunctionDrawingTest, CrownLinesFollowTheCrownFlags) {
