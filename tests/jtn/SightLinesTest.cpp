@@ -1583,4 +1583,23 @@ TEST_F(SightLinesTest, AMovedVehicleSubjectAllowsForItsLengthAndTheLaneForTheTol
   }
 }
 
+
+// A speed is shown from a hundredth of a thousandth of the reporting unit
+// on: 0.000015 km/h appears (as 0.00), 0.000009 km/h does not.
+TEST_F(SightLinesTest, NotesShowASpeedFromAHundredThousandthOfTheUnit) {
+  ASSERT_TRUE(MakeJunction());
+  DesignStandard_Visibility* s = Standard(1);
+  CorvaldVisibility* record = Record(s);
+  const double kmh = 1000000.0 / 3.6;
+  SetVisibilityNotes(record, junction_.get(), 0.000015 * kmh, 0);
+  EXPECT_EQ(sCharString(record->Notes), u"Visibility Subject\n'SSD 50'\nSpeed 0.00 km/h");
+  SetVisibilityNotes(record, junction_.get(), 0.000009 * kmh, 0);
+  EXPECT_EQ(sCharString(record->Notes), u"Visibility Subject\n'SSD 50'");
+  // Without a standard the name is the "Unknown" message.
+  record->Standard = nullptr;
+  SetVisibilityNotes(record, junction_.get(), 0, 0);
+  EXPECT_EQ(sCharString(record->Notes), u"Visibility Subject\n'Unknown'");
+  record->Standard = s;
+}
+
 }  // namespace
