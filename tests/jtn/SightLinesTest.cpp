@@ -23,6 +23,7 @@
 #include "clay/CLAY_Matrix.h"
 #include "clay/CLAY_Tables.h"
 #include "clay/CLAY_sChar.h"
+#include "dwg/DWG_PolylineEditing.h"
 #include "jtn/JTN_CrossingsStripes.h"
 #include "jtn/JTN_FastestPaths.h"
 #include "jtn/JTN_Grips.h"
@@ -1600,6 +1601,75 @@ TEST_F(SightLinesTest, NotesShowASpeedFromAHundredThousandthOfTheUnit) {
   SetVisibilityNotes(record, junction_.get(), 0, 0);
   EXPECT_EQ(sCharString(record->Notes), u"Visibility Subject\n'Unknown'");
   record->Standard = s;
+}
+
+
+// Type 6 looks to the next arm's exit crossing: an arm that is its own next
+// arm (the only usable one) fails with 10185; a next arm whose crossing is
+// typed on its entry side only still serves while its exit line is there.
+TEST_F(SightLinesTest, TheNextExitCrossingNeedsAnotherArmWithACrossingOnEitherSide) {
+  ASSERT_TRUE(MakeJunction());
+  JunctionArm* east = ArmById(kEast);
+  DesignStandard_Visibility* s = Standard(6, u"Next exit");
+  east->Exit.Crossing.Type = 0;
+  ASSERT_FALSE(sPLine::IsEmpty(&east->Exit.Crossing.InnerLine));
+  CorvaldVisibility* south = Record(s, kSouth);
+  ASSERT_EQ(GetNextArm(junction_.get(), ArmById(kSouth), kSightLineArmMask), east);
+  EXPECT_TRUE(Run(south, s, kSouth));
+  EXPECT_EQ(south->FailureMessage, 0);
+  for (int32_t id : {kNorth, kWest, kSouth}) ArmById(id)->Flags |= kArmNoEntry;
+  CorvaldVisibility* alone = Record(s, kEast);
+  EXPECT_FALSE(Run(alone, s, kEast));
+  EXPECT_EQ(alone->FailureMessage, vf::kNextArmMissing);
+  EXPECT_EQ(Count(alone->SplayLineList), 0);
+  for (int32_t id : {kNorth, kWest, kSouth}) ArmById(id)->Flags &= ~kArmNoEntry;
+}
+
+// The object's grip offers the record's name as its tip.
+TEST_F(SightLinesTest, TheObjectGripTipIsTheRecordsName) {
+  ASSERT_TRUE(MakeJunction());
+  DesignStandard_Visibility* s = Standard(1);
+  CorvaldVisibility* record = Record(s, kNorth);
+  ASSERT_TRUE(Run(record, s, kNorth));
+  record->Flags |= kVisibilityCurrent | kVisibilityCalculated;
+  record->Object.Grip = record->Object.Point;
+  record->Object.GripSet = 1;
+  StyleAttrib* element = GetReportStyleAttrib(drawing_->Settings(), junction_.get(), 21004);
+  ASSERT_TRUE(element);
+  element->Flags |= 0x1;
+  DwgEntityGripList grips{};
+  ASSERT_EQ(DrawVisibilityGrips(junction_.get(), &grips), 1);
+  ASSERT_EQ(Count(grips.Grips), 2);
+  const auto* object = static_cast<const DwgEntityGrip*>(HeaderOf(grips.Grips.Head)->Next);
+  EXPECT_EQ(object->Type, kVisibilityObjectGrip);
+  EXPECT_EQ(sCharString(object->TipText), u"Roundabout 1 - Arm 2 - SSD 50");
+  EXPECT_EQ(object->GripCode, 1);
+  ReleaseDwgEntityGripList(&grips);
+}
+
+// A lane path is carried five lane widths (17.5 m) on towards the junction:
+// lane 1's marking line cut 11 m short of the yield line still reaches it.
+// With the lateral offset of half a lane the path is the lane centre, x =
+// -2.75 m, and the point 10 m out lies 10 m north of where that meets the
+// yield line.
+TEST_F(SightLinesTest, ALanePathIsCarriedOnToTheYieldLine) {
+  ASSERT_TRUE(MakeJunction());
+  JunctionArm* arm = ArmById(kNorth);
+  sPLine& lane = arm->Entry.CalculatedLines.Lanes[0].LaneMarkingLine;
+  while (!sPLine::IsEmpty(&lane) && lane.LastVertex->y < 37.8 * m_) DropsPLineLastVertex(&lane);
+  ASSERT_NEAR(lane.LastVertex->x, -4.5 * m_, 1e-6 * m_);
+  // Where x = -2.75 m meets the yield line.
+  double yieldY = 0;
+  for (const sPLineVertex* v = arm->Entry.CalculatedLines.YieldLine.FirstVertex; v && v->Next; v = v->Next)
+    if ((v->x - -2.75 * m_) * (v->Next->x - -2.75 * m_) <= 0)
+      yieldY = v->y + (v->Next->y - v->y) * (-2.75 * m_ - v->x) / (v->Next->x - v->x);
+  ASSERT_NEAR(yieldY, 26.86 * m_, 0.05 * m_);
+  const VisibilityLocationRule rule{21, 2, 0, 1, 1750000, 0, 0, 0, 0, 0, 1};
+  sPoint p{};
+  double direction = 0;
+  ASSERT_TRUE(LocateVisibilityPoint(junction_.get(), arm, &rule, 10 * m_, &p, &direction));
+  EXPECT_NEAR(p.x, -2.75 * m_, 1e-6 * m_);
+  EXPECT_NEAR(p.y, yieldY + 10 * m_, 1e-6 * m_);
 }
 
 }  // namespace
