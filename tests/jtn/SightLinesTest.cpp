@@ -24,9 +24,11 @@
 #include "clay/CLAY_Tables.h"
 #include "clay/CLAY_sChar.h"
 #include "drv/DRV_TransitionCurve.h"
+#include "dwg/DWG_PolylineEditing.h"
 #include "jtn/JTN_CrossingsStripes.h"
 #include "jtn/JTN_FastestPaths.h"
 #include "jtn/JTN_Grips.h"
+#include "jtn/JTN_InnerDefinitionLine.h"
 #include "jtn/JTN_SightLinePaths.h"
 #include "jtn/JTN_SightLines.h"
 #include "lib_geom.h"
@@ -1210,6 +1212,476 @@ TEST_F(SightLinesTest, AMovedCirculatorySubjectStoresItsAngleAndLane) {
     EXPECT_EQ(record->OwnStandard->Subject.LaneNumber, k.Lane);
   }
   drawing_->Settings()->AngleBase = base;
+}
+
+// ---------------------------------------------------------------------------
+// Sight distances by table, the completion's flags
+
+// At 50 km/h (13,888,889 um/s) a table through (0, 0) and (20, 40) m/s-um
+// gives twice the input; a "Speed To Distance" table (12) and type 10 take
+// the speed, 27,777.778 mm; the inscribed-diameter table (13) takes the
+// roundabout's 2 x 27 m through (0, 0) and (100 m, 200 m), 108 m; any other
+// type keeps the fixed 30 m.
+TEST_F(SightLinesTest, DistanceTablesTakeTheSpeedOrTheInscribedDiameter) {
+  ASSERT_TRUE(MakeJunction());
+  DesignStandard_Visibility* s = Standard(1);
+  s->FixedDistance = 30000000;
+  s->DistanceMethod = 2;
+  const double mm = CorvaldCadEntity::_1mm(junction_.get());
+  struct Case {
+    int32_t Type;
+    double Millimetres;
+  };
+  for (const Case& c : {Case{10, 27777.778}, Case{12, 27777.778}, Case{11, 30000}, Case{13, 108000}}) {
+    SCOPED_TRACE(c.Type);
+    TableData* table = NewTableData(c.Type, 2, 2);
+    ASSERT_TRUE(table);
+    table->TableID = 600 + c.Type;
+    double* cells = TableCells(table);
+    cells[0] = cells[1] = 0;
+    cells[2] = c.Type == 13 ? 100000000 : 20000000;
+    cells[3] = 2 * cells[2];
+    AddToLList(table, &standard_->TableDataList);
+    s->TableID = table->TableID;
+    EXPECT_NEAR(GetVisibilityDistance(junction_.get(), nullptr, kSpeed50, s), c.Millimetres * mm, 0.001 * mm);
+  }
+}
+
+// The completion shows a record (0x2) only when the junction draws sight
+// lines (Flags2 0x2) and the record's arm shows them (arm Flags2 0x4), or,
+// for the junction-wide type 2, when the junction has 0x4 as well; the hatch
+// bit 0x10 follows the standard whatever the record held.
+TEST_F(SightLinesTest, TheCompletionShowsTheRecordOnlyWhereTheBrowsingAsked) {
+  ASSERT_TRUE(MakeJunction());
+  DesignStandard_Visibility* approach = Standard(1);
+  DesignStandard_Visibility* ring = Standard(2, u"Ring");
+  JunctionArm* north = ArmById(kNorth);
+  struct Case {
+    const char* Name;
+    int32_t Type, JunctionFlags2, ArmFlags2, StandardFlags;
+    bool Shown, Hatched;
+  };
+  for (const Case& c : {Case{"arm shown", 1, 0x2, 0x4, 0x1, true, false},
+                        Case{"arm not shown", 1, 0x2, 0, 0x11, false, true},
+                        Case{"junction draws none", 1, 0x4, 0x4, 0x11, false, true},
+                        Case{"ring shown", 2, 0x6, 0, 0x1, true, false},
+                        Case{"ring without 0x4", 2, 0x2, 0x4, 0x1, false, false},
+                        Case{"ring without 0x2", 2, 0x4, 0x4, 0x11, false, true}}) {
+    SCOPED_TRACE(c.Name);
+    DesignStandard_Visibility* s = c.Type == 2 ? ring : approach;
+    const int32_t armId = c.Type == 2 ? 0 : kNorth;
+    junction_->Flags2 = c.JunctionFlags2;
+    north->Flags2 = c.ArmFlags2;
+    s->Flags = c.StandardFlags;
+    CorvaldVisibility* record = Record(s, armId);
+    record->Flags = kVisibilityCurrent | kVisibilityCalculated | kVisibilityHatchArea;
+    ASSERT_TRUE(Run(record, s, armId));
+    EXPECT_EQ((record->Flags & kVisibilityCalculated) != 0, c.Shown);
+    EXPECT_EQ((record->Flags & kVisibilityHatchArea) != 0, c.Hatched);
+    EXPECT_EQ(record->ArmIndex, c.Type == 2 ? -1 : kNorth);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Where each lateral method puts a point
+
+// The north arm's entry (driving side 1): inner definition line at x = -1 m,
+// the marking line of lane 1 at -4.5 m, the outer definition line at -8 m,
+// lanes of 3.5 m, kerb offset 0.5 m. 120 m out from the yield line, beyond
+// the far end of every line, a point keeps the offset of the lines' first
+// vertex: the lane centre of lane 1 (-2.75) or of the outer lane (-6.25),
+// the approach's centre (A x 3.5 / 2 from the inner line: -4.5), the inner
+// line itself when the position method builds no path (-1), the outer line
+// moved in by the lateral offset plus the kerb offset (1 + 0.5: -6.5), the
+// inner line moved out by the lateral offset (-2); a method that cannot be
+// used writes nothing.
+TEST_F(SightLinesTest, EachLateralMethodPutsThePointAcrossTheApproach) {
+  ASSERT_TRUE(MakeJunction());
+  JunctionArm* arm = ArmById(kNorth);
+  constexpr double kNothing = 999;
+  struct Case {
+    const char* Name;
+    int32_t Position, Lateral, Lane;
+    double X;  // metres
+  };
+  for (const Case& c : {Case{"lane 1", 21, 0, 1, -2.75}, Case{"last lane", 20, 0, 1, -6.25},
+                        Case{"lane 2 of 2", 22, 0, 2, -6.25}, Case{"lane 5 is the last", 22, 0, 5, -6.25},
+                        Case{"lane 0 is the first", 22, 0, 0, -2.75}, Case{"the approach", 23, 0, 1, -4.5},
+                        Case{"no path: the inner line", 24, 0, 1, -1.0}, Case{"kerb offset", 21, 3, 1, -6.5},
+                        Case{"kerb offset (20)", 21, 20, 1, -6.5}, Case{"from the inner line", 21, 4, 1, -2.0},
+                        Case{"lane edge on two lanes", 21, 1, 1, kNothing}, Case{"method 5", 21, 5, 1, kNothing},
+                        Case{"method 19", 21, 19, 1, kNothing}, Case{"method 22", 21, 22, 1, kNothing},
+                        Case{"method -1", 21, -1, 1, kNothing}}) {
+    SCOPED_TRACE(c.Name);
+    const VisibilityLocationRule rule{c.Position, c.Lateral, 0, c.Lane, 1000000, 0, 0, 0, 0, 0, 1};
+    sPoint p{123, 456, 0};
+    double direction = 7;
+    const bool placed = LocateVisibilityPoint(junction_.get(), arm, &rule, 120 * m_, &p, &direction);
+    EXPECT_EQ(placed, c.X != kNothing);
+    if (c.X == kNothing) {
+      EXPECT_EQ(p.x, 123);
+      EXPECT_EQ(direction, 7);
+    } else {
+      EXPECT_NEAR(p.x, c.X * m_, 1e-6 * m_);
+      EXPECT_NEAR(direction, 3 * kPi / 2, 1e-9);  // towards the junction, south
+    }
+  }
+}
+
+// A circle about the reference meets the inner line (x = -1) at y = 30 and
+// y = 50; the side line runs from PointA through a point near (-1, 50). The
+// crossing at y = 50 counts only when it lies beyond that line, away from
+// the centre: the line a micrometre below it takes it, a micrometre above
+// leaves only the fallback.
+TEST_F(SightLinesTest, ACrossingCountsOnlyBeyondTheSideLine) {
+  ASSERT_TRUE(MakeJunction());
+  JunctionArm* arm = ArmById(kNorth);
+  JunctionArmIntersectPoints& ip = arm->Entry.IntersectPoints;
+  const sPoint a = ip.PointA;
+  const sPoint outer = ip.YieldOuterETWIntersect;
+  const VisibilityLocationRule rule{24, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};
+  const sPoint reference{-1 * m_, 40 * m_, 0};
+  struct Case {
+    double LineY;  // metres
+    bool Placed;
+  };
+  for (const Case& c : {Case{50 - 1e-6, true}, Case{50 + 1e-6, false}}) {
+    SCOPED_TRACE(c.LineY);
+    // The far end of the side line, mirrored through PointA.
+    ip.YieldOuterETWIntersect = sPoint{2 * a.x + 1 * m_, 2 * a.y - c.LineY * m_, 0};
+    sPoint p{};
+    double direction = 0;
+    EXPECT_EQ(LocateVisibilityPoint(junction_.get(), arm, &rule, 10 * m_, &p, &direction, -1, &reference), c.Placed);
+    const sPoint expected = c.Placed ? sPoint{-1 * m_, 50 * m_, 0} : MidPoint(ip.PointA, ip.PointB);
+    EXPECT_LT(Gap(p, expected), 1e-6 * m_);
+  }
+  ip.YieldOuterETWIntersect = outer;
+}
+
+// Roundabout of the fixture: I = 17 m, lanes of 5 m. The lane number is
+// held within 1..N; with one circulatory lane method 1 is the lane centre
+// and method 2 the offset from the inner edge (method 3's row); a radius
+// that would pass the centre is no place.
+TEST_F(SightLinesTest, TheRingRuleHoldsTheLaneAndTurnsMethodsOnOneLane) {
+  ASSERT_TRUE(MakeJunction());
+  JunctionRoundabout* r = AsRoundabout(junction_.get());
+  const int32_t lanes = r->CirculatoryLanes;
+  constexpr double kRefused = -1;
+  struct Case {
+    const char* Name;
+    int32_t Lanes, Position, Lateral, Lane, Override;
+    double Offset, Radius;  // metres
+  };
+  for (const Case& c : {Case{"lane 5 of 2", 2, 22, 0, 5, -1, 0, 24.5}, Case{"lane 0", 2, 22, 0, 0, -1, 0, 19.5},
+                        Case{"lane -3", 2, 22, 0, -3, -1, 0, 19.5}, Case{"one lane, method 1", 1, 22, 1, 1, -1, 1, 19.5},
+                        Case{"one lane, method 2", 1, 22, 2, 1, -1, 1, 18},
+                        Case{"one lane, the carriageway, method 1", 1, 23, 1, 1, -1, 1, 19.5},
+                        Case{"override 0 over method 7", 2, 21, 7, 1, 0, 1, 19.5},
+                        Case{"offset to the centre", 2, 21, 3, 1, -1, 22, 0},
+                        Case{"offset past the centre", 2, 21, 3, 1, -1, 30, kRefused}}) {
+    SCOPED_TRACE(c.Name);
+    r->CirculatoryLanes = c.Lanes;
+    const VisibilityLocationRule rule{c.Position, c.Lateral, 0, c.Lane, static_cast<int32_t>(c.Offset * 1000000), 0, 0, 0, 0, 0, 1};
+    sPoint p{7, 7, 7};
+    double direction = 5;
+    const bool found = GetCirculatoryVisibilityRadius(junction_.get(), &rule, &p, &direction, c.Override);
+    EXPECT_EQ(found, c.Radius != kRefused);
+    if (found) {
+      EXPECT_NEAR(p.x - junction_->Location.x, c.Radius * m_, 1e-6 * m_);
+    }
+  }
+  r->CirculatoryLanes = lanes;
+}
+
+// Along (0,0)-(10,0)-(10,3) m, 13 m long: a look exactly to either end is
+// still on the path (the last segment's bearing ahead, the first's back),
+// a step beyond gives the tangent where the point is.
+TEST_F(SightLinesTest, PathDirectionAheadReachesEachEndAndNoFurther) {
+  ASSERT_TRUE(MakeJunction());
+  sPLine line;
+  sPLine::Add(&line, 0, 0);
+  sPLine::Add(&line, 10 * m_, 0);
+  sPLine::Add(&line, 10 * m_, 3 * m_);
+  const sPoint start{0, 0, 0}, end{10 * m_, 3 * m_, 0};
+  const double k = CorvaldCadEntity::LengthScale(junction_.get()) / 3;  // 1 m a unit of k
+  struct Case {
+    double Metres;
+    bool FromStart;
+    double Bearing;
+  };
+  for (const Case& c : {Case{12.999, true, kPi / 2}, Case{13, true, kPi / 2}, Case{13.001, true, 0},
+                        Case{-12.999, false, 0}, Case{-13, false, 0}, Case{-13.001, false, kPi / 2}}) {
+    SCOPED_TRACE(c.Metres);
+    EXPECT_NEAR(PathDirectionAhead(&line, c.Metres * k, c.FromStart ? &start : &end), c.Bearing, 1e-12);
+  }
+  sPLine::Drop(&line);
+}
+
+// ---------------------------------------------------------------------------
+// The approach crossing and the stopping area
+
+// Type 10 needs an entry crossing of type 1 to 98. Its area runs from the
+// subject to the entry crossing's inner line, last then first vertex, and on
+// over the exit crossing's first inner and outer vertices (5 points), or,
+// without an exit crossing, to the entry crossing's first outer vertex (4);
+// the third sight line ends at the exit crossing, else at the entry
+// crossing's first inner vertex.
+TEST_F(SightLinesTest, TheApproachCrossingTakesCrossingTypesOneTo98AndItsExitSide) {
+  ASSERT_TRUE(MakeJunction());
+  junction_->Flags2 |= kJunctionSightLinesDrawn;
+  JunctionArm* east = ArmById(kEast);
+  const JunctionArmCrossing& entry = east->Entry.Crossing;
+  const JunctionArmCrossing& exit = east->Exit.Crossing;
+  const int32_t entryType = entry.Type, exitType = exit.Type;
+  struct Case {
+    int32_t EntryType, ExitType;
+    bool Built;
+    size_t AreaPoints;
+  };
+  for (const Case& c : {Case{0, exitType, false, 0}, Case{1, exitType, true, 5}, Case{98, exitType, true, 5},
+                        Case{99, exitType, false, 0}, Case{1, 0, true, 4}}) {
+    SCOPED_TRACE(c.EntryType * 1000 + c.ExitType);
+    east->Entry.Crossing.Type = c.EntryType;
+    east->Exit.Crossing.Type = c.ExitType;
+    DesignStandard_Visibility* s = Standard(10, u"Crossing");
+    CorvaldVisibility* record = Record(s, kEast);
+    EXPECT_EQ(Run(record, s, kEast), c.Built);
+    EXPECT_EQ(record->FailureMessage, c.Built ? 0 : vf::kCrossingMissing);
+    const std::vector<sPoint> area = LinePoints(record->VisibilityAreaList);
+    ASSERT_EQ(area.size(), c.AreaPoints);
+    if (!c.Built) continue;
+    EXPECT_LT(Gap(area[0], record->Subject.Point), 1e-9 * m_);
+    EXPECT_LT(Gap(area[1], entry.InnerLine.LastVertex->Point), 1e-9 * m_);
+    EXPECT_LT(Gap(area[2], entry.InnerLine.FirstVertex->Point), 1e-9 * m_);
+    const sPoint thirdEnd = c.ExitType ? exit.InnerLine.FirstVertex->Point : entry.InnerLine.FirstVertex->Point;
+    EXPECT_LT(Gap(LinePoints(record->SplayLineList, 2).at(1), thirdEnd), 1e-9 * m_);
+    if (c.ExitType) {
+      EXPECT_LT(Gap(area[3], exit.InnerLine.FirstVertex->Point), 1e-9 * m_);
+      EXPECT_LT(Gap(area[4], exit.OuterLine.FirstVertex->Point), 1e-9 * m_);
+    } else {
+      EXPECT_LT(Gap(area[3], entry.OuterLine.FirstVertex->Point), 1e-9 * m_);
+    }
+  }
+  east->Entry.Crossing.Type = entryType;
+  east->Exit.Crossing.Type = exitType;
+}
+
+// The stopping area follows the inner definition line from its vertex
+// nearest the subject to its vertex nearest the object, or to its last
+// vertex (PointA) when the object's lateral offset is not positive.
+TEST_F(SightLinesTest, TheStoppingAreaEndsAtTheObjectOnlyForAPositiveOffset) {
+  ASSERT_TRUE(MakeJunction());
+  sPLine inner;
+  ASSERT_EQ(GetInnerDefinitionLine(junction_.get(), ArmById(kNorth), 0, &inner), 1);
+  const sPoint last = inner.LastVertex->Point;
+  for (int32_t offset : {-1, 0, 1}) {
+    SCOPED_TRACE(offset);
+    DesignStandard_Visibility* s = Standard(1, u"Area");
+    s->Object.LateralOffset = offset;
+    s->Object.LongitudalOffset = 5000000;
+    CorvaldVisibility* record = Record(s, kNorth);
+    ASSERT_TRUE(Run(record, s, kNorth));
+    const std::vector<sPoint> area = LinePoints(record->VisibilityAreaList);
+    ASSERT_GE(area.size(), 4u);
+    EXPECT_LT(Gap(area[area.size() - 2], record->Object.Point), 1e-9 * m_);
+    EXPECT_LT(Gap(area.back(), record->Subject.Point), 1e-9 * m_);
+    sPoint nearest = inner.FirstVertex->Point;
+    for (const sPLineVertex* v = inner.FirstVertex; v; v = v->Next)
+      if (Gap(v->Point, record->Object.Point) < Gap(nearest, record->Object.Point)) nearest = v->Point;
+    EXPECT_LT(Gap(area[area.size() - 3], offset > 0 ? nearest : last), 1e-9 * m_);
+    EXPECT_GT(Gap(nearest, last), 1 * m_);
+  }
+  sPLine::Drop(&inner);
+}
+
+// ---------------------------------------------------------------------------
+// The driver's arms and its flags
+
+// Records [arm id : standard] after a calculation with one approach
+// standard and one stub: the ring record first, then each arm of the table
+// in order; an arm meeting 0x1403 has none, other bits do not count, and an
+// empty table entry ends the walk.
+TEST_F(SightLinesTest, TheDriverSkipsTheMaskedArmsAndStopsAtAnEmptyEntry) {
+  ASSERT_TRUE(MakeJunction());
+  DesignStandard_Visibility* s = Standard(1, u"Approach", 1);
+  Standard(16, u"No calculator", 2);
+  Standard(3, u"Stub", 3);
+  Standard(2, u"Ring", 4);
+  Standard(2, u"Ring off", 5)->Flags = kVisibilityStandardHatch;
+  auto made = [&] {
+    std::string text;
+    for (void* item = junction_->HostData.Visibilities.Head; item; item = HeaderOf(item)->Next) {
+      const auto* record = static_cast<const CorvaldVisibility*>(item);
+      text += "[" + std::to_string(record->ArmIndex) + ":" + std::to_string(record->StandardID) + "]";
+    }
+    return text;
+  };
+  JunctionArm* third = junction_->ArmTable[2].Arm;
+  ASSERT_TRUE(third);
+  ASSERT_EQ(third->ArmIndex, kWest);
+  const std::string all = "[-1:4][1:1][1:3][2:1][2:3][3:1][3:3][4:1][4:3]";
+  const std::string withoutWest = "[-1:4][1:1][1:3][2:1][2:3][4:1][4:3]";
+  for (int32_t flag : {0x1, 0x2, 0x400, 0x1000, 0x800, 0x4, 0x200}) {
+    SCOPED_TRACE(flag);
+    DropVisibilityList(&junction_->HostData.Visibilities);
+    third->Flags |= flag;
+    EXPECT_EQ(CalculateJunctionVisibility(junction_.get(), 0), 1);
+    third->Flags &= ~flag;
+    EXPECT_EQ(made(), flag & kSightLineArmMask ? withoutWest : all);
+  }
+  DropVisibilityList(&junction_->HostData.Visibilities);
+  JunctionArm* second = junction_->ArmTable[1].Arm;
+  junction_->ArmTable[1].Arm = nullptr;
+  EXPECT_EQ(CalculateJunctionVisibility(junction_.get(), 0), 1);
+  junction_->ArmTable[1].Arm = second;
+  EXPECT_EQ(made(), "[-1:4][1:1][1:3]");
+  EXPECT_EQ(s->Type, 1);
+}
+
+// The pending word replaces the flags only when asked (0x10000) and is then
+// cleared; flags given directly leave it alone.
+TEST_F(SightLinesTest, ThePendingWordStandsInForTheFlagsOnlyWhenAsked) {
+  ASSERT_TRUE(MakeJunction());
+  Standard(1);
+  struct Case {
+    const char* Name;
+    int32_t Flags, Pending;
+    bool Calculated;
+    int32_t PendingAfter;
+  };
+  for (const Case& c : {Case{"asked, nothing pending", 0x10001, 0, true, 0},
+                        Case{"asked, other bits pending", 0x10000, 0x2, true, 0},
+                        Case{"suppressed directly", 0x1, 0x11, false, 0x11}}) {
+    SCOPED_TRACE(c.Name);
+    DropVisibilityList(&junction_->HostData.Visibilities);
+    junction_->HostData.VisibilityOptionFlags = c.Pending;
+    EXPECT_EQ(CalculateJunctionVisibility(junction_.get(), c.Flags), 1);
+    EXPECT_EQ(Count(junction_->HostData.Visibilities), c.Calculated ? 4 : 0);
+    EXPECT_EQ(junction_->HostData.VisibilityOptionFlags, c.PendingAfter);
+  }
+}
+
+// A vehicle subject (symbol 3) stores its angle less the 3 m it stands
+// ahead of its grip: from radius 22 m to a bearing of 45 degrees, base 0,
+// -(pi/4 + 3/22 - pi/2) in degrees over the scale. The lane is found within
+// 100 mm of the island's edge (15 m + 2 m apron): 16.95 m is on the inner
+// lane, 16.85 m is not on the carriageway and keeps the lane held.
+TEST_F(SightLinesTest, AMovedVehicleSubjectAllowsForItsLengthAndTheLaneForTheTolerance) {
+  ASSERT_TRUE(MakeJunction());
+  DesignStandard_Visibility* ring = Standard(2, u"Ring");
+  ring->Subject.Symbol = 3;
+  CorvaldVisibility* record = Record(ring, 0);
+  ASSERT_TRUE(Run(record, ring, 0));
+  const sPoint& c = junction_->Location;
+  ASSERT_NEAR(Gap(c, record->Subject.Point), 22 * m_, 1e-6 * m_);
+  const double a = CorvaldCadEntity::LengthScale(junction_.get());
+  drawing_->Settings()->AngleBase = 0;
+  DwgEntityGrip grip{};
+  grip.Type = kVisibilitySubjectGrip;
+  grip.Number = record->ID;
+  const sPoint diagonal{c.x + 20 * m_, c.y + 20 * m_, 0};
+  ASSERT_EQ(MoveVisibilitySubject(junction_.get(), &grip, &diagonal), 1);
+  ASSERT_TRUE(record->OwnStandard);
+  const double degrees = -(kPi / 4 + 3.0 / 22.0 - kPi / 2) * 180 / kPi;  // 37.1869...
+  EXPECT_NEAR(record->OwnStandard->Subject.LongitudalOffset, degrees / a, 1.0);
+  struct Case {
+    double Radius;  // metres, due north
+    int32_t Lane;
+  };
+  for (const Case& k : {Case{24.5, 2}, Case{16.95, 1}, Case{24.5, 2}, Case{16.85, 2}}) {
+    SCOPED_TRACE(k.Radius);
+    const sPoint p{c.x, c.y + k.Radius * m_, 0};
+    ASSERT_EQ(MoveVisibilitySubject(junction_.get(), &grip, &p), 1);
+    EXPECT_EQ(record->OwnStandard->Subject.LaneNumber, k.Lane);
+  }
+}
+
+
+// A speed is shown from a hundredth of a thousandth of the reporting unit
+// on: 0.000015 km/h appears (as 0.00), 0.000009 km/h does not.
+TEST_F(SightLinesTest, NotesShowASpeedFromAHundredThousandthOfTheUnit) {
+  ASSERT_TRUE(MakeJunction());
+  DesignStandard_Visibility* s = Standard(1);
+  CorvaldVisibility* record = Record(s);
+  const double kmh = 1000000.0 / 3.6;
+  SetVisibilityNotes(record, junction_.get(), 0.000015 * kmh, 0);
+  EXPECT_EQ(sCharString(record->Notes), u"Visibility Subject\n'SSD 50'\nSpeed 0.00 km/h");
+  SetVisibilityNotes(record, junction_.get(), 0.000009 * kmh, 0);
+  EXPECT_EQ(sCharString(record->Notes), u"Visibility Subject\n'SSD 50'");
+  // Without a standard the name is the "Unknown" message.
+  record->Standard = nullptr;
+  SetVisibilityNotes(record, junction_.get(), 0, 0);
+  EXPECT_EQ(sCharString(record->Notes), u"Visibility Subject\n'Unknown'");
+  record->Standard = s;
+}
+
+
+// Type 6 looks to the next arm's exit crossing: an arm that is its own next
+// arm (the only usable one) fails with 10185; a next arm whose crossing is
+// typed on its entry side only still serves while its exit line is there.
+TEST_F(SightLinesTest, TheNextExitCrossingNeedsAnotherArmWithACrossingOnEitherSide) {
+  ASSERT_TRUE(MakeJunction());
+  JunctionArm* east = ArmById(kEast);
+  DesignStandard_Visibility* s = Standard(6, u"Next exit");
+  east->Exit.Crossing.Type = 0;
+  ASSERT_FALSE(sPLine::IsEmpty(&east->Exit.Crossing.InnerLine));
+  CorvaldVisibility* south = Record(s, kSouth);
+  ASSERT_EQ(GetNextArm(junction_.get(), ArmById(kSouth), kSightLineArmMask), east);
+  EXPECT_TRUE(Run(south, s, kSouth));
+  EXPECT_EQ(south->FailureMessage, 0);
+  for (int32_t id : {kNorth, kWest, kSouth}) ArmById(id)->Flags |= kArmNoEntry;
+  CorvaldVisibility* alone = Record(s, kEast);
+  EXPECT_FALSE(Run(alone, s, kEast));
+  EXPECT_EQ(alone->FailureMessage, vf::kNextArmMissing);
+  EXPECT_EQ(Count(alone->SplayLineList), 0);
+  for (int32_t id : {kNorth, kWest, kSouth}) ArmById(id)->Flags &= ~kArmNoEntry;
+}
+
+// The object's grip offers the record's name as its tip.
+TEST_F(SightLinesTest, TheObjectGripTipIsTheRecordsName) {
+  ASSERT_TRUE(MakeJunction());
+  DesignStandard_Visibility* s = Standard(1);
+  CorvaldVisibility* record = Record(s, kNorth);
+  ASSERT_TRUE(Run(record, s, kNorth));
+  record->Flags |= kVisibilityCurrent | kVisibilityCalculated;
+  record->Object.Grip = record->Object.Point;
+  record->Object.GripSet = 1;
+  StyleAttrib* element = GetReportStyleAttrib(drawing_->Settings(), junction_.get(), 21004);
+  ASSERT_TRUE(element);
+  element->Flags |= 0x1;
+  DwgEntityGripList grips{};
+  ASSERT_EQ(DrawVisibilityGrips(junction_.get(), &grips), 1);
+  ASSERT_EQ(Count(grips.Grips), 2);
+  const auto* object = static_cast<const DwgEntityGrip*>(HeaderOf(grips.Grips.Head)->Next);
+  EXPECT_EQ(object->Type, kVisibilityObjectGrip);
+  EXPECT_EQ(sCharString(object->TipText), u"Roundabout 1 - Arm 2 - SSD 50");
+  EXPECT_EQ(object->GripCode, 1);
+  ReleaseDwgEntityGripList(&grips);
+}
+
+// A lane path is carried five lane widths (17.5 m) on towards the junction:
+// lane 1's marking line cut 11 m short of the yield line still reaches it.
+// With the lateral offset of half a lane the path is the lane centre, x =
+// -2.75 m, and the point 10 m out lies 10 m north of where that meets the
+// yield line.
+TEST_F(SightLinesTest, ALanePathIsCarriedOnToTheYieldLine) {
+  ASSERT_TRUE(MakeJunction());
+  JunctionArm* arm = ArmById(kNorth);
+  sPLine& lane = arm->Entry.CalculatedLines.Lanes[0].LaneMarkingLine;
+  while (!sPLine::IsEmpty(&lane) && lane.LastVertex->y < 37.8 * m_) DropsPLineLastVertex(&lane);
+  ASSERT_NEAR(lane.LastVertex->x, -4.5 * m_, 1e-6 * m_);
+  // Where x = -2.75 m meets the yield line.
+  double yieldY = 0;
+  for (const sPLineVertex* v = arm->Entry.CalculatedLines.YieldLine.FirstVertex; v && v->Next; v = v->Next)
+    if ((v->x - -2.75 * m_) * (v->Next->x - -2.75 * m_) <= 0)
+      yieldY = v->y + (v->Next->y - v->y) * (-2.75 * m_ - v->x) / (v->Next->x - v->x);
+  ASSERT_NEAR(yieldY, 26.86 * m_, 0.05 * m_);
+  const VisibilityLocationRule rule{21, 2, 0, 1, 1750000, 0, 0, 0, 0, 0, 1};
+  sPoint p{};
+  double direction = 0;
+  ASSERT_TRUE(LocateVisibilityPoint(junction_.get(), arm, &rule, 10 * m_, &p, &direction));
+  EXPECT_NEAR(p.x, -2.75 * m_, 1e-6 * m_);
+  EXPECT_NEAR(p.y, yieldY + 10 * m_, 1e-6 * m_);
 }
 
 

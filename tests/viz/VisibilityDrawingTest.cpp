@@ -441,6 +441,61 @@ TEST_F(VisibilityDrawingTest, AttributesComeFromTheStyleOrAreBlue) {
   EXPECT_EQ(attributes.AttribFlags, 21);
 }
 
+// An eye at the origin looking north, 1 wide with radius 1: the lids from
+// (-0.5, 0) through the eyeball's centre E = (0, -1) to (0.5, 0); the
+// eyeball's arc about E from the bearing of the right lid end (atan2(1,
+// 0.5)) to that of the left; the pupil about C = E + 1.15 north = (0, 0.15)
+// through A1 and A2, the points 1 from E towards (-1/3, 0) and (1/3, 0):
+// A1 = (-0.316228, -0.051317), radius |C A1| = 0.374871, from the bearing
+// of A1 (-2.574681) to that of A2 (-0.566911).
+TEST_F(VisibilityDrawingTest, TheEyeHasItsLidsEyeballAndPupilWhereTheyBelong) {
+  Recorder recorder;
+  DoFuncData context;
+  context.EmitPrimitive = &Recorder::Emit;
+  context.SinkData = &recorder;
+  const sPoint p{0, 0, 0};
+  DrawEyeSymbol(&context, &p, kPi / 2, 1.0, 1.0);
+  ASSERT_EQ(recorder.shapes.size(), 3u);
+  const Shape& lids = recorder.shapes[0];
+  ASSERT_EQ(lids.Points.size(), 3u);
+  const sPoint ends[] = {{-0.5, 0, 0}, {0, -1, 0}, {0.5, 0, 0}};
+  for (size_t i = 0; i < 3; ++i) EXPECT_LT(Distance(lids.Points[i], ends[i]), 1e-12) << i;
+  struct Arc {
+    double X, Y, Radius, Start, End;
+  };
+  const Arc arcs[] = {{0, -1, 1, std::atan2(1, 0.5), std::atan2(1, -0.5)},
+                      {0, 0.15, 0.374871, -2.574681, -0.566911}};
+  for (size_t i = 0; i < 2; ++i) {
+    const Shape& arc = recorder.shapes[i + 1];
+    EXPECT_EQ(arc.Kind, kPrimitiveArc) << i;
+    EXPECT_NEAR(arc.Centre.x, arcs[i].X, 1e-12) << i;
+    EXPECT_NEAR(arc.Centre.y, arcs[i].Y, 1e-12) << i;
+    EXPECT_NEAR(arc.Radius, arcs[i].Radius, 1e-6) << i;
+    EXPECT_NEAR(arc.Start, arcs[i].Start, 1e-6) << i;
+    EXPECT_NEAR(arc.End, arcs[i].End, 1e-6) << i;
+  }
+  recorder.shapes.clear();
+  DrawEyeSymbol(&context, &p, kPi / 2, 0.0, 1.0);
+  DrawEyeSymbol(&context, &p, kPi / 2, 1.0, 0.0);
+  EXPECT_TRUE(recorder.shapes.empty());
+}
+
+// A corner takes one vertex per whole 10 degrees of its sweep: none just
+// short of 10, one at 10 and just short of 20, two at 20.
+TEST_F(VisibilityDrawingTest, ACornerStepsOnlyForWholeTenDegrees) {
+  struct Case {
+    double Degrees;
+    int32_t Added;
+  };
+  for (const Case& c : {Case{9.999999, 0}, Case{10, 1}, Case{19.999999, 1}, Case{20, 2}}) {
+    sPLine line;
+    sPLine::Add(&line, 10.0, 0.0);
+    AppendCornerArc(&line, 0.0, 2.0, c.Degrees * kPi / 180);
+    EXPECT_EQ(sPLine::Vertexes(&line), 1 + c.Added) << c.Degrees;
+    sPLine::Drop(&line);
+  }
+}
+
 }  // namespace
 
 }  // namespace viz_visibility_drawing_test
