@@ -202,7 +202,11 @@ TEST_F(DxfWriterTest, DecimalPlacesAreKeptWithinThreeAndTwenty) {
     const char* written;
   };
   const Case cases[] = {{0, "0.250"},  {1, "0.250"}, {2, "0.250"}, {-5, "0.25000"}, {16, "0.2500000000000000"},
-                        {25, "0.25000000000000000000"}};
+                        {25, "0.25000000000000000000"},
+                        // Each bound, and a step either side of it, either sign.
+                        {3, "0.250"}, {4, "0.2500"}, {-2, "0.250"}, {-3, "0.250"}, {19, "0.2500000000000000000"},
+                        {20, "0.25000000000000000000"}, {21, "0.25000000000000000000"},
+                        {-21, "0.25000000000000000000"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.places);
     drawing_->DXFOutDecimalPlaces = c.places;
@@ -235,6 +239,13 @@ TEST_F(DxfWriterTest, TableNamesAreMadeValidAndKeptInTheDrawing) {
       {"level 2 keeps it", 2, {u"x\u00c2y\u00a3"}, {u"x\u00c2y\u00a3"}},
       {"31 characters at levels 0 and 1", 1, {long40}, {long40.substr(0, 31)}},
       {"255 at level 2", 2, {long300}, {long300.substr(0, 255)}},
+      // The longest name and one character more; the cut comes before the
+      // illegal characters go, so a cut name can end up shorter.
+      {"31 characters stay at level 0", 0, {long40.substr(0, 31)}, {long40.substr(0, 31)}},
+      {"32 lose one at level 1", 1, {long40.substr(0, 32)}, {long40.substr(0, 31)}},
+      {"255 stay at level 2", 2, {long300.substr(0, 255)}, {long300.substr(0, 255)}},
+      {"256 lose one at level 2", 2, {long300.substr(0, 256)}, {long300.substr(0, 255)}},
+      {"cut, then cleaned", 1, {u"a?" + long40.substr(0, 30)}, {u"a" + long40.substr(0, 29)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
