@@ -214,6 +214,60 @@ TEST_F(DxfWriterTest, DecimalPlacesAreKeptWithinThreeAndTwenty) {
   }
 }
 
+// The current colour and line weight by their modes, the viewport's width
+// as a ratio to its height (a height of 0 taken as 1), its twist in degrees,
+// and format levels outside 0..2.
+TEST_F(DxfWriterTest, CurrentAttributesAndTheViewportInTheirGroups) {
+  drawing_->DXFOutDecimalPlaces = 3;
+  struct Current {
+    int16_t colourMode;
+    int32_t rgb;
+    int16_t weightMode;
+    int16_t weight;
+    const char* colour;
+    const char* lineWeight;
+  };
+  const Current currents[] = {
+      {kDwgModeByLayer, 0x0000FF, kDwgModeByLayer, 35, "   256", "    -1"},
+      {kDwgModeByBlock, 0x0000FF, kDwgModeByBlock, 35, "     0", "    -2"},
+      {kDwgModeOwn, 0x0000FF, kDwgModeOwn, 0, "     1", "    -3"},  // red is pen 1
+      {kDwgModeOwn, 0x0000FF, kDwgModeOwn, 35, "     1", "    35"},
+  };
+  for (const Current& c : currents) {
+    SCOPED_TRACE(c.lineWeight);
+    drawing_->CurrentAttribs.ColourMode = c.colourMode;
+    drawing_->CurrentAttribs.RGB = c.rgb;
+    drawing_->CurrentAttribs.LineWeightMode = c.weightMode;
+    drawing_->CurrentAttribs.LineWeight = c.weight;
+    const std::vector<Group> groups = Groups(WriteAt(2));
+    EXPECT_EQ(Variable(groups, "$CECOLOR"), (std::vector<Group>{{62, c.colour}}));
+    EXPECT_EQ(Variable(groups, "$CELWEIGHT"), (std::vector<Group>{{370, c.lineWeight}}));
+  }
+
+  struct View {
+    double height;
+    const char* ratio;
+  };
+  world_->ViewWidth = 7;
+  world_->ViewTwist = pi / 2;
+  for (const View& v : {View{0, "7.000"}, View{2, "3.500"}}) {
+    SCOPED_TRACE(v.ratio);
+    world_->ViewHeight = v.height;
+    const std::vector<std::vector<Group>> ports = Records(Groups(WriteAt(1)), "VPORT");
+    ASSERT_EQ(ports.size(), 1u);
+    EXPECT_EQ(Values(ports[0], 41), std::vector<std::string>{v.ratio});
+    EXPECT_EQ(Values(ports[0], 51), std::vector<std::string>{"90.000"});
+  }
+
+  // Above 2 the file is that of level 2; below 0 that of level 0.
+  const std::vector<Group> high = Groups(WriteAt(5));
+  EXPECT_EQ(Variable(high, "$ACADVER"), (std::vector<Group>{{1, "AC1015"}}));
+  EXPECT_EQ(Variable(high, "$CELWEIGHT").size(), 1u);
+  const std::vector<Group> low = Groups(WriteAt(-1));
+  EXPECT_TRUE(Variable(low, "$ACADVER").empty());
+  EXPECT_EQ(Variable(low, "$HANDLING"), (std::vector<Group>{{70, "     0"}}));
+}
+
 TEST_F(DxfWriterTest, TableNamesAreMadeValidAndKeptInTheDrawing) {
   struct Case {
     const char* name;
