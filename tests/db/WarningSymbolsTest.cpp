@@ -266,6 +266,41 @@ TEST_F(DescriptionTest, LongDetailsAreCutAndWrapped) {
   EXPECT_EQ(Text(longName->ShortText).size(), 250u);
 }
 
+// The wrap's bounds: a line feed only while more than 50 characters remain,
+// at the first blank 50 or more characters on.
+TEST_F(DescriptionTest, WrappingStartsBeyondFiftyCharacters) {
+  struct Case {
+    const char* name;
+    std::u16string detail;
+    std::vector<size_t> feeds;  // where the line feeds stand
+  };
+  const std::u16string a(50, u'a');
+  const Case cases[] = {
+      {"a blank right at 50", a + u" b", {50}},
+      {"the only blank before 50", a.substr(0, 49) + u" bc", {}},
+      {"50 characters in all", a.substr(0, 48) + u" b", {}},
+      {"a trailing blank at 50", a + u" ", {50}},
+      {"each line counts from past the last feed", a + u" " + a + u" " + a, {50, 101}},
+  };
+  std::vector<WarningSymbolTypeMap> types;
+  int16_t type = 60;
+  for (const Case& c : cases) types.push_back({type++, 0, 0, 0, nullptr, c.detail.c_str()});
+  types.push_back({-1, 0, 0, 0, nullptr, nullptr});
+  std::vector<WarningSymbol*> symbols;
+  for (int16_t i = 0; i < static_cast<int16_t>(std::size(cases)); ++i) symbols.push_back(Add(static_cast<int16_t>(60 + i), 1));
+  UpdateWarningSymbolsDescriptions(object_, &list_, types.data(), kTests);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const std::u16string detail = Text(symbols[i]->DetailText);
+    EXPECT_EQ(detail.size(), cases[i].detail.size());
+    std::vector<size_t> feeds;
+    for (size_t k = 0; k < detail.size(); ++k) {
+      if (detail[k] == u'\n') feeds.push_back(k);
+    }
+    EXPECT_EQ(feeds, cases[i].feeds);
+  }
+}
+
 // --------------------------------------------------------------- drawing
 
 class DrawingSymbolsTest : public WarningSymbolsTest {
@@ -520,6 +555,60 @@ TEST_F(WarningSymbolsTest, SymbolsAtOnePlaceMoveApartDownToTheRight) {
   FixupWarningSymbolPosition(nullptr, &list_, nullptr);
   EXPECT_TRUE(Near(second->DisplayLocation, P(0.505 / std::sqrt(2.0), -0.505 / std::sqrt(2.0)), 1e-9));
   EXPECT_EQ(FixupWarningSymbolPosition(object_, nullptr, nullptr), -1);
+}
+
+// A disc pushes a symbol only when the symbol lies strictly inside it; the
+// table holds 512 discs, grips first, and a symbol without room takes none.
+TEST_F(WarningSymbolsTest, DiscsPushOnlyFromInsideAndTheTableHolds512) {
+  const double step = 1.01 * 0.5 / std::sqrt(2.0);  // size 1 without an object: h = 0.5
+  struct Case {
+    const char* name;
+    bool grip;  // the obstacle at the origin is a grip (radius h / 10), else a symbol (radius h)
+    double x;   // the symbol's place on the x axis
+    bool moved;
+  };
+  const Case cases[] = {
+      {"on a symbol's rim", false, 0.5, false},   {"just inside it", false, 0.4999, true},
+      {"just outside it", false, 0.5001, false},  {"on a grip's rim", true, 0.05, false},
+      {"just inside a grip's", true, 0.0499, true}, {"just outside a grip's", true, 0.0501, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DropWarningSymbolList(&list_);
+    drawing_test::GripList grips;
+    const sPoint origin = P(0, 0);
+    if (c.grip) {
+      NewDwgEntityGrip(&grips, nullptr, 0, 0, &origin, 0, nullptr);
+    } else {
+      Add(0, 1, origin);
+    }
+    WarningSymbol* symbol = Add(0, 1, P(c.x, 0));
+    FixupWarningSymbolPosition(nullptr, &list_, &grips);
+    EXPECT_TRUE(Near(symbol->DisplayLocation, c.moved ? P(c.x + step, -step) : P(c.x, 0), 1e-12));
+  }
+
+  struct Room {
+    int32_t grips;     // far away, filling the table
+    int32_t cSteps;    // how far the third of three symbols at one place moves
+    int32_t bSteps;
+  };
+  const Room rooms[] = {{510, 2, 1}, {511, 1, 1}, {512, 0, 0}};
+  for (const Room& r : rooms) {
+    SCOPED_TRACE(r.grips);
+    DropWarningSymbolList(&list_);
+    drawing_test::GripList grips;
+    for (int32_t i = 0; i < r.grips; ++i) {
+      const sPoint far = P(1000 + 10 * i, 0);
+      NewDwgEntityGrip(&grips, nullptr, 0, 0, &far, 0, nullptr);
+    }
+    WarningSymbol* a = Add(0, 1, P(0, 0));
+    WarningSymbol* b = Add(0, 1, P(0, 0));
+    WarningSymbol* c = Add(0, 1, P(0, 0));
+    FixupWarningSymbolPosition(nullptr, &list_, &grips);
+    EXPECT_TRUE(Near(a->DisplayLocation, P(0, 0), 1e-12));
+    EXPECT_TRUE(Near(b->DisplayLocation, P(r.bSteps * step, -r.bSteps * step), 1e-12));
+    EXPECT_TRUE(Near(c->DisplayLocation, P(r.cSteps * step, -r.cSteps * step), 1e-12));
+  }
 }
 
 TEST_F(WarningSymbolsTest, FindingStartsAtACursorOfTheList) {

@@ -178,6 +178,42 @@ TEST_F(DxfReaderTest, AValueLineKeepsItsFirst745Bytes) {
   EXPECT_EQ(text->Height, 3.5);
 }
 
+// The bound on a value line, at it and a step either side.
+TEST_F(DxfReaderTest, AValueLineIsKeptUpToTheBound) {
+  for (const size_t bytes : {744u, 745u, 746u}) {
+    SCOPED_TRACE(bytes);
+    DwgEntityDrawing* read = ReadText(EntitiesFile({{0, "TEXT"}, {1, std::string(bytes, 'v')}, {40, "2"}}));
+    ASSERT_NE(read, nullptr);
+    auto* text = FirstOf<DwgEntityText>(read, kStructIdDwgEntityText);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(Text(text->Text), std::u16string(std::min<size_t>(bytes, 745), u'v'));
+    EXPECT_EQ(text->Height, 2.0);
+  }
+}
+
+// A style's family and flags come from the system's own extended data only:
+// another application's data after it is not taken for them.
+TEST_F(DxfReaderTest, OnlyTheSystemsExtendedDataDescribesAStyle) {
+  DwgEntityDrawing* read = ReadText(File({
+      {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "STYLE"},
+      {0, "STYLE"}, {2, "Ours"}, {71, "6"}, {1001, "KOVEX"}, {1000, "Family"}, {1071, "16777216"},
+      {1001, "OTHERAPP"}, {1000, "Theirs"}, {1071, "3"},
+      {0, "STYLE"}, {2, "Plain"}, {1000, "Stray"}, {1071, "5"},
+      {0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}, {0, "POINT"}, {0, "ENDSEC"}, {0, "EOF"}}));
+  ASSERT_NE(read, nullptr);
+  DwgEntityFont* ours = FindDwgFont(read, u"Ours");
+  ASSERT_NE(ours, nullptr);
+  EXPECT_EQ(Text(ours->Font), u"Family");
+  EXPECT_EQ(ours->KovexExtendedDataFlags, 16777216);
+  EXPECT_EQ(ours->Italic, 1);
+  EXPECT_EQ(ours->Backwards, 2);
+  EXPECT_EQ(ours->UpsideDown, 4);
+  DwgEntityFont* plain = FindDwgFont(read, u"Plain");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(Text(plain->Font), u"");
+  EXPECT_EQ(plain->KovexExtendedDataFlags, 0);
+}
+
 TEST_F(DxfReaderTest, BadGroupCodesFailTheRead) {
   for (const char* code : {"-1", "1a", "", "99999999999"}) {
     SCOPED_TRACE(code);

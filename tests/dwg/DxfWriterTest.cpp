@@ -202,12 +202,70 @@ TEST_F(DxfWriterTest, DecimalPlacesAreKeptWithinThreeAndTwenty) {
     const char* written;
   };
   const Case cases[] = {{0, "0.250"},  {1, "0.250"}, {2, "0.250"}, {-5, "0.25000"}, {16, "0.2500000000000000"},
-                        {25, "0.25000000000000000000"}};
+                        {25, "0.25000000000000000000"},
+                        // Each bound, and a step either side of it, either sign.
+                        {3, "0.250"}, {4, "0.2500"}, {-2, "0.250"}, {-3, "0.250"}, {19, "0.2500000000000000000"},
+                        {20, "0.25000000000000000000"}, {21, "0.25000000000000000000"},
+                        {-21, "0.25000000000000000000"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.places);
     drawing_->DXFOutDecimalPlaces = c.places;
     EXPECT_EQ(Variable(Groups(WriteAt(0)), "$PDSIZE"), (std::vector<Group>{{40, c.written}}));
   }
+}
+
+// The current colour and line weight by their modes, the viewport's width
+// as a ratio to its height (a height of 0 taken as 1), its twist in degrees,
+// and format levels outside 0..2.
+TEST_F(DxfWriterTest, CurrentAttributesAndTheViewportInTheirGroups) {
+  drawing_->DXFOutDecimalPlaces = 3;
+  struct Current {
+    int16_t colourMode;
+    int32_t rgb;
+    int16_t weightMode;
+    int16_t weight;
+    const char* colour;
+    const char* lineWeight;
+  };
+  const Current currents[] = {
+      {kDwgModeByLayer, 0x0000FF, kDwgModeByLayer, 35, "   256", "    -1"},
+      {kDwgModeByBlock, 0x0000FF, kDwgModeByBlock, 35, "     0", "    -2"},
+      {kDwgModeOwn, 0x0000FF, kDwgModeOwn, 0, "     1", "    -3"},  // red is pen 1
+      {kDwgModeOwn, 0x0000FF, kDwgModeOwn, 35, "     1", "    35"},
+  };
+  for (const Current& c : currents) {
+    SCOPED_TRACE(c.lineWeight);
+    drawing_->CurrentAttribs.ColourMode = c.colourMode;
+    drawing_->CurrentAttribs.RGB = c.rgb;
+    drawing_->CurrentAttribs.LineWeightMode = c.weightMode;
+    drawing_->CurrentAttribs.LineWeight = c.weight;
+    const std::vector<Group> groups = Groups(WriteAt(2));
+    EXPECT_EQ(Variable(groups, "$CECOLOR"), (std::vector<Group>{{62, c.colour}}));
+    EXPECT_EQ(Variable(groups, "$CELWEIGHT"), (std::vector<Group>{{370, c.lineWeight}}));
+  }
+
+  struct View {
+    double height;
+    const char* ratio;
+  };
+  world_->ViewWidth = 7;
+  world_->ViewTwist = pi / 2;
+  for (const View& v : {View{0, "7.000"}, View{2, "3.500"}}) {
+    SCOPED_TRACE(v.ratio);
+    world_->ViewHeight = v.height;
+    const std::vector<std::vector<Group>> ports = Records(Groups(WriteAt(1)), "VPORT");
+    ASSERT_EQ(ports.size(), 1u);
+    EXPECT_EQ(Values(ports[0], 41), std::vector<std::string>{v.ratio});
+    EXPECT_EQ(Values(ports[0], 51), std::vector<std::string>{"90.000"});
+  }
+
+  // Above 2 the file is that of level 2; below 0 that of level 0.
+  const std::vector<Group> high = Groups(WriteAt(5));
+  EXPECT_EQ(Variable(high, "$ACADVER"), (std::vector<Group>{{1, "AC1015"}}));
+  EXPECT_EQ(Variable(high, "$CELWEIGHT").size(), 1u);
+  const std::vector<Group> low = Groups(WriteAt(-1));
+  EXPECT_TRUE(Variable(low, "$ACADVER").empty());
+  EXPECT_EQ(Variable(low, "$HANDLING"), (std::vector<Group>{{70, "     0"}}));
 }
 
 TEST_F(DxfWriterTest, TableNamesAreMadeValidAndKeptInTheDrawing) {
@@ -235,6 +293,13 @@ TEST_F(DxfWriterTest, TableNamesAreMadeValidAndKeptInTheDrawing) {
       {"level 2 keeps it", 2, {u"x\u00c2y\u00a3"}, {u"x\u00c2y\u00a3"}},
       {"31 characters at levels 0 and 1", 1, {long40}, {long40.substr(0, 31)}},
       {"255 at level 2", 2, {long300}, {long300.substr(0, 255)}},
+      // The longest name and one character more; the cut comes before the
+      // illegal characters go, so a cut name can end up shorter.
+      {"31 characters stay at level 0", 0, {long40.substr(0, 31)}, {long40.substr(0, 31)}},
+      {"32 lose one at level 1", 1, {long40.substr(0, 32)}, {long40.substr(0, 31)}},
+      {"255 stay at level 2", 2, {long300.substr(0, 255)}, {long300.substr(0, 255)}},
+      {"256 lose one at level 2", 2, {long300.substr(0, 256)}, {long300.substr(0, 255)}},
+      {"cut, then cleaned", 1, {u"a?" + long40.substr(0, 30)}, {u"a" + long40.substr(0, 29)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
