@@ -294,6 +294,35 @@ TEST_F(EntityDrawingStreamTest, ColourByBlockFilesNoOwnValuesAndTakesTheCurrentO
   EXPECT_EQ(read->Attribs.LineWeight, copy->CurrentAttribs.LineWeight);
 }
 
+TEST_F(EntityDrawingStreamTest, OfSeveralCurrentRecordsTheLastReadIsCurrent) {
+  // Each table filed with two records marked current, as a hand-edited or
+  // damaged file may carry: the last one read is the drawing's current one.
+  DwgEntityDrawing* drawing = Standard();
+  GetStandardDwgLineType(drawing, u"DASHED");
+  DwgLayer* walls = NewDwgLayer(drawing);
+  SetText(&walls->LayerName, u"Walls");
+  DwgEntityFont* mono = NewDwgFont(drawing);
+  SetText(&mono->FontName, u"Mono");
+  std::vector<uint8_t> bytes = Write(drawing);
+  const struct {
+    int32_t type;
+    const char* name;
+  } seconds[] = {{kStructIdDwgLineType, "DASHED"}, {kStructIdDwgLayer, "Walls"}, {kStructIdDwgEntityFont, "Mono"}};
+  for (const auto& second : seconds) {
+    const std::vector<uint8_t> record = Tape().Long(second.type).Byte(0).Str(second.name).bytes;
+    auto at = std::search(bytes.begin(), bytes.end(), record.begin(), record.end());
+    ASSERT_NE(at, bytes.end()) << second.name;
+    at[4] = 1;  // "IsCurremt"
+  }
+  DwgEntityDrawing* copy = ReadBack(bytes);
+  ASSERT_NE(copy->CurrentLineType(), nullptr);
+  ASSERT_NE(copy->CurrentLayer(), nullptr);
+  ASSERT_NE(copy->CurrentFont, nullptr);
+  EXPECT_EQ(Text(copy->CurrentLineType()->LineTypeName), u"DASHED");
+  EXPECT_EQ(Text(copy->CurrentLayer()->LayerName), u"Walls");
+  EXPECT_EQ(Text(copy->CurrentFont->FontName), u"Mono");
+}
+
 TEST_F(EntityDrawingStreamTest, LineTypeScaleNearOneIsNotFiled) {
   struct Case {
     float scale;
