@@ -294,13 +294,45 @@ TEST_F(EntityDrawingStreamTest, ColourByBlockFilesNoOwnValuesAndTakesTheCurrentO
   EXPECT_EQ(read->Attribs.LineWeight, copy->CurrentAttribs.LineWeight);
 }
 
+TEST_F(EntityDrawingStreamTest, OfSeveralCurrentRecordsTheLastReadIsCurrent) {
+  // Each table filed with two records marked current, as a hand-edited or
+  // damaged file may carry: the last one read is the drawing's current one.
+  DwgEntityDrawing* drawing = Standard();
+  GetStandardDwgLineType(drawing, u"DASHED");
+  DwgLayer* walls = NewDwgLayer(drawing);
+  SetText(&walls->LayerName, u"Walls");
+  DwgEntityFont* mono = NewDwgFont(drawing);
+  SetText(&mono->FontName, u"Mono");
+  std::vector<uint8_t> bytes = Write(drawing);
+  const struct {
+    int32_t type;
+    const char* name;
+  } seconds[] = {{kStructIdDwgLineType, "DASHED"}, {kStructIdDwgLayer, "Walls"}, {kStructIdDwgEntityFont, "Mono"}};
+  for (const auto& second : seconds) {
+    const std::vector<uint8_t> record = Tape().Long(second.type).Byte(0).Str(second.name).bytes;
+    auto at = std::search(bytes.begin(), bytes.end(), record.begin(), record.end());
+    ASSERT_NE(at, bytes.end()) << second.name;
+    at[4] = 1;  // "IsCurremt"
+  }
+  DwgEntityDrawing* copy = ReadBack(bytes);
+  ASSERT_NE(copy->CurrentLineType(), nullptr);
+  ASSERT_NE(copy->CurrentLayer(), nullptr);
+  ASSERT_NE(copy->CurrentFont, nullptr);
+  EXPECT_EQ(Text(copy->CurrentLineType()->LineTypeName), u"DASHED");
+  EXPECT_EQ(Text(copy->CurrentLayer()->LayerName), u"Walls");
+  EXPECT_EQ(Text(copy->CurrentFont->FontName), u"Mono");
+}
+
 TEST_F(EntityDrawingStreamTest, LineTypeScaleNearOneIsNotFiled) {
   struct Case {
     float scale;
     float read;
     bool filed;
   };
-  const Case cases[] = {{1.000005f, 1.0f, false}, {1.5f, 1.5f, true}, {0.99f, 0.99f, true}, {1.0f, 1.0f, false}};
+  // 1e-5 is the limit: 1.00001f lies 1.0014e-5 from 1, 1.0000099f 9.89e-6.
+  const Case cases[] = {{1.000005f, 1.0f, false},   {1.5f, 1.5f, true},          {0.99f, 0.99f, true},
+                        {1.0f, 1.0f, false},         {1.00001f, 1.00001f, true},  {1.0000099f, 1.0f, false},
+                        {0.99999f, 0.99999f, true},  {0.9999901f, 1.0f, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scale);
     DwgEntityDrawing* drawing = Standard();
@@ -492,8 +524,14 @@ TEST_F(EntityDrawingStreamTest, OlderLayoutsReadByTheirVersion) {
       {600, true, false, true, false, 6, 1, 0x21, 0},
       {600, true, false, true, false, 2, 2, 0x21, 0},
       {601, true, false, true, false, 6, 6, 0x21, 0},
+      // Each layout change at its first version and the version before it.
+      {674, true, false, true, false, 6, 6, 0x21, 0},
+      {675, true, true, false, false, 6, 6, 0x21, 4},
       {700, true, true, false, false, 6, 6, 0x21, 4},
+      {701, false, true, false, false, 6, 6, 0x21, 4},
+      {88000, false, true, false, false, 6, 6, 0x21, 4},
       {88001, false, true, false, false, 6, 6, 0x1, 4},
+      {92299, false, true, false, false, 6, 6, 0x1, 4},
       {92300, false, true, false, true, 6, 6, 0x1, 4},
   };
   for (const Case& c : cases) {

@@ -281,4 +281,38 @@ TEST_F(DrawingTest, TheNonImportedScanSkipsImportedModelSpaceEntities) {
   EXPECT_EQ(zero->CommandID, 0);
 }
 
+TEST_F(DrawingTest, TheUsedScanReachesSixtyThreeOrSixtyFourBlockLevels) {
+  // A chain of 66 blocks, each holding a circle on a layer of its own and an
+  // insert of the next. The model-space scan starts at depth 63 and the
+  // non-imported scan at 64; each block level takes one step.
+  std::vector<DwgEntityBlock*> blocks;
+  std::vector<DwgLayer*> layers;
+  for (int32_t i = 1; i <= 66; ++i) {
+    const std::u16string name = u"LEVEL" + std::u16string(1, static_cast<char16_t>(u'A' + i / 26)) +
+                                std::u16string(1, static_cast<char16_t>(u'a' + i % 26));
+    layers.push_back(NewLayer(name.c_str()));
+    blocks.push_back(NewBlock(name.c_str()));
+    NewCircle(blocks.back(), P(0, 0), 1)->Attribs.Layer = layers.back();
+  }
+  for (size_t i = 0; i + 1 < blocks.size(); ++i) NewInsert(blocks[i], blocks[i + 1]);
+  NewInsert(world_, blocks[0]);
+  struct Case {
+    const char* name;
+    int32_t (*scan)(DwgEntityDrawing*, int32_t);
+    size_t deepestLayer;  // levels 1 .. this have their circle's layer marked
+    size_t deepestBlock;  // blocks 1 .. this are marked
+  } cases[] = {
+      {"model space", &IdentifyUsedDwgEntities, 63, 64},
+      {"non-imported", &IdentifyUsedNonImportedDwgEntities, 64, 65},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.scan(drawing_, 0);
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      EXPECT_EQ(layers[i]->CommandID, i < c.deepestLayer ? 1 : 0) << "level " << i + 1;
+      EXPECT_EQ(blocks[i]->CommandID, i < c.deepestBlock ? 1 : 0) << "block " << i + 1;
+    }
+  }
+}
+
 }  // namespace

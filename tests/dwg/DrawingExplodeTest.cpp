@@ -78,6 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ScaledCircleCase{"WiderThanHigh", 2, 1, kStructIdDwgEntityEllipse, 2, 0.5},
                     // The longer axis is the major one.
                     ScaledCircleCase{"HigherThanWide", 1, 4, kStructIdDwgEntityEllipse, 4, 0.25},
+                    // The radii may differ by a ten-thousandth of the smaller one.
+                    ScaledCircleCase{"WithinToleranceHigher", 1, 1.00009, kStructIdDwgEntityCircle, 1, 0},
+                    ScaledCircleCase{"WithinToleranceLower", 1, 0.99991, kStructIdDwgEntityCircle, 1, 0},
+                    ScaledCircleCase{"BeyondToleranceLower", 1, 0.9999, kStructIdDwgEntityEllipse, 1, 0.9999},
+                    ScaledCircleCase{"BeyondToleranceHigher", 1, 1.00011, kStructIdDwgEntityEllipse, 1.00011,
+                                     1 / 1.00011},
                     ScaledCircleCase{"NoWidth", 0, 1, 0, 0, 0}, ScaledCircleCase{"NoHeight", 1, 0, 0, 0, 0}),
     [](const testing::TestParamInfo<ScaledCircleCase>& info) { return std::string(info.param.Name); });
 

@@ -185,6 +185,14 @@ TEST_F(SinkTest, ANamedLineTypeIsTakenWithItsScale) {
   attributes_.LineTypeScale = 250;
   context_.PrimitiveKind = kPrimitiveCircle;
   EXPECT_EQ(Sink()->Attribs.LineTypeScale, 1.0f);
+  // A scale value that is not positive leaves the parent's scale alone.
+  for (int32_t value : {0, -250}) {
+    SCOPED_TRACE(value);
+    attributes_.LineTypeScale = value;
+    context_.PrimitiveKind = kPrimitiveCircle;
+    EXPECT_EQ(Sink()->Attribs.LineTypeScale, 4.0f);
+  }
+  attributes_.LineTypeScale = 250;
 
   // A name that is no standard line type leaves the current one.
   std::u16string fence = u"FENCE";
