@@ -151,6 +151,66 @@ TEST_F(ArcHalvesRoundCentreTest, CloseEndsAndMissingInput) {
   EXPECT_NEAR(std::atan2(second_.LastVertex->y, second_.LastVertex->x), -std::numbers::pi / 4, 1e-9);
 }
 
+
+
+// The gap limits are exclusive: a gap of exactly 0.0001 is not "nothing to
+// do" and one of exactly 0.01 is closed by arcs; a turning direction of
+// exactly 0.0001 is taken as given.
+TEST_F(ArcHalvesRoundCentreTest, GapAndTurnLimitsAreExclusive) {
+  struct GapCase {
+    const char* name;
+    double gap;
+    int32_t firstCount;  // vertices on the first line afterwards
+  };
+  const GapCase gaps[] = {
+      {"just under 0.0001: nothing", 0.0000999, 0},
+      {"exactly 0.0001: the second line's end", 0.0001, 1},
+      {"just under 0.01: the second line's end", 0.0099, 1},
+      {"exactly 0.01: the arc's halves", 0.01, 2},
+  };
+  // C off the gap so that the arcs are short: P at 225 degrees from C.
+  const sPoint C{5, 5, 0};
+  const sPoint P{0, 0, 0};
+  for (const GapCase& c : gaps) {
+    SCOPED_TRACE(c.name);
+    sPLine::Drop(&first_);
+    sPLine::Drop(&second_);
+    second_.Add(7.0, 8.0, 9.0);
+    const sPoint Q{c.gap, 0, 0};
+    ASSERT_TRUE(AppendArcHalvesRoundCentre(junction_.get(), &first_, &second_, &P, &Q, &C, 0.0));
+    ASSERT_EQ(Count(first_), c.firstCount);
+    if (c.firstCount == 1) {
+      EXPECT_EQ(first_.LastVertex->x, 7.0);
+      EXPECT_EQ(first_.LastVertex->y, 8.0);
+      EXPECT_EQ(Count(second_), 1);
+    }
+    if (c.firstCount == 2) {
+      // Half the 0.0573 degree sweep clockwise from P at the mean radius
+      // (7.0711 + 7.0640) / 2: (0, 0.005) to a micrometre.
+      EXPECT_NEAR(first_.LastVertex->x, 0.0, 1e-5);
+      EXPECT_NEAR(first_.LastVertex->y, 0.005, 1e-5);
+      EXPECT_NEAR(second_.LastVertex->x, 0.0, 1e-5);
+      EXPECT_NEAR(second_.LastVertex->y, 0.005, 1e-5);
+    }
+  }
+
+  struct TurnCase {
+    double t;
+    double middleDegrees;  // P at 0, Q at 90 degrees round C, 10 m out
+  };
+  const TurnCase turns[] = {{0.0001, 0.0001 * 45}, {-0.0001, -0.0001 * 45}, {0.0000999, -45}};
+  const sPoint C0{0, 0, 0};
+  const sPoint P0{10 * kMetre, 0, 0};
+  const sPoint Q0{0, 10 * kMetre, 0};
+  for (const TurnCase& c : turns) {
+    SCOPED_TRACE(c.t);
+    sPLine::Drop(&first_);
+    ASSERT_TRUE(AppendArcHalvesRoundCentre(junction_.get(), &first_, nullptr, &P0, &Q0, &C0, c.t));
+    EXPECT_NEAR(std::atan2(first_.LastVertex->y, first_.LastVertex->x), c.middleDegrees * std::numbers::pi / 180,
+                1e-12);
+  }
+}
+
 }  // namespace
 
 }  // namespace jtn_arc_halves_round_centre_test

@@ -208,6 +208,42 @@ void FastestPathChecksTest::BadExits() {
   EXPECT_FALSE(run(record.ExitArm));
   exit->ArmAngle = kept;
   EXPECT_TRUE(run(record.ExitArm));
+
+  // Each band of angles includes its upper limit: 45 degrees measures
+  // nothing, 135 degrees is still a 90 degree turn and 225 degrees still a
+  // through movement; a billionth of a degree more moves to the next band.
+  struct Band {
+    double degrees;
+    std::set<int32_t> kinds;
+  };
+  const Band bands[] = {{45, {}},           {45 + 1e-9, {1, 3, 5}}, {135, {1, 3, 5}},
+                        {135 + 1e-9, {1, 2, 3}}, {225, {1, 2, 3}}, {225 + 1e-9, {1, 3, 4}}};
+  const JunctionArmFastestLineMinRadius* through = nullptr;
+  for (const JunctionArmFastestLineMinRadius& r : arm->FastestLines)
+    if (!through && sPLine::IsALine(&r.Path) && std::lround(SweepDegrees(arm, r)) == 180) through = &r;
+  ASSERT_NE(through, nullptr);
+  JunctionArm* away = junction->ArmTable[through->ExitArm].Arm;
+  const double awayAngle = away->ArmAngle;
+  double base = 0;
+  CompareArmAngle(junction, arm, away, &base);
+  for (const Band& band : bands) {
+    SCOPED_TRACE(band.degrees);
+    const double want = band.degrees * kDegree;
+    double sweep = 0;
+    // Turn the exit arm so that the sweep becomes the band's angle, whichever
+    // way round the driving direction runs.
+    for (const double sign : {1.0, -1.0}) {
+      away->ArmAngle = awayAngle + sign * (base - want);
+      CompareArmAngle(junction, arm, away, &sweep);
+      if (std::fabs(sweep - want) < 1e-12) break;
+    }
+    ASSERT_NEAR(sweep, want, 1e-12);
+    JunctionArmPathRadius work[kArmPathRecords] = {};
+    for (JunctionArmPathRadius& slot : work) slot.Active = 1;
+    EXPECT_EQ(CalculateFastestPathArc(junction, arm, through, through->ExitArm, L, work), !band.kinds.empty());
+    EXPECT_EQ(Found(work), band.kinds);
+  }
+  away->ArmAngle = awayAngle;
   JunctionArmPathRadius work[kArmPathRecords] = {};
   EXPECT_FALSE(CalculateFastestPathArc(nullptr, arm, &record, record.ExitArm, L, work));
   EXPECT_FALSE(CalculateFastestPathArc(junction, arm, &record, record.ExitArm, L, nullptr));
@@ -349,6 +385,50 @@ void FastestPathChecksTest::RadiusLimits() {
   standard_->VehiclePaths.Turn90Radius = DesignStandardsValue{};
   junction->FastestLine.RadiusCalculationLength = 10 * m;
 
+  // A radius equal to its limit is not reported; a micrometre inside it is.
+  // The governing line of every arm at exactly 30 m: the stored 30,000,000
+  // micrometres in drawing units.
+  std::vector<double> radii;
+  const double thirty = 30000000.0 * CorvaldCadEntity::LengthScale(junction);
+  for (int32_t i = 0; i < GetArmCount(junction); ++i)
+    for (JunctionArmFastestLineMinRadius& record : junction->ArmTable[i].Arm->FastestLines) {
+      radii.push_back(record.MinRadius);
+      record.MinRadius = thirty;
+    }
+  struct Governing {
+    const char* name;
+    DesignStandardsValue limit;
+    int32_t type;  // 0: nothing reported
+    double shown;  // the limit in metres
+  };
+  const Governing governing[] = {
+      {"minimum equal", {kValueMinimumSet, 30000000, 0, 0}, 0, 0},
+      {"minimum a micrometre above", {kValueMinimumSet, 30000001, 0, 0}, 30, 30.000001},
+      {"maximum equal", {kValueMaximumSet, 0, 30000000, 0}, 0, 0},
+      {"maximum a micrometre below", {kValueMaximumSet, 0, 29999999, 0}, 33, 29.999999},
+  };
+  for (const Governing& g : governing) {
+    SCOPED_TRACE(g.name);
+    standard_->VehiclePaths.FastestLineRadius = g.limit;
+    ClearWarnings();
+    ASSERT_TRUE(CheckFastestPaths(junction, standard_.get()));
+    std::set<int32_t> arms;
+    for (const WarningSymbol* w : Warnings(junction)) {
+      if (w->TestID != 115) continue;
+      arms.insert(w->CustomID1);
+      EXPECT_EQ(w->Type, g.type);
+      EXPECT_EQ(w->MinMax, g.type == 30 ? -1 : 1);
+      EXPECT_NEAR(w->ActualValue, 30, 1e-9);
+      EXPECT_NEAR(w->TestValue, g.shown, 1e-9);
+    }
+    EXPECT_EQ(arms.size(), g.type == 0 ? 0u : static_cast<size_t>(GetArmCount(junction)));
+  }
+  standard_->VehiclePaths.FastestLineRadius = DesignStandardsValue{};
+  size_t next = 0;
+  for (int32_t i = 0; i < GetArmCount(junction); ++i)
+    for (JunctionArmFastestLineMinRadius& record : junction->ArmTable[i].Arm->FastestLines)
+      record.MinRadius = radii[next++];
+
   EXPECT_FALSE(CheckFastestPaths(nullptr, standard_.get()));
   EXPECT_FALSE(CheckFastestPaths(junction, nullptr));
 }
@@ -428,6 +508,82 @@ void FastestPathChecksTest::LibraryUnits() {
   const auto metres = findings(u"m");
   EXPECT_FALSE(metres.empty());
   EXPECT_EQ(findings(u"ft"), metres);
+}
+
+
+// With six arms each arm has two movements of each turn: the check keeps
+// the last 90 degree and the last 270 degree movement in the arm's order of
+// fastest lines.
+TEST_F(FastestPathChecksTest, TheLastTurnOfEachKindIsChecked) {
+  Junction* junction = Calculated({0, 60, 120, 180, 240, 300});
+  ASSERT_NE(junction, nullptr);
+  const double m = CorvaldCadEntity::_1m(junction);
+  JunctionArm* arm = junction->ArmTable[0].Arm;
+  struct Turn {
+    int32_t kind;
+    int16_t test;
+    DesignStandardsValue DesignStandard_JunctionVehiclePaths::*limit;
+  };
+  for (const Turn& turn : {Turn{kPathArcTurn90, 112, &DesignStandard_JunctionVehiclePaths::Turn90Radius},
+                           Turn{kPathArcTurn270, 114, &DesignStandard_JunctionVehiclePaths::Turn270Radius}}) {
+    SCOPED_TRACE(turn.test);
+    std::vector<double> radii;
+    for (const JunctionArmFastestLineMinRadius& record : arm->FastestLines) {
+      if (!sPLine::IsALine(&record.Path)) continue;
+      JunctionArmPathRadius work[kPathArcSlots] = {};
+      for (JunctionArmPathRadius& slot : work) slot.Active = 1;
+      if (CalculateFastestPathArc(junction, arm, &record, record.ExitArm, 10 * m, work) && work[turn.kind].Active)
+        radii.push_back(work[turn.kind].Radius);
+    }
+    ASSERT_EQ(radii.size(), 2u);
+    ASSERT_GT(std::fabs(radii[0] - radii[1]), 1e-3 * m);
+    standard_->VehiclePaths.*turn.limit = DesignStandardsValue{kValueMinimumSet, 1000000000, 0, 0};
+    ClearWarnings();
+    ASSERT_TRUE(CheckFastestPaths(junction, standard_.get()));
+    const WarningSymbol* found = nullptr;
+    for (const WarningSymbol* w : Warnings(junction))
+      if (w->TestID == turn.test && w->CustomID1 == arm->ArmIndex) found = w;
+    ASSERT_NE(found, nullptr);
+    EXPECT_NEAR(found->ActualValue, radii[1] / m, 1e-9);
+    standard_->VehiclePaths.*turn.limit = DesignStandardsValue{};
+  }
+}
+
+
+// With seven arms each arm has two through movements: entry, circulating
+// and exit radii all come from the first of them.
+TEST_F(FastestPathChecksTest, TheFirstThroughMovementGivesEntryCirculatingAndExitRadii) {
+  std::vector<double> degrees;
+  for (int32_t i = 0; i < 7; ++i) degrees.push_back(i * 360.0 / 7);
+  Junction* junction = Calculated(degrees);
+  ASSERT_NE(junction, nullptr);
+  const double m = CorvaldCadEntity::_1m(junction);
+  JunctionArm* arm = junction->ArmTable[0].Arm;
+  std::vector<std::vector<double>> through;  // entry, circulating, exit radius of each
+  for (const JunctionArmFastestLineMinRadius& record : arm->FastestLines) {
+    if (!sPLine::IsALine(&record.Path)) continue;
+    JunctionArmPathRadius work[kPathArcSlots] = {};
+    for (JunctionArmPathRadius& slot : work) slot.Active = 1;
+    if (CalculateFastestPathArc(junction, arm, &record, record.ExitArm, 10 * m, work) &&
+        work[kPathArcCirculating].Active)
+      through.push_back({work[kPathArcEntry].Radius, work[kPathArcCirculating].Radius, work[kPathArcExit].Radius});
+  }
+  ASSERT_EQ(through.size(), 2u);
+  ASSERT_GT(std::fabs(through[0][1] - through[1][1]), 1e-3 * m);
+  DesignStandard_JunctionVehiclePaths& limits = standard_->VehiclePaths;
+  const DesignStandardsValue huge{kValueMinimumSet, 1000000000, 0, 0};
+  limits.EntryTurnRadius = limits.Turn180Radius = limits.ExitTurnRadius = huge;
+  ClearWarnings();
+  ASSERT_TRUE(CheckFastestPaths(junction, standard_.get()));
+  const std::pair<int16_t, double> expected[] = {{110, through[0][0]}, {113, through[0][1]}, {111, through[0][2]}};
+  for (const auto& [test, radius] : expected) {
+    SCOPED_TRACE(test);
+    const WarningSymbol* found = nullptr;
+    for (const WarningSymbol* w : Warnings(junction))
+      if (w->TestID == test && w->CustomID1 == arm->ArmIndex) found = w;
+    ASSERT_NE(found, nullptr);
+    EXPECT_NEAR(found->ActualValue, radius / m, 1e-9);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -600,6 +756,57 @@ TEST_F(DesignVehicleChecksTest, AVehicleThatCannotTurnInsideNeedsItsSweptRadiusA
   EXPECT_EQ(longer->Type, 30);
   EXPECT_NEAR(longer->ActualValue, 25.5, 1e-9);
   EXPECT_NEAR(longer->TestValue, std::sqrt(1285.0) + 0.5, 1e-9);
+}
+
+
+
+TEST_F(DesignVehicleChecksTest, TheRoadWidthIsShortOnlyWhenTheSweptInnerRadiusFallsInsideTheIsland) {
+  // One lane, kerb offset and clearance 0.5 m: the island and the lane are
+  // sized so that Ro stays 25.5 m, a = 25 m sweeps in to 12 m (see above) and
+  // b = 0.5 m + half the island.
+  struct Case {
+    double island;  // metres
+    bool reported;
+  };
+  for (const Case& c : {Case{23.0, false}, Case{23.000002, true}, Case{22.999998, false}}) {
+    SCOPED_TRACE(c.island);
+    Junction* junction = Roundabout({25.0 - c.island / 2 - 2.0});
+    ASSERT_NE(junction, nullptr);
+    AsRoundabout(junction)->CentreIslandDiameter = c.island * 1e6;
+    junction->Flags |= kVehiclesOn;
+    Vehicle(u"Wide", kEnabled, 12, 6);
+    ASSERT_NEAR(CalculateInscribedRadius(junction), 25.5e6, 1e-3);
+    EXPECT_FALSE(CheckDesignVehicles(junction));
+    EXPECT_EQ(Find(102, u"Wide"), nullptr);
+    const WarningSymbol* road = Find(100, u"Wide");
+    EXPECT_EQ(road != nullptr, c.reported);
+    if (road) {
+      EXPECT_NEAR(road->ActualValue, 25.5 - c.island / 2, 1e-9);  // Ro - Ri
+      EXPECT_NEAR(road->TestValue, 2 * 0.5 + (25 - 12), 1e-9);     // 2C + (a - i)
+    }
+  }
+}
+
+
+TEST_F(DesignVehicleChecksTest, TheFirstLaneIsHeldToTheIslandAndClearanceNotToItsInnerEdge) {
+  // Island 30 m, apron 2 m, lanes of 4 m: lane 1 runs from 17 m to 21 m.
+  // A vehicle 3 m wide with 7 m from rear axle to front sweeps in from
+  // a = 21 - 0.3 to sqrt(20.7^2 - 49) - 3 = 16.48 m: outside the limit 15.5 m
+  // (island radius and clearance) though inside the lane's edge, and its
+  // outer radius round 15.5 m, sqrt(18.5^2 + 49) = 19.78 m, stays within a:
+  // lane 1 is wide enough. Lane 2 (21 m to 25 m): a = 24.7 m sweeps in to
+  // 20.69 m, inside 21 + 0.3.
+  Junction* junction = Roundabout({4, 4});
+  ASSERT_NE(junction, nullptr);
+  junction->Flags |= kVehiclesOn;
+  Vehicle(u"Van", kEnabled, 3, 6);
+  EXPECT_FALSE(CheckDesignVehicles(junction));
+  using F = std::tuple<int32_t, std::u16string, int32_t>;
+  EXPECT_EQ(Findings(), (std::multiset<F>{{101, u"Van", 2}}));
+  const WarningSymbol* lane = Find(101, u"Van");
+  ASSERT_NE(lane, nullptr);
+  EXPECT_NEAR(lane->ActualValue, 4.0, 1e-9);
+  EXPECT_NEAR(lane->TestValue, 24.7 - (std::sqrt(24.7 * 24.7 - 49) - 3) + 0.3 + 0.3, 1e-9);
 }
 
 }  // namespace

@@ -2349,6 +2349,66 @@ TEST_F(RoadSurfaceTest, TheInnerLineRunsStraightToTheJointUnlessAPointOfIntersec
     }
   }
   EXPECT_TRUE(Pending(j).empty());
+  e.EntryElevationAdjustmentOffset = 0;
+
+  // The exit side likewise, forwards from the joint to the exit's merge
+  // vertex; an offset of exactly 0.1 mm asks for no point.
+  e.ExitElevationAdjustment = 0.4 * m;
+  for (const Case& c : {Case{"exit 0.1 mm", 0.1 * mm, false}, Case{"exit 0.2 mm", 0.2 * mm, true},
+                        Case{"exit 20 m", 20 * m, true}}) {
+    SCOPED_TRACE(c.Name);
+    e.ExitElevationAdjustmentOffset = c.Offset;
+    sPLine& L = s.ConstructionElevatedSlipLaneInnerLine;
+    ASSERT_TRUE(BuildSlipLaneInnerLineLevels(j, A, B, &s.ConstructionElevatedOuterETW, &L));
+    const sPLineVertex* J = VertexNear(L, joint);
+    EXPECT_NEAR(J->z, h + 0.3 * m, 1e-9 * m);
+    const sPLineVertex* merge = VertexNear(L, B->Exit.CalculatedLines.SLPointMerge);
+    int32_t breaks = 0;
+    const sPLineVertex* pvi = nullptr;
+    for (const sPLineVertex* v = J->Next; v && v->Next && v != merge; v = v->Next) {
+      const double g1 = (v->Next->z - v->z) / (v->Next->Station - v->Station);
+      const double g0 = (v->z - v->Previous->z) / (v->Station - v->Previous->Station);
+      if (std::fabs(g1 - g0) > 1e-9) {
+        ++breaks;
+        pvi = v;
+      }
+    }
+    EXPECT_EQ(breaks, c.Pvi ? 1 : 0);
+    if (c.Pvi) {
+      ASSERT_TRUE(pvi);
+      EXPECT_NEAR(pvi->Station - J->Station, c.Offset, 0.01 * mm);
+      EXPECT_NEAR(pvi->z, h + 0.4 * m, 1e-9 * m);
+    }
+  }
+  EXPECT_TRUE(Pending(j).empty());
+
+  // Points that do not fit before the merge vertices are dropped with a
+  // finding each: the entry's in the slip-lane arm's name at its SLPointTE,
+  // the exit's in the next arm's name at that arm's exit SLPointTE; the
+  // line itself is still levelled.
+  e.EntryElevationAdjustmentOffset = 500 * m;
+  e.ExitElevationAdjustmentOffset = 500 * m;
+  EXPECT_TRUE(BuildSlipLaneInnerLineLevels(j, A, B, &s.ConstructionElevatedOuterETW,
+                                           &s.ConstructionElevatedSlipLaneInnerLine));
+  const std::vector<const WarningSymbol*> w = Pending(j);
+  ASSERT_EQ(w.size(), 2u);
+  const struct {
+    int32_t Test;
+    const JunctionArm* Arm;
+    const sPoint* At;
+  } expected[] = {{kTestSlipLaneEntryPvi, A, &A->Entry.CalculatedLines.SLPointTE},
+                  {kTestSlipLaneExitPvi, B, &B->Exit.CalculatedLines.SLPointTE}};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(w[i]->TestID, expected[i].Test);
+    EXPECT_EQ(w[i]->Type, 0);
+    EXPECT_EQ(w[i]->CustomID1, expected[i].Arm->ArmIndex);
+    EXPECT_EQ(std::u16string(sCharPtr(w[i]->EntityName)), std::u16string(sCharPtr(expected[i].Arm->Name)));
+    EXPECT_NEAR(w[i]->Location.x, expected[i].At->x, 1e-6 * mm);
+    EXPECT_NEAR(w[i]->Location.y, expected[i].At->y, 1e-6 * mm);
+  }
+  e.EntryElevationAdjustmentOffset = 0;
+  e.ExitElevationAdjustmentOffset = 0;
 }
 
 TEST_F(RoadSurfaceTest, TransitionsThatUseUpTheSpaceExactlyAreRefused) {
@@ -2406,6 +2466,14 @@ TEST_F(RoadSurfaceTest, TransitionsThatUseUpTheSpaceExactlyAreRefused) {
         EXPECT_EQ(x->CustomID1, A->ArmIndex);
         EXPECT_EQ(std::u16string(sCharPtr(x->EntityName)), std::u16string(sCharPtr(A->Name)));
       }
+      // The nearside finding lies beside the slip lane's start, twice its
+      // width farther from the centre than the entry's SLPointAC, at level 0.
+      const sPoint& ac = A->Entry.CalculatedLines.SLPointAC;
+      const double d = std::hypot(ac.x - j->Location.x, ac.y - j->Location.y);
+      const double away = 2 * SlipLaneWidth(A);
+      EXPECT_NEAR(w[1]->Location.x, ac.x + (ac.x - j->Location.x) / d * away, 1e-6 * mm);
+      EXPECT_NEAR(w[1]->Location.y, ac.y + (ac.y - j->Location.y) / d * away, 1e-6 * mm);
+      EXPECT_EQ(w[1]->Location.z, 0);
     }
     // The kerb never reports its transitions, only itself.
     DropWarningSymbolList(&AsRoundabout(j)->UnfiledWarnings);
@@ -2421,6 +2489,44 @@ TEST_F(RoadSurfaceTest, TransitionsThatUseUpTheSpaceExactlyAreRefused) {
     }
   }
 
+  e.EntryTranstionDistance = e.EntryCurveTranstionDistance = 5 * M(j);
+
+  // The exit half's twin: the space between its curve and merge vertices,
+  // its finding 283 in the exit arm's name at the curve vertex.
+  ASSERT_TRUE(JoinsPLinesAtEnds(&A->Entry.CalculatedLines.SlipLaneOuterDefinitionLine,
+                                &B->Exit.CalculatedLines.SlipLaneOuterDefinitionLine, 10 * mm, &K, &J));
+  AssignVertexChainages(&K);
+  sPLineVertex* M2 = nullptr;
+  sPLineVertex* C2 = nullptr;
+  ASSERT_TRUE(FindSlipLaneMergeVertex(j, B, false, inner, &K, &M2));
+  ASSERT_TRUE(FindSlipLaneCurveVertex(j, B, false, inner, &K, &C2));
+  const double exitSpace = M2->Station - C2->Station;
+  const sPoint c2 = C2->Point;
+  ASSERT_GT(exitSpace, 10 * mm);
+  sPLine::Drop(&K);
+  for (const Case& c : {Case{"exit: exactly the space", exitSpace, false}, Case{"exit: 1 mm less", exitSpace - mm, true}}) {
+    SCOPED_TRACE(c.Name);
+    e.ExitTranstionDistance = c.Sum / 2;
+    e.ExitCurveTranstionDistance = c.Sum / 2;
+    DropWarningSymbolList(&AsRoundabout(j)->UnfiledWarnings);
+    EXPECT_EQ(BuildSlipLaneOuterLineLevels(j, A, B, &s.ConstructionElevatedAlignment, inner,
+                                           &s.ConstructionElevatedSlipLaneOuterLine),
+              c.Levelled);
+    const std::vector<const WarningSymbol*> w = Pending(j);
+    if (c.Levelled) {
+      EXPECT_TRUE(w.empty());
+      continue;
+    }
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_EQ(w[0]->TestID, kTestSlipLaneExitTransitions);
+    EXPECT_EQ(w[0]->CustomID1, B->ArmIndex);
+    EXPECT_EQ(std::u16string(sCharPtr(w[0]->EntityName)), std::u16string(sCharPtr(B->Name)));
+    EXPECT_NEAR(Distance2D(&w[0]->Location, &c2), 0, 1e-6 * mm);
+    EXPECT_EQ(w[1]->TestID, kTestSlipLaneNearsideLevels);
+    EXPECT_EQ(w[1]->CustomID1, A->ArmIndex);
+  }
+  e.ExitTranstionDistance = e.ExitCurveTranstionDistance = 5 * M(j);
+
   // The level vertices the grips stand on.
   e.EntryTranstionDistance = 4 * M(j);
   A->SlipLane.Elevations.ExitCurveTranstionDistance = 3 * M(j);
@@ -2433,7 +2539,7 @@ TEST_F(RoadSurfaceTest, TransitionsThatUseUpTheSpaceExactlyAreRefused) {
   ASSERT_TRUE(FindSlipLaneMergeVertex(j, A, true, inner, &line, &M1));
   EXPECT_NEAR(entryVertex->Station - M1->Station, 4 * M(j), 0.1 * mm);
   ASSERT_TRUE(ApplySlipLaneKerbLevelsExit(j, B, inner, &line, &exitVertex));
-  sPLineVertex* C2 = nullptr;
+  C2 = nullptr;
   ASSERT_TRUE(FindSlipLaneCurveVertex(j, B, false, inner, &line, &C2));
   EXPECT_NEAR(exitVertex->Station - C2->Station, 3 * M(j), 0.1 * mm);
   sPLine::Drop(&line);
@@ -2497,6 +2603,94 @@ TEST_F(RoadSurfaceTest, TransitionGripsAndKerbTicksStandOnTheLevelVerticesOfBoth
       EXPECT_GT(Distance2D(&tick[0], &tick[1]), 1 * mm);
     }
   }
+}
+
+// Across the outer line the level falls by the slope of its stretch: from
+// the centre line by the arm's crown slope beside each arm, from the inner
+// line elsewhere, changing linearly by chainage over each transition: the
+// crown slope to the region slope over the merge transition, the region
+// slope to the curve slope over the curve transition, and the curve slope to
+// the middle slope between the curve vertex and the joint. Every slope of the
+// two halves differs, so a slope taken from the wrong field shows.
+TEST_F(RoadSurfaceTest, TheOuterLineFallsByTheSlopeOfEachStretch) {
+  Options o;
+  o.Levels = true;
+  o.SlipLane = true;
+  o.Calculate = false;
+  o.Degrees = {0, 120, 240};
+  Junction* j = Make(o);
+  ASSERT_TRUE(j);
+  JunctionArm* A = ArmAt(j, 0);
+  JunctionArm* B = JunctionArm::GetNextExitArm(A, j);
+  const double m = M(j), mm = CorvaldCadEntity::_1mm(j);
+  A->CrownToEntrySideCrossSlope = 0.025;
+  B->CrownToExitSideCrossSlope = 0.02;
+  JunctionArmSlipLaneElevations& e = A->SlipLane.Elevations;
+  e.EntryRegionCrossSlope = 0.04;
+  e.EntryCurveCrossSlope = 0.06;
+  e.MiddleCurveCrossSlope = 0.08;
+  e.ExitCurveCrossSlope = 0.07;
+  e.ExitRegionCrossSlope = 0.05;
+  e.EntryTranstionDistance = 5 * m;
+  e.EntryCurveTranstionDistance = 4 * m;
+  e.ExitTranstionDistance = 6 * m;
+  e.ExitCurveTranstionDistance = 3 * m;
+  ASSERT_EQ(RecalculateJunction(j, kSurfaceOnly), 1);
+  const JunctionArmSurfaceConstruction& s = A->SurfaceConstruction;
+  const sPLine& K = s.ConstructionElevatedSlipLaneOuterLine;
+  const sPLine* inner = &s.ConstructionElevatedSlipLaneInnerLine;
+  const sPLine& centre = s.ConstructionElevatedAlignment;
+  ASSERT_TRUE(sPLine::IsALine(&K));
+
+  // The merge, curve and joint vertices' chainages, found on a fresh join.
+  sPLine fresh;
+  sPLineVertex* J = nullptr;
+  ASSERT_TRUE(JoinsPLinesAtEnds(&A->Entry.CalculatedLines.SlipLaneOuterDefinitionLine,
+                                &B->Exit.CalculatedLines.SlipLaneOuterDefinitionLine, 10 * mm, &fresh, &J));
+  AssignVertexChainages(&fresh);
+  sPLineVertex *M1 = nullptr, *C1 = nullptr, *M2 = nullptr, *C2 = nullptr;
+  ASSERT_TRUE(FindSlipLaneMergeVertex(j, A, true, inner, &fresh, &M1));
+  ASSERT_TRUE(FindSlipLaneCurveVertex(j, A, true, inner, &fresh, &C1));
+  ASSERT_TRUE(FindSlipLaneMergeVertex(j, B, false, inner, &fresh, &M2));
+  ASSERT_TRUE(FindSlipLaneCurveVertex(j, B, false, inner, &fresh, &C2));
+  const double m1 = M1->Station, c1 = C1->Station, jt = J->Station, c2 = C2->Station, m2 = M2->Station;
+  sPLine::Drop(&fresh);
+  const double t1 = m1 + 5 * m, s1 = c1 - 4 * m, s2 = c2 + 3 * m, t2 = m2 - 6 * m;
+  ASSERT_TRUE(m1 < t1 && t1 < s1 && s1 < c1 && c1 < jt && jt < c2 && c2 < s2 && s2 < t2 && t2 < m2);
+  auto along = [](double from, double to, double a, double b, double at) {
+    return a + (b - a) * (at - from) / (to - from);
+  };
+  auto slope = [&](double at) {
+    if (at <= m1) return 0.025;
+    if (at <= t1) return along(m1, t1, 0.025, 0.04, at);
+    if (at <= s1) return 0.04;
+    if (at <= c1) return along(s1, c1, 0.04, 0.06, at);
+    if (at <= jt) return along(c1, jt, 0.06, 0.08, at);
+    if (at <= c2) return along(jt, c2, 0.08, 0.07, at);
+    if (at <= s2) return along(c2, s2, 0.07, 0.05, at);
+    if (at <= t2) return 0.05;
+    if (at <= m2) return along(t2, m2, 0.05, 0.02, at);
+    return 0.02;
+  };
+  const double window = 4 * SlipLaneWidth(A);
+  int32_t checked = 0;
+  for (const sPLineVertex* v = K.FirstVertex; v; v = v->Next) {
+    SCOPED_TRACE(v->Station / m);
+    sPoint foot{};
+    if (v->Station < m1 - 0.1 * mm || v->Station > m2 + 0.1 * mm) {
+      // Beside the arms the fall is from the centre line's nearest foot.
+      double d = 0;
+      MinDistanceTosPLine(&centre, &v->Point, &foot, &d, nullptr, nullptr, nullptr);
+      foot.z = LevelAtFoot(centre, v->Point);
+    } else {
+      ASSERT_TRUE(ProjectVertexOntoPolylineNear(&K, v, inner, window, true, &foot));
+    }
+    const double across = Distance2D(&foot, &v->Point);
+    ASSERT_GT(across, 1 * mm);
+    EXPECT_NEAR((foot.z - v->z) / across, slope(v->Station), 1e-6);
+    ++checked;
+  }
+  EXPECT_GT(checked, 100);
 }
 
 // ---------------------------------------------------------------------------
@@ -3084,6 +3278,7 @@ TEST_F(RoadSurfaceTest, KerbVerticesFallFromTheReferenceByAFixedOrAChangingCross
   }
   sPLine::Drop(&reference);
 }
+
 
 }  // namespace jtn_road_surface_test
 }  // namespace

@@ -453,6 +453,14 @@ TEST_F(RoundaboutDesignCheckTest, ArmFeaturesAreCheckedUnderTheirConditions) {
        },
        {425, 427, 433, 435},
        {421, 422, 423, 424, 426, 428, 429, 430, 431, 432, 434, 436, 420}},
+      {"splitter mode 1",
+       [&](Junction*, JunctionArm* a, JunctionStandard* s, double) {
+         construction(s);
+         a->SplitterCalculationMode = 1;
+         s->Arm.SplitterCalculationMode = 1;
+       },
+       {421, 422, 424, 425, 427, 429, 430, 432, 433, 435},
+       {423, 426, 428, 431, 434, 436, 420}},
       {"splitter mode 2",
        [&](Junction*, JunctionArm* a, JunctionStandard* s, double) {
          construction(s);
@@ -1185,6 +1193,115 @@ TEST_F(ArmFeatureLimitsTest, EachSlipLaneRegionCurveAndLevelValueIsComparedUnder
     EXPECT_EQ(Text(found[0]->EntityName), name) << test;
     EXPECT_EQ(Text(found[0]->EntitySubName1), u"Slip Lane") << test;
   }
+}
+
+
+
+// Each island value comes from its own kerb or corner and is shown at its
+// own corner: the entry kerb's at the entry corner, the exit kerb's at the
+// exit corner, the roundel-end kerb's and the length at the nose corner
+// ("Centre1" in the filed island), the crossing's at its first point. The
+// crossing faults go by priority: a failed crossing hides the others, a
+// dividing one the distance and refuge faults.
+TEST_F(RoundaboutDesignCheckTest, IslandValuesAndFaultsComeFromTheirOwnKerbsAndCorners) {
+  ASSERT_NE(Calculated(), nullptr);
+  JunctionArm* east = ArmById(kEast);
+  JunctionStandard* S = standard_.get();
+  Min(S->SplitterIsland.Length, kHuge);
+  for (auto& kerb : S->IslandKerbs)
+    for (DesignStandardsValue* v : {&kerb.Radius, &kerb.StartOffset, &kerb.EndOffset, &kerb.FilletRadius})
+      Min(*v, kHuge);
+  auto& c = S->IslandCrossings[0];
+  for (DesignStandardsValue* v : {&c.RefugeWidth, &c.CurbOffset, &c.EntryCornerRadius, &c.InternalCornerRadius,
+                                  &c.ExternalCornerRadius})
+    Min(*v, kHuge);
+  JunctionArmSplitterIsland& I = east->SplitterIsland;
+  east->Flags |= 0xC;  // island and crossings
+  I.Flags |= 0x1C;     // all three kerbs shaped
+  I.IslandLength = 1 * m_;
+  I.EntryKerb.Radius = 2 * m_;
+  I.ExitKerb.Radius = 3 * m_;
+  I.ICDKerb.Radius = 4 * m_;
+  // Corner k: OffsetA 1k1, OffsetB 1k2, fillet 1k3 (metres), centre at x = 100 + k m.
+  for (int32_t k = 0; k < 4; ++k) {
+    I.Corners[k].OffsetA = (11 + 10 * k) * m_;
+    I.Corners[k].OffsetB = (12 + 10 * k) * m_;
+    I.Corners[k].FilletRadius = (13 + 10 * k) * m_;
+    I.Corners[k].Centre = sPoint{(100.0 + k) * m_, 0, 0};
+  }
+  I.Crossing.Type = 3;
+  I.Crossing.Flags = 0;
+  I.Crossing.KerbOffset = 5 * m_;
+  I.Crossing.EntryCornerRadius = 6 * m_;
+  I.Crossing.RefugeWidth = 7 * m_;
+  I.Crossing.InternalCornerRadius = 8 * m_;
+  I.Crossing.ExternalCornerRadius = 9 * m_;
+  I.Crossing.IntersectPoints[0] = sPoint{200 * m_, 0, 0};
+  Check();
+  const sPoint entryCorner{100 * m_, 0, 0}, exitCorner{101 * m_, 0, 0}, nose{102 * m_, 0, 0},
+      crossing{200 * m_, 0, 0};
+  const struct {
+    int16_t test;
+    double metres;
+    const sPoint* at;
+  } values[] = {
+      {93, 1, &nose},         {208, 2, &entryCorner},  {209, 11, &entryCorner}, {210, 32, &entryCorner},
+      {217, 13, &entryCorner}, {211, 3, &exitCorner},  {212, 22, &exitCorner},  {213, 31, &exitCorner},
+      {218, 23, &exitCorner}, {214, 4, &nose},         {215, 12, &nose},        {216, 21, &nose},
+      {219, 33, &nose},       {95, 5, &entryCorner},   {198, 6, &crossing},     {94, 7, &crossing},
+      {199, 8, &crossing},    {200, 9, &crossing},
+  };
+  for (const auto& v : values) {
+    SCOPED_TRACE(v.test);
+    const auto found = Of(v.test, kEast);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NEAR(found[0]->ActualValue, v.metres, 1e-9);
+    EXPECT_TRUE(At(found[0], *v.at, 1e-6 * m_));
+  }
+
+  const sPoint& ip = east->IntersectPoint;
+  const sPoint& exitA = east->Exit.IntersectPoints.PointA;
+  struct Faults {
+    const char* name;
+    int32_t type;
+    int32_t flags;
+    std::vector<std::pair<int16_t, const sPoint*>> raised;
+  };
+  const std::vector<std::pair<int16_t, const sPoint*>> island = {{90, &exitA}, {91, &exitA}, {92, &nose}};
+  auto with = [&](std::vector<std::pair<int16_t, const sPoint*>> more) {
+    more.insert(more.begin(), island.begin(), island.end());
+    return more;
+  };
+  const Faults cases[] = {
+      {"a failed crossing hides the rest", 3, 0x2 | 0x400 | 0x100 | 0x200 | 0x4, with({{96, &ip}})},
+      {"a dividing crossing hides distances and refuge", 3, 0x400 | 0x100 | 0x200 | 0x4, with({{201, &ip}})},
+      {"distances and a refuge fault", 3, 0x100 | 0x200 | 0x4, with({{97, &crossing}, {98, &ip}, {99, &ip}})},
+      {"a refuge fault needs a refuge", 1, 0x100 | 0x4, with({{98, &ip}})},
+      {"no crossing", 0, 0x2, with({})},
+  };
+  for (const Faults& f : cases) {
+    SCOPED_TRACE(f.name);
+    I.Crossing.Type = f.type;
+    I.Crossing.Flags = f.flags;
+    I.Flags |= 0x400 | 0x800 | 0x1000;
+    Check();
+    std::set<int16_t> raised;
+    for (int16_t test : {90, 91, 92, 96, 97, 98, 99, 201})
+      if (!Of(test, kEast).empty()) raised.insert(test);
+    std::set<int16_t> expected;
+    for (const auto& [test, at] : f.raised) {
+      expected.insert(test);
+      const auto found = Of(test, kEast);
+      if (found.empty()) continue;
+      EXPECT_EQ(found[0]->Type, 0) << test;
+      EXPECT_TRUE(At(found[0], *at, 1e-6 * m_)) << test;
+    }
+    EXPECT_EQ(raised, expected);
+  }
+  // An arm without an entry gets none of the island faults.
+  east->Flags |= 0x400;
+  Check();
+  for (int16_t test : {90, 91, 92, 96}) EXPECT_TRUE(Of(test, kEast).empty()) << test;
 }
 
 }  // namespace
