@@ -652,6 +652,22 @@ TEST_F(SightLinesTest, AFailedCalculationLeavesTheCurrentRecordEmptyAndNotCalcul
   }
 }
 
+// The previous entry's line of sight leaves its object facing 0 and shows it
+// as a circle only when the rule asks for one.
+TEST_F(SightLinesTest, ThePreviousEntrysObjectFacesNoWayAndIsACircleOnlyWhenAsked) {
+  ASSERT_TRUE(MakeJunction());
+  for (int32_t symbol : {1, 2}) {
+    SCOPED_TRACE(symbol);
+    DesignStandard_Visibility* s = Standard(15, u"Previous entry");
+    s->Object.Symbol = symbol;
+    CorvaldVisibility* record = Record(s, kNorth);
+    record->Object.Direction = 1;
+    ASSERT_TRUE(Run(record, s, kNorth)) << record->FailureMessage;
+    EXPECT_EQ(record->Object.Direction, 0);
+    EXPECT_EQ(record->Object.Symbol, symbol == 1 ? 1 : 0);
+  }
+}
+
 TEST_F(SightLinesTest, TheWholeRingIsTheAreaWhenTheDistanceGoesRoundIt) {
   DesignStandard_Visibility* s = nullptr;
   CorvaldVisibility* record = nullptr;
