@@ -139,6 +139,33 @@ TEST_F(PositionsInJunctionTest, TheCarriagewayDistanceRunsRoundToTheNearestEntry
   }
 }
 
+// Three ring lanes of 3, 7 and 4 m beyond the island and apron (17 m): their
+// edges stand at 17, 20, 27 and 31 m. A point at 22 m lies in the second
+// lane, whose centre runs at 23.5 m; one at 28 m in the third (29 m).
+TEST_F(PositionsInJunctionTest, ARingPointTakesTheLaneBetweenItsOwnEdges) {
+  ASSERT_TRUE(Make(false, false, [](Junction* j, double m) {
+    JunctionRoundabout* r = AsRoundabout(j);
+    r->CirculatoryLanes = 3;
+    r->CirculatoryLaneWidths[0] = 3 * m;
+    r->CirculatoryLaneWidths[1] = 7 * m;
+    r->CirculatoryLaneWidths[2] = 4 * m;
+  }));
+  const double a = 45 * kPi / 180;
+  struct Case {
+    double radius;
+    int32_t lane;
+    double centre;
+  };
+  for (const Case& c : {Case{18, 0, 18.5}, Case{22, 1, 23.5}, Case{28, 2, 29}}) {
+    SCOPED_TRACE(c.radius);
+    const Found f = Find(sPoint{c.radius * m_ * std::cos(a), c.radius * m_ * std::sin(a), 0});
+    ASSERT_EQ(f.Result, 1);
+    ASSERT_EQ(f.Arm, -1);
+    EXPECT_EQ(f.Lane, c.lane);
+    EXPECT_NEAR(Radius(f.Point), c.centre * m_, 1e-6 * m_);
+  }
+}
+
 // Two arms 60 degrees apart leave a gap of well over half a turn from the
 // second arm's entry round to the first arm's exit; it is tested in four
 // sectors stepping from the second arm's entry towards the first arm's
