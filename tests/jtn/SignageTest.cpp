@@ -1921,6 +1921,11 @@ TEST_F(SignageCheckTest, APostAboveTheStandardsHeightIsOneFinding) {
   l->SignageConfig.Height = 3.5 * kMetre;
   EXPECT_EQ(CheckJunctionSignage(junction_.get(), &context_), 1);
   EXPECT_EQ(Count(152), 1);
+  // Filed under the post's arm, with no second sub id.
+  ASSERT_NE(First(152), nullptr);
+  ASSERT_NE(l->Arm, nullptr);
+  EXPECT_EQ(First(152)->CustomID1, l->Arm->ArmIndex);
+  EXPECT_EQ(First(152)->CustomID2, 0);
   l->SignageConfig.Height = 2.9 * kMetre;
   DropWarningSymbolList(&junction_->Warnings);
   EXPECT_EQ(CheckJunctionSignage(junction_.get(), &context_), 1);
