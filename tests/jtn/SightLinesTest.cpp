@@ -668,41 +668,50 @@ TEST_F(SightLinesTest, ThePreviousEntrysObjectFacesNoWayAndIsACircleOnlyWhenAske
   }
 }
 
+// A sight distance longer than the ring at the subject's radius: the ring
+// itself is the clear area, round the outside edge from one end to the
+// other 0.0005 rad apart the long way, so that it reaches across the whole
+// ring (54 m), and the object stands on the subject.
+void ExpectTheWholeRing(const CorvaldVisibility* record, const sPoint& c, double m) {
+  ASSERT_EQ(Count(record->VisibilityAreaList), 1);
+  const std::vector<sPoint> area = LinePoints(record->VisibilityAreaList);
+  ASSERT_GE(area.size(), 4u);
+  EXPECT_NEAR(Gap(area.front(), c), 27 * m, 1e-6 * m);
+  size_t inner = 0;
+  while (inner < area.size() && Gap(area[inner], c) > 20 * m) ++inner;
+  ASSERT_GT(inner, 1u);
+  ASSERT_LT(inner, area.size());
+  EXPECT_NEAR(std::fabs(NormalisedAngle(Bearing(c, area.front()) - Bearing(c, area[inner - 1]))), 0.0005, 1e-9);
+  double across = 0;
+  for (const sPoint& p : area) across = std::max(across, Gap(p, area.front()));
+  EXPECT_NEAR(across, 54 * m, 0.01 * m);
+  EXPECT_LT(Gap(record->Object.Point, record->Subject.Point), 1e-9 * m);
+}
+
 TEST_F(SightLinesTest, TheWholeRingIsTheAreaWhenTheDistanceGoesRoundIt) {
-  DesignStandard_Visibility* s = nullptr;
-  CorvaldVisibility* record = nullptr;
-  for (bool mirrored : {false, true}) {
-    SCOPED_TRACE(mirrored ? "driving on the left" : "driving on the right");
-    ASSERT_TRUE(MakeJunction(mirrored));
-    s = Standard(2);
-    s->DistanceMethod = 0;
-    s->FixedDistance = 400000000;  // 400 m, more than the ring
-    record = Record(s, 0);
-    ASSERT_TRUE(Run(record, s, 0));
-    ASSERT_EQ(Count(record->VisibilityAreaList), 1);
-    const std::vector<sPoint> area = LinePoints(record->VisibilityAreaList);
-    ASSERT_GE(area.size(), 4u);
-    const sPoint& c = junction_->Location;
-    // Round the outside edge from one end to the other, 0.0005 rad apart: the
-    // long way, so the area reaches across the whole ring.
-    EXPECT_NEAR(Gap(area.front(), c), 27 * m_, 1e-6 * m_);
-    size_t inner = 0;
-    while (inner < area.size() && Gap(area[inner], c) > 20 * m_) ++inner;
-    ASSERT_GT(inner, 1u);
-    ASSERT_LT(inner, area.size());
-    EXPECT_NEAR(std::fabs(NormalisedAngle(Bearing(c, area.front()) - Bearing(c, area[inner - 1]))), 0.0005, 1e-9);
-    double across = 0;
-    for (const sPoint& p : area) across = std::max(across, Gap(p, area.front()));
-    EXPECT_NEAR(across, 54 * m_, 0.01 * m_);
-    // The object is not left at the drawing origin.
-    EXPECT_LT(Gap(record->Object.Point, record->Subject.Point), 1e-9 * m_);
-  }
+  ASSERT_TRUE(MakeJunction());
+  DesignStandard_Visibility* s = Standard(2);
+  s->DistanceMethod = 0;
+  s->FixedDistance = 400000000;  // 400 m, more than the ring
+  CorvaldVisibility* record = Record(s, 0);
+  ASSERT_TRUE(Run(record, s, 0));
+  ExpectTheWholeRing(record, junction_->Location, m_);
   // One lane, lateral method 6: the subject at the inner edge plus e.
   s->Subject.LateralMethod = 6;
   s->Subject.LateralOffset = 1000000;
   AsRoundabout(junction_.get())->CirculatoryLanes = 1;
   ASSERT_TRUE(Run(Record(s, 0), s, 0));
   EXPECT_NEAR(Gap(record->Subject.Point, junction_->Location), 18 * m_, 1e-6 * m_);
+}
+
+TEST_F(SightLinesTest, TheWholeRingIsTheAreaWhenDrivingOnTheLeftToo) {
+  ASSERT_TRUE(MakeJunction(true));
+  DesignStandard_Visibility* s = Standard(2);
+  s->DistanceMethod = 0;
+  s->FixedDistance = 400000000;
+  CorvaldVisibility* record = Record(s, 0);
+  ASSERT_TRUE(Run(record, s, 0));
+  ExpectTheWholeRing(record, junction_->Location, m_);
 }
 
 TEST_F(SightLinesTest, TheRingSubjectStandsAtTheRadiusOfItsLateralMethod) {
