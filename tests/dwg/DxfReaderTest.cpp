@@ -253,6 +253,21 @@ TEST_F(DxfReaderTest, EntitiesSeenFromBelowAreMirroredAndOthersDropped) {
   EXPECT_TRUE(Printed(u"4 entities successfully imported.  1 unsupported entities ignored."));
 }
 
+// A light polyline is closed by bit 1 of its flags (70) and by nothing else;
+// 128 (linetype generation) leaves it open.
+TEST_F(DxfReaderTest, ALightPolylineIsClosedByTheFirstBitOfItsFlags) {
+  for (const auto& [flags, closed] : {std::pair{"1", 1}, {"0", 0}, {"129", 1}, {"128", 0}}) {
+    SCOPED_TRACE(flags);
+    DwgEntityDrawing* read = ReadText(EntitiesFile({{0, "LWPOLYLINE"}, {90, "3"}, {70, flags}, {43, "1.0"},
+                                                    {10, "0"}, {20, "0"}, {10, "1"}, {20, "0"}, {10, "1"}, {20, "1"}}));
+    ASSERT_NE(read, nullptr);
+    auto* pline = FirstOf<DwgEntityPLine>(read, kStructIdDwgEntityPLine);
+    ASSERT_NE(pline, nullptr);
+    EXPECT_EQ(pline->PLine.Closed, closed);
+    EXPECT_EQ(sPLine::Vertexes(&pline->PLine), 3);
+  }
+}
+
 TEST_F(DxfReaderTest, TheSummaryNamesWhatWasLeftOut) {
   struct Case {
     const char* name;
