@@ -32,6 +32,11 @@ TEST_F(StartupTest, CoreStartStampsTheRecordAndFillsTheSlots) {
   EXPECT_EQ(std::u16string(Settings->ModuleName), u"swpa230_DBX.dbx");
   EXPECT_EQ(std::u16string(Settings->HostDescription), u"Kovex DBX");
   EXPECT_EQ(Settings->HostVersionMain, 23);
+  EXPECT_EQ(Settings->HostVersionSub, 0);
+  EXPECT_EQ(Settings->HostProductCode, 1);
+  EXPECT_EQ(Settings->HostSDK, 3);
+  EXPECT_EQ(Settings->HostSupports3DAnimation, 1);
+  EXPECT_EQ(std::u16string(Settings->ModuleStub), u"swpa230");
   // Identification of every module through its slots.
   for (int32_t first : {747, 599, 878, 901, 992, 1260, 1336, 1368, 1486, 427})
     EXPECT_EQ(reinterpret_cast<int32_t (*)()>(*SlotCell(Settings, first))(), kSystemSize) << first;
