@@ -2299,6 +2299,19 @@ TEST_F(RoadSurfaceTest, SlipLaneLinesFallFromTheCentreLineOnlyWithSurfaceLevelsO
   }
 }
 
+// The vertices strictly between `from` and `to`, walking forwards or back,
+// where the grade (level change over station) changes by more than 1e-9.
+std::vector<const sPLineVertex*> GradeBreaks(const sPLineVertex* from, const sPLineVertex* to, bool forwards) {
+  std::vector<const sPLineVertex*> out;
+  for (const sPLineVertex* v = forwards ? from->Next : from->Previous; v && v->Next && v->Previous && v != to;
+       v = forwards ? v->Next : v->Previous) {
+    const double g1 = (v->Next->z - v->z) / (v->Next->Station - v->Station);
+    const double g0 = (v->z - v->Previous->z) / (v->Station - v->Previous->Station);
+    if (std::fabs(g1 - g0) > 1e-9) out.push_back(v);
+  }
+  return out;
+}
+
 TEST_F(RoadSurfaceTest, TheInnerLineRunsStraightToTheJointUnlessAPointOfIntersectionIsAsked) {
   Options o;
   o.Levels = true;
@@ -2331,17 +2344,9 @@ TEST_F(RoadSurfaceTest, TheInnerLineRunsStraightToTheJointUnlessAPointOfIntersec
     // Walk back from the joint to the merge vertex: the grade is one
     // throughout, or breaks once at the point 20 m before the joint.
     const sPLineVertex* merge = VertexNear(L, A->Entry.CalculatedLines.SLPointMerge);
-    int32_t breaks = 0;
-    const sPLineVertex* pvi = nullptr;
-    for (const sPLineVertex* v = J->Previous; v && v->Previous && v != merge; v = v->Previous) {
-      const double g1 = (v->Next->z - v->z) / (v->Next->Station - v->Station);
-      const double g0 = (v->z - v->Previous->z) / (v->Station - v->Previous->Station);
-      if (std::fabs(g1 - g0) > 1e-9) {
-        ++breaks;
-        pvi = v;
-      }
-    }
-    EXPECT_EQ(breaks, c.Pvi ? 1 : 0);
+    const std::vector<const sPLineVertex*> breaks = GradeBreaks(J, merge, false);
+    const sPLineVertex* pvi = breaks.empty() ? nullptr : breaks.back();
+    EXPECT_EQ(breaks.size(), c.Pvi ? 1u : 0u);
     if (c.Pvi) {
       ASSERT_TRUE(pvi);
       EXPECT_NEAR(J->Station - pvi->Station, 20 * m, 0.1 * mm);
@@ -2363,17 +2368,9 @@ TEST_F(RoadSurfaceTest, TheInnerLineRunsStraightToTheJointUnlessAPointOfIntersec
     const sPLineVertex* J = VertexNear(L, joint);
     EXPECT_NEAR(J->z, h + 0.3 * m, 1e-9 * m);
     const sPLineVertex* merge = VertexNear(L, B->Exit.CalculatedLines.SLPointMerge);
-    int32_t breaks = 0;
-    const sPLineVertex* pvi = nullptr;
-    for (const sPLineVertex* v = J->Next; v && v->Next && v != merge; v = v->Next) {
-      const double g1 = (v->Next->z - v->z) / (v->Next->Station - v->Station);
-      const double g0 = (v->z - v->Previous->z) / (v->Station - v->Previous->Station);
-      if (std::fabs(g1 - g0) > 1e-9) {
-        ++breaks;
-        pvi = v;
-      }
-    }
-    EXPECT_EQ(breaks, c.Pvi ? 1 : 0);
+    const std::vector<const sPLineVertex*> breaks = GradeBreaks(J, merge, true);
+    const sPLineVertex* pvi = breaks.empty() ? nullptr : breaks.back();
+    EXPECT_EQ(breaks.size(), c.Pvi ? 1u : 0u);
     if (c.Pvi) {
       ASSERT_TRUE(pvi);
       EXPECT_NEAR(pvi->Station - J->Station, c.Offset, 0.01 * mm);
