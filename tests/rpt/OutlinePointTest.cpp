@@ -307,19 +307,27 @@ TEST_F(OutlinePointTest, TrailerWheelsOfAPlacedBentVehicleTurnAboutTheTractorsCe
   EXPECT_LT(turns[0] * turns[1], 0);
 }
 
-TEST_F(OutlinePointTest, AckermannWheelsTurnAboutTheCentreOfTurn) {
-  PathHeader* path = Truck({{0, 1}});
-  ASSERT_NE(path, nullptr);
+// A truck standing at the origin facing along x, its steered axle 4 back
+// from the datum and the steering at atan(4/3): the centre of turn lies at
+// (0, -3), 5 from the axle's wheel at (4, 0).
+PathPoint* SteeredAtTheOrigin(PathHeader* path) {
   PathPoint* point = LastPoint(path);
   UnitLocation& l = UnitLocationsOf(point)[0];
   l.Point = {0, 0, 0};
   l.Angle = 0;
   l.EFCutInPtOffset = 0;
+  SpineUnitOf(path, 0)->EFSteeredAxleOffset = -4;
+  point->PhysicalSteeringAngle = std::atan(4.0 / 3.0);
+  return point;
+}
+
+TEST_F(OutlinePointTest, AckermannWheelsTurnAboutTheCentreOfTurn) {
+  PathHeader* path = Truck({{0, 1}});
+  ASSERT_NE(path, nullptr);
+  PathPoint* point = SteeredAtTheOrigin(path);
   SpineUnit& unit = *SpineUnitOf(path, 0);
-  unit.EFSteeredAxleOffset = -4;
   unit.FrontAxles[1].Type = -21;
   unit.FrontAxles[1].Offset.x = -4;
-  point->PhysicalSteeringAngle = std::atan(4.0 / 3.0);
   struct Case {
     double Y;
     double Expected;
@@ -340,39 +348,27 @@ TEST_F(OutlinePointTest, AckermannWheelsTurnAboutTheCentreOfTurn) {
 TEST_F(OutlinePointTest, AnEquallySpacedBogieAxleIsMeasuredFromItsFrontWheelsetAndPivot) {
   PathHeader* path = Truck({{0, 1}});
   ASSERT_NE(path, nullptr);
-  PathPoint* point = LastPoint(path);
-  UnitLocation& l = UnitLocationsOf(point)[0];
-  l.Point = {0, 0, 0};
-  l.Angle = 0;
-  l.EFCutInPtOffset = 0;
+  PathPoint* point = SteeredAtTheOrigin(path);
   SpineUnit& unit = *SpineUnitOf(path, 0);
-  unit.EFSteeredAxleOffset = -4;
   SpineAxle& axle = unit.FrontAxles[1];
   axle.Type = -30;
   axle.Offset.x = -4;
   axle.TotalBogieAxles = 3;
   axle.BogieAxleSpacing = 1;
   axle.BogiePivotOffset = 0.5;
-  point->PhysicalSteeringAngle = std::atan(4.0 / 3.0);
   EXPECT_NEAR(ElementHeading(point, 0, 1, Polar(-4, 1)), std::asin(4.5 / std::sqrt(32.0)), 1e-12);
 }
 
 TEST_F(OutlinePointTest, AWheelFurtherAsideThanItsCentreOfTurnTurnsAQuarterTurn) {
   PathHeader* path = Truck({{0, 1}});
   ASSERT_NE(path, nullptr);
-  PathPoint* point = LastPoint(path);
-  UnitLocation& l = UnitLocationsOf(point)[0];
-  l.Point = {0, 0, 0};
-  l.Angle = 0;
-  l.EFCutInPtOffset = 0;
+  PathPoint* point = SteeredAtTheOrigin(path);
   SpineUnit& unit = *SpineUnitOf(path, 0);
-  unit.EFSteeredAxleOffset = -4;
   // A pivoted axle measured from a pivot far in front of it: its lateral
   // distance exceeds its distance from the centre of turn.
   unit.FrontAxles[1].Type = -22;
   unit.FrontAxles[1].Offset.x = -4;
   unit.FrontAxlePivotOffset = -40;
-  point->PhysicalSteeringAngle = std::atan(4.0 / 3.0);
   const double heading = ElementHeading(point, 0, 1, Polar(-4, 0));
   EXPECT_TRUE(std::isfinite(heading));
   EXPECT_NEAR(heading, kHalfPi, 1e-12);
