@@ -14,6 +14,9 @@
 #include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_sChar.h"
+#include "db/DB_CommonRecords.h"
+#include "db/DB_FileReadPaths.h"
+#include "db/DB_Library.h"
 #include "db/DB_Stream.h"
 #include "db/DB_StreamJson.h"
 #include "tests/db/StreamTestSupport.h"
@@ -312,6 +315,39 @@ TEST_F(StreamPrimitivesTest, WriterWithoutBufferOrCallbacksOnlyMeasures) {
   noBackend.Status = 1;
   int32_t value = 5;
   EXPECT_EQ(ReadLongFromStream(&noBackend, u"L", &value), -1);
+}
+
+// A reader without a backend fails the text it is asked for, and the text
+// still takes what was read: nothing, so the empty text.
+TEST_F(StreamPrimitivesTest, TextsAskedOfAReaderWithoutABackendBecomeEmpty) {
+  ReadStreamDetails noBackend{};
+  noBackend.Status = 1;
+  sChar* text = nullptr;
+  CopyTosChar(__FILE__, __LINE__, &text, u"kept before");
+  EXPECT_EQ(ReadSCharFromStream(&noBackend, u"T", &text), -1);
+  EXPECT_EQ(noBackend.Status, -1);
+  EXPECT_EQ(sCharString(text), u"");
+  ReleaseMemory(text, __FILE__, __LINE__);
+}
+
+// Without a stream there is no status to return but failure: every reader
+// gives -1, never a code a caller could take for another outcome.
+TEST_F(StreamPrimitivesTest, ReadersGivenNoStreamFail) {
+  float number = 2.5f;
+  CADObjectIdentifier identifier{};
+  ComponentHeader header{};
+  LibraryFileDetails library{};
+  const struct {
+    const char* name;
+    std::function<int32_t()> read;
+  } cases[] = {
+      {"a float", [&] { return ReadFloatFromStream(nullptr, u"F", &number); }},
+      {"an identifier's bytes", [&] { return ReadMicroStationCADObjectIDFromStream(nullptr, u"ID", &identifier); }},
+      {"a record header", [&] { return ReadDatabaseRecordHeaderFromStream(nullptr, u"General", &header); }},
+      {"a library header", [&] { return ReadLibraryHeaderFromStream(nullptr, u"Library", 0, &library); }},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.read(), -1) << c.name;
+  EXPECT_EQ(number, 2.5f);
 }
 
 TEST_F(StreamPrimitivesTest, BufferThatCannotBeHadFailsTheWriter) {
