@@ -326,6 +326,11 @@ TEST_F(ReferenceRowsTest, HeaderTextsCopiedClonedComparedAndDropped) {
   EXPECT_EQ(sCharString(c.Name), u"Bus");
   DropComponentHeaderText(&c);
   EXPECT_EQ(sCharString(a.Name), u"Bus");
+
+  // Without a header there is nothing to do, and the result is 1 all the same.
+  EXPECT_EQ(CloneComponentHeaderText(nullptr, &a), 1);
+  EXPECT_EQ(CopyComponentHeaderText(&c, nullptr), 1);
+  EXPECT_EQ(DropComponentHeaderText(nullptr), 1);
 }
 
 TEST_F(ReferenceRowsTest, HeaderRefreshStoresOnlyRealChangesOfText) {
