@@ -472,8 +472,8 @@ TEST_F(UnitsTest, LegacyOutlinesOfSeveralFigures) {
     Library library;
     ObjectMapEntry* entry = UnitWithLegacyOutline(library, c.mode, c.outline);
     ASSERT_NE(entry, nullptr);
-    const std::vector<ObjectMapEntry*> shapes =
-        Ordered(library, Ordered(library, entry, kStructIdShapeGroup)[0], kStructIdShape);
+    ObjectMapEntry* body = Ordered(library, entry, kStructIdShapeGroup)[0];
+    const std::vector<ObjectMapEntry*> shapes = Ordered(library, body, kStructIdShape);
     ASSERT_EQ(shapes.size(), c.types.size());
     for (size_t i = 0; i < shapes.size(); ++i) {
       SCOPED_TRACE(i);
@@ -482,6 +482,10 @@ TEST_F(UnitsTest, LegacyOutlinesOfSeveralFigures) {
       EXPECT_EQ(shapes[i]->ObjectOrder, static_cast<int32_t>(i + 1));
       EXPECT_EQ(shapes[i]->DistanceX, c.distances[i]);
       EXPECT_EQ(shapes[i]->MyFeatureID, c.types[i] == -41 ? -61 : -81);
+      // Rectangles and lines alike are placed from the body's group.
+      EXPECT_EQ(shapes[i]->Direction, -2);
+      EXPECT_EQ(shapes[i]->FromOMID, body->General.ID);
+      EXPECT_EQ(shapes[i]->FromFeatureID, -102);
       std::vector<int16_t> numbers;
       for (void* item = library->Vertices.Head; item; item = HeaderOf(item)->Next)
         if (static_cast<VertexList*>(item)->ShapeID == shape->General.ID)
