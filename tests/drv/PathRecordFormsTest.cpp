@@ -551,6 +551,44 @@ TEST_F(PathRecordFormsTest, PathModelOfOldData) {
   }
 }
 
+// The display record of data before 703: the tow line and the path gain
+// bit 0x200 and the nose bit 0x100; then a tow line with bit 0x1 gains
+// 0x100, one without it gains 0x1. From 703 the flags are kept as filed.
+TEST_F(PathRecordFormsTest, DisplayRecordFlagsOfOldData) {
+  struct Case {
+    const char* name;
+    int32_t version;
+    int32_t tow, path, nose;              // filed
+    int32_t towRead, pathRead, noseRead;  // read
+  };
+  const Case cases[] = {
+      {"702, tow line with bit 0x1", 702, 0x1, 0, 0, 0x301, 0x200, 0x100},
+      {"702, tow line with bit 0x2 alone", 702, 0x2, 0x1, 0x4, 0x203, 0x201, 0x104},
+      {"702, tow line without flags", 702, 0, 0, 0, 0x201, 0x200, 0x100},
+      {"703, as filed", 703, 0x2, 0x1, 0x4, 0x2, 0x1, 0x4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OldForm form(c.version);
+    form.Long(1).Text("");                       // flags, layer name
+    form.Long(c.path).Display().Display();       // path
+    form.ReportAttributes();                     // errored path
+    form.Long(c.tow).Display().Display();        // tow line
+    form.ReportAttributes().ReportAttributes();  // section and model markers
+    form.Long(c.nose).Display().Display();       // nose
+    form.Long(kSentinel);
+    PathHeader* path = NewPath();
+    ByteReader in(form.raw.bytes, c.version);
+    ASSERT_EQ(ReadPathGraphicDetailsFromStream(&in.reader, u"Graphics", &path->Graphics, settings_), 1);
+    int32_t sentinel = 0;
+    ReadLongFromStream(&in.reader, u"Sentinel", &sentinel);
+    EXPECT_EQ(sentinel, kSentinel);
+    EXPECT_EQ(path->Graphics.TowLineAttributes.ReportFlags, c.towRead);
+    EXPECT_EQ(path->Graphics.PathAttributes.ReportFlags, c.pathRead);
+    EXPECT_EQ(path->Graphics.NoseAttributes.ReportFlags, c.noseRead);
+  }
+}
+
 class ReportFormsTest : public PathRecordFormsTest {
  protected:
   void TearDown() override {
