@@ -214,6 +214,40 @@ TEST_F(ArmOlderDataDefaultsTest, ConflictMethodsAndTransitionModesOfOlderData) {
   }
 }
 
+// Filed: a straight section 7 m longer and a transition arc of 9 m. Data
+// that does not file them keeps what the new arm took from the standard:
+// 3 m and 40 m.
+TEST_F(ArmOlderDataDefaultsTest, StraightSectionAndTransitionArcOfOlderDataComeFromTheStandard) {
+  struct Case {
+    const char* name;
+    int32_t version;
+    double straightMetres, arcMetres;
+  };
+  const Case cases[] = {
+      {"neither filed", 180133, 3, 40},
+      {"the straight section filed", 180134, 7, 40},
+      {"the last without the arc", 180136, 7, 40},
+      {"both filed", 180137, 7, 9},
+  };
+  JunctionStandard* standard = PoolStandard();
+  ASSERT_NE(standard, nullptr);
+  standard->Arm.StraightSectionAdditionalLength.DefaultValue = 3000000;
+  standard->Arm.TransitionArcRadius.DefaultValue = 40000000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OwnedJunction j = Make();
+    ASSERT_TRUE(j);
+    JunctionArm* a = ArmAt(j.get(), 0);
+    a->StraightSectionAdditionalLength = 7 * m_;
+    a->TransitionArcRadius = 9 * m_;
+    OwnedJunction back = ReadWithStandard(j.get(), c.version);
+    ASSERT_TRUE(back);
+    const JunctionArm* b = ArmAt(back.get(), 0);
+    EXPECT_NEAR(b->StraightSectionAdditionalLength, c.straightMetres * m_, 1e-9 * m_);
+    EXPECT_NEAR(b->TransitionArcRadius, c.arcMetres * m_, 1e-9 * m_);
+  }
+}
+
 TEST_F(ArmOlderDataDefaultsTest, CapacityValuesOfTheOlderLayouts) {
   OwnedJunction j = Make();
   ASSERT_TRUE(j);
