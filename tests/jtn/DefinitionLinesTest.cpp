@@ -9,6 +9,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "DrawingTest.h"
 #include "EngineFixture.h"
@@ -533,6 +534,46 @@ TEST_F(DefinitionLinesTest, ASingleArcOfNoLengthDoesNotRepeatTheLinesEnd) {
   ASSERT_EQ(sPLine::Vertexes(&outer), 2);
   ExpectSame(outer.FirstVertex->Point, sPoint{0, -24 * kMetre, 0}, 1, "start");
   ExpectSame(outer.LastVertex->Point, sPoint{0, -27 * kMetre, 0}, 1, "end");
+  DropsPLineVertexList(&inner);
+  DropsPLineVertexList(&outer);
+}
+
+// The roundel centre is where the outer line, moved out by the roundel
+// radius, first reaches the circle of the outside edge widened by that
+// radius (27 + 13 = 40 m), walked from the line's start. An arm from the
+// west, driving on the right: the inner line runs due east along y = -4 m
+// to (-24.5, -4), then turns right along (0.8, -0.6) to (-16.5, -10); 7 m
+// to its right the outer line runs due east along y = -11 to its corner
+// (-26.83, -11) (7/3 m short of the inner line's), then along (0.8, -0.6)
+// for 7.67 m. Moved out 13 m, its straight stretch along y = -24 reaches
+// the 40 m circle at (-32, -24) (32, 24, 40: a 3-4-5 triangle), before its
+// corner with the next piece at x = -31.33. The touching point is that
+// centre's foot on the straight stretch, (-32, -11) (the turned piece
+// passes 13.5 m from the centre), and the arc ends on the outside edge at
+// 27/40 of the centre, (-21.6, -16.2). Past the corner, the turned piece's
+// own parallel starts 40.7 m out, at (-34.63, -21.4), and crosses the
+// circle again, 2.1 m along: not the first meeting.
+TEST_F(DefinitionLinesTest, ASingleArcsCentreIsFoundOnAnOuterLineRunningDueEast) {
+  OwnedJunction junction = Make(false, 1, 0);
+  JunctionArm* arm = ArmAt(junction.get(), 0);
+  sPLine inner;
+  for (auto [x, y] : {std::pair{-80.0, -4.0}, {-31.0, -4.0}, {-24.5, -4.0}, {-16.5, -10.0}})
+    inner.Add(x * kMetre, y * kMetre, 0.0);
+  JunctionArmIntersectPoints points{};
+  points.PointA = sPoint{-16.5 * kMetre, -10 * kMetre, 0};
+  points.PointAArcCentre = sPoint{-16.5 * kMetre, -40 * kMetre, 0};
+  points.PointH1 = sPoint{500 * kMetre, 500 * kMetre, 0};
+  sPLine outer;
+  bool fallback = true;
+  EXPECT_TRUE(CalculateOuterLineSingleArc(junction.get(), arm, &points, &outer, &inner, 7 * kMetre, 7 * kMetre,
+                                          13 * kMetre, 1, &fallback));
+  EXPECT_FALSE(fallback);
+  ExpectSame(points.PointBArcCentre, sPoint{-32 * kMetre, -24 * kMetre, 0}, 1, "roundel centre");
+  ExpectSame(points.OuterETWICDIntersect, sPoint{-21.6 * kMetre, -16.2 * kMetre, 0}, 1, "on the outside edge");
+  ExpectSame(points.OuterArcPoints[0], sPoint{-32 * kMetre, -11 * kMetre, 0}, 1, "touching point");
+  ASSERT_TRUE(outer.FirstVertex);
+  ExpectSame(outer.FirstVertex->Point, sPoint{-80 * kMetre, -11 * kMetre, 0}, 1, "start");
+  ExpectSame(outer.LastVertex->Point, sPoint{-21.6 * kMetre, -16.2 * kMetre, 0}, 1, "end");
   DropsPLineVertexList(&inner);
   DropsPLineVertexList(&outer);
 }

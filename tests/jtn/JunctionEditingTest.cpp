@@ -152,6 +152,35 @@ TEST_F(JunctionEditingTest, ArmLookupsSkipDeletedArmsAndCountTheRest) {
   EXPECT_NEAR(GetArmAngle(junction, ArmAt(junction, 0)), 5 * kPi / 4, 1e-12);
 }
 
+// The arm's angle is the bearing from the junction's centre of its
+// intersection point; an arm not calculated yet has none (it still lies at
+// the origin, or at the centre), and its blend point gives the bearing, on
+// whichever side of the origin the junction stands.
+TEST_F(JunctionEditingTest, TheArmAngleIsTheBearingOfItsIntersectionPointOrElseItsBlendPoint) {
+  Junction* junction = Plain({0});
+  JunctionArm* arm = ArmAt(junction, 0);
+  const struct Case {
+    const char* name;
+    sPoint centre, intersect, blend;  // metres
+    double angle;
+  } cases[] = {
+      {"calculated, centre off the origin", {0, 50, 0}, {-10, 50, 0}, {30, 90, 0}, kPi},
+      {"calculated, centre at the origin", {0, 0, 0}, {-1, -1, 0}, {30, 90, 0}, 5 * kPi / 4},
+      {"not calculated, centre north of the origin", {0, 50, 0}, {0, 0, 0}, {30, 90, 0}, std::atan2(40.0, 30.0)},
+      {"not calculated, centre east of the origin", {40, 0, 0}, {0, 0, 0}, {40, -30, 0}, 3 * kPi / 2},
+      {"not calculated, centre off both axes", {40, 50, 0}, {0, 0, 0}, {10, 50, 0}, kPi},
+      {"not calculated, at the centre", {0, 50, 0}, {0, 50, 0}, {0, 80, 0}, kPi / 2},
+      {"not calculated, centre at the origin", {0, 0, 0}, {0, 0, 0}, {0, -5, 0}, 3 * kPi / 2},
+  };
+  auto scaled = [&](const sPoint& p) { return sPoint{p.x * m_, p.y * m_, 0}; };
+  for (const Case& c : cases) {
+    junction->Location = scaled(c.centre);
+    arm->IntersectPoint = scaled(c.intersect);
+    arm->BlendPoint = scaled(c.blend);
+    EXPECT_NEAR(GetArmAngle(junction, arm), c.angle, 1e-12) << c.name;
+  }
+}
+
 TEST_F(JunctionEditingTest, MarkersFillEightSlotsAtPointsOrPolylineMiddles) {
   Junction* junction = Plain({});
   sPLine bend;

@@ -291,6 +291,9 @@ TEST_F(SlipLaneGripMovesTest, TheMaximumIslandWidthIsMeasuredAcrossTheIsland) {
       {"on the exit arm's kerb", true, 3, {0, 27.5}, 3, {0, 27.5}},
       {"no width", false, 0.0005, {0, 29}, 1.5, {0, 29}},
       {"kerbs ending either side of the line", false, 3, {0, 27.5}, 3, {0, 27.5}},
+      // The kerb's last piece, carried on, meets the line at its end, the
+      // centre: B is the centre, and the width is measured out towards AC.
+      {"a kerb carried on to the centre", false, 3, {1, 29}, 29, {0, 29}},
   };
   for (const HalfCase& half : {kEntryRight, kEntryLeft})
     for (const Case& c : cases) {
@@ -303,6 +306,8 @@ TEST_F(SlipLaneGripMovesTest, TheMaximumIslandWidthIsMeasuredAcrossTheIsland) {
         Draw(&exitArm_->Exit.CalculatedLines.SlipLaneIslandCurbLine,
              {{0, 27.5}, {-20, 27.5}, {-20, 24.5}, {-0.003, 24.5}});
       }
+      if (std::string(c.name) == "a kerb carried on to the centre")
+        Draw(&owner_->Entry.CalculatedLines.SlipLaneIslandCurbLine, {{0, 27.5}, {20, 27.5}, {20, 0}, {10, 0}});
       if (c.exitKerb) {
         sPLine::Drop(&owner_->Entry.CalculatedLines.SlipLaneIslandCurbLine);
         Draw(&exitArm_->Exit.CalculatedLines.SlipLaneIslandCurbLine, {{0, 27.5}, {-20, 27.5}, {-20, 24.5}, {5, 24.5}});
