@@ -619,6 +619,18 @@ TEST_F(PathJigsTest, ACursorInAVisibleSteeringGraphPicksThePointOfItsColumn) {
   PathPoint* picked = nullptr;
   ClosestPointOnPath(path, 5, 0, &cursor, nullptr, nullptr, &picked);
   EXPECT_EQ(picked, middle);
+  // Half-way between two columns, both points are as near: the earlier one is
+  // kept, a later point takes its place only when strictly nearer.
+  const auto* next = static_cast<PathPoint*>(middle->Header.Next);
+  ASSERT_NE(next, nullptr);
+  const double left = zero.x + graph->ScaleX * middle->DistanceFromStartofPathInDU;
+  const double right = zero.x + graph->ScaleX * next->DistanceFromStartofPathInDU;
+  const sPoint between{(left + right) / 2, cursor.y, 0};
+  ASSERT_LT(left, right);
+  ASSERT_EQ(between.x - left, right - between.x);
+  PathPoint* tie = nullptr;
+  ClosestPointOnPath(path, 5, 0, &between, nullptr, nullptr, &tie);
+  EXPECT_EQ(tie, middle);
   // In plan another point is nearer: the graph hidden, that one is taken.
   graph->Flags &= ~1;
   PathPoint* inPlan = nullptr;
