@@ -691,6 +691,20 @@ TEST_F(PathJigsTest, APickRestoresTheDrawingModes) {
   EXPECT_EQ(HostInt(u"ORTHOMODE"), 1);
 }
 
+// Without a path the user selects one first, and its points are picked; a
+// selection that gives no path is the pick's failure.
+TEST_F(PathJigsTest, WithoutAPathThePickSelectsOneFirst) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  PathPoint* point = nullptr;
+  Answer({u"L", u"EndOf", u":move 0,0", u"0,0"});
+  EXPECT_EQ(SelectPathPoint(nullptr, nullptr, u"Select a path: ", 0, &point), 1) << Transcript();
+  EXPECT_EQ(point, LastPoint(path));
+  Answer({u"^C"});
+  EXPECT_EQ(SelectPathPoint(nullptr, nullptr, u"Select a path: ", 0, &point), -1) << Transcript();
+  EXPECT_EQ(point, nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // The edit jig
 
