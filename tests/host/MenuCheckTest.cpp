@@ -229,13 +229,18 @@ TEST_F(MenuCheckTest, UnloadTakesTheGroupAwayAndForgetsIt) {
 TEST_F(MenuCheckTest, AProfileSlotOfTheGroupGivesItsLocation) {
   PostCommandCheckAndUpdateCADMenu(false);
   ASSERT_EQ(kvedMenuCmd(u"P20=-"), kKvNormal);
-  ASSERT_EQ(kvedMenuCmd(u"P7=+PATHORA.POP1"), kKvNormal);
-  std::u16string id, location;
-  bool loaded = false;
-  GetLoadedMenuDetails(&id, &location, &loaded);
-  EXPECT_EQ(location, u"P7");
-  EXPECT_TRUE(loaded);
-  kvedMenuCmd(u"P7=-");
+  // The profile's slots run from 1 to 25; the first and the last are read
+  // as any other.
+  for (const char16_t* slot : {u"P7", u"P1", u"P25"}) {
+    const std::u16string name = slot;
+    ASSERT_EQ(kvedMenuCmd(name + u"=+PATHORA.POP1"), kKvNormal) << U8(name);
+    std::u16string id, location;
+    bool loaded = false;
+    GetLoadedMenuDetails(&id, &location, &loaded);
+    EXPECT_EQ(location, name);
+    EXPECT_TRUE(loaded) << U8(name);
+    kvedMenuCmd(name + u"=-");
+  }
 }
 
 TEST_F(MenuCheckTest, TheToolbarServiceShowsTheMainToolbar) {

@@ -511,6 +511,7 @@ struct UpdaterCall {
   int32_t ValueValid;
   double Value;
   int16_t Ortho;
+  uint8_t InJig, Dragging;  // the record's jig-copy and dragging flags
 };
 std::vector<UpdaterCall>& UpdaterCalls() {
   static std::vector<UpdaterCall> calls;
@@ -522,7 +523,8 @@ int32_t RecordingUpdater(void*, void* record, int32_t pointValid, const sPoint* 
   int16_t mode = -1;
   if (kvedGetVar(u"ORTHOMODE", ortho) == kKvNormal)
     if (const int16_t* v = std::get_if<int16_t>(&ortho)) mode = *v;
-  UpdaterCalls().push_back({record, pointValid, *point, valueValid, value, mode});
+  const HostInterfaceData& host = static_cast<CorvaldCadEntity*>(record)->HostData;
+  UpdaterCalls().push_back({record, pointValid, *point, valueValid, value, mode, host.InJig, host.IsDragging});
   return 1;
 }
 
@@ -599,6 +601,10 @@ TEST_F(GeneralJigTest, ItsResultsByTheAnswerGiven) {
       EXPECT_EQ(call.ValueValid, 0) << c.Name;
       if (call.Record != static_cast<void*>(path_)) {
         EXPECT_EQ(call.Ortho, 0) << c.Name;
+        // The copy is refilled from the object before each sample: a
+        // private record marked as a jig copy being dragged.
+        EXPECT_EQ(call.InJig, 1) << c.Name;
+        EXPECT_EQ(call.Dragging, 1) << c.Name;
       }
     }
     EXPECT_EQ(UpdaterCalls().back().Record == static_cast<void*>(path_), c.RecordLast) << c.Name;

@@ -207,10 +207,15 @@ int32_t ArmDialogDouble(WindowHandle, JunctionArm*, CorvaldCadEntity*) {
   Calls().push_back("arm dialog " + std::to_string(answer));
   return answer;
 }
-int32_t AddArmDouble(CorvaldCadEntity*, JunctionArm* arm, int32_t, const sPoint*, const sPLine* line, int32_t) {
+// "add arm <index> of <n> points, recalculated, mode <mode>": an arm drawn
+// along a picked line is added as a new one (mode 0), its line extended and
+// the junction recalculated.
+int32_t AddArmDouble(CorvaldCadEntity*, JunctionArm* arm, int32_t recalculate, const sPoint*, const sPLine* line,
+                     int32_t mode) {
   int32_t vertices = 0;
   for (const sPLineVertex* v = line ? line->FirstVertex : nullptr; v; v = v->Next) ++vertices;
-  Calls().push_back("add arm " + std::to_string(arm->ArmIndex) + " of " + std::to_string(vertices) + " points");
+  Calls().push_back("add arm " + std::to_string(arm->ArmIndex) + " of " + std::to_string(vertices) + " points" +
+                    (recalculate ? ", recalculated" : "") + ", mode " + std::to_string(mode));
   return 1;
 }
 int32_t DropArmDouble(JunctionArm** arm) {
@@ -273,8 +278,18 @@ TEST_F(RoundaboutCommandsTest, ArmsAreAddedLineAfterLineUntilCancelled) {
   Answer({u"50,50", u"125,0", u"0,125", u"-125,0", u"0,-125", u"^C"});
   EXPECT_EQ(_impStartInteractiveCommandInHost(CurrentDrawingSettingsPtr(), roundabout, 5004), 0);
   const std::vector<std::string> want = {
-      "simple 5004 50.0,50.0 0", "arm dialog 0", "drop arm 1", "arm dialog 1", "add arm 2 of 2 points", "link 3000 2",
-      "arm dialog 1", "add arm 3 of 2 points", "link 3000 3", "arm dialog 1", "add arm 4 of 2 points", "link 3000 4"};
+      "simple 5004 50.0,50.0 0",
+      "arm dialog 0",
+      "drop arm 1",
+      "arm dialog 1",
+      "add arm 2 of 2 points, recalculated, mode 0",
+      "link 3000 2",
+      "arm dialog 1",
+      "add arm 3 of 2 points, recalculated, mode 0",
+      "link 3000 3",
+      "arm dialog 1",
+      "add arm 4 of 2 points, recalculated, mode 0",
+      "link 3000 4"};
   EXPECT_EQ(Calls(), want);
   EXPECT_EQ(Roundabouts(), 1);
 }

@@ -619,6 +619,18 @@ TEST_F(PathJigsTest, ACursorInAVisibleSteeringGraphPicksThePointOfItsColumn) {
   PathPoint* picked = nullptr;
   ClosestPointOnPath(path, 5, 0, &cursor, nullptr, nullptr, &picked);
   EXPECT_EQ(picked, middle);
+  // Half-way between two columns, both points are as near: the earlier one is
+  // kept, a later point takes its place only when strictly nearer.
+  const auto* next = static_cast<PathPoint*>(middle->Header.Next);
+  ASSERT_NE(next, nullptr);
+  const double left = zero.x + graph->ScaleX * middle->DistanceFromStartofPathInDU;
+  const double right = zero.x + graph->ScaleX * next->DistanceFromStartofPathInDU;
+  const sPoint between{(left + right) / 2, cursor.y, 0};
+  ASSERT_LT(left, right);
+  ASSERT_EQ(between.x - left, right - between.x);
+  PathPoint* tie = nullptr;
+  ClosestPointOnPath(path, 5, 0, &between, nullptr, nullptr, &tie);
+  EXPECT_EQ(tie, middle);
   // In plan another point is nearer: the graph hidden, that one is taken.
   graph->Flags &= ~1;
   PathPoint* inPlan = nullptr;
@@ -677,6 +689,20 @@ TEST_F(PathJigsTest, APickRestoresTheDrawingModes) {
   Answer({u"^C"});
   EXPECT_EQ(SelectPathPoint(path, nullptr, nullptr, 0, &point), 0);
   EXPECT_EQ(HostInt(u"ORTHOMODE"), 1);
+}
+
+// Without a path the user selects one first, and its points are picked; a
+// selection that gives no path is the pick's failure.
+TEST_F(PathJigsTest, WithoutAPathThePickSelectsOneFirst) {
+  PathHeader* path = AddDrivenPath(u"Car", {{20, 0, 0}});
+  ASSERT_NE(path, nullptr);
+  PathPoint* point = nullptr;
+  Answer({u"L", u"EndOf", u":move 0,0", u"0,0"});
+  EXPECT_EQ(SelectPathPoint(nullptr, nullptr, u"Select a path: ", 0, &point), 1) << Transcript();
+  EXPECT_EQ(point, LastPoint(path));
+  Answer({u"^C"});
+  EXPECT_EQ(SelectPathPoint(nullptr, nullptr, u"Select a path: ", 0, &point), -1) << Transcript();
+  EXPECT_EQ(point, nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -831,6 +831,7 @@ TEST_F(ObjectChangeTest, ASignContainerFollowsTheLevelOfTheChangedDesignSurface)
     uint8_t OffsetKnown;  // a pass stood the container since the drawing was read
     double Before, After;
     uint8_t Moved, Maintain;
+    sPoint At = {5, 5, 0};  // the container's datum point
   } cases[] = {
       {"from the old level 2.75", true, 1, 2.75, 3.25, 1, 0},
       {"1.5 mm below", true, 1, 3.2485, 3.25, 1, 0},
@@ -839,6 +840,8 @@ TEST_F(ObjectChangeTest, ASignContainerFollowsTheLevelOfTheChangedDesignSurface)
       // Left for the maintenance at the command's end, which knows the height.
       {"no pass since the drawing was read", true, 0, 2.75, 2.75, 0, 1},
       {"the existing ground changed", false, 1, 2.75, 2.75, 0, 0},
+      // The surface has no level there to stand it at.
+      {"its point beyond the design surface", true, 1, 2.75, 2.75, 0, 0, {50, 50, 0}},
   };
   // The changes the sign reports, each of which reaches the junction.
   struct Notices : KvDbObjectReactor {
@@ -856,6 +859,7 @@ TEST_F(ObjectChangeTest, ASignContainerFollowsTheLevelOfTheChangedDesignSurface)
     link_->Moved = 0;
     link_->MountOffset = 0.25;
     link_->MountOffsetKnown = c.OffsetKnown;
+    link_->ElevationDatumPoint = c.At;
     junction_->HostData.NeedsMaintenance = 0;
     Drawing()->MaintenancePending = 0;
     int32_t ignored = 0;

@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "host/landrix/net/LANDRIX_Alignments.h"
 #include "host/landrix/net/LANDRIX_HostAccess.h"
+#include "platform/text.h"
 
 namespace {
 namespace host_road_design_alignments_test {
@@ -68,6 +69,13 @@ TEST_F(RoadDesignTest, ListsRunLastToFirstAndLookupsIgnoreCase) {
   ASSERT_EQ(ListOfSitelessAlignmentsLandrixInternal(settings_, &list), 1);
   EXPECT_EQ(Names(list).size(), 5u);
   EXPECT_EQ(Names(list)[4], u"Road A");
+  // Each entry names its alignment by a plain host id: no kind word (only a
+  // surface's id carries one).
+  for (const void* at = list.Head; at; at = HeaderOf(at)->Next) {
+    const CADObjectIdentifier& entry = static_cast<const NamedCadObject*>(at)->CADObjectID;
+    EXPECT_EQ(entry.ObjectType, 0) << platform::Utf16ToUtf8(sCharPtr(static_cast<const NamedCadObject*>(at)->Name));
+  }
+  EXPECT_EQ(IdOfIdentifier(&static_cast<const NamedCadObject*>(list.Tail)->CADObjectID), a);
   DropNamedCadObjectLList(&list);
 
   CADObjectIdentifier id{};

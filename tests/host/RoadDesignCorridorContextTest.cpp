@@ -185,6 +185,11 @@ TEST_F(CorridorContextTest, NoCorridorOrNoBaselineReadsNothing) {
   EXPECT_FALSE(ExtractAllAlignmentAndFeatureLinesFromLandrixCorridor(road_, &data_, &store_));
   EXPECT_EQ(data_.FirstAlignment(), nullptr);
   EXPECT_EQ(store_.Count(), 0u);
+  // Nor one alignment of what is no corridor: no baseline of it is read.
+  cCorridorAlignment* entry = new cCorridorAlignment;
+  data_.AddAlignment(entry);
+  EXPECT_FALSE(ExtractAlignmentAndItsFeatureLinesFromLandrixCorridor(road_, &data_, road_, entry, &store_));
+  EXPECT_EQ(entry->FirstBaseLine(), nullptr);
 }
 
 TEST_F(CorridorContextTest, WhetherTheCorridorHasSurfaces) {

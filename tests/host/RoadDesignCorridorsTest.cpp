@@ -336,6 +336,12 @@ TEST(FeatureLineJoins, ChainsByTable) {
       {"two starts meet", {line(1, 2), line(1, 0)}, true, 1, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}},
       {"a closed ring stays one line", {line(0, 1), line(1, 0)}, false, 1, {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}}},
       {"far apart", {line(0, 1), line(5, 6)}, true, 2, line(0, 1)},
+      // Ends 0.1 apart, the next line's start a little below: within the
+      // tolerance, joined, its first point giving way to the chain's end.
+      {"a start just below the end", {line(0, 1), FeatureLine3d{{1, -0.1, 0}, {2, -0.1, 0}}}, false, 1,
+       {{0, 0, 0}, {1, 0, 0}, {2, -0.1, 0}}},
+      {"a start just left of the end", {line(0, 1), FeatureLine3d{{0.9, 0, 0}, {2, 0, 0}}}, false, 1,
+       {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

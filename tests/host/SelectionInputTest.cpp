@@ -201,6 +201,31 @@ TEST_F(SelectionInputTest, AWrongPickAsksAgain) {
   }
 }
 
+// A pick by DXF class name takes only an object of that class: another
+// object brings the error text and the prompt again.
+TEST_F(SelectionInputTest, APickByClassNameTakesOnlyThatClass) {
+  Add(new KvDbCircle({30, 30, 0}, KvGeVector3d::kZAxis(), 2));
+  const KvDbObjectId line = Add(new KvDbLine({0, 40, 0}, {20, 40, 0}));
+  kovex::ClearTranscript();
+  Answer({u"32,30", u"10,40"});
+  CADObjectIdentifier picked{};
+  ASSERT_EQ(UserSelectNamedDxfEntity(Drawing(), u"LINE", &picked, u"Pick a line: ", u"Not a line"), 1);
+  kv_name want = {0, 0};
+  ASSERT_EQ(kvdbGetEntityName(want, line), Kv::eOk);
+  EXPECT_NE(picked.Present, 0);
+  EXPECT_EQ(std::memcmp(picked.Identity, want, sizeof want), 0);
+  const std::u16string& transcript = kovex::Transcript();
+  const size_t error = transcript.find(u"Not a line");
+  ASSERT_NE(error, std::u16string::npos) << testing_support::U8(transcript);
+  EXPECT_NE(transcript.find(u"Pick a line: 10,40", error), std::u16string::npos) << testing_support::U8(transcript);
+  // Cancelled: 0; no identifier asked for: 1 at once.
+  Answer({u"^C"});
+  EXPECT_EQ(UserSelectNamedDxfEntity(Drawing(), u"LINE", &picked, u"Pick a line: ", u"Not a line"), 0);
+  kovex::ClearTranscript();
+  EXPECT_EQ(UserSelectNamedDxfEntity(Drawing(), u"LINE", nullptr, u"Pick a line: ", u"Not a line"), 1);
+  EXPECT_EQ(kovex::Transcript().find(u"Pick a line"), std::u16string::npos);
+}
+
 TEST_F(SelectionInputTest, SamplingIsBoundedAndNeedsAStep) {
   const KvDbObjectId huge = Add(new KvDbArc({0, 0, 0}, 1e9, 0, 1));
   LinkedList chords;

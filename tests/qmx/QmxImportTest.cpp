@@ -803,6 +803,18 @@ TEST_F(QmxImportTest, ParkingRowWithoutDrawing) {
   EXPECT_TRUE(Printed(u"NO Drawing No Parking Row !"));
 }
 
+// Override widths are metres: without a metre unit to scale them by, the
+// row is not imported at all.
+TEST_F(QmxImportTest, ParkingRowWithoutAMetreUnit) {
+  RowRecord record;
+  const LinkedList units = Settings->ScalingUnits;
+  Settings->ScalingUnits = LinkedList{};
+  const int32_t result = record.Import(settings_);
+  Settings->ScalingUnits = units;
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(Rows().empty());
+}
+
 // The test command lists the drawing's surfaces and roundabouts and imports
 // both samples.
 TEST_F(QmxImportTest, TestCommandImportsBothSamples) {

@@ -423,5 +423,24 @@ TEST_F(SettingsObjectTest, TheSettingsGoWithTheirObjectUnlessTheyHoldNewerData) 
   EXPECT_TRUE(other->eraseObject(path));  // ASan: the old settings go with it, once
 }
 
+// A record found through its drawing's settings object is detached only
+// while another record of that same drawing is detached: a detached record
+// of another drawing does not keep it so.
+TEST_F(SettingsObjectTest, OnlyADetachedRecordOfTheSameDrawingKeepsTheSettingsDetached) {
+  KvDbObjectId id;
+  KvDbDatabase* other = NewDrawing();
+  DrawingSettings* gone = GetDrawingSettingsFromDatabase(other, &id);
+  const KvDbObjectId path = AddPath(other);
+  ASSERT_TRUE(other->eraseObject(id));
+  ASSERT_EQ(gone->IsDetached, 1);
+
+  DrawingSettings* settings = GetDrawingSettingsFromDatabase(db_, nullptr);
+  ASSERT_NE(settings, nullptr);
+  settings->IsDetached = 1;
+  EXPECT_EQ(GetDrawingSettingsFromDatabase(db_, nullptr), settings);
+  EXPECT_EQ(settings->IsDetached, 0);
+  EXPECT_TRUE(other->eraseObject(path));
+}
+
 }  // namespace
 }  // namespace objects_test
