@@ -342,6 +342,11 @@ TEST(FeatureLineJoins, ChainsByTable) {
        {{0, 0, 0}, {1, 0, 0}, {2, -0.1, 0}}},
       {"a start just left of the end", {line(0, 1), FeatureLine3d{{0.9, 0, 0}, {2, 0, 0}}}, false, 1,
        {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}},
+      // The tolerance bounds x and y apart: 0.2 off in both (0.28 in the
+      // plan) joins; a quarter metre off in x alone does not.
+      {"a start 0.2 off in x and in y", {line(0, 1), FeatureLine3d{{1.2, 0.2, 0}, {2, 0.2, 0}}}, false, 1,
+       {{0, 0, 0}, {1, 0, 0}, {2, 0.2, 0}}},
+      {"a start a quarter metre on", {line(0, 1), line(1.25, 2)}, false, 2, line(0, 1)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -349,6 +354,12 @@ TEST(FeatureLineJoins, ChainsByTable) {
     JoinFeatureLines(&lines, 0.25, c.reversed);
     ASSERT_EQ(lines.size(), c.chains);
     EXPECT_EQ(lines[0], c.first);
+  }
+  // Without a tolerance even meeting ends stay apart.
+  for (const double tolerance : {0.0, -0.25}) {
+    Lines meeting{line(0, 1), line(1, 2)};
+    JoinFeatureLines(&meeting, tolerance, true);
+    EXPECT_EQ(meeting.size(), 2u) << tolerance;
   }
   // Coordinates beyond any grid still join.
   Lines far{{{1e300, 0, 0}, {2e300, 0, 0}}, {{2e300, 0, 0}, {3e300, 0, 0}}};

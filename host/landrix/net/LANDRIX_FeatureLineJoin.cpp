@@ -58,9 +58,11 @@ class EndGrid {
   std::vector<Entry> far_;
 };
 
+// Ends meet when they lie within the tolerance in x and in y, as every
+// other join of polylines measures it: a square, not a circle, and its edge
+// outside.
 bool Near(const KvGePoint3d& a, const KvGePoint3d& b, double tolerance) {
-  const double dx = a.x - b.x, dy = a.y - b.y;
-  return dx * dx + dy * dy <= tolerance * tolerance;
+  return std::fabs(a.x - b.x) < tolerance && std::fabs(a.y - b.y) < tolerance;
 }
 
 // The lines of a baseline's collections of the code, each line with points
@@ -78,7 +80,8 @@ void AppendCollections(const std::vector<landrix::FeatureLineCollection>& collec
 
 void JoinFeatureLines(std::vector<FeatureLine3d>* lines, double tolerance, bool allowReversed) {
   if (!lines || lines->size() < 2) return;
-  if (!(tolerance >= 0) || !std::isfinite(tolerance)) tolerance = 0;
+  // No tolerance, no end lies within it: nothing joins.
+  if (!(tolerance > 0) || !std::isfinite(tolerance)) return;
   std::vector<FeatureLine3d>& all = *lines;
   const auto count = static_cast<int32_t>(all.size());
   std::vector<uint8_t> alive(all.size(), 1);
