@@ -10,6 +10,7 @@
 #include <numbers>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EngineFixture.h"
@@ -47,11 +48,11 @@ class TurnCircleTest : public EngineTest {
  protected:
   // An aircraft body of the given dimensions in a shape group at the front
   // of a rigid truck's unit.
-  ObjectMapEntry* AircraftBody(Library& library, const ShapeDims& dims) {
+  ObjectMapEntry* AircraftBody(Library& library, const ShapeDims& dims, int32_t kind = -55) {
     RigidTruck truck{};
     BuildTruck(library, &truck);
     ObjectMapEntry* group = Place(AddShapeGroup(library, truck.Unit, -2), 0, truck.Front);
-    return AddShapeAt(library, group, -55, 0, 0, dims);
+    return AddShapeAt(library, group, kind, 0, 0, dims);
   }
   SpineUnit& BuildTruck(Library& library, RigidTruck* out = nullptr, int32_t kerb = 11000000) {
     RigidTruckDimensions dims;
@@ -524,6 +525,62 @@ TEST_F(TurnCircleTest, AnAircraftsWingsAreMirroredOutlines) {
     for (int32_t i = 0; i < 5; ++i) {
       EXPECT_NEAR(outline[i].x, upper[i][0], 1e-9) << i;
       EXPECT_NEAR(outline[i].y, side * upper[i][1], 1e-9) << i;
+    }
+  }
+}
+
+// A tractor body (metres) 12 long and 2.5 wide at (1, 0.5), with a square
+// front (no end radius, no fillets: depth 0): the cab is one outline from the
+// upper front corner through the front's middle, round the cab's length and
+// back; the chassis a second outline behind the cab. A cab length or chassis
+// width of 0 takes half the length and 0.3 of the width.
+TEST_F(TurnCircleTest, ATractorBodyIsACabAndAChassisBehindIt) {
+  struct Case {
+    const char* name;
+    int32_t cab, chassis;  // as filed
+    double cabEnd, halfChassis;
+  };
+  const Case cases[] = {
+      {"given", 3000000, 1000000, 4, 0.5},
+      {"defaulted", 0, 0, 7, 0.375},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Library library;
+    ShapeDims dims;
+    dims.Dim[0] = 12000000;  // length
+    dims.Dim[1] = 2500000;   // cab width
+    dims.Dim[2] = c.cab;
+    dims.Dim[3] = c.chassis;
+    ObjectMapEntry* entry = AircraftBody(library, dims, -59);
+    ASSERT_NE(entry, nullptr);
+    struct Recorder : ShapeOutlineSink {
+      std::vector<std::vector<sPoint>> outlines;
+      void OutlineVertex(bool first, const sPoint& point) override {
+        if (first || outlines.empty()) outlines.emplace_back();
+        outlines.back().push_back(point);
+      }
+      void Circle(const sPoint&, double) override {}
+      void Arc(const sPoint&, double, double, double) override {}
+      void NoOutline() override {}
+      void Nowhere() override {}
+    } sink;
+    WalkShapeOutline(*RecordOf<Shape>(entry), *entry, {1, 0.5, 0}, kMetres, sink);
+    const std::vector<std::vector<std::pair<double, double>>> expected = {
+        {{1, 1.75}, {1, 0.5}, {1, -0.75}, {c.cabEnd, -0.75}, {c.cabEnd, 1.75}, {1, 1.75}},
+        {{c.cabEnd, 0.5 + c.halfChassis},
+         {13, 0.5 + c.halfChassis},
+         {13, 0.5 - c.halfChassis},
+         {c.cabEnd, 0.5 - c.halfChassis}},
+    };
+    ASSERT_EQ(sink.outlines.size(), expected.size());
+    for (size_t k = 0; k < expected.size(); ++k) {
+      SCOPED_TRACE(k == 0 ? "cab" : "chassis");
+      ASSERT_EQ(sink.outlines[k].size(), expected[k].size());
+      for (size_t i = 0; i < expected[k].size(); ++i) {
+        EXPECT_NEAR(sink.outlines[k][i].x, expected[k][i].first, 1e-12) << i;
+        EXPECT_NEAR(sink.outlines[k][i].y, expected[k][i].second, 1e-12) << i;
+      }
     }
   }
 }
