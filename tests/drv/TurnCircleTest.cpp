@@ -630,6 +630,24 @@ TEST_F(TurnCircleTest, TheSteeringAngleOfAVehicle) {
   EXPECT_EQ(SolveVehicleSteeringForTurnCircle(library, guided.get(), 0, TurnCircleOuter, 0, 20, &angle), -1);
 }
 
+// A vehicle's steering for a wall-to-wall radius looks at its body outline
+// groups only: a jet blast contour, which has no outline to fit and fails
+// every fit of its group, sits in a jet exhaust group and is passed over.
+// The truck then fits by its wheels and its couplings: at a radius of 11
+// about the centre's line x0 = 5 the front wheel's circle (centre (0, 1.1),
+// radius 0.15) leaves y = sqrt(10.85^2 - 5^2) - 1.1, inside the front
+// coupling's sqrt(11^2 - 5^2) and the rear axle's 11 - 1.25.
+TEST_F(TurnCircleTest, AVehiclesSteeringLooksAtItsBodyOutlinesOnly) {
+  Library library;
+  RigidTruck truck{};
+  BuildTruck(library, &truck);
+  ObjectMapEntry* exhaust = Place(AddShapeGroup(library, truck.Unit, -6), 0, truck.Front);
+  Place(AddShape(library, exhaust, -60, 1000000, 1000000), 0, exhaust);
+  double angle = 7;
+  ASSERT_EQ(SolveVehicleSteeringForTurnCircle(library, spine_.get(), 0, TurnCircleOuter, 1, 11, &angle), 1);
+  EXPECT_NEAR(angle, std::atan2(5, std::sqrt(10.85 * 10.85 - 25) - 1.1), 1e-12);
+}
+
 // On a wall-to-wall circle of 15 m the whole vehicle must fit: a semi-trailer whose
 // long tail would swing out past the tractor's front makes the tractor steer
 // tighter; one that stays inside leaves the tractor's own steering.
