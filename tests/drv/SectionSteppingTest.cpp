@@ -511,6 +511,25 @@ TEST_F(SectionSteppingTest, DraggingStepsOfTheLeadingUnit) {
   EXPECT_NEAR(Distance(axle, centre), std::sqrt(kingpin * kingpin - 0.36), 0.01);
 }
 
+// Pushed straight back, the tractor moves along its own axis: its steered
+// axle has no centre of turn, so the step gives it no steering, and the
+// step's length is the steered axle's straight path.
+TEST_F(SectionSteppingTest, ADraggingStepStraightBackGivesNoSteering) {
+  PathHeader* path = NewPath(library_, AddPlainTractorAndTrailer(library_).Vehicle);
+  for (PathModelSteering& s : FirstModel(path)->Steering) s.SelectedMode = 0;
+  CalculateModelValues(path, FirstModel(path));
+  const double step = FirstModel(path)->StorageIntervalInDU;
+  PathSection* section = Steered(path, 0, 0);
+  section->Direction = kReverse;
+  double remaining = 2 * step;
+  ASSERT_EQ(TakeADraggingUnitStep(path, section, &remaining), 1);
+  const PathPoint* last = LastPoint(path);
+  EXPECT_EQ(last->DriveModeUsed, 1);
+  EXPECT_EQ(last->PhysicalSteeringAngle, 0);
+  EXPECT_NEAR(last->StepLengthInDU, step, 1e-12);
+  EXPECT_NEAR(remaining, step, 1e-12);
+}
+
 // The same with the hitch 0.8 m behind the towing unit's drive axle, as a car
 // tows a caravan: the trailer's coupling still runs on its circle, and the
 // drive axle, 0.8 m ahead of it on the towing unit's axis, on the circle
