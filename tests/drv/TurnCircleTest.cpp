@@ -585,6 +585,36 @@ TEST_F(TurnCircleTest, ATractorBodyIsACabAndAChassisBehindIt) {
   }
 }
 
+// A line shape is one outline through the points of its vertex lists, each
+// offset from the shape's place by its coordinates times the scale: at
+// (1, 0.5, 0.2), points (0, 0, 0), (2, 1, 0) and (4, -1, 0.5) m.
+TEST_F(TurnCircleTest, ALineIsOneOutlineThroughItsScaledPoints) {
+  Library library;
+  RigidTruck truck{};
+  BuildTruck(library, &truck);
+  ObjectMapEntry* group = Place(AddShapeGroup(library, truck.Unit, -2), 0, truck.Front);
+  ObjectMapEntry* entry =
+      AddLineShape(library, group, 0, 0, {{0, 0, 0}, {2000000, 1000000, 0}, {4000000, -1000000, 500000}});
+  ASSERT_NE(entry, nullptr);
+  struct Recorder : ShapeOutlineSink {
+    std::vector<std::pair<bool, sPoint>> vertices;
+    void OutlineVertex(bool first, const sPoint& point) override { vertices.emplace_back(first, point); }
+    void Circle(const sPoint&, double) override {}
+    void Arc(const sPoint&, double, double, double) override {}
+    void NoOutline() override {}
+    void Nowhere() override {}
+  } sink;
+  WalkShapeOutline(*RecordOf<Shape>(entry), *entry, {1, 0.5, 0.2}, kMetres, sink);
+  const sPoint expected[] = {{1, 0.5, 0.2}, {3, 1.5, 0.2}, {5, -0.5, 0.7}};
+  ASSERT_EQ(sink.vertices.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(sink.vertices[i].first, i == 0) << i;
+    EXPECT_NEAR(sink.vertices[i].second.x, expected[i].x, 1e-12) << i;
+    EXPECT_NEAR(sink.vertices[i].second.y, expected[i].y, 1e-12) << i;
+    EXPECT_NEAR(sink.vertices[i].second.z, expected[i].z, 1e-12) << i;
+  }
+}
+
 TEST_F(TurnCircleTest, TheCouplingsOfNeighboursTieTheFit) {
   Library library;
   SpineUnit& truck = BuildTruck(library);
