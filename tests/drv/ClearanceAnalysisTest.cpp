@@ -122,6 +122,13 @@ TEST_F(ClearanceAnalysisTest, LevelGroundUnderTheBodyReportsTheGap) {
     const auto lines = Lines(path);
     ASSERT_EQ(lines.size(), static_cast<size_t>(Count(path->Points)));
     for (const PathClearanceGroundLine* line : lines) EXPECT_EQ(line->GroundedSections.Head, nullptr);
+    // The body reaches from 1.5 ahead of the front axle to 6.5 behind it: it
+    // stands over the first point's line at the start and over the last
+    // point's line at the end, so both have a bottom edge at the clearance.
+    for (const PathClearanceGroundLine* line : {lines.front(), lines.back()}) {
+      ASSERT_NE(line->VehicleBottomProfile.FirstVertex, nullptr);
+      EXPECT_NEAR(line->MinDistMaxDepth, c.clearance * 1e-6, 1e-9);
+    }
     Drop(path);
   }
 }
@@ -240,6 +247,34 @@ TEST_F(ClearanceAnalysisTest, ARidgeAboveTheUndersideGroundsTheVehicle) {
     ++grounded;
   }
   EXPECT_GT(grounded, 0);
+}
+
+// A hump 0.5 high between the wheels, along the path (y 49.8 to 50.2). The
+// ground across a cross line 16 long (twice the vehicle's 8) is sampled 41
+// times, 0.4 apart with one on the path's line: only that one lies on the
+// hump, so the underside, 0.25 up, starts above the ground, meets it halfway
+// to the sample on either side and comes out again. The one grounded section
+// runs from the first crossing to the second, 0.2 either side of the line.
+TEST_F(ClearanceAnalysisTest, AHumpBetweenTheWheelsGroundsTheUndersideOverItOnly) {
+  AnalyticTerrain hump;
+  hump.HumpFrom = 49.8;
+  hump.HumpTo = 50.2;
+  hump.HumpHeight = 0.5;
+  TerrainFake terrain(hump);
+  PathHeader* path = BoxPath();
+  ASSERT_NE(path, nullptr);
+  ASSERT_DOUBLE_EQ(path->SpineVehicle->OverallLength, 8);
+  ASSERT_EQ(CheckPathClearance(path, 0), 1);
+  int32_t grounded = 0;
+  for (const PathClearanceGroundLine* line : Lines(path)) {
+    if (!line->GroundedSections.Head) continue;
+    const auto sections = Sections(line->GroundedSections);
+    ASSERT_EQ(sections.size(), 1u);
+    EXPECT_NEAR(sections[0].first, line->PathLineStation - 0.2, 1e-9);
+    EXPECT_NEAR(sections[0].second, line->PathLineStation + 0.2, 1e-9);
+    ++grounded;
+  }
+  EXPECT_GT(grounded, 5);
 }
 
 TEST_F(ClearanceAnalysisTest, ContourLevelsBelowTheGapAreNotExamined) {

@@ -497,6 +497,41 @@ TEST_F(ClickDriveTest, AClickOnTheLeadUnitDropsTheLastSection) {
   EXPECT_EQ(Count(path_->Sections), 1);
 }
 
+
+// On the last unit of a longer path a click counts when it lies between the
+// unit's ends and nearer its rear location than the unit is long: the last
+// section is dropped. Nearer the unit's front it counts on the lead unit
+// only. Clicks at 0.9 of a semi-trailer's length from its kingpin, or at
+// 0.1, each half its length out to the side.
+TEST_F(ClickDriveTest, AClickByTheLastUnitsRearDropsTheLastSection) {
+  Lane().Found = false;
+  struct Case {
+    const char* name;
+    double along;
+    int32_t result;
+    int32_t sections;
+  };
+  const Case cases[] = {
+      {"by the rear", 0.9, 5, 1},
+      {"by the front", 0.1, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = NewPath(library_, AddTractorSemiTrailer(library_).Vehicle);
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(PathCommand(path, '`', 0, 0, 10, 0, 0, nullptr), 1);
+    ASSERT_EQ(PathCommand(path, '`', 0, 0, 30, 0, 0, nullptr), 1);
+    ASSERT_EQ(Count(path->Sections), 2);
+    const UnitLocation* l = UnitLocationsOf(LastPoint(path));
+    const double dx = l[2].Point.x - l[1].Point.x, dy = l[2].Point.y - l[1].Point.y;
+    const sPoint click{l[1].Point.x + c.along * dx - 0.5 * dy, l[1].Point.y + c.along * dy + 0.5 * dx, 0};
+    int32_t state = 0, next = 0, end = 0, snapped = 0;
+    EXPECT_EQ(CommonClickDriveHandler(path, &click, &state, &next, &end, &snapped), c.result);
+    EXPECT_EQ(Count(path->Sections), c.sections);
+    Drop(path);
+  }
+}
+
 }  // namespace
 
 namespace {

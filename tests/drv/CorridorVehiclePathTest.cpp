@@ -160,6 +160,34 @@ TEST_F(CorridorVehiclePathTest, WithoutAHeaderTheJoinedLinesKeepEveryVertex) {
   EXPECT_NEAR(offside[2].y, -100 - 3.5 * r, 1e-6);
 }
 
+// With extenders switched off no extender is looked for, so the nearside
+// lines are joined where they cross as the offside lines are: the start
+// lane's nearside line at -7 from x 0 to where the turning lane's (7 right
+// of its edge) meets it, then to that line's end.
+TEST_F(CorridorVehiclePathTest, WithoutExtendersTheNearsideLinesJoinWhereTheyCross) {
+  CorridorBuilder build(&corridor_);
+  build.AddStraightRoad(0, 100, {}, 7, 1);
+  const double r = 1 / std::sqrt(2.0);
+  const Points edge = {{50, 0, 0}, {150, -100, 0}};
+  cBaseLine* turn = build.AddAlignment(edge, -1, 2);
+  build.AddLine(turn, kCodeOffsideEdge, edge);
+  build.AddLine(turn, kCodeNearsideEdge, OffsetLeft(edge, -7));
+  corridor_.Options = kCorridorNoExtenders;
+  ASSERT_EQ(Drive(0, 10, -5), 1);
+  const sPoint endPoint{50 + 100 * r - 5 * r, -100 * r - 5 * r, 0};
+  ASSERT_TRUE(GeneratePath(&corridor_, &corridor_.EndPath(), &endPoint, &request_));
+  VehiclePathData bare;
+  ASSERT_TRUE(BuildCompositeEnvelope(&corridor_, &bare));
+  const Points nearside = PointsOf(corridor_.JoinedPath().NearsidePath.Line());
+  ASSERT_EQ(nearside.size(), 3u);
+  EXPECT_NEAR(nearside[0].x, 0, 1e-9);
+  EXPECT_NEAR(nearside[0].y, -7, 1e-9);
+  EXPECT_NEAR(nearside[1].x, 50 - 7 * r + (7 - 7 * r), 1e-6);
+  EXPECT_NEAR(nearside[1].y, -7, 1e-6);
+  EXPECT_NEAR(nearside[2].x, 150 - 7 * r, 1e-6);
+  EXPECT_NEAR(nearside[2].y, -100 - 7 * r, 1e-6);
+}
+
 TEST_F(CorridorVehiclePathTest, RefusedRequests) {
   CorridorBuilder build(&corridor_);
   build.AddStraightRoad(0, 100, {}, 7);

@@ -1183,6 +1183,38 @@ TEST_F(EditableFollowTest, APickNearerTheLastNodeLaysTargetsBackwards) {
   EXPECT_DOUBLE_EQ(targets.back().y, kLStart.y);
 }
 
+// After a point with an error the previous location is the line's start
+// moved back twice the minimum on each axis, 2 sqrt 2 x the minimum from it;
+// the start gets a target when that (plus 1e-4) reaches the threshold, here
+// a tenth of the 0.25 step: not for a minimum of 0.008 (0.0227), for 0.009
+// (0.0256). Without a start target the first lies one segment on.
+TEST_F(EditableFollowTest, AfterAnErrorTheStartIsMeasuredFromTwiceTheMinimumBack) {
+  struct Case {
+    const char* name;
+    double minimum;
+    bool startTarget;
+  };
+  const Case cases[] = {
+      {"short of the threshold", 0.008, false},
+      {"beyond it", 0.009, true},
+  };
+  Line({{kLStart, 0}, {{30, 0, 0}, 0}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    ASSERT_EQ(PositionPathAtPoint(path, &kLStart, 0), 1);
+    ASSERT_DOUBLE_EQ(LastModel(path)->StorageIntervalInDU, 0.25);
+    FirstPoint(path)->StatusFlags |= kPointInternalError;
+    // The drive from the errored point may fail; only where the targets lie
+    // matters here.
+    FollowByTargetPoints(path, kForwards, c.minimum, 0, &nodes_.front(), &nodes_.back(), 2.5);
+    const std::vector<sPoint> targets = Targets(path);
+    ASSERT_FALSE(targets.empty());
+    EXPECT_NEAR(Distance(targets.front(), kLStart), c.startTarget ? 0 : 2.5, 1e-9);
+    Drop(path);
+  }
+}
+
 TEST_F(EditableFollowTest, AnUnknownModeIsRefusedInAnErrorBox) {
   Settings->ActiveSystemSettings.FollowMode = 3;
   MessageBoxesAllowed = true;

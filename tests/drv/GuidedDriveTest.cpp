@@ -209,6 +209,10 @@ TEST_F(GuidedDriveTest, TwoModuleTramRunsWithEveryGuidedAxleOnTheTrack) {
     const sPoint g2 = At(l[1], 9);
     EXPECT_NEAR(modAngle(CalcAngle(&l[1].Point, &g2) - l[1].Angle), 0, 1e-9);
     EXPECT_NEAR(Distance(l[1].Point, At(l[0], 12)), 0, 1e-9);
+    // The track guides the tram: no point carries a steering.
+    EXPECT_EQ(p->PhysicalSteeringAngle, 0);
+    EXPECT_EQ(p->VirtualSteeringAngle, 0);
+    EXPECT_EQ(p->VirtualSecondarySteeringAngle, 0);
     if (previous) length += Distance(previous->Location[0], p->Location[0]);
     previous = p;
   }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PathTestSupport.h"
@@ -262,6 +263,13 @@ TEST_F(PathGripsTest, OnlyAMoveMadeWhileNotDraggingIsReported) {
       {u"ORV.OBJECTTYPE", u"SweptPath"}};
   EXPECT_EQ(Events()[0].Attributes, expected);
   EXPECT_EQ(std::u16string(PathGripKindName(42)), u"None");
+  // The twenty kinds 0..19 have names; any other Type is "None".
+  const std::pair<int32_t, std::u16string> names[] = {
+      {0, u"MovePointGrip"}, {19, u"RearSteeringRemoveGrip"}, {20, u"None"}, {-1, u"None"}};
+  for (const auto& [type, name] : names) {
+    const char16_t* posted = PathGripKindName(type);
+    EXPECT_EQ(posted ? std::u16string(posted) : u"(none)", name) << type;
+  }
 }
 
 TEST_F(PathGripsTest, TheSecondarySteeringTargetSplitsTheModelOffForItsSection) {

@@ -210,6 +210,55 @@ TEST_F(SectionSteppingTest, SeveralStopsAtOneStepSetAllTheirBits) {
   EXPECT_TRUE(flags & kPointSteeringSettled);
 }
 
+// A reversing truck that passes its target 0.4 of the way along its second
+// step: the step is taken again, cut to that share, by the steered unit, and
+// the section's requested point becomes the new point's reverse path line
+// point. A retaken step that succeeds arrives (0x200, the requested length
+// is the length driven); one that is refused (no steered step in reverse
+// under calculation mode 3) leaves the vehicle where it stood before the
+// step, and the requested point there, without arriving.
+TEST_F(SectionSteppingTest, APassedTargetCutsTheLastStepAndTakesItsPlace) {
+  struct Case {
+    const char* name;
+    bool refused;
+  };
+  for (const Case& c : {Case{"retaken", false}, Case{"refused", true}}) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = Truck();
+    // The reverse path line on the rear axle, 5 behind the forward one.
+    FirstModel(path)->UnitOffset[kReverse].PathUnitOffsetType = 21;
+    CalculateModelValues(path, FirstModel(path));
+    PathSection* section = Steered(path, 0, 100 * step_);
+    section->Direction = kReverse;
+    ASSERT_EQ(TakePathStep(path, section, 0, step_, 1), 1);
+    const PathPoint* before = LastPoint(path);
+    const sPoint stood = before->Location[kReverse];
+    ASSERT_EQ(TakePathStep(path, section, 0, step_, 1), 1);
+    const sPoint reached = LastPoint(path)->Location[kReverse];
+    ASSERT_NEAR(Distance(LastPoint(path)->Location[kForwards], reached), 5, 1e-9);
+    const sPoint target{stood.x + 0.4 * (reached.x - stood.x), stood.y + 0.4 * (reached.y - stood.y), 0};
+    section->StopFlags = kStopPassTarget;
+    section->RequestedPoint = target;
+    if (c.refused) FirstModel(path)->Modes[kReverse]->CalculationMode = 3;
+    int32_t stops = 0;
+    EXPECT_EQ(DriveSteeredStep(path, section, 0, &stops, 98 * step_, 1), c.refused ? -1 : 1);
+    EXPECT_EQ(stops, 1);
+    ASSERT_EQ(Count(path->Points), 3);
+    const PathPoint* last = LastPoint(path);
+    const sPoint place = c.refused ? stood : target;
+    EXPECT_NEAR(last->Location[kReverse].x, place.x, 1e-9);
+    EXPECT_NEAR(last->Location[kReverse].y, place.y, 1e-9);
+    EXPECT_EQ(section->RequestedPoint.x, last->Location[kReverse].x);
+    EXPECT_EQ(section->RequestedPoint.y, last->Location[kReverse].y);
+    EXPECT_EQ(last->StatusFlags & kPointTargetReached, c.refused ? 0 : kPointTargetReached);
+    if (!c.refused) {
+      EXPECT_NEAR(last->StepLengthInDU, 0.4 * step_, 1e-9);
+      EXPECT_NEAR(section->RequestedLengthInDU, 1.4 * step_, 1e-9);
+    }
+    Drop(path);
+  }
+}
+
 // A steered section that ends the path leaves its end as its requested
 // point; one followed by another keeps the point it was given.
 TEST_F(SectionSteppingTest, TheLastSectionTakesItsEndAsItsRequestedPoint) {
@@ -460,6 +509,25 @@ TEST_F(SectionSteppingTest, DraggingStepsOfTheLeadingUnit) {
   sPoint axle;
   VectorEnd(&UnitLocationsOf(last)[0].Point, 4.2, UnitLocationsOf(last)[0].Angle, &axle);
   EXPECT_NEAR(Distance(axle, centre), std::sqrt(kingpin * kingpin - 0.36), 0.01);
+}
+
+// Pushed straight back, the tractor moves along its own axis: its steered
+// axle has no centre of turn, so the step gives it no steering, and the
+// step's length is the steered axle's straight path.
+TEST_F(SectionSteppingTest, ADraggingStepStraightBackGivesNoSteering) {
+  PathHeader* path = NewPath(library_, AddPlainTractorAndTrailer(library_).Vehicle);
+  for (PathModelSteering& s : FirstModel(path)->Steering) s.SelectedMode = 0;
+  CalculateModelValues(path, FirstModel(path));
+  const double step = FirstModel(path)->StorageIntervalInDU;
+  PathSection* section = Steered(path, 0, 0);
+  section->Direction = kReverse;
+  double remaining = 2 * step;
+  ASSERT_EQ(TakeADraggingUnitStep(path, section, &remaining), 1);
+  const PathPoint* last = LastPoint(path);
+  EXPECT_EQ(last->DriveModeUsed, 1);
+  EXPECT_EQ(last->PhysicalSteeringAngle, 0);
+  EXPECT_NEAR(last->StepLengthInDU, step, 1e-12);
+  EXPECT_NEAR(remaining, step, 1e-12);
 }
 
 // The same with the hitch 0.8 m behind the towing unit's drive axle, as a car

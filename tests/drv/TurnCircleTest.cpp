@@ -10,6 +10,7 @@
 #include <numbers>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EngineFixture.h"
@@ -47,11 +48,11 @@ class TurnCircleTest : public EngineTest {
  protected:
   // An aircraft body of the given dimensions in a shape group at the front
   // of a rigid truck's unit.
-  ObjectMapEntry* AircraftBody(Library& library, const ShapeDims& dims) {
+  ObjectMapEntry* AircraftBody(Library& library, const ShapeDims& dims, int32_t kind = -55) {
     RigidTruck truck{};
     BuildTruck(library, &truck);
     ObjectMapEntry* group = Place(AddShapeGroup(library, truck.Unit, -2), 0, truck.Front);
-    return AddShapeAt(library, group, -55, 0, 0, dims);
+    return AddShapeAt(library, group, kind, 0, 0, dims);
   }
   SpineUnit& BuildTruck(Library& library, RigidTruck* out = nullptr, int32_t kerb = 11000000) {
     RigidTruckDimensions dims;
@@ -528,6 +529,92 @@ TEST_F(TurnCircleTest, AnAircraftsWingsAreMirroredOutlines) {
   }
 }
 
+// A tractor body (metres) 12 long and 2.5 wide at (1, 0.5), with a square
+// front (no end radius, no fillets: depth 0): the cab is one outline from the
+// upper front corner through the front's middle, round the cab's length and
+// back; the chassis a second outline behind the cab. A cab length or chassis
+// width of 0 takes half the length and 0.3 of the width.
+TEST_F(TurnCircleTest, ATractorBodyIsACabAndAChassisBehindIt) {
+  struct Case {
+    const char* name;
+    int32_t cab, chassis;  // as filed
+    double cabEnd, halfChassis;
+  };
+  const Case cases[] = {
+      {"given", 3000000, 1000000, 4, 0.5},
+      {"defaulted", 0, 0, 7, 0.375},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Library library;
+    ShapeDims dims;
+    dims.Dim[0] = 12000000;  // length
+    dims.Dim[1] = 2500000;   // cab width
+    dims.Dim[2] = c.cab;
+    dims.Dim[3] = c.chassis;
+    ObjectMapEntry* entry = AircraftBody(library, dims, -59);
+    ASSERT_NE(entry, nullptr);
+    struct Recorder : ShapeOutlineSink {
+      std::vector<std::vector<sPoint>> outlines;
+      void OutlineVertex(bool first, const sPoint& point) override {
+        if (first || outlines.empty()) outlines.emplace_back();
+        outlines.back().push_back(point);
+      }
+      void Circle(const sPoint&, double) override {}
+      void Arc(const sPoint&, double, double, double) override {}
+      void NoOutline() override {}
+      void Nowhere() override {}
+    } sink;
+    WalkShapeOutline(*RecordOf<Shape>(entry), *entry, {1, 0.5, 0}, kMetres, sink);
+    const std::vector<std::vector<std::pair<double, double>>> expected = {
+        {{1, 1.75}, {1, 0.5}, {1, -0.75}, {c.cabEnd, -0.75}, {c.cabEnd, 1.75}, {1, 1.75}},
+        {{c.cabEnd, 0.5 + c.halfChassis},
+         {13, 0.5 + c.halfChassis},
+         {13, 0.5 - c.halfChassis},
+         {c.cabEnd, 0.5 - c.halfChassis}},
+    };
+    ASSERT_EQ(sink.outlines.size(), expected.size());
+    for (size_t k = 0; k < expected.size(); ++k) {
+      SCOPED_TRACE(k == 0 ? "cab" : "chassis");
+      ASSERT_EQ(sink.outlines[k].size(), expected[k].size());
+      for (size_t i = 0; i < expected[k].size(); ++i) {
+        EXPECT_NEAR(sink.outlines[k][i].x, expected[k][i].first, 1e-12) << i;
+        EXPECT_NEAR(sink.outlines[k][i].y, expected[k][i].second, 1e-12) << i;
+      }
+    }
+  }
+}
+
+// A line shape is one outline through the points of its vertex lists, each
+// offset from the shape's place by its coordinates times the scale: at
+// (1, 0.5, 0.2), points (0, 0, 0), (2, 1, 0) and (4, -1, 0.5) m.
+TEST_F(TurnCircleTest, ALineIsOneOutlineThroughItsScaledPoints) {
+  Library library;
+  RigidTruck truck{};
+  BuildTruck(library, &truck);
+  ObjectMapEntry* group = Place(AddShapeGroup(library, truck.Unit, -2), 0, truck.Front);
+  ObjectMapEntry* entry =
+      AddLineShape(library, group, 0, 0, {{0, 0, 0}, {2000000, 1000000, 0}, {4000000, -1000000, 500000}});
+  ASSERT_NE(entry, nullptr);
+  struct Recorder : ShapeOutlineSink {
+    std::vector<std::pair<bool, sPoint>> vertices;
+    void OutlineVertex(bool first, const sPoint& point) override { vertices.emplace_back(first, point); }
+    void Circle(const sPoint&, double) override {}
+    void Arc(const sPoint&, double, double, double) override {}
+    void NoOutline() override {}
+    void Nowhere() override {}
+  } sink;
+  WalkShapeOutline(*RecordOf<Shape>(entry), *entry, {1, 0.5, 0.2}, kMetres, sink);
+  const sPoint expected[] = {{1, 0.5, 0.2}, {3, 1.5, 0.2}, {5, -0.5, 0.7}};
+  ASSERT_EQ(sink.vertices.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(sink.vertices[i].first, i == 0) << i;
+    EXPECT_NEAR(sink.vertices[i].second.x, expected[i].x, 1e-12) << i;
+    EXPECT_NEAR(sink.vertices[i].second.y, expected[i].y, 1e-12) << i;
+    EXPECT_NEAR(sink.vertices[i].second.z, expected[i].z, 1e-12) << i;
+  }
+}
+
 TEST_F(TurnCircleTest, TheCouplingsOfNeighboursTieTheFit) {
   Library library;
   SpineUnit& truck = BuildTruck(library);
@@ -571,6 +658,24 @@ TEST_F(TurnCircleTest, TheSteeringAngleOfAVehicle) {
   Spine guided;
   ASSERT_EQ(guided.Build(library, tram.Vehicle, kMetres), 1);
   EXPECT_EQ(SolveVehicleSteeringForTurnCircle(library, guided.get(), 0, TurnCircleOuter, 0, 20, &angle), -1);
+}
+
+// A vehicle's steering for a wall-to-wall radius looks at its body outline
+// groups only: a jet blast contour, which has no outline to fit and fails
+// every fit of its group, sits in a jet exhaust group and is passed over.
+// The truck then fits by its wheels and its couplings: at a radius of 11
+// about the centre's line x0 = 5 the front wheel's circle (centre (0, 1.1),
+// radius 0.15) leaves y = sqrt(10.85^2 - 5^2) - 1.1, inside the front
+// coupling's sqrt(11^2 - 5^2) and the rear axle's 11 - 1.25.
+TEST_F(TurnCircleTest, AVehiclesSteeringLooksAtItsBodyOutlinesOnly) {
+  Library library;
+  RigidTruck truck{};
+  BuildTruck(library, &truck);
+  ObjectMapEntry* exhaust = Place(AddShapeGroup(library, truck.Unit, -6), 0, truck.Front);
+  Place(AddShape(library, exhaust, -60, 1000000, 1000000), 0, exhaust);
+  double angle = 7;
+  ASSERT_EQ(SolveVehicleSteeringForTurnCircle(library, spine_.get(), 0, TurnCircleOuter, 1, 11, &angle), 1);
+  EXPECT_NEAR(angle, std::atan2(5, std::sqrt(10.85 * 10.85 - 25) - 1.1), 1e-12);
 }
 
 // On a wall-to-wall circle of 15 m the whole vehicle must fit: a semi-trailer whose

@@ -21,12 +21,17 @@ struct AnalyticTerrain {
   double RidgeFrom = 0;
   double RidgeTo = 0;
   double RidgeHeight = 0;
+  // A hump along x: raised by HumpHeight where y lies within HumpFrom..HumpTo.
+  double HumpFrom = 0;
+  double HumpTo = 0;
+  double HumpHeight = 0;
   bool ProfilesUnavailable = false;
   int32_t ProfileSamples = 41;
 
   double HeightAt(double x, double y) const {
     double z = Base + SlopeX * x + SlopeY * y;
     if (RidgeHeight != 0 && x >= RidgeFrom && x <= RidgeTo) z += RidgeHeight;
+    if (HumpHeight != 0 && y >= HumpFrom && y <= HumpTo) z += HumpHeight;
     return z;
   }
 };
