@@ -464,8 +464,11 @@ TEST_F(StandEditingTest, ANewStandIsKeptOnlyWhenTheInteractiveCommandTakesIt) {
     record_.DialogAnswer = c.dialog;
     record_.InteractiveAnswer = c.interactive;
     record_.CreationEvents = 0;
+    record_.Started.clear();
     const int32_t before = static_cast<int32_t>(CountLListElements(&settings_->Objects));
     EXPECT_EQ(StartBoardingBridgeCommand(settings_, nullptr, 6003, definition), c.result);
+    // A stand its dialog accepted is handed to the interactive command as a new stand.
+    EXPECT_EQ(record_.Started, c.dialog == 1 ? std::vector<int32_t>{6003} : std::vector<int32_t>{});
     const int32_t after = static_cast<int32_t>(CountLListElements(&settings_->Objects));
     EXPECT_EQ(after - before, c.kept ? 1 : 0);
     EXPECT_EQ(record_.CreationEvents, c.posted ? 1 : 0);
