@@ -426,6 +426,24 @@ TEST_F(AutoloadTest, TheCacheFollowsTheSharedFolder) {
   EXPECT_TRUE(IsSameLibraryFile(library->FilePath, sCharPtr(Entries()[0]->FileName)));
 }
 
+// Without caching the shared folder itself is read, and no copy is made.
+TEST_F(AutoloadTest, WithoutCachingTheSharedFolderItselfIsRead) {
+  const fs::path shared = root_.path() / "Shared";
+  const fs::path cache = fs::path(platform::NativePath(Settings->CachedDataDir));
+  WriteVehicleLibrary(shared / "Fleet.KTL", u"Fleet, shared");
+  CopyText(Settings->SharedDataDirectory, 512, U16(shared.string()));
+  Settings->CachedSharedDataDirectory = 0;
+  ASSERT_EQ(Settings->SharedDataUnavailable, 0);
+  ASSERT_EQ(ValidateAutoloadLibraryLists(1), 1);
+  ASSERT_EQ(Entries().size(), 1u);
+  EXPECT_EQ(Entries()[0]->Location, kLocationShared);
+  EXPECT_EQ(FileNameOf(Entries()[0]), U16((shared / "Fleet.KTL").string()));
+  EXPECT_FALSE(fs::exists(cache / "Fleet.KTL"));
+  LibraryFileDetails* library = OpenLibrary(u"Fleet, shared");
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(platform::NativePath(library->FilePath), (shared / "Fleet.KTL").string());
+}
+
 TEST_F(AutoloadTest, AMissingSharedFolderIsReportedOnceAndTheCacheIsUsed) {
   AllowBoxes();
   const fs::path cache = fs::path(platform::NativePath(Settings->CachedDataDir));

@@ -121,6 +121,31 @@ TEST_F(LineTypesTest, MatchingFindsByStandardIdAndNameInAnyCase) {
   EXPECT_EQ(FindMatchingLineType(nullptr, &upper), shared);
 }
 
+// Only the standard id and the name decide the match: a line type of a
+// referenced drawing is found by a test record that is not marked external,
+// and the other way round.
+TEST_F(LineTypesTest, TheExternalFlagDoesNotTakePartInTheMatch) {
+  const LineTypeDetails xref = Named(u"Site|Dashed");
+  LineTypeDetails* listed = FindMatchingLineType(&settings_, &xref);
+  ASSERT_NE(listed, nullptr);
+  listed->External = 1;
+  EXPECT_EQ(FindMatchingLineType(&settings_, &xref), listed);
+  LineTypeDetails externalTest = Named(u"HIDDEN");
+  externalTest.External = 1;
+  LineTypeDetails* hidden = FindMatchingLineType(&settings_, &externalTest);
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_EQ(hidden->External, 0);
+  EXPECT_EQ(FindMatchingLineType(&settings_, &externalTest), hidden);
+  // The name ends at its terminator: what the buffer holds after it is not
+  // part of the name.
+  LineTypeDetails leftovers{};
+  for (char16_t& c : leftovers.Name) c = u'x';
+  CopyText(leftovers.Name, kLineTypeNameChars, u"hidden");
+  ASSERT_EQ(leftovers.Name[7], u'x');
+  EXPECT_EQ(FindMatchingLineType(&settings_, &leftovers), hidden);
+  EXPECT_EQ(CountLListElements(&settings_.LineTypes), 2);
+}
+
 TEST_F(LineTypesTest, WithoutSettingsTheStandardLookupUsesTheProcessWideList) {
   LinkedList& shared = Settings->ActiveSystemSettings.LineTypes;
   ASSERT_EQ(shared.Head, nullptr);

@@ -109,6 +109,55 @@ TEST(StyleTablesTest, TablesHaveTheirRows) {
   }
 }
 
+// Every component by kind and group; only the host-layer components (100-201)
+// are drawn for a host, and every component makes its layer.
+TEST_F(StylesTest, EveryComponentHasItsKindGroupAndHostMask) {
+  struct Group {
+    int32_t Kind, Group;
+    std::vector<int32_t> Components;
+  };
+  const Group groups[] = {
+      {1420, 1, {10000, 10100, 10101}},
+      {1420, 2, {10200, 10201, 10202, 10203}},
+      {1420, 3, {10301, 10400, 10401, 10402, 10403, 10404, 10405, 10420}},
+      {1420, 4, {10800, 10801, 10802, 10803, 10804, 10805}},
+      {1420, 5, {10630, 10634, 10631, 10632, 10633, 10638, 10635, 10636, 10639, 10637, 10640}},
+      {1420, 6, {10750, 10754, 10751, 10752, 10753, 10758, 10755, 10756, 10759, 10757, 10770, 10760, 10761, 10762}},
+      {1420, 7, {10900}},
+      {1500, 1, {20001, 20002, 20003, 20004, 20005, 20006, 20024, 20007, 20008, 20009, 20010, 20011, 20012, 20013, 20014,
+                 20015, 20017, 20020, 20019, 20027, 20025, 20016, 20041, 20042, 20043, 20045, 20046, 20044, 20047}},
+      {1500, 2, {20022}},
+      {1500, 3, {9001, 9005, 9002}},
+      {1500, 4, {21000, 21001, 21002, 21003, 21004}},
+      {1500, 5, {20034, 20040, 20035}},
+      {1500, 6, {20032, 20033}},
+      {1500, 7, {20021, 20031, 20028, 20029, 20023}},
+      {1500, 8, {20050, 20073, 20051, 20074, 20052, 20053, 20054, 20055, 20056, 20057, 20058, 20059, 20060, 20061, 20062,
+                 20063, 20064, 20065, 20078, 20066, 20067, 20069, 20070, 20072, 20075, 20076, 20077, 20079, 20080, 20081,
+                 20082, 20083, 20084}},
+      {1500, 9, {100, 110, 120, 130, 131, 132, 140, 150, 200, 201}},
+  };
+  Settings->HostProductCode = 1;
+  size_t listed = 0;
+  for (const Group& g : groups) {
+    for (int32_t id : g.Components) {
+      ++listed;
+      const int32_t wantMask = g.Kind == 1500 && g.Group == 9 ? 1 : 0;
+      const StyleComponentRow* row = nullptr;
+      for (int32_t c = 0; c < StyleComponentRowCount(); ++c)
+        if (StyleComponentRows()[c].ComponentID == id) row = &StyleComponentRows()[c];
+      ASSERT_NE(row, nullptr) << id;
+      EXPECT_EQ(row->TypeID, g.Kind) << id;
+      EXPECT_EQ(GetReportStyleAttribGroup(id), g.Group) << id;
+      EXPECT_EQ(GetReportStyleAttribCreateLayerFlag(id), 1) << id;
+      int32_t flag = -5;
+      EXPECT_EQ(GetReportStyleAttribLandrixFlag(id, &flag), wantMask) << id;
+      EXPECT_EQ(flag, wantMask) << id;
+    }
+  }
+  EXPECT_EQ(listed, 138u);
+}
+
 TEST_F(StylesTest, AddsTheSixBuiltInStylesOnce) {
   ASSERT_EQ(AddMissingDefaultReportStyles(settings_), 1);
   struct Expected {

@@ -169,6 +169,82 @@ TEST_F(SystemDefaultsTest, SpotValues) {
   EXPECT_EQ(std::u16string(Settings->ScriptsDir), u"C:\\Data\\Scripts");
 }
 
+// Every whole-number default of the drawing settings and of their drive
+// settings. Each field starts from a value no default has, so a field that
+// the defaults leave alone (or set to 0 where 1 is due) shows.
+TEST_F(SystemDefaultsTest, EveryWholeNumberDefaultOfTheDrawingAndDriveSettings) {
+  DrawingSettings& d = Settings->DefaultDrawingSettings;
+  PathModel& m = d.DefaultModelSettings;
+  struct Case {
+    const char* Name;
+    int32_t* Field;
+    int32_t Want;
+  };
+  const Case cases[] = {
+      {"AnimationSetViewAngle", &d.AnimationSetViewAngle, 1},
+      {"AnimationSetViewOnlyWhenNotDefined", &d.AnimationSetViewOnlyWhenNotDefined, 1},
+      {"AnimationViewAngle", &d.AnimationViewAngle, 30},
+      {"AnimationRevertOnClose", &d.AnimationRevertOnClose, 1},
+      {"AnimationPerspectiveMode", &d.AnimationPerspectiveMode, 1},
+      {"AnimationImageStyle", &d.AnimationImageStyle, 6},
+      {"AnimationHideAllLayersDuringAnimation", &d.AnimationHideAllLayersDuringAnimation, 1},
+      {"AnimationEnableAccelerationAndDeceleration", &d.AnimationEnableAccelerationAndDeceleration, 1},
+      {"AnimationAccelerateAtStartOfPath", &d.AnimationAccelerateAtStartOfPath, 1},
+      {"AnimationDecelerateAtEndOfPath", &d.AnimationDecelerateAtEndOfPath, 1},
+      {"AnimationAccelerateAndDecelerateAtPauses", &d.AnimationAccelerateAndDecelerateAtPauses, 1},
+      {"AnimationRateOfAcceleration", &d.AnimationRateOfAcceleration, 1000000},
+      {"AnimationRateOfDeceleration", &d.AnimationRateOfDeceleration, 1750000},
+      {"Animation3DBlocks", &d.Animation3DBlocks, 0},
+      {"SurfaceConstructionFlags", &d.SurfaceConstructionFlags, 4297985},
+      {"LinageSolution", &d.LinageSolution, 0},
+      {"DrivingConvention", &d.DrivingConvention, 1},
+      {"VehicleLabelHeight", &d.VehicleLabelHeight, 1000000},
+      {"PathLabelHeight", &d.PathLabelHeight, 500000},
+      {"PlotConstructionLines", &d.PlotConstructionLines, 0},
+      {"AutoCheckScale", &d.AutoCheckScale, 1},
+      {"PromptScale", &d.PromptScale, 1},
+      {"LayeringConvention", &d.LayeringConvention, 3},
+      {"LayeringPromptMode", &d.LayeringPromptMode, 0},
+      {"LimitSteeringMode", &m.LimitSteeringMode, 0},
+      {"LimitSteeringLockRatePercent", &m.LimitSteeringLockRatePercent, 8000},
+      {"LimitSteeringPercent", &m.LimitSteeringPercent, -8000},
+      {"LimitSteeringAngle", &m.LimitSteeringAngle, 30000},
+      {"LimitSteeringRadius", &m.LimitSteeringRadius, 10000000},
+      {"LimitSteeringRadiusBasis", &m.LimitSteeringRadiusBasis, -1},
+      {"LimitArticMode", &m.LimitArticMode, 0},
+      {"LimitArticPercent", &m.LimitArticPercent, -8000},
+      {"LimitArticAngle", &m.LimitArticAngle, 45000},
+      {"StorageInterval", &m.StorageInterval, 250000},
+      {"MaxDriveToError", &m.MaxDriveToError, 100},
+      {"MaxPathSectionLength", &m.MaxPathSectionLength, 250000000},
+      {"MaxOverturnAngle", &m.MaxOverturnAngle, 45000},
+      {"Steering 1 SelectedMode", &m.Steering[0].SelectedMode, 1},
+      {"Steering 2 SelectedMode", &m.Steering[1].SelectedMode, 1},
+      {"PathUnitOffsetType 1", &m.UnitOffset[0].PathUnitOffsetType, 11},
+      {"PathUnitOffsetType 2", &m.UnitOffset[1].PathUnitOffsetType, 20},
+      {"PathUnitNumber 1", &m.UnitOffset[0].PathUnitNumber, -1},
+      {"PathUnitNumber 2", &m.UnitOffset[1].PathUnitNumber, -1},
+      {"LimitForDynamics", &m.LimitForDynamics, 0},
+      {"DynamicsReference", &m.DynamicsReference, -6},
+      {"DynamicsContext", &m.DynamicsContext, -91},
+      {"DynamicsFlags", &m.DynamicsFlags, 47},
+      {"DynamicsSideFrictionFactor", &m.DynamicsSideFrictionFactor, 0},
+      {"DynamicsSuperElevation", &m.DynamicsSuperElevation, 0},
+      {"DynamicsMinSpeed", &m.DynamicsMinSpeed, 0},
+      {"DynamicsMinRadius", &m.DynamicsMinRadius, 0},
+  };
+  for (const Case& c : cases) *c.Field = 777;
+  for (PathModelSteering& steering : m.Steering) steering.SpeedInUnits = steering.LtoLDistanceInUnits = 7.0;
+  d.UnitsPerDrawingUnit = 7.0;
+  ASSERT_EQ(SetSystemDefaults(1), 1);
+  for (const Case& c : cases) EXPECT_EQ(*c.Field, c.Want) << c.Name;
+  EXPECT_EQ(m.Steering[0].SpeedInUnits, 5.0);
+  EXPECT_EQ(m.Steering[0].LtoLDistanceInUnits, 5.0);
+  EXPECT_EQ(m.Steering[1].SpeedInUnits, 2.5);
+  EXPECT_EQ(m.Steering[1].LtoLDistanceInUnits, 2.5);
+  EXPECT_EQ(d.UnitsPerDrawingUnit, 1.0);
+}
+
 TEST_F(SystemDefaultsTest, WithoutHostServicesTheHostsSettingsAreNotUsed) {
   Settings->HostFlags = 0;
   ASSERT_EQ(SetSystemDefaults(1), 1);

@@ -104,6 +104,65 @@ TEST_F(SystemSettingsTest, DefaultsOfTheKeyTable) {
   EXPECT_EQ(Settings->HiddenTestingMode, 0);
 }
 
+// Every whole-number key of both ini files takes its own default, whatever
+// the field held before.
+TEST_F(SystemSettingsTest, EveryWholeNumberKeyTakesItsDefault) {
+  SystemSettings& s = Stored();
+  struct Case {
+    const char* Key;
+    int32_t* Field;
+    int32_t Want;
+  };
+#define K(name, want) {#name, &s.name, want}
+#define W(name) {#name, &s.name, 0}
+  const Case cases[] = {
+      K(EnableAutoloadLibraries, 1), K(RegisterCommands, 1), K(LoadMenuOnStartUp, 1), K(AutoSaveLibraryChanges, 0),
+      K(UserUILanguageID, 0), K(LibrarySortedColumn, 0), K(LibrarySortAscendingOrder, 1), K(ShowDiagram, 1),
+      K(ViewAutoPanDistance, 50000), K(ViewAutoRotateFollowingAutoPan, 0), K(ViewAutoRotateBearing, 2),
+      K(ViewAutoPanFollowingAutoRotate, 0), K(MouseWheelFunctionsNeedCtrlKey, 0), K(ManualDriveSwapButtons, 0),
+      K(ManualDriveHoldToDrive, 0), K(ManualDriveLinearSpeed, 0), K(ManualDriveLinearSteering, 0),
+      K(ManualDriveControlBKColour, GetRGBColour(5)), K(ManualDriveControlFGColour, GetRGBColour(1)),
+      K(ManualDriveControlTrailsColour, GetRGBColour(5)), K(ManualDriveControlInitialPosition, 5),
+      K(ManualDriveAutoUndoDistance, 2500000), K(ManualDriveShowTrail, 0), K(DriveShowReportAOutlinesFlags, 1),
+      K(DriveShowReportBOutlinesFlags, 0), K(ClearanceDistance, -500000), K(LimitSteeringMode, 0),
+      K(LimitSteeringRadius, 0), K(LimitSteeringRadiusBasis, 0), K(FrontOverturnDistance, -1000000),
+      K(SideOverturnDistance, -1000000), K(FastDraw, 1), K(AutoDriveMinFakeGripDistance, 2000000),
+      K(CatsWhiskersShow, 0), K(CatsWhiskersSectionStartShow, 1), K(CatsWhiskersSectionStartPercent1, -80000),
+      K(CatsWhiskersSectionStartPercent2, 100000), K(CatsWhiskersSectionEndShow, 1),
+      K(CatsWhiskersSectionEndPercent1, -80000), K(CatsWhiskersSectionEndPercent2, 100000), K(DriveSnap, 1),
+      K(FollowOptimisePoints, 1), K(FollowPreTurn, 1), K(FollowDirection, 2), K(FollowPosition, 0), K(FollowMode, 1),
+      K(FollowSegmentLength, 2500000), K(FollowMinSegmentLength, 500000), K(FollowEditablePath, 0),
+      K(GuidedDirection, 2), K(DefaultVehicleOMID, 0), K(SkipDisplayProxyVariableMessage, 0),
+      K(AlwaysSkipParkingRowSideSelection, 0), K(OneClickSelect, 0), K(MSUseObjectHandles, 0),
+      // The windows of the user interface.
+      W(LibraryExplorerX), W(LibraryExplorerY), W(LibraryExplorerWidth), W(LibraryExplorerHeight), W(PBBExplorerX),
+      W(PBBExplorerY), W(PBBExplorerWidth), W(PBBExplorerHeight), W(VehicleDiagramX), W(VehicleDiagramY),
+      W(VehicleDiagramWidth), W(VehicleDiagramHeight), W(ManualDriveControlX), W(ManualDriveControlY),
+      W(ManualDriveControlHeight), W(ManualDriveControlWidth), W(ValuePromptX), W(ValuePromptY), W(OutlinePromptX),
+      W(OutlinePromptY), W(IntroductionDialogX), W(IntroductionDialogY), W(CommandDriveOptionsX),
+      W(CommandDriveOptionsY), W(CommandPositionOptionsX), W(CommandPositionOptionsY), W(CommandEditOptionsX),
+      W(CommandEditOptionsY), W(AnimationDriveControlX), W(AnimationDriveControlY), W(CameraControlX),
+      W(CameraControlY), W(ParkingBayPropertiesX), W(ParkingBayPropertiesY), W(ParkingRowPropertiesX),
+      W(ParkingRowPropertiesY), W(ParkingIslandPropertiesX), W(ParkingIslandPropertiesY),
+      // The other sections of the system ini.
+      K(ActivePathSnapFlags, 15), W(JunctionDiagramX), W(JunctionDiagramY), W(JunctionDiagramWidth),
+      W(JunctionDiagramHeight), W(JunctionDiagramOptions), W(DefaultJunctionStandardID),
+      W(DefaultParkingLayoutStandardID), W(DefaultBoardingBridgeDefintionID), W(AirportStandDiagramX),
+      W(AirportStandDiagramY), W(AirportStandDiagramWidth), W(AirportStandDiagramHeight), K(ShowDialogs, -1),
+      // The user ini.
+      K(CachedSharedDataDirectory, 1), K(ForceEntitiesToTopOnUpdate, 1), K(UseNoneTrigEnvCode, 3),
+      K(LinkRetryInterval, 3000), K(MaxConnectAttempts, 4), K(LinkWaitInterval, 2000), K(LinkFlags, 514),
+  };
+#undef K
+#undef W
+  for (const Case& c : cases) *c.Field = 777;
+  for (int32_t& width : s.ExplorerColumnWidth) width = 777;
+  ApplySystemSettingsKeyDefaults(&s);
+  for (const Case& c : cases) EXPECT_EQ(*c.Field, c.Want) << c.Key;
+  for (int32_t i = 0; i < kExplorerColumnCount; ++i) EXPECT_EQ(s.ExplorerColumnWidth[i], 0) << i;
+  for (int32_t i = 5; i < kExplorerColumnCount; ++i) EXPECT_EQ(s.ExplorerColumn[i], 0) << i;
+}
+
 TEST_F(SystemSettingsTest, UserAutoloadSwitchesBeatTheSystemIni) {
   System("[System Settings]\r\nEnableAutoloadLibraries=1\r\nAutoLoadDataTypeFlags3=7\r\nAutoLoadDataTypeFlags4=9\r\n");
   User("[Autoload]\r\nEnableAutoloadLibraries=0\r\nAutoLoadDataTypeFlags3=5\r\n");

@@ -335,6 +335,34 @@ TEST_F(DxfReaderTest, TheCurrentLayerAndLineTypeAreAppliedAtTheEnd) {
   EXPECT_EQ(FirstOf<DwgEntity>(read, kStructIdDwgEntityLine)->Attribs.Layer, layers[0]);
 }
 
+// The current line type: by layer, by block (in any case, blanks trimmed) or
+// a line type of its own.
+TEST_F(DxfReaderTest, TheCurrentLineTypeModeFollowsItsName) {
+  struct Case {
+    const char* value;
+    int16_t mode;
+    bool ownLineType;
+  };
+  const Case cases[] = {
+      {"BYLAYER", kDwgModeByLayer, false}, {"ByLayer", kDwgModeByLayer, false},
+      {"BYBLOCK", kDwgModeByBlock, false}, {"  byblock  ", kDwgModeByBlock, false},
+      {"DASHED", kDwgModeOwn, true},       {"ZIGZAG", kDwgModeOwn, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    DwgEntityDrawing* read = ReadText(File({{0, "SECTION"}, {2, "HEADER"}, {9, "$CELTYPE"}, {6, c.value},
+                                            {0, "ENDSEC"}, {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"},
+                                            {2, "LTYPE"}, {0, "LTYPE"}, {2, "DASHED"}, {0, "LTYPE"}, {2, "ZIGZAG"},
+                                            {0, "ENDTAB"}, {0, "ENDSEC"}, {0, "EOF"}}));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->CurrentAttribs.LineTypeMode, c.mode);
+    if (c.ownLineType) {
+      ASSERT_NE(read->CurrentAttribs.LineType, nullptr);
+      EXPECT_EQ(read->CurrentAttribs.LineType, FindDwgLineType(read, testing_support::U16(c.value).c_str()));
+    }
+  }
+}
+
 TEST_F(DxfReaderTest, LineWeightsOfEntitiesAndLayers) {
   struct Case {
     const char* value;  // none: no weight given

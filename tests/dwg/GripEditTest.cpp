@@ -194,6 +194,11 @@ TEST_F(GripEditTest, CircleLineAndEllipseGrips) {
   EXPECT_TRUE(Near(ellipse->MajorAxisEndPt, P(0, 6)));
   Drag(ellipse, 0, 4, P(1, 0));  // the minor grip now lies at (4.5, 0)
   EXPECT_DOUBLE_EQ(ellipse->MinorToMajorAxisRatio, 1.0 / 6.0);
+  // The grip at the other end of the major axis (now at (0, -6)) sets the
+  // axis end as well; the ratio stays.
+  Drag(ellipse, 0, 2, P(-3, 0));
+  EXPECT_TRUE(Near(ellipse->MajorAxisEndPt, P(-3, 0)));
+  EXPECT_DOUBLE_EQ(ellipse->MinorToMajorAxisRatio, 1.0 / 6.0);
 }
 
 TEST_F(GripEditTest, AnArcGripMakesTheArcThroughTheThreePoints) {

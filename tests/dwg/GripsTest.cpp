@@ -231,6 +231,13 @@ TEST_F(DrawingTest, GlyphsScaleTurnAndSitOnTheGrip) {
   EXPECT_TRUE(Near(glyph.Lines[1].LastVertex->Point, P(8, 19, 3), 1e-9));
   EXPECT_EQ(glyph.Lines[3].FirstVertex, nullptr);
   DropDwgEntityGripGlyph(&glyph);
+  // At size 2 they stand 4 from the grip, 2 to each side.
+  GetDwgEntityGripGlyph(&grip, 2.0, 0.0, &glyph);
+  EXPECT_TRUE(Near(glyph.Lines[1].FirstVertex->Point, P(6, 22, 3), 1e-9));
+  EXPECT_TRUE(Near(glyph.Lines[1].LastVertex->Point, P(6, 18, 3), 1e-9));
+  EXPECT_TRUE(Near(glyph.Lines[2].FirstVertex->Point, P(14, 22, 3), 1e-9));
+  EXPECT_TRUE(Near(glyph.Lines[2].LastVertex->Point, P(14, 18, 3), 1e-9));
+  DropDwgEntityGripGlyph(&glyph);
   // A zero size gives nothing.
   GetDwgEntityGripGlyph(&grip, 0.0, 0.0, &glyph);
   for (const sPLine& line : glyph.Lines) EXPECT_EQ(line.FirstVertex, nullptr);

@@ -245,6 +245,8 @@ TEST(IntersectionsTest, LinesAndArcsAndSegments) {
   const sPoint v0 = P(5, -1), v1 = P(5, 1);
   ASSERT_EQ(IntersectLineAndPolylineSegment(&a, &b, 0.0, &v0, &v1, pts), 1);  // beyond the straight segment
   EXPECT_TRUE(Near(pts[0], P(5, 0)));
+  const sPoint m0 = P(5, -5), m1 = P(5, 5);  // misses the arc's circle altogether
+  EXPECT_EQ(IntersectLineAndPolylineSegment(&a, &b, 1.0, &m0, &m1, pts), 0);
 
   // Extended: the whole circle, the point nearer nearPoint first.
   const sPoint up = P(1, 5), side = P(5, 0);

@@ -152,6 +152,7 @@ TEST(PolylineWalkTest, ChordDistanceFromAPoint) {
   const sPoint near = P(2, 0);
   EXPECT_FALSE(PointOnPolylineAtStraightLineDistanceFromExistingPoint(&near, ell.FirstVertex, &five, &point, true,
                                                                       &segment, nullptr, nullptr, false, &extended));
+  EXPECT_FALSE(extended);  // nothing found: not on the end tangent either
   ASSERT_TRUE(PointOnPolylineAtStraightLineDistanceFromExistingPoint(&near, ell.FirstVertex, &five, &point, true,
                                                                      &segment, nullptr, nullptr, true, &extended));
   EXPECT_TRUE(Near(point, P(-3, 0)));

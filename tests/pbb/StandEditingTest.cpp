@@ -327,6 +327,23 @@ TEST_F(StandEditingTest, StopAndLineGripsReshapeTheLine) {
   }
 }
 
+// A projection just ahead of the start (half a unit) is ahead all the same:
+// the stop takes that offset, and the start moves up only to the nearer
+// stop, 0.2 along.
+TEST_F(StandEditingTest, AStopDraggedJustAheadOfTheStartMovesTheStartToTheNearestStop) {
+  AirportStand* stand = ExampleStand();
+  AirportStandStopPoint* nearer = AddStopPoint(line_, 0.2);
+  DwgEntityGrip* grip = Grip(stand, 20, 2);
+  ASSERT_NE(grip, nullptr);
+  const sPoint to{25, -19.5, 0};
+  EXPECT_EQ(MoveAirportStandGrip(stand, grip, &to), 1);
+  ExpectPoint(line_->Location, 30, -19.8);
+  EXPECT_NEAR(line_->Length, 59.8, 1e-9);
+  EXPECT_NEAR(stop_->Offset, 0.3, 1e-9);
+  EXPECT_NEAR(nearer->Offset, 0.0, 1e-9);
+  Drop(stand);
+}
+
 TEST_F(StandEditingTest, StandBridgeLegAndServiceGripsMoveTheirItems) {
   AirportStand* stand = ExampleStand();
   auto* bridge = static_cast<AirportStandBoardingBridge*>(stand->Bridges.Head);
@@ -464,8 +481,11 @@ TEST_F(StandEditingTest, ANewStandIsKeptOnlyWhenTheInteractiveCommandTakesIt) {
     record_.DialogAnswer = c.dialog;
     record_.InteractiveAnswer = c.interactive;
     record_.CreationEvents = 0;
+    record_.Started.clear();
     const int32_t before = static_cast<int32_t>(CountLListElements(&settings_->Objects));
     EXPECT_EQ(StartBoardingBridgeCommand(settings_, nullptr, 6003, definition), c.result);
+    // A stand its dialog accepted is handed to the interactive command as a new stand.
+    EXPECT_EQ(record_.Started, c.dialog == 1 ? std::vector<int32_t>{6003} : std::vector<int32_t>{});
     const int32_t after = static_cast<int32_t>(CountLListElements(&settings_->Objects));
     EXPECT_EQ(after - before, c.kept ? 1 : 0);
     EXPECT_EQ(record_.CreationEvents, c.posted ? 1 : 0);

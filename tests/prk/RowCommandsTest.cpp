@@ -335,6 +335,34 @@ TEST_F(RowCommandsTest, ASkewedRoadLeavesRowEndsAlongItsEdges) {
   }
 }
 
+// A row the cut has marked ignores crossings within 1 mm of its ends, in
+// the drawing's own units: here metres (a micrometre is 1e-6 of a unit).
+TEST_F(RowCommandsTest, AMarkedRowIgnoresCrossingsWithinAMillimetreOfItsEnds) {
+  ParkingRowDetails* row = Row({{0, 0, 0}, {10, 0, 0}});
+  row->HostData.DBUToDUFactorDistance = 1e-6;
+  struct Case {
+    double x;  // where the edge crosses the row
+    int32_t marked;
+    bool found;
+  };
+  const Case cases[] = {
+      {0.0005, 1, false}, {9.9995, 1, false}, {0.002, 1, true}, {9.998, 1, true}, {5.0, 1, true},
+      {0.0005, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << " marked " << c.marked);
+    row->RoadCutMark = c.marked;
+    RoadCrossing crossing;
+    const std::vector<sPoint> edge = {{c.x, -1, 0}, {c.x, 1, 0}};
+    EXPECT_EQ(FindRoadCrossing(row, edge, &crossing), c.found);
+    if (c.found) {
+      EXPECT_NEAR(crossing.Point.x, c.x, 1e-9);
+      EXPECT_EQ(crossing.Segment, 0);
+    }
+  }
+  DropParkingRow(&row);
+}
+
 TEST_F(RowCommandsTest, OneEdgeCutsARowOnceForEachCrossingAndKeepsTheFarSide) {
   // Only edge 1 (x = 27) meets the row, which ends inside the road.
   ParkingRowDetails* row = Row({{0, 0, 0}, {29 * M, 0, 0}});

@@ -471,6 +471,13 @@ TEST_F(RowDrawingTest, AccessibleBaysDrawTheirBuiltInSymbol) {
   EXPECT_LT(it->Centre.x, bay->SideLines[1].Point.x);
   EXPECT_GT(it->Centre.y, 0);
   EXPECT_LT(it->Centre.y, 4800000);
+  // Its arc through (120, 360), (70, 200) and (280, 200) has its centre at
+  // (175, 255): 15 across and 225 down from the head's, at the same scale.
+  const auto arc = std::find_if(sink.All().begin(), sink.All().end(), [](const Primitive& p) {
+    return p.Element == kParkingElementBaySymbol && p.Kind == kPrimitiveArc;
+  });
+  ASSERT_NE(arc, sink.All().end());
+  EXPECT_NEAR(Distance2D(&arc->Centre, &it->Centre), std::sqrt(15.0 * 15 + 225 * 225) * 1500000.0 / 540, 1e-3);
   // Its circle, five lines, the arc and the frame.
   EXPECT_EQ(symbolPrimitives(sink), 8);
 }

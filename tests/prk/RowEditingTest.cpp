@@ -184,6 +184,12 @@ TEST_F(RowEditingTest, TheKindIsRegisteredWithItsHandlers) {
                                 kind->DrawFunc5, kind->IdentifyUsedFunc, kind->ExplodeFunc, kind->TransformFunc,
                                 kind->DefineGripsFunc, kind->MoveGripFunc, kind->UpdateInfoDialogsFunc})
     EXPECT_NE(entry, nullptr);
+  // The entries that change a row refuse any other record.
+  void* other = static_cast<void*>(settings_);
+  sMatrix identity{};
+  EXPECT_EQ(CallEntityHandler<TransformHandlerFn>(kind->TransformFunc, other, &identity), -1);
+  EXPECT_EQ(CallEntityHandler<DefineGripsHandlerFn>(kind->DefineGripsFunc, other, 1.0, nullptr), -1);
+  EXPECT_EQ(CallEntityHandler<MoveGripHandlerFn>(kind->MoveGripFunc, other, nullptr, &base, nullptr), -1);
   // A row is linked to nothing it would test, and takes no part in the
   // entries kept for other kinds.
   for (EntityHandlerFn entry : {kind->ElementLayerNameFunc, kind->QuitFunc, kind->CommandEndedFunc,
