@@ -362,6 +362,26 @@ void FastestPathChecksTest::RadiusLimits() {
   EXPECT_EQ(entryWarnings()[0]->MinMax, 1);
   limit.ValueBits = 0;
 
+  // The entry speed below its minimum: the speed test, type 30, the
+  // standard's speed shown in the reporting speed unit: 27,777,778
+  // micrometres a second is 27,777,778 x 3600 / 1e9 = 100.0000008 km/h.
+  const auto keptSpeedUnit = drawing_->Settings()->ReportingSpeedUnits;
+  drawing_->Settings()->ReportingSpeedUnits = FindUnitFromAbreviation(kUnitSpeed, u"km/h");
+  DesignStandardsValue& speedLimit = standard_->VehiclePaths.EntryTurnSpeed;
+  speedLimit = DesignStandardsValue{kValueMinimumSet, 27777778, 0, 0};
+  ClearWarnings();
+  ASSERT_TRUE(CheckFastestPaths(junction, standard_.get()));
+  const WarningSymbol* slow = nullptr;
+  for (const WarningSymbol* symbol : Warnings(junction))
+    if (symbol->TestID == 130 && symbol->CustomID1 == arm->ArmIndex) slow = symbol;
+  ASSERT_NE(slow, nullptr);
+  EXPECT_EQ(slow->Type, 30);
+  EXPECT_EQ(slow->MinMax, -1);
+  EXPECT_NEAR(slow->TestValue, 100.0000008, 1e-9);
+  EXPECT_LT(slow->ActualValue, 100.0);
+  speedLimit = DesignStandardsValue{};
+  drawing_->Settings()->ReportingSpeedUnits = keptSpeedUnit;
+
   // Without a radius-calculation length the arcs are fitted over 25 m: the
   // last 90 degree movement's arc over the whole path.
   junction->FastestLine.RadiusCalculationLength = 0;

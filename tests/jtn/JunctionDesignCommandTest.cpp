@@ -161,6 +161,8 @@ TEST_F(JunctionDesignCommandTest, ARoundaboutTakesItsSizesFromTheStandard) {
       {"no island diameter", 2, 4000000, false, 0, 0, 0, 2, 4},
       {"a negative island", 2, 4000000, false, -1, 0, 0, 2, 4},  // the standard's 0 is taken
       {"an island of its own", 2, 4000000, true, 40, 0, 40, 2, 4},
+      // Any island above nothing is the junction's own, however small.
+      {"an island of a micrometre", 2, 4000000, true, 1e-6, 0, 1e-6, 2, 4},
   };
   for (const Case& c : cases) {
     standard_->Island.CirculatoryLanes = {};

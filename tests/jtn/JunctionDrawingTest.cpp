@@ -757,6 +757,63 @@ TEST_F(ArmDrawingTest, ASlipLaneDrawsOnItsOwnersEntryAndTheNextArmsExit) {
   EXPECT_EQ(drawn.Of(20007, kPrimitiveArc).size(), 1u);
 }
 
+// The outside edge of the circulatory carriageway across an arm's mouth: the
+// arc about the centre on the outside circle (22 m) from the exit side's
+// point to the entry side's, the short way, sampled for 300 mm chords: over
+// 20 degrees trunc(0.349 x 22 / 0.3) = 25 equal steps, 26 points, and never
+// fewer than two steps. Exit and entry at one point leave no arc, never a
+// whole turn.
+TEST_F(ArmDrawingTest, TheMouthEdgeRunsTheShortWayFromExitToEntry) {
+  struct Case {
+    const char* name;
+    double exitDegrees, entryDegrees;
+    size_t steps;  // 0: no arc
+  };
+  const Case cases[] = {
+      {"ten degrees either side", -10, 10, 25},
+      // 15.4 mm of arc: the fewest steps, two, the middle point 7.7 mm on.
+      {"a mouth of 0.04 degrees", -0.02, 0.02, 2},
+      {"exit and entry at one point", 5, 5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JunctionArm* arm = Arm();
+    Show(20005, 0x1);
+    const double R = 22 * kM;
+    const double exitAngle = c.exitDegrees * kPi / 180, entryAngle = c.entryDegrees * kPi / 180;
+    arm->Exit.IntersectPoints.OuterETWICDIntersect = sPoint{R * std::cos(exitAngle), R * std::sin(exitAngle), 0};
+    arm->Entry.IntersectPoints.OuterETWICDIntersect = sPoint{R * std::cos(entryAngle), R * std::sin(entryAngle), 0};
+    const Recorder drawn = DrawArm(arm);
+    size_t mouths = 0;
+    for (const Shape* s : drawn.Of(20005, kPrimitivePolyline)) {
+      bool onCircle = !s->Points.empty();
+      for (const sPoint& p : s->Points) onCircle = onCircle && std::fabs(std::hypot(p.x, p.y) - R) < 1e-3 * kM;
+      if (!onCircle) continue;
+      ++mouths;
+      const double low = std::min(exitAngle, entryAngle), high = std::max(exitAngle, entryAngle);
+      for (const sPoint& p : s->Points) {
+        const double bearing = std::atan2(p.y, p.x);
+        EXPECT_GE(bearing, low - 1e-9);
+        EXPECT_LE(bearing, high + 1e-9);
+      }
+      EXPECT_NEAR(s->Points.front().x, R * std::cos(exitAngle), 1e-3 * kM);
+      EXPECT_NEAR(s->Points.front().y, R * std::sin(exitAngle), 1e-3 * kM);
+      EXPECT_NEAR(s->Points.back().x, R * std::cos(entryAngle), 1e-3 * kM);
+      EXPECT_NEAR(s->Points.back().y, R * std::sin(entryAngle), 1e-3 * kM);
+      if (c.steps == 0) continue;
+      ASSERT_EQ(s->Points.size(), c.steps + 1);
+      const double chord = 2 * R * std::sin((entryAngle - exitAngle) / 2 / static_cast<double>(c.steps));
+      for (size_t i = 1; i < s->Points.size(); ++i)
+        EXPECT_NEAR(std::hypot(s->Points[i].x - s->Points[i - 1].x, s->Points[i].y - s->Points[i - 1].y), chord,
+                    1e-3 * kM)
+            << i;
+    }
+    if (c.steps > 0) {
+      EXPECT_EQ(mouths, 1u);
+    }
+  }
+}
+
 TEST_F(ArmDrawingTest, SkewedCrossingBandsEndOnTheFirstEdge) {
   JunctionArm* arm = Arm();
   Show(20011, 0x1);

@@ -3,7 +3,9 @@
 // alignment services and the roundabout sub-commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -349,6 +351,20 @@ TEST_F(JunctionEditingTest, DesignVehiclesFromTheStandardAreReplacedAndTheUsersK
   ReleaseMemory(bus, kFile, __LINE__);
 }
 
+namespace {
+
+// Lane-arrow rows of a standard unlike the built-in ones.
+void LaneTurnArrowRows(JunctionStandard* standard) {
+  DesignStandard_JunctionArmLaneTurnArrows& rows = standard->LaneTurnArrows;
+  const uint8_t two[] = {4, 3}, three[] = {2, 5, 1}, four[] = {5, 0, 3, 4}, five[] = {4, 3, 6, 0, 1};
+  std::copy(std::begin(two), std::end(two), rows.TwoLaneArrowType);
+  std::copy(std::begin(three), std::end(three), rows.ThreeLaneArrowType);
+  std::copy(std::begin(four), std::end(four), rows.FourLaneArrowType);
+  std::copy(std::begin(five), std::end(five), rows.FiveLaneArrowType);
+}
+
+}  // namespace
+
 TEST_F(JunctionEditingTest, AnArmWithoutAStandardHasBuiltInLanesAndArrows) {
   Junction* junction = Plain({});
   JunctionArm* arm = nullptr;
@@ -375,6 +391,19 @@ TEST_F(JunctionEditingTest, AnArmWithoutAStandardHasBuiltInLanesAndArrows) {
   standard->Options = (1 << 20) | (1 << 21);
   ASSERT_EQ(CreateJunctionArm(junction, &arm, nullptr, nullptr), 1);
   EXPECT_EQ(arm->Flags & 0xC, 0xC);
+
+  // With a standard its two- to five-lane rows are taken (one lane stays
+  // all kinds), each entry beyond the lanes copying the one before; none
+  // of these rows is one an arm without a standard takes.
+  LaneTurnArrowRows(standard.get());
+  const std::vector<std::vector<int>> standards = {{6, 6, 6, 6, 6}, {4, 3, 3, 3, 3}, {2, 5, 1, 1, 1},
+                                                   {5, 0, 3, 4, 4}, {4, 3, 6, 0, 1}};
+  for (int32_t lanes = 1; lanes <= 5; ++lanes) {
+    arm->Entry.Lanes = lanes;
+    SetDefaultLaneArrows(arm, standard.get());
+    std::vector<int> got(arm->LaneTurnArrows.ArrowTypes, arm->LaneTurnArrows.ArrowTypes + 5);
+    EXPECT_EQ(got, standards[lanes - 1]) << lanes << " lanes with the standard";
+  }
   DropJunctionArm(&arm);
   junction->Standard = nullptr;
 }

@@ -1786,3 +1786,34 @@ TEST_F(SightLinesTest, AForwardRingSightLineThatMissesTheKerbCircleLeavesMinusOn
 }
 
 }  // namespace
+namespace {
+
+// The previous-entry sight line runs its vehicle path to the next arm's exit
+// lane of the subject's lane number, taken no further than that exit's own
+// lanes: a flare lane on the exit is not one to end in. With two exit lanes
+// and a flare lane beside them, lane 3 ends in lane 2 as lane 2 does.
+TEST_F(SightLinesTest, PreviousEntryPathEndsInAnExitLaneNotItsFlare) {
+  ASSERT_TRUE(MakeJunction());
+  JunctionArm* next = GetNextArm(junction_.get(), ArmById(kNorth), kSightLineArmMask);
+  ASSERT_NE(next, nullptr);
+  ASSERT_EQ(next->Exit.Lanes, 2);
+  next->Exit.IntersectPoints.FlareLane = 1;
+  std::vector<std::vector<sPoint>> lines[2];
+  for (int32_t lane : {2, 3}) {
+    DesignStandard_Visibility* s = Standard(14);
+    s->Subject.LaneNumber = lane;
+    CorvaldVisibility* record = Record(s, kNorth);
+    ASSERT_TRUE(Run(record, s, kNorth)) << lane << " failed with " << record->FailureMessage;
+    ASSERT_EQ(Count(record->SplayLineList), 2) << lane;
+    for (int32_t k = 0; k < 2; ++k) lines[lane - 2].push_back(LinePoints(record->SplayLineList, k));
+  }
+  for (int32_t k = 0; k < 2; ++k) {
+    ASSERT_EQ(lines[0][k].size(), lines[1][k].size()) << k;
+    for (size_t i = 0; i < lines[0][k].size(); ++i) {
+      EXPECT_NEAR(lines[1][k][i].x, lines[0][k][i].x, 1e-6 * m_) << "line " << k << " point " << i;
+      EXPECT_NEAR(lines[1][k][i].y, lines[0][k][i].y, 1e-6 * m_) << "line " << k << " point " << i;
+    }
+  }
+}
+
+}  // namespace

@@ -1754,6 +1754,29 @@ TEST_F(SignageCheckTest, PlatesOnOnePostOverlapOnlyWhenTheyShareSpace) {
   }
 }
 
+// A plate stands where its post does: one that belongs to no post has no
+// place in plan, so it gives no position or facing and crosses no plate.
+TEST_F(SignageCheckTest, APlateOfNoPostHasNoPlaceAndCrossesNothing) {
+  JunctionSignageLocation* l = Post(1, 1, 0, 0);
+  Signage* placed = Plate(l, 2, 2.0, 0.6);
+  Signage* lone = LooseSign(u"Lone plate");
+  lone->Width = 0.6 * kMetre;
+  ASSERT_EQ(lone->SignLocation, nullptr);
+  sPoint position{7, 8, 9};
+  double facing = 0.5;
+  EXPECT_FALSE(GetSignPlatePosition(lone, &position, &facing, 1.0));
+  EXPECT_EQ(position.x, 7);
+  EXPECT_EQ(position.y, 8);
+  EXPECT_EQ(facing, 0.5);
+  EXPECT_FALSE(GetSignPlatePosition(nullptr, &position, &facing, 1.0));
+  EXPECT_FALSE(SignPlatesCross(lone, placed));
+  EXPECT_FALSE(SignPlatesCross(placed, lone));
+  // The placed plate has its place.
+  EXPECT_TRUE(GetSignPlatePosition(placed, &position, &facing, 1.0));
+  EXPECT_EQ(position.x, l->Location.x);
+  EXPECT_EQ(position.y, l->Location.y);
+}
+
 // Three plates facing one way, from the top: 2.5-3.0 m, 2.2-2.8 m and
 // 2.0-2.6 m. Each pair in which the lower plate reaches above the higher
 // one's foot is a finding for the higher: the top plate with both below it

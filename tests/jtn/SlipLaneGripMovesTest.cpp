@@ -323,6 +323,22 @@ TEST_F(SlipLaneGripMovesTest, TheMaximumIslandWidthIsMeasuredAcrossTheIsland) {
     }
 }
 
+// B at the centre and AC there too: no direction leads out from B, so there
+// is nothing to measure the width along; the move is refused (-1) and the
+// width kept.
+TEST_F(SlipLaneGripMovesTest, AMaximumWidthWithNoWayOutOfTheCentreIsRefused) {
+  for (const HalfCase& half : {kEntryRight, kEntryLeft}) {
+    Make(half);
+    Draw(&owner_->Entry.CalculatedLines.SlipLaneIslandCurbLine, {{0, 27.5}, {20, 27.5}, {20, 0}, {10, 0}});
+    sPoint grip{};
+    ASSERT_TRUE(GetSlipLaneGripPoint(j_, owner_, kSlipLaneEntrySide, 957, &grip)) << half.name;
+    owner_->Entry.CalculatedLines.SLPointAC = j_->Location;
+    sPoint dragged = P(1, 29);
+    EXPECT_EQ(ProcessSlipLaneGrip(j_, carrier_, 957, &grip, &dragged), -1) << half.name;
+    EXPECT_DOUBLE_EQ(owner_->SlipLane.Curve.MaxIslandWidth, 3 * m_) << half.name;
+  }
+}
+
 // 960 stands the inner lane width out from AC (0, 30), away from the
 // centre; 961 the whole width. A lane of 250 mm or less moves its grip
 // 250 mm back along the lane's edge: I moved by the inner lane width (960,

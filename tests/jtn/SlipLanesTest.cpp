@@ -530,6 +530,24 @@ TEST_F(SlipLanesTest, InnerHalvesMeetingAtAnAngleAreReportedAndDropped) {
     EXPECT_EQ(CountWarnings(j, kTestSlipLaneInnerCurveEntry) - before, 1 - c.result) << c.degrees;
   }
   EXPECT_EQ(CountWarnings(j, kTestSlipLaneInnerCurveExit), 2);
+  // Halves whose end directions give a dot product of exactly -0.965926 do
+  // not meet: only below it. The exit half ends along (-9659260,
+  // 2588183.9680362763), whose direction's cosine is -0.965926 to the last
+  // bit; the entry half along +x.
+  {
+    sPLine::Drop(&a);
+    sPLine::Drop(&b);
+    a.Add(0.0, 0.0, 0.0);
+    a.Add(10 * m_, 0.0, 0.0);
+    b.Add(10 * m_ + 9659260.0, -2588183.9680362763, 0.0);
+    b.Add(10 * m_, 0.0, 0.0);
+    ASSERT_EQ(std::cos(std::atan2(2588183.9680362763, -9659260.0)), -0.965926);
+    const int32_t entries = CountWarnings(j, kTestSlipLaneInnerCurveEntry);
+    const int32_t exits = CountWarnings(j, kTestSlipLaneInnerCurveExit);
+    EXPECT_EQ(CheckSlipLaneKerbJoin(j, owner, exitArm), 0);
+    EXPECT_EQ(CountWarnings(j, kTestSlipLaneInnerCurveEntry) - entries, 1);
+    EXPECT_EQ(CountWarnings(j, kTestSlipLaneInnerCurveExit) - exits, 1);
+  }
   // The calculation then drops the slip lane's lines on both arms.
   owner->Entry.CalculatedLines.OuterCurbLine.Add(0.0, 0.0, 0.0);
   exitArm->Exit.CalculatedLines.SlipLaneLanes[0].LaneMarkingLine.Add(0.0, 0.0, 0.0);

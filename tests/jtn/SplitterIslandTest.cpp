@@ -1047,6 +1047,20 @@ TEST_F(SplitterIslandTest, EachValidationTestWritesItsOwnCodeInItsOrder) {
          Corner(arm, kIslandEntryCorner).OffsetB = 1 * kMetre;
        },
        false, 0x41},
+      // A straight entry line 1.9 m off the axis and the exit corner 1.2 m
+      // off it on the other side: 3.1 m apart, just the entry corner's
+      // offset A and fillet (2.9 + 0.2 m). Only nearer fails.
+      {"exit corner exactly the entry corner's offset and fillet from the entry line",
+       [](JunctionArm* arm) {
+         const double side = entryArc->y > 0 ? 1 : -1;
+         sPLine* entryLine = &arm->Entry.CalculatedLines.InnerDefinitionLine;
+         sPLine::Empty(entryLine);
+         sPLine::Add(entryLine, 100 * kMetre, side * 19 * kMetre / 10, 0, 0);
+         sPLine::Add(entryLine, 0, side * 19 * kMetre / 10, 0, 0);
+         Corner(arm, kIslandExitCorner).Centre = sPoint{277 * kMetre / 10, -side * 12 * kMetre / 10, 0};
+         Corner(arm, kIslandEntryCorner).OffsetA = 29 * kMetre / 10;
+       },
+       false, 0},
   };
   for (bool mirrored : {false, true}) {
     for (const Case& c : cases) {

@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "CalculatedRoundabout.h"
 #include "SpiralMarking.h"
+#include "clay/CLAY_Units.h"
 #include "drv/DRV_TransitionCurve.h"
 #include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_Linage.h"
@@ -109,6 +111,30 @@ TEST_F(VehiclePathTest, EastToWestRunsInsideItsCorridorAndMirrorsForLeftHandTraf
   for (size_t i = 0; i < paths[0].size(); ++i) {
     EXPECT_NEAR(paths[1][i].x, Mirror(paths[0][i]).x, 1e-6 * m_) << i;
     EXPECT_NEAR(paths[1][i].y, Mirror(paths[0][i]).y, 1e-6 * m_) << i;
+  }
+}
+
+// A path does not depend on the drawing's unit: in a drawing of millimetres
+// it runs where it runs in one of metres, every vertex at the same number of
+// metres.
+TEST_F(VehiclePathTest, APathInADrawingOfMillimetresRunsWhereItDoesInMetres) {
+  std::vector<std::pair<double, double>> paths[2];
+  for (int32_t k : {0, 1}) {
+    if (k == 1) {
+      ScalingUnitDetails* millimetres = FindUnitFromAbreviation(kUnitLength, u"mm");
+      ASSERT_NE(millimetres, nullptr);
+      drawing_->Settings()->DrawingUnits = millimetres;
+    }
+    ASSERT_TRUE(Make());
+    PathRun& run = Run(kEast, 0, kWest, 0);
+    ASSERT_EQ(run.Result, 1) << k;
+    for (const sPoint& p : Points(run.Path)) paths[k].push_back({p.x / m_, p.y / m_});
+  }
+  EXPECT_NE(m_, 1.0);  // the second drawing is not in metres
+  ASSERT_EQ(paths[0].size(), paths[1].size());
+  for (size_t i = 0; i < paths[0].size(); ++i) {
+    EXPECT_NEAR(paths[1][i].first, paths[0][i].first, 1e-6) << i;
+    EXPECT_NEAR(paths[1][i].second, paths[0][i].second, 1e-6) << i;
   }
 }
 
