@@ -279,6 +279,29 @@ TEST(KeptDrawingTest, KindsTheHostModelsOrKeepsDrawAsTheyShow) {
          EXPECT_NEAR(end.x, 1, 1e-12);
          EXPECT_NEAR(end.y, 3, 1e-12);
        }},
+      {"an elliptical arc whose start parameter is past its end runs on counter-clockwise through zero",
+       "  0\r\nELLIPSE\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbEllipse\r\n 10\r\n1\r\n 20\r\n1\r\n 30\r\n0\r\n"
+       " 11\r\n4\r\n 21\r\n0\r\n 31\r\n0\r\n 40\r\n0.5\r\n 41\r\n4.71238898038469\r\n 42\r\n1.5707963267948966\r\n",
+       [](const GiRecording& r) {
+         ASSERT_EQ(r.primitives().size(), 1u);
+         const auto& p = r.primitives()[0];
+         EXPECT_EQ(p.kind, GiKind::kPolyline);
+         // From the bottom of the minor axis, through the far end of the major
+         // axis, to the top of the minor axis: the east half only.
+         const KvGePoint3d start = r.points()[p.first];
+         const KvGePoint3d end = r.points()[p.first + p.count - 1];
+         EXPECT_NEAR(start.x, 1, 1e-12);
+         EXPECT_NEAR(start.y, -1, 1e-12);
+         EXPECT_NEAR(end.x, 1, 1e-12);
+         EXPECT_NEAR(end.y, 3, 1e-12);
+         double west = 5, east = 1;
+         for (uint32_t i = 0; i < p.count; ++i) {
+           west = std::min(west, r.points()[p.first + i].x);
+           east = std::max(east, r.points()[p.first + i].x);
+         }
+         EXPECT_GT(west, 1 - 1e-12);
+         EXPECT_NEAR(east, 5, 1e-2);
+       }},
       {"a solid filled, its corners 0 1 3 2",
        "  0\r\nSOLID\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbTrace\r\n 10\r\n0\r\n 20\r\n0\r\n 30\r\n0\r\n"
        " 11\r\n2\r\n 21\r\n0\r\n 31\r\n0\r\n 12\r\n0\r\n 22\r\n2\r\n 32\r\n0\r\n 13\r\n2\r\n 23\r\n2\r\n 33\r\n0\r\n",

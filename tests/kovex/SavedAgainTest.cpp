@@ -138,6 +138,38 @@ TEST(SavedAgainTest, TiltedEntitiesSaveTheirNumbersAndASavedDrawingSavesTheSame)
   EXPECT_EQ(ReadAndSave(dir, "saved.dxf", "again.dxf"), saved);
 }
 
+// A block's base point is saved with all three of its coordinates and read
+// back as it was.
+TEST(SavedAgainTest, ABlockKeepsItsBasePointInAllThreeCoordinates) {
+  TempDir dir;
+  {
+    KvDbDatabase database;
+    KvDbBlockTable* blocks = nullptr;
+    ASSERT_EQ(database.getBlockTable(blocks, Kv::kForWrite), Kv::eOk);
+    auto* record = new KvDbBlockTableRecord();
+    record->setName(u"RAISED");
+    record->setOrigin({1.5, 2.5, -0.7});
+    KvDbObjectId id;
+    ASSERT_EQ(blocks->add(id, record), Kv::eOk);
+    record->close();
+    blocks->close();
+    ASSERT_EQ(database.saveAs(U16((dir.path() / "block.dxf").string()), KvDbSaveFormat::kDxf), Kv::eOk);
+  }
+  KvDbDatabase database(false);
+  ASSERT_EQ(database.readDwgFile(U16((dir.path() / "block.dxf").string())), Kv::eOk)
+      << platform::Utf16ToUtf8(database.lastFileError());
+  KvDbBlockTable* blocks = nullptr;
+  ASSERT_EQ(database.getBlockTable(blocks, Kv::kForRead), Kv::eOk);
+  KvDbObjectId id;
+  const Kv::ErrorStatus found = blocks->getAt(u"RAISED", id);
+  blocks->close();
+  ASSERT_EQ(found, Kv::eOk);
+  KvDbBlockTableRecord* record = nullptr;
+  ASSERT_EQ(kvdbOpenObject(record, id, Kv::kForRead), Kv::eOk);
+  EXPECT_EQ(record->origin(), (KvGePoint3d{1.5, 2.5, -0.7}));
+  record->close();
+}
+
 }  // namespace kovex_saved_again_test
 }  // namespace
 
