@@ -131,6 +131,22 @@ TEST(DwgFilerTest, CountsBeyondTheTapeAreRefusedBeforeAnythingIsTaken) {
   EXPECT_EQ(bytes.readBytes(&one, 1), Kv::eEndOfFile);
 }
 
+// A group code says which kind of value it carries, by the ranges of the
+// DXF format; the rows sit at the ends of the ranges.
+TEST(DxfFilerTest, EachGroupCodeRangeCarriesItsKindOfValue) {
+  using K = KvDxfValueKind;
+  const struct {
+    int32_t code;
+    K kind;
+  } cases[] = {
+      {5, K::kHandle},     {10, K::kReal},      {59, K::kReal},      {60, K::kInt16},     {79, K::kInt16},
+      {80, K::kInvalid},   {90, K::kInt32},     {179, K::kInt16},    {239, K::kReal},     {240, K::kInvalid},
+      {269, K::kInvalid},  {270, K::kInt16},    {275, K::kInt16},    {279, K::kInt16},    {280, K::kInt8},
+      {290, K::kBool},     {310, K::kBinary},   {330, K::kObjectId}, {1004, K::kBinary},  {1071, K::kInt32},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kvDxfValueKind(c.code), c.kind) << c.code;
+}
+
 TEST(DxfFilerTest, ReadsCheckTheGroupCode) {
   KvDbDxfFiler filer;
   filer.writeInt32(90, 123456);
