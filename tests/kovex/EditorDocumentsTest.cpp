@@ -181,6 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SetCase{"Point", u"LASTPOINT", KvGePoint3d{1, 2, 3}, kKvNormal},
                       SetCase{"ReadOnlyName", u"DWGNAME", std::u16string(u"x.dwg"), kKvError},
                       SetCase{"ReadOnlyView", u"VIEWSIZE", 50.0, kKvError},
+                      SetCase{"ReadOnlyCamera", u"CAMERA", KvGePoint3d{1, 2, 3}, kKvError},
                       SetCase{"Unknown", u"NOSUCHVAR", int16_t{1}, kKvError}),
     [](const auto& info) { return std::string(info.param.name); });
 
