@@ -178,6 +178,10 @@ TEST_F(EditorTest, TheHostsSetsAreCopiesForTheCaller) {
   ASSERT_EQ(kvedSSAdd(entity, set, set), kKvNormal);
   ASSERT_EQ(kvedSSAdd(entity, set, set), kKvNormal);
   EXPECT_EQ(Members(set), std::vector<KvDbObjectId>{circle_});
+  // Added to through another name, the set is handed back under that name.
+  kv_name named = {};
+  ASSERT_EQ(kvedSSAdd(entity, set, named), kKvNormal);
+  EXPECT_EQ(Members(named), std::vector<KvDbObjectId>{circle_});
   ASSERT_EQ(kvedSSSetFirst(set, nullptr), kKvNormal);
   kvedSSFree(set);
   kv_name gripped, pickFirst;
