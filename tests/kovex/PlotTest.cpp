@@ -113,8 +113,9 @@ struct Scene {
     KvGiGeometry& g = d.geometry();
     g.text({45, -35, 0}, KvGeVector3d::kZAxis(), KvGeVector3d::kXAxis(), 5, 1, 0, u"");
     g.text({45, -35, 0}, KvGeVector3d::kZAxis(), KvGeVector3d::kXAxis(), 0, 1, 0, u"gone");
-    const KvGePoint3d p[2] = {{45, -35, 0}, {60, -35, 0}};
-    g.polyline(2, p);
+    // Open: it turns up at (60, -35) and does not come back.
+    const KvGePoint3d p[3] = {{45, -35, 0}, {60, -35, 0}, {60, -25, 0}};
+    g.polyline(3, p);
   }};
   Shape corners{[](KvGiCommonDraw& d) {
     const KvGePoint3d a[1] = {{-40, -40, 0}}, b[1] = {{60, 20, 0}};
@@ -335,6 +336,9 @@ TEST(PlotPictureTest, PngShowsTheSceneAtKnownPlaces) {
   EXPECT_TRUE(Near(png.Darkest(w, 50, 10 + 2 * std::sqrt(2.0), 1), {255, 127, 0}, 40));
   // The texts that draw nothing did not stop the blue line after them.
   EXPECT_TRUE(Near(at(52, -35), {0, 0, 255}, 8));
+  EXPECT_TRUE(Near(at(60, -30), {0, 0, 255}, 8));
+  // An open polyline has no closing side from (60, -25) back to (45, -35).
+  EXPECT_TRUE(Near(at(52.5, -30), {255, 255, 255}, 0));
   // Dark pixels inside the text's box (capitals 5 high, about 10 wide).
   EXPECT_GT(png.CountDark(w, -35, -35, -25, -30), 200);
   EXPECT_EQ(png.CountDark(w, -35, -28, -25, -25), 0);
