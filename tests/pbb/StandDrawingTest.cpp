@@ -218,6 +218,29 @@ TEST_F(StandDrawingTest, TheExampleBridgeDrawsNarrowingTunnelsAndItsCab) {
     deepest = std::max(deepest, (p.x - buffer.RotundaPoint.x) * std::cos(buffer.Angle) +
                                     (p.y - buffer.RotundaPoint.y) * std::sin(buffer.Angle));
   EXPECT_NEAR(deepest, 0.4, 1e-9);
+  // Every corner in the cab's frame (x along its angle, y to the left):
+  // half-width 1.5, folds of 0.4 / 6 out along the left side and back
+  // along the right.
+  {
+    const double hw = 1.5, s = 0.4 / 6, c = std::cos(buffer.Angle), n = std::sin(buffer.Angle);
+    std::vector<std::pair<double, double>> corners{{0, hw}};
+    for (int32_t k = 0; k < 6; ++k) {
+      corners.emplace_back(k * s + s / 2, hw - s);
+      corners.emplace_back((k + 1) * s, hw);
+    }
+    corners.emplace_back(0.4, -hw);
+    for (int32_t k = 6; k > 0; --k) {
+      corners.emplace_back(k * s - s / 2, -hw + s);
+      corners.emplace_back((k - 1) * s, -hw);
+    }
+    ASSERT_EQ(canopy.Points.size(), corners.size());
+    for (size_t i = 0; i < corners.size(); ++i) {
+      SCOPED_TRACE(i);
+      const double dx = canopy.Points[i].x - buffer.RotundaPoint.x, dy = canopy.Points[i].y - buffer.RotundaPoint.y;
+      EXPECT_NEAR(dx * c + dy * n, corners[i].first, 1e-9);
+      EXPECT_NEAR(-dx * n + dy * c, corners[i].second, 1e-9);
+    }
+  }
   int32_t across = 0;
   for (const auto& p : open)
     if (p.Points.size() == 2 && std::fabs(std::hypot(p.Points[0].x - p.Points[1].x, p.Points[0].y - p.Points[1].y) -
