@@ -44,6 +44,19 @@ TurnCircleFitState FitAbout(int32_t kind, double radius, double x0, int32_t* fai
   return fit;
 }
 
+// The outlines a shape walk gives, each a list of its vertices.
+struct OutlinesRecorder : ShapeOutlineSink {
+  std::vector<std::vector<sPoint>> outlines;
+  void OutlineVertex(bool first, const sPoint& point) override {
+    if (first || outlines.empty()) outlines.emplace_back();
+    outlines.back().push_back(point);
+  }
+  void Circle(const sPoint&, double) override {}
+  void Arc(const sPoint&, double, double, double) override {}
+  void NoOutline() override {}
+  void Nowhere() override {}
+};
+
 class TurnCircleTest : public EngineTest {
  protected:
   // An aircraft body of the given dimensions in a shape group at the front
@@ -502,17 +515,7 @@ TEST_F(TurnCircleTest, AnAircraftsWingsAreMirroredOutlines) {
   dims.Dim[15] = 6000000;   // tail cone
   ObjectMapEntry* entry = AircraftBody(library, dims);
   ASSERT_NE(entry, nullptr);
-  struct Recorder : ShapeOutlineSink {
-    std::vector<std::vector<sPoint>> outlines;
-    void OutlineVertex(bool first, const sPoint& point) override {
-      if (first || outlines.empty()) outlines.emplace_back();
-      outlines.back().push_back(point);
-    }
-    void Circle(const sPoint&, double) override {}
-    void Arc(const sPoint&, double, double, double) override {}
-    void NoOutline() override {}
-    void Nowhere() override {}
-  } sink;
+  OutlinesRecorder sink;
   WalkShapeOutline(*RecordOf<Shape>(entry), *entry, {0, 0, 0}, kMetres, sink);
   // After the fuselage: the upper and the lower wing.
   ASSERT_GE(sink.outlines.size(), 3u);
@@ -554,17 +557,7 @@ TEST_F(TurnCircleTest, ATractorBodyIsACabAndAChassisBehindIt) {
     dims.Dim[3] = c.chassis;
     ObjectMapEntry* entry = AircraftBody(library, dims, -59);
     ASSERT_NE(entry, nullptr);
-    struct Recorder : ShapeOutlineSink {
-      std::vector<std::vector<sPoint>> outlines;
-      void OutlineVertex(bool first, const sPoint& point) override {
-        if (first || outlines.empty()) outlines.emplace_back();
-        outlines.back().push_back(point);
-      }
-      void Circle(const sPoint&, double) override {}
-      void Arc(const sPoint&, double, double, double) override {}
-      void NoOutline() override {}
-      void Nowhere() override {}
-    } sink;
+    OutlinesRecorder sink;
     WalkShapeOutline(*RecordOf<Shape>(entry), *entry, {1, 0.5, 0}, kMetres, sink);
     const std::vector<std::vector<std::pair<double, double>>> expected = {
         {{1, 1.75}, {1, 0.5}, {1, -0.75}, {c.cabEnd, -0.75}, {c.cabEnd, 1.75}, {1, 1.75}},
