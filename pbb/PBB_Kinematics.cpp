@@ -474,7 +474,9 @@ int32_t DockAircraftOutlineFromPath(AirportStandAircraft* aircraft, PathHeader* 
 }
 
 AirportStandAircraft* BuildAircraftDockOutline(AirportStand* stand, const VehicleSelection* vehicle) {
-  if (!stand || !vehicle || !vehicle->Library || !stand->HostData.DrawingSettings) return nullptr;
+  // A choice without a library takes the vehicle from the drawing's own
+  // vehicle pool, as every path given a vehicle does.
+  if (!stand || !vehicle || !stand->HostData.DrawingSettings) return nullptr;
   // A path of the stand's drawing that lives only while the aircraft is
   // built; as an internal one it takes no object number and no copy of the
   // library.

@@ -149,6 +149,29 @@ TEST_F(DockAircraftTest, TheSafetyZoneTakesThePathsFactor) {
   }
 }
 
+// A choice that names no library takes the vehicle of that id from the
+// drawing's vehicle pool; an id the pool does not hold gives no aircraft.
+TEST_F(DockAircraftTest, AChoiceWithoutALibraryTakesTheDrawingsVehiclePool) {
+  ASSERT_NE(settings_->VehiclePool, nullptr);
+  std::vector<VertexPoint> outline;
+  for (const auto& [x, y] : kAircraft) outline.push_back({Metres(x), Metres(y), 0});
+  const Aircraft pooled = library_builder::AddAircraft(settings_->VehiclePool, outline);
+  CopyTosChar(kFile, __LINE__, &RecordOf<Vehicle>(pooled.Vehicle)->General.Name, u"Pooled jet");
+  AddAttribute(pooled.Unit, 1, Metres(-15), Metres(2), 0, u"L1");
+  const VehicleSelection choice{nullptr, pooled.Vehicle->General.ID};
+  AirportStandAircraft* aircraft = BuildAircraftDockOutline(stand_, &choice);
+  ASSERT_NE(aircraft, nullptr);
+  built_.push_back(aircraft);
+  EXPECT_EQ(Text(aircraft->Name), u"Pooled jet");
+  ASSERT_EQ(CountLListElements(&aircraft->Attributes), 1);
+  EXPECT_EQ(Text(static_cast<AirportStandObjectAttrib*>(aircraft->Attributes.Head)->Data.Name), u"L1");
+  const std::vector<AirportStandAircraftOutline*> bodies = OfType(aircraft, kOutlineSimple);
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_TRUE(Holds(Cartesian(bodies[0]), {-20, 0}));
+  const VehicleSelection missing{nullptr, 999999};
+  EXPECT_EQ(BuildAircraftDockOutline(stand_, &missing), nullptr);
+}
+
 TEST_F(DockAircraftTest, OnlyAOneUnitAircraftIsTaken) {
   // A tractor with its semi-trailer called an aircraft, and a truck.
   const TractorSemiTrailer twoUnits = AddTractorSemiTrailer(library_->get());
