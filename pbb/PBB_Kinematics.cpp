@@ -456,8 +456,9 @@ int32_t DockAircraftOutlineFromPath(AirportStandAircraft* aircraft, PathHeader* 
       sPLine::Add(&body, p.x, p.y, 0);
     }
     body.Closed = 1;
-    const double f = path->SpineVehicle && path->SpineVehicle->DBUToDUFactor != 0 ? path->SpineVehicle->DBUToDUFactor
-                                                                                  : 1.0;
+    // The clearances are micrometres turned into the path's drawing units
+    // (a factor of 0 counting as 1).
+    const double f = PathScale(path);
     sPLine box;
     if (CalcAirCraftSafetyBox(&body, &box, kSafetyNose * f, kSafetySide * f, kSafetyTail * f, kSafetyWing * f,
                               kSafetyWingTip * f) == 1) {
@@ -473,7 +474,9 @@ int32_t DockAircraftOutlineFromPath(AirportStandAircraft* aircraft, PathHeader* 
 }
 
 AirportStandAircraft* BuildAircraftDockOutline(AirportStand* stand, const VehicleSelection* vehicle) {
-  if (!stand || !vehicle || !vehicle->Library || !stand->HostData.DrawingSettings) return nullptr;
+  // A choice without a library takes the vehicle from the drawing's own
+  // vehicle pool, as every path given a vehicle does.
+  if (!stand || !vehicle || !stand->HostData.DrawingSettings) return nullptr;
   // A path of the stand's drawing that lives only while the aircraft is
   // built; as an internal one it takes no object number and no copy of the
   // library.

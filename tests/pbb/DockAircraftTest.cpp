@@ -7,6 +7,7 @@
 
 #include "LibraryBuilder.h"
 #include "VehicleSelection.h"
+#include "rpt/RPT_OutlineBuilder.h"
 #include "tests/pbb/StandTestSupport.h"
 
 namespace {
@@ -111,6 +112,64 @@ TEST_F(DockAircraftTest, AnAircraftTakesItsTextsAttributesOutlinesAndSafetyZone)
   EXPECT_TRUE(Holds(zone, {22, 22}));
   EXPECT_TRUE(Holds(zone, {22, -22}));
   for (const XY& p : zone) EXPECT_GE(p.x, -21 - 1e-9);
+}
+
+// The safety zone's clearances (tail 2,000,000 and wing tip 4,000,000) are
+// turned into drawing units by the path's own factor, 0 counting as 1; the
+// body keeps the scale its vehicle was built with (metres here).
+TEST_F(DockAircraftTest, TheSafetyZoneTakesThePathsFactor) {
+  const Aircraft vehicle = NewAircraft();
+  struct Row {
+    const char* name;
+    double factor;  // the path's, set after its vehicle was built in metres
+    XY tailTip;     // (tail 20 + tail clearance, wing tip 18 + tip clearance)
+  } rows[] = {
+      {"the drawing's factor", 1e-6, {22, 22}},
+      {"twice the drawing's factor", 2e-6, {24, 26}},
+      {"0, read as 1: a million metres", 0, {20 + 2e6, 18 + 4e6}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    PathHeader* path = nullptr;
+    ASSERT_EQ(CreatePath(1, 0, 0.0, 0, settings_, &path), 1);
+    ASSERT_EQ(SetPathVehicle(path, library_->get(), vehicle.Vehicle->General.ID), 1);
+    path->HostData.DBUToDUFactorDistance = row.factor;
+    auto* aircraft = AllocateRecord<AirportStandAircraft>(kStructIdAirportStandAircraft, kFile, __LINE__);
+    built_.push_back(aircraft);
+    EXPECT_EQ(DockAircraftOutlineFromPath(aircraft, path, kOutlineSimple, outline_kind::kShapes), 1);
+    DropPath(&path);
+    const std::vector<AirportStandAircraftOutline*> bodies = OfType(aircraft, kOutlineSimple);
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_TRUE(Holds(Cartesian(bodies[0]), {20, 0}));
+    const std::vector<AirportStandAircraftOutline*> zones = OfType(aircraft, kOutlineSafetyZone);
+    ASSERT_EQ(zones.size(), 1u);
+    const std::vector<XY> zone = Cartesian(zones[0]);
+    EXPECT_TRUE(Holds(zone, row.tailTip));
+    EXPECT_TRUE(Holds(zone, {row.tailTip.x, -row.tailTip.y}));
+  }
+}
+
+// A choice that names no library takes the vehicle of that id from the
+// drawing's vehicle pool; an id the pool does not hold gives no aircraft.
+TEST_F(DockAircraftTest, AChoiceWithoutALibraryTakesTheDrawingsVehiclePool) {
+  ASSERT_NE(settings_->VehiclePool, nullptr);
+  std::vector<VertexPoint> outline;
+  for (const auto& [x, y] : kAircraft) outline.push_back({Metres(x), Metres(y), 0});
+  const Aircraft pooled = library_builder::AddAircraft(settings_->VehiclePool, outline);
+  CopyTosChar(kFile, __LINE__, &RecordOf<Vehicle>(pooled.Vehicle)->General.Name, u"Pooled jet");
+  AddAttribute(pooled.Unit, 1, Metres(-15), Metres(2), 0, u"L1");
+  const VehicleSelection choice{nullptr, pooled.Vehicle->General.ID};
+  AirportStandAircraft* aircraft = BuildAircraftDockOutline(stand_, &choice);
+  ASSERT_NE(aircraft, nullptr);
+  built_.push_back(aircraft);
+  EXPECT_EQ(Text(aircraft->Name), u"Pooled jet");
+  ASSERT_EQ(CountLListElements(&aircraft->Attributes), 1);
+  EXPECT_EQ(Text(static_cast<AirportStandObjectAttrib*>(aircraft->Attributes.Head)->Data.Name), u"L1");
+  const std::vector<AirportStandAircraftOutline*> bodies = OfType(aircraft, kOutlineSimple);
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_TRUE(Holds(Cartesian(bodies[0]), {-20, 0}));
+  const VehicleSelection missing{nullptr, 999999};
+  EXPECT_EQ(BuildAircraftDockOutline(stand_, &missing), nullptr);
 }
 
 TEST_F(DockAircraftTest, OnlyAOneUnitAircraftIsTaken) {

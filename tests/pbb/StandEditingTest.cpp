@@ -290,6 +290,31 @@ TEST_F(StandEditingTest, ALoneLegWithoutABufferOffersNoLegGrip) {
   ExpectPoint(lone->Poses[0].RotundaPoint, 5, 0);
 }
 
+// Two bridges of two legs each: leg grips 0 and 1 stand on the first bridge,
+// 2 and 3 on the second, so grip 2 moves the second bridge's first leg.
+TEST_F(StandEditingTest, LegGripNumbersRunOnOverTheNextBridge) {
+  AirportStand* stand = NewStand();
+  const std::vector<LegSpec> legs = {
+      {0, 10, 0, Physical(Metres(5), Metres(20)), Physical(Degrees(-90), Degrees(90))}, {0, 4}};
+  AirportStandBoardingBridge* first = AddBridge(stand, legs);
+  AirportStandBoardingBridge* second = AddBridge(stand, legs, {0, 20, 0});
+  RecalculateAirportStand(stand);
+  // Grip 2 aims the second bridge's first leg at (10, 30): 45 degrees up from
+  // its base at (0, 20), sqrt(200) m long, within its 5 m to 20 m.
+  DwgEntityGrip* grip = Grip(stand, 11, 2);
+  ASSERT_NE(grip, nullptr);
+  ExpectPoint(grip->Point, 10, 20);
+  const sPoint to{10, 30, 0};
+  ASSERT_EQ(MoveAirportStandGrip(stand, grip, &to), 1);
+  EXPECT_NEAR(second->Poses[0].HorizontalAngle, kPi / 4, 1e-12);
+  EXPECT_NEAR(second->Poses[0].Length, std::sqrt(200.0), 1e-9);
+  ExpectPoint(second->Poses[0].RotundaPoint, 10, 30);
+  // The first bridge keeps its parked pose: its legs end at (10, 0), (14, 0).
+  EXPECT_NEAR(first->Poses[0].HorizontalAngle, 0, 1e-12);
+  ExpectPoint(first->Poses[0].RotundaPoint, 10, 0);
+  ExpectPoint(first->Poses[1].RotundaPoint, 14, 0);
+}
+
 TEST_F(StandEditingTest, AConsoleHostOffersOnlyTheStandGrip) {
   AirportStand* stand = ExampleStand();
   Settings->ConsoleHost = 1;

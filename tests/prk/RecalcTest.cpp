@@ -380,6 +380,52 @@ TEST_F(RecalcTest, AlternatingBaysStartOnTheirSideAndCarryOnAcrossSegments) {
   }
 }
 
+// A 2.7 m segment whose first side-0 bay is made 3 m wide: starting on side
+// 0 nothing fits (3 m is not less than 2.7 m). With retry the run starts once
+// more on side 1, whose 2.4 m bay fits; the next side-0 bay does not (0.3 m
+// left), so one bay stands on side 1 from the row's start, and the side after
+// it, 0, comes next. Without retry the segment stays empty.
+TEST_F(RecalcTest, AnAlternatingSegmentThatTakesNoBayIsRetriedFromTheOtherSide) {
+  ParkingRowDetails* row = Row({{0, 0, 0}, {2700000, 0, 0}}, true);
+  row->BayInterlockMode = 6;
+  ParkingSpecialBayDetails* special = CreateParkingSpecialBayDetails(row);
+  special->VertexNumber = 1;
+  special->BayNumber = 1;
+  special->BayCount = 1;
+  special->Side = 0;
+  special->Width = 3000000;
+  RecalcParkingRow(row);
+  ParkingVertexDetails* vertex = VertexOf(row, 0);
+  struct Case {
+    const char* name;
+    int32_t retry, startSide;
+    int32_t made, next;
+  };
+  const Case cases[] = {
+      {"from side 0 with retry", 1, 0, 1, 0},
+      {"from side 0 without retry", 0, 0, 0, 0},
+      {"from side 1 with retry", 1, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = Records<ParkingBayDetails>(row->Bays).size();
+    int32_t made = 0;
+    int32_t next = -1;
+    EXPECT_EQ(LayoutAlternatingBaysOnStraight(row, vertex, &made, c.retry, c.startSide, &next), 1);
+    EXPECT_EQ(made, c.made);
+    EXPECT_EQ(next, c.next);
+    const std::vector<ParkingBayDetails*> bays = Records<ParkingBayDetails>(row->Bays);
+    ASSERT_EQ(bays.size(), before + c.made);
+    if (c.made == 1) {
+      const ParkingBayDetails* bay = bays.back();
+      EXPECT_EQ(ParkingBaySide(bay), 1);
+      EXPECT_EQ(bay->VertexBayNumber, 1);
+      EXPECT_NEAR(NearX(bay), 0, 1e-6);
+      EXPECT_NEAR(FarX(bay), 2400000, 1e-6);
+    }
+  }
+}
+
 TEST_F(RecalcTest, AlignedSidesStandOppositeEachOther) {
   ParkingRowDetails* row = Row({{0, 0, 0}, {30000000, 0, 0}}, true);
   row->BayInterlockMode = 1;
