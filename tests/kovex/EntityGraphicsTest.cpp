@@ -177,7 +177,15 @@ TEST(EntityGraphicsTest, AFitPointSplineIsTheSmoothCurveThroughItsPoints) {
   };
   const Case cases[] = {
       {"free ends", 3, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, {}, {}, h / 2, {0.5, 0.6875, 0}, {1, 1.5, 0}, {1, -1.5, 0}},
-      {"free ends, degree 2", 2, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, {}, {}, h / 2, {0.5, 0.6875, 0}, {1, 1.5, 0}, {1, -1.5, 0}},
+      {"free ends, degree 2",
+       2,
+       {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}},
+       {},
+       {},
+       h / 2,
+       {0.5, 0.6875, 0},
+       {1, 1.5, 0},
+       {1, -1.5, 0}},
       {"given tangents, of any length",
        3,
        {{0, 0, 0}, {1, 0, 0}},
