@@ -161,11 +161,14 @@ double DistanceToRun(const std::vector<KvGePoint3d>& run, const KvGePoint3d& p) 
 // derivatives are D0 = (1, 1.5)/h, D1 = (1, 0)/h and D2 = (1, -1.5)/h, so the
 // middle of the first span lies at (P0 + P1)/2 + h (D0 - D1)/8 = (0.5, 0.6875),
 // not on the chord at (0.5, 0.5). From (0,0) to (1,0) leaving along +y and
-// arriving along -y the middle is at (0.5, 0.25).
+// arriving along -y the middle is at (0.5, 0.25). Every degree above 1 gives
+// that one curve: a quadratic fit spline too has its free ends and smooth
+// inner points (only degree 1 is the chain of chords).
 TEST(EntityGraphicsTest, AFitPointSplineIsTheSmoothCurveThroughItsPoints) {
   const double h = std::sqrt(2.0);
   struct Case {
     const char* name;
+    int32_t degree;
     std::vector<KvGePoint3d> fit;
     KvGeVector3d start, end;
     double midParam;  // the middle of the first span
@@ -173,8 +176,18 @@ TEST(EntityGraphicsTest, AFitPointSplineIsTheSmoothCurveThroughItsPoints) {
     KvGeVector3d leaving, arriving;  // the directions at the ends
   };
   const Case cases[] = {
-      {"free ends", {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, {}, {}, h / 2, {0.5, 0.6875, 0}, {1, 1.5, 0}, {1, -1.5, 0}},
+      {"free ends", 3, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, {}, {}, h / 2, {0.5, 0.6875, 0}, {1, 1.5, 0}, {1, -1.5, 0}},
+      {"free ends, degree 2",
+       2,
+       {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}},
+       {},
+       {},
+       h / 2,
+       {0.5, 0.6875, 0},
+       {1, 1.5, 0},
+       {1, -1.5, 0}},
       {"given tangents, of any length",
+       3,
        {{0, 0, 0}, {1, 0, 0}},
        {0, 3, 0},
        {0, -0.5, 0},
@@ -187,7 +200,7 @@ TEST(EntityGraphicsTest, AFitPointSplineIsTheSmoothCurveThroughItsPoints) {
     SCOPED_TRACE(c.name);
     KvDbDatabase db;
     auto* spline = new KvDbSpline();
-    ASSERT_EQ(spline->setFitData(c.fit, 3, c.start, c.end), Kv::eOk);
+    ASSERT_EQ(spline->setFitData(c.fit, c.degree, c.start, c.end), Kv::eOk);
     const KvDbObjectId id = AddEntity(db, spline);
     KvDbSpline* read = nullptr;
     ASSERT_EQ(kvdbOpenObject(read, id, Kv::kForRead), Kv::eOk);

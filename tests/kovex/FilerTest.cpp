@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kovex/kvdb.h"
+#include "kovex/kvdbents.h"
 
 namespace {
 
@@ -184,6 +185,47 @@ TEST(DxfFilerTest, ReadsCheckTheGroupCode) {
   filer.rewind();
   filer.resetFilerStatus();
   EXPECT_EQ(filer.readInt32(90, &i32), Kv::eOk);
+}
+
+// A lightweight polyline filed to DXF items and read back from them (as a
+// copy through the filer, or a polyline of a drawing whose vertices were not
+// gathered by the file reader) takes each vertex from its group 10 and the
+// 20, 40, 41 and 42 groups after it: a group left out keeps its default.
+TEST(DxfFilerTest, APolylineReadFromItsItemsKeepsEachVertexWithItsWidthsAndBulge) {
+  KvDbPolyline written;
+  ASSERT_EQ(written.addVertexAt(0, {0, 0}, 0, 0.5, 0.25), Kv::eOk);
+  ASSERT_EQ(written.addVertexAt(1, {4, 0}, 1), Kv::eOk);
+  ASSERT_EQ(written.addVertexAt(2, {4, 4}), Kv::eOk);
+  ASSERT_EQ(written.addVertexAt(3, {0, 4}, -0.5, 1, 1), Kv::eOk);
+  ASSERT_EQ(written.setClosed(true), Kv::eOk);
+  KvDbDxfFiler filer;
+  ASSERT_EQ(written.dxfOutFields(&filer), Kv::eOk);
+  // The polyline's own groups: 90 and 70, then per vertex 10 and 20 with
+  // 40 and 41 for the widths and 42 for the bulge when they are not 0.
+  std::vector<int16_t> codes;
+  bool own = false;
+  for (const auto& item : filer.items()) {
+    if (item.code == 100) own = std::get<std::u16string>(item.value) == u"AcDbPolyline";
+    else if (own) codes.push_back(item.code);
+  }
+  EXPECT_EQ(codes, (std::vector<int16_t>{90, 70, 10, 20, 40, 41, 10, 20, 42, 10, 20, 10, 20, 40, 41, 42}));
+
+  filer.rewind();
+  KvDbPolyline read;
+  ASSERT_EQ(read.dxfInFields(&filer), Kv::eOk);
+  EXPECT_TRUE(read.isClosed());
+  const struct {
+    double x, y, bulge, startWidth, endWidth;
+  } expected[] = {{0, 0, 0, 0.5, 0.25}, {4, 0, 1, 0, 0}, {4, 4, 0, 0, 0}, {0, 4, -0.5, 1, 1}};
+  ASSERT_EQ(read.numVerts(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    const KvDbPolylineVertex& vertex = read.vertices()[i];
+    EXPECT_EQ(vertex.point.x, expected[i].x) << i;
+    EXPECT_EQ(vertex.point.y, expected[i].y) << i;
+    EXPECT_EQ(vertex.bulge, expected[i].bulge) << i;
+    EXPECT_EQ(vertex.startWidth, expected[i].startWidth) << i;
+    EXPECT_EQ(vertex.endWidth, expected[i].endWidth) << i;
+  }
 }
 
 TEST(DatabaseTest, HandlesResolveOnlyWhileTheirObjectExists) {
