@@ -14,6 +14,7 @@
 #include "platform/binaryfile.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/fileversion.h"
 #include "platform/folders.h"
 #include "platform/locale.h"
 #include "platform/services.h"
@@ -94,6 +95,49 @@ TEST(FileChangesTest, ExclusiveCreationCopiesAndReplacement) {
   EXPECT_FALSE(platform::CopyFile(U16((dir.path() / "none").string()), copy, false));
   EXPECT_TRUE(platform::ReplaceFile(copy, lock));
   EXPECT_FALSE(fs::exists(platform::NativePath(copy)));
+}
+
+// A log is appended to: the file is made on the first line, each later one
+// goes at its end; a file that cannot be opened reports failure.
+TEST(FileChangesTest, AppendingAddsAtTheEndAndAnUnopenableFileFails) {
+  TempDir dir;
+  const std::u16string log = U16((dir.path() / "log.csv").string());
+  EXPECT_TRUE(platform::AppendToFile(log, "a\r\n"));
+  EXPECT_TRUE(platform::AppendToFile(log, "bc"));
+  std::ifstream in(platform::NativePath(log), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "a\r\nbc");
+  EXPECT_FALSE(platform::AppendToFile(u"", "x"));
+  EXPECT_FALSE(platform::AppendToFile(U16((dir.path() / "missing" / "log.csv").string()), "x"));
+  EXPECT_FALSE(fs::exists(dir.path() / "missing"));
+}
+
+// A module's file version is read from the file without loading it: major
+// and minor in the high half, build and revision in the low half. A file
+// whose header does not describe 64-bit section entries has no record.
+TEST(FileVersionTest, ModulesCarryTheirVersionAndADamagedHeaderHasNone) {
+  const fs::path bin = PATHORA_BIN_DIR;
+  const auto v190 = platform::ReadFileVersion(U16((bin / "fixture_version_19_0.dll").string()));
+  ASSERT_TRUE(v190.has_value());
+  EXPECT_EQ(v190->MostSignificant, (19u << 16) | 0u);
+  EXPECT_EQ(v190->LeastSignificant, (7u << 16) | 0u);
+  const auto v191 = platform::ReadFileVersion(U16((bin / "fixture_version_19_1.dll").string()));
+  ASSERT_TRUE(v191.has_value());
+  EXPECT_EQ(v191->MostSignificant, (19u << 16) | 1u);
+  EXPECT_EQ(v191->LeastSignificant, (9u << 16) | 3u);
+
+  TempDir dir;
+  EXPECT_FALSE(platform::ReadFileVersion(U16((dir.path() / "none.dll").string())).has_value());
+  // The same module with its section-entry size (bytes 58-59 of the header)
+  // given as 56 in place of 64.
+  const fs::path damaged = dir.path() / "damaged.dll";
+  fs::copy_file(bin / "fixture_version_19_0.dll", damaged);
+  {
+    std::fstream f(damaged, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(58);
+    const char size56[2] = {56, 0};
+    f.write(size56, 2);
+  }
+  EXPECT_FALSE(platform::ReadFileVersion(U16(damaged.string())).has_value());
 }
 
 // A process id above the largest a Linux system hands out: a save of it
