@@ -7,6 +7,9 @@
 #include <iterator>
 #include <string>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include "TestSupport.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -148,6 +151,46 @@ TEST_F(RegistryFileTest, AFailedSaveLeavesWhatWasThere) {
   EXPECT_FALSE(RegistrySaveFile(File("folder")));
   EXPECT_FALSE(RegistrySaveFile(File("missing/r.txt")));
   EXPECT_TRUE(std::filesystem::is_directory(dir_.path() / "folder"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), std::filesystem::directory_iterator()), 1);
+}
+
+// While it lives, files this process writes stop growing at `bytes`: a write
+// past it fails (the signal it would raise is ignored meanwhile).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved_;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  sighandler_t oldHandler_ = SIG_DFL;
+};
+
+// A save that cannot write all its text fails and keeps the file it would have
+// replaced whole; its temporary file goes.
+TEST_F(RegistryFileTest, ASaveWhoseTextCannotAllBeWrittenFailsAndKeepsTheOldFile) {
+  Write("r.txt", "kovex-registry 1\n");
+  RegistryKey key = 0;
+  ASSERT_EQ(RegistryOpenKey(RegistryRoot::kCurrentUser, u"Software\\Brindel\\Pathora", true, &key), kRegistrySuccess);
+  RegistrySetString(key, u"Folder", std::u16string(200, u'x'));
+  RegistryCloseKey(key);
+  {
+    const FileSizeLimit limit(64);
+    EXPECT_FALSE(RegistrySaveFile(File("r.txt")));
+  }
+  std::ifstream in(dir_.path() / "r.txt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kovex-registry 1\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), std::filesystem::directory_iterator()), 1);
 }
 
