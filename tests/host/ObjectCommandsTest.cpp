@@ -26,6 +26,8 @@
 #include "host/krx/KRX_ObjectOps.h"
 #include "host/krx/KRX_ParallelRows.h"
 #include "host/krx/KRX_ParkingCommands.h"
+#include "Grips.h"
+#include "Slots.h"
 #include "kovex/kvdbents.h"
 #include "kovex/host.h"
 #include "kovex/kvdbsymtb.h"
@@ -495,6 +497,45 @@ TEST_F(ParkingCommandsTest, AVertexAtAnEndFollowsTheNearerEnd) {
     ASSERT_EQ(points.size(), 3u);
     EXPECT_EQ((c.First ? points.front() : points.back()).x, -10) << c.BaseX;
   }
+}
+
+// A display copy has no grip in hand of its own: a grip drag moves it with
+// the grip the command's row holds. Row A's Move Row grip (number 0) lies a
+// third of the 4.8 m bay depth east of its first vertex, at (1.6, 0); the
+// copy, a row from (0,0) to (50,0), dragged to (11.6, 5) moves by (10, 5).
+TEST_F(ParkingCommandsTest, ADisplayCopyMovesWithTheGripTheRowHolds) {
+  ParkingRowDetails* a = RowA();
+  ASSERT_NE(a, nullptr);
+  ParkingRowDetails* copy = NewRow();
+  ASSERT_NE(copy, nullptr);
+  Step(copy, 7020, {0, 0, 0});
+  Step(copy, 7021, {50, 0, 0});
+  auto* held = reinterpret_cast<CorvaldCadEntity*>(a);
+  ReleaseDwgEntityGripList(&held->HostData.GripList);
+  ASSERT_EQ(DefineParkingRowGrips(a, &held->HostData.GripList), 1);
+  EXPECT_EQ(Step(a, 4041, {1.6, 0, 0}), 1);
+  DwgEntityGrip* grip = held->HostData.CurrentGrip;
+  ASSERT_NE(grip, nullptr);
+  EXPECT_EQ(grip->Number, 0);
+  EXPECT_NEAR(grip->Point.x, 1.6, 1e-9);
+  EXPECT_NEAR(grip->Point.y, 0, 1e-9);
+  ASSERT_EQ(reinterpret_cast<CorvaldCadEntity*>(copy)->HostData.CurrentGrip, nullptr);
+  ParkingRowCommandData data{};
+  data.Step = 4042;
+  data.Row = a;
+  const sPoint to{11.6, 5, 0};
+  EXPECT_EQ(UpdateParkingRowObjectBeingEdited(&data, copy, 1, &to, 0, 0.0), 1);
+  const std::vector<sPoint> points = Vertices(copy);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_NEAR(points[0].x, 10, 1e-9);
+  EXPECT_NEAR(points[0].y, 5, 1e-9);
+  EXPECT_NEAR(points[1].x, 60, 1e-9);
+  EXPECT_NEAR(points[1].y, 5, 1e-9);
+  // Row A itself stays where it is.
+  EXPECT_EQ(Vertices(a).front().x, 0);
+  EXPECT_EQ(Vertices(a).front().y, 0);
+  held->HostData.CurrentGrip = nullptr;
+  ReleaseDwgEntityGripList(&held->HostData.GripList);
 }
 
 // A new row given up after its first point goes; one of two points with

@@ -144,6 +144,49 @@ TEST_F(RoadDesignCorridorTest, ABaselineCarriesOneRegionWithTheSettingsAsGiven) 
   corridor->close();
 }
 
+// Counts the openings of an object for writing.
+class WriteOpenings : public KvDbObjectReactor {
+ public:
+  void openedForModify(const KvDbObject*) override { ++count; }
+  int32_t count = 0;
+};
+
+// A baseline without a name, or without one of its ids, is refused before
+// the corridor is touched: nothing opens it for writing.
+TEST_F(RoadDesignCorridorTest, AnIncompleteBaselineIsRefusedBeforeTheCorridorIsOpened) {
+  KvDbObjectId id;
+  ASSERT_EQ(LandrixCreateCorridor(u"Roundabout 1", road_, u"", &id), 1);
+  WriteOpenings openings;
+  {
+    KvDbObject* corridor = nullptr;
+    ASSERT_EQ(kvdbOpenObject(corridor, id, Kv::kForRead), Kv::eOk);
+    corridor->addReactor(&openings);
+    corridor->close();
+  }
+  const KvDbObjectId none;
+  const struct {
+    const char* Name;
+    const char16_t* Baseline;
+    KvDbObjectId Alignment, Profile, Assembly;
+  } cases[] = {
+      {"no name", u"", road_, profile_, assembly_},
+      {"no alignment", u"Lane", none, profile_, assembly_},
+      {"no profile", u"Lane", road_, none, assembly_},
+      {"no assembly", u"Lane", road_, profile_, none},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LandrixAddCorridorBaseLine(id, c.Baseline, c.Alignment, c.Profile, c.Assembly, {}), -1) << c.Name;
+    EXPECT_EQ(openings.count, 0) << c.Name;
+  }
+  // A complete one opens it.
+  EXPECT_EQ(LandrixAddCorridorBaseLine(id, u"Lane", road_, profile_, assembly_, {}), 1);
+  EXPECT_EQ(openings.count, 1);
+  KvDbObject* corridor = nullptr;
+  ASSERT_EQ(kvdbOpenObject(corridor, id, Kv::kForRead), Kv::eOk);
+  corridor->removeReactor(&openings);
+  corridor->close();
+}
+
 TEST_F(RoadDesignCorridorTest, AutomaticRebuildIsSwitchedOnlyWhenItChanges) {
   const KvDbObjectId id = MakeCorridor();
   EXPECT_TRUE(DoesLandrixCorridorNeedRebuilding(id));

@@ -33,6 +33,28 @@ TEST(TurnArrowBlocks, AnArrowPlacedOnceIsNotRewrittenAtAnyRotation) {
   }
 }
 
+// A position that differs on any axis by the tolerance or more is out of
+// step; less than the tolerance on every axis is not.
+TEST(TurnArrowBlocks, APositionIsOutOfStepFromTheToleranceOn) {
+  ArrowReference placed{{0, 0, 0}, 0, 1, 1, 2, 6};
+  TurnArrowScale(1, 3, 2, 6, &placed.ScaleX, &placed.ScaleY);
+  const struct {
+    const char* Name;
+    KvGePoint3d Position;
+    bool OutOfStep;
+  } cases[] = {
+      {"x by the tolerance", {kMillimetre, 0, 0}, true},
+      {"y by the tolerance", {0, -kMillimetre, 0}, true},
+      {"z by the tolerance", {0, 0, kMillimetre}, true},
+      {"z by the tolerance below", {0, 0, -kMillimetre}, true},
+      {"z by less", {0, 0, 0.0009}, false},
+      {"each axis by less", {0.0009, -0.0009, 0.0009}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TurnArrowBlockInDrawingNeedUpdating(placed, c.Position, 0, 1, 3, kMillimetre), c.OutOfStep) << c.Name;
+  }
+}
+
 TEST(TurnArrowBlocks, ABlockOfNoExtentKeepsItsScale) {
   double x = 0, y = 0;
   TurnArrowScale(1, 3, 0, 6, &x, &y);

@@ -201,6 +201,28 @@ TEST_F(SelectionInputTest, AWrongPickAsksAgain) {
   }
 }
 
+// A message text longer than the buffer it is asked into fills the buffer
+// and no more, as the user-interface module gives its texts.
+int32_t LongTextDouble(int32_t, char16_t* buffer, int32_t chars, const char16_t*, const char16_t*, const char16_t*,
+                       const char16_t*) {
+  if (!buffer || chars <= 0) return 0;
+  for (int32_t i = 0; i < chars - 1; ++i) buffer[i] = u'x';
+  buffer[chars - 1] = 0;
+  return 1;
+}
+
+// A prompt given by its message id holds at most 400 characters of the
+// message, however long the message is.
+TEST_F(SelectionInputTest, APromptByIdHoldsAtMostFourHundredCharacters) {
+  const SlotDouble text{slot::GetString, LongTextDouble};
+  kovex::ClearTranscript();
+  Answer({u"^C"});
+  EXPECT_EQ(PickLine(), 0);
+  const std::u16string& transcript = kovex::Transcript();
+  EXPECT_NE(transcript.find(std::u16string(400, u'x')), std::u16string::npos) << testing_support::U8(transcript);
+  EXPECT_EQ(transcript.find(std::u16string(401, u'x')), std::u16string::npos) << testing_support::U8(transcript);
+}
+
 // A pick by DXF class name takes only an object of that class: another
 // object brings the error text and the prompt again.
 TEST_F(SelectionInputTest, APickByClassNameTakesOnlyThatClass) {

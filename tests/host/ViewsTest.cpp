@@ -413,6 +413,35 @@ TEST_F(ViewsTest, RestoringWithoutASavedStyleDoesNothing) {
   EXPECT_EQ(ActiveStyleType(), 5);
 }
 
+// Restoring makes the view of the current variables current again: its
+// height is "VIEWSIZE" and its width the aspect ratio the last view read
+// kept times that (1.5 x 12 = 18), whatever width the view set between gave.
+TEST_F(ViewsTest, RestoringMakesTheViewOfTheVariablesCurrentAtTheKeptAspectRatio) {
+  AnimationView view{};
+  ASSERT_EQ(GetCADView(1.5, &view), 1);
+  EXPECT_EQ(SaveCADSActualViewSettings(), 1);
+  AnimationView set = view;
+  set.Flags = 0;
+  set.ViewHeight = 12;
+  set.ViewWidth = 30;
+  ASSERT_EQ(ChangeCADView(&set), 1);
+  double width = 0, height = 0;
+  ChangeActiveViewport([&](KvDbViewportTableRecord& viewport) {
+    width = viewport.width();
+    height = viewport.height();
+  });
+  ASSERT_EQ(width, 30.0);
+  ASSERT_EQ(height, 12.0);
+  ASSERT_EQ(Real(u"VIEWSIZE"), 12.0);
+  EXPECT_EQ(RestoreCADSActualViewSettings(), 1);
+  ChangeActiveViewport([&](KvDbViewportTableRecord& viewport) {
+    width = viewport.width();
+    height = viewport.height();
+  });
+  EXPECT_DOUBLE_EQ(width, 18.0);
+  EXPECT_DOUBLE_EQ(height, 12.0);
+}
+
 TEST_F(ViewsTest, ExtentsAreTheDrawingsStoredOnes) {
   Drawing()->setExtmin({-1, -2, 0});
   Drawing()->setExtmax({30, 40, 5});
