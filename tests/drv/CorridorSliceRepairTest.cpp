@@ -162,6 +162,19 @@ TEST(CorridorSliceRepairTest, TheLeastRadiusWidensTheRunAndPullsItsCentresOntoAC
   EXPECT_EQ(s, 4u);
   EXPECT_EQ(e, 6u);
   ExpectPoint(enough[5].Centre, 7.5, 7.5, 0);
+  // A radius of exactly the least one is enough too. The corner turned to
+  // the right (mirrored in the y axis, the first edge now the outer one,
+  // along x = -10 then y = 10): its normals at slices 4 and 6 cross at
+  // (-4, 4), 6 from both points. The corner slice's centre, 3.5 x sqrt 2
+  // from there where its neighbours' lie 3.5 off, keeps its place.
+  std::vector<Pair> right = SharpCorner();
+  for (Pair& p : right) p = {{-p.Second.x, p.Second.y, 0}, {-p.First.x, p.First.y, 0}};
+  Slices exactly(right, kSliceMade | kSliceWalkingFirst);
+  EXPECT_FALSE(FitMinimumRadiusArc(exactly.get(), &s, &e, 6));
+  EXPECT_EQ(s, 4u);
+  EXPECT_EQ(e, 6u);
+  ExpectPoint(exactly[5].Centre, -7.5, 7.5, 0);
+  EXPECT_EQ(exactly[5].Flags, kSliceMade | kSliceWalkingFirst);
 
   Slices slices(SharpCorner(), kSliceMade | kSliceWalkingFirst);
   EXPECT_TRUE(FitMinimumRadiusArc(slices.get(), &s, &e, 9.5));
