@@ -309,6 +309,43 @@ TEST(CorridorLineTest, WhereTwoLinesMeet) {
   }
 }
 
+TEST(CorridorLineTest, TheListVertexNearestALineIsSoughtEveryStepAlong) {
+  // The list runs along y = 0 with a vertex every 1 from x = 0 to 4; the
+  // first vertex is always tried, then each one a whole step on from the
+  // last tried, and the last one.
+  struct Case {
+    const char* Name;
+    double Step;
+    double LineX;  // the other line runs from (LineX, 1) to (LineX, 5)
+    double ListX;  // the vertex found
+    double Distance;
+  };
+  const Case cases[] = {
+      {"every vertex", 0, 2, 2, 1},
+      {"every second vertex, the line by the third", 2, 2, 2, 1},
+      {"every second vertex, the line by the first", 2, 0, 0, 1},
+      {"every third vertex misses the one by the line", 3, 2, 3, std::sqrt(2.0)},
+      {"the last vertex is always tried", 3, 4, 4, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    sPLine list, line;
+    for (double x : {0.0, 1.0, 2.0, 3.0, 4.0}) list.Add(x, 0.0);
+    line.Add(c.LineX, 1.0);
+    line.Add(c.LineX, 5.0);
+    sPoint onList{-1, -1, -1}, onLine{-1, -1, -1};
+    double distance = -1;
+    FindClosestPointsOn2PLines(&list, &line, c.Step, &onList, &onLine, &distance);
+    EXPECT_EQ(onList.x, c.ListX);
+    EXPECT_EQ(onList.y, 0);
+    EXPECT_NEAR(onLine.x, c.LineX, 1e-12);
+    EXPECT_NEAR(onLine.y, 1, 1e-12);
+    EXPECT_NEAR(distance, c.Distance, 1e-12);
+    list.Drop();
+    line.Drop();
+  }
+}
+
 TEST(CorridorLineTest, ALineIsCopiedBetweenTwoPoints) {
   sPLine source, part;
   for (double x : {0.0, 10.0, 20.0, 30.0, 40.0}) source.Add(x, 0.0);
