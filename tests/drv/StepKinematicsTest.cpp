@@ -628,6 +628,47 @@ TEST_F(StepKinematicsTest, GeometryOfTurnsAndTrailingUnits) {
   EXPECT_NEAR(next.Point.y, 0, 1e-12);
 }
 
+// The linked steering of a lone point: the centre of turn lies abreast of
+// the cut-in point, d / tan q to the right of the heading with d the
+// cut-in's distance from the steered axle; a linked axle turns to stand
+// square to that centre. The unit's point at the origin, its steered axle
+// on it, the cut-in 5 on and the linked axle 10 on along the heading; at
+// q = 45 degrees the centre lies 5 aside from the cut-in, so the linked
+// axle, 5 beyond the cut-in, turns by 45 degrees, whatever the heading.
+TEST_F(StepKinematicsTest, ALinkedAxleOfALonePointTurnsSquareToTheCentreOfTurn) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  SpineUnit* unit = SpineUnitOf(path, 0);
+  unit->TotalLinkages = 1;
+  unit->EFSteeredAxleOffset = 0;
+  unit->EFAxleOffset = 10;
+  PathPoint* point = FirstPoint(path);
+  point->PhysicalSteeringAngle = kPi / 4;
+  for (const double heading : {0.0, 0.5, -2.5}) {
+    SCOPED_TRACE(heading);
+    UnitLocation& here = UnitLocationsOf(point)[0];
+    here.Point = {0, 0, 0};
+    here.Angle = heading;
+    here.EFCutInPtOffset = 5;
+    int32_t limited = -1, noCentre = -1;
+    double angle = 0;
+    sPoint centre{};
+    EXPECT_EQ(CalcSecondaryOrLinkedVirtualSteeringAngle(path, point, 0, 1, &limited, &angle, &noCentre, &centre), 1);
+    EXPECT_NEAR(angle, kPi / 4, 1e-12);
+    EXPECT_EQ(noCentre, 0);
+    EXPECT_EQ(limited, 0);
+    // (5, -5) turned by the heading.
+    EXPECT_NEAR(centre.x, 5 * std::cos(heading) + 5 * std::sin(heading), 1e-12);
+    EXPECT_NEAR(centre.y, 5 * std::sin(heading) - 5 * std::cos(heading), 1e-12);
+  }
+  // No steering: no centre, no angle.
+  point->PhysicalSteeringAngle = 0;
+  int32_t noCentre = -1;
+  double angle = 1;
+  EXPECT_EQ(CalcSecondaryOrLinkedVirtualSteeringAngle(path, point, 0, 1, nullptr, &angle, &noCentre, nullptr), 1);
+  EXPECT_EQ(angle, 0);
+  EXPECT_EQ(noCentre, 1);
+}
+
 TEST_F(StepKinematicsTest, IntermediatePointTurnsTheShortWayRound) {
   PathHeader* path = NewPath(library_, AddTractorAndTrailer().Vehicle);
   PathPoint* first = FirstPoint(path);
