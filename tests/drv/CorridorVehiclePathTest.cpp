@@ -291,6 +291,11 @@ TEST(CorridorLineTest, WhereTwoLinesMeet) {
       {"an extension too long", along, {{120, 10, 0}, {120, -10, 0}}, 0, 15, false, {}},
       {"the lines of the end segments", along, {{130, 20, 0}, {140, 30, 0}}, 0, 0, true, {110, 0, 0}},
       {"parallel lines never meet", along, {{0, -5, 0}, {100, -5, 0}}, 0, 0, false, {}},
+      // The point (10, 0) lies 10 below the start of this line: 10 along it.
+      {"a line off the axis", {{0, 10, 0}, {100, 10, 0}}, {{20, 15, 0}, {30, 5, 0}, {60, 15, 0}}, 0, 0, true,
+       {25, 10, 0}},
+      {"a line off the axis, the nearer crossing skipped", {{0, 10, 0}, {100, 10, 0}},
+       {{20, 15, 0}, {30, 5, 0}, {60, 15, 0}}, 20, 0, true, {45, 10, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
