@@ -436,6 +436,31 @@ TEST_F(ClearanceAnalysisTest, TheWaitDialogsProgressEndsCompleteOrStopsTheRun) {
   EXPECT_EQ(PathClearanceDataIsValid(path), -1);
 }
 
+TEST_F(ClearanceAnalysisTest, AProgressTextIsCutToFourHundredCharacters) {
+  // A translation whose first step text runs to 450 characters: the
+  // callback sees its first 399, the rest of a 400-character text being
+  // its end.
+  static const std::u16string longText = u"Faces " + std::u16string(444, u'x');
+  static const CoreStringRow rows[] = {{10142, longText.c_str()}};
+  struct Language {
+    int32_t Before = ::Settings->ActiveSystemSettings.UserUILanguageID;
+    Language() {
+      SetLanguageMessageRows(4, rows, 1);
+      ::Settings->ActiveSystemSettings.UserUILanguageID = 4;
+    }
+    ~Language() {
+      ::Settings->ActiveSystemSettings.UserUILanguageID = Before;
+      SetLanguageMessageRows(4, nullptr, 0);
+    }
+  } language;
+  TerrainFake terrain;
+  PathHeader* path = BoxPath();
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(CheckPathClearance(path, 1), 1);
+  ASSERT_FALSE(gCalls.empty());
+  EXPECT_EQ(gCalls.front().text, longText.substr(0, 399));
+}
+
 TEST_F(ClearanceAnalysisTest, FlatLinesThroughThePathWithoutTheProfileServices) {
   AnalyticTerrain unavailable;
   unavailable.Base = 4;  // the unit stands at 4, the flat lines at the path's own level
