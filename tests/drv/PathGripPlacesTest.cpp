@@ -184,6 +184,41 @@ TEST_F(PathGripPlacesTest, GraphRotationGripsTurnTheGraphToTheCursor) {
   graph->Rotation = 0;
 }
 
+// The graph's sizing and rotation grips carry glyphs turned by the bearing
+// a from its first corner c0 (the move grip) to c1 (the height grip): the
+// width grip at a - 90 degrees, the height grip at a; each pair of rotation
+// and snap grips at a and a + 90 degrees. The graph is turned by 30 degrees
+// so that no bearing is along an axis.
+TEST_F(PathGripPlacesTest, GraphGripGlyphsFollowTheGraphsHeightSide) {
+  ASSERT_EQ(SetActiveGraphOrProfileReport(path_, kSubReportSteeringGraph), 1);
+  auto* graph = static_cast<SubReport_SteeringGraph*>(path_->ActiveSubReport);
+  ASSERT_NE(graph, nullptr);
+  graph->Rotation = kPi / 6;
+  // Each look-up defines the grips afresh: the corners are copied out.
+  const DwgEntityGrip* corner = Grip(-kAdjustGraphGrip, 0);
+  ASSERT_NE(corner, nullptr);
+  const sPoint c0 = corner->Point;
+  corner = Grip(kAdjustGraphGrip, 3);
+  ASSERT_NE(corner, nullptr);
+  const sPoint c1 = corner->Point;
+  const double a = std::atan2(c1.y - c0.y, c1.x - c0.x);
+  const struct {
+    int32_t Type, Number, Glyph;
+    double Angle;
+  } cases[] = {
+      {kAdjustGraphGrip, 1, 4, a - kPi / 2}, {kAdjustGraphGrip, 3, 4, a},
+      {kRotateGraphGrip, 0, 5, a},           {kRotateGraphGrip, 1, 5, a + kPi / 2},
+      {kSnapRotateGraphGrip, 0, 6, a},       {kSnapRotateGraphGrip, 1, 6, a + kPi / 2},
+  };
+  for (const auto& c : cases) {
+    const DwgEntityGrip* grip = Grip(c.Type, c.Number);
+    ASSERT_NE(grip, nullptr) << c.Type << " " << c.Number;
+    EXPECT_EQ(grip->GlyphType, c.Glyph) << c.Type << " " << c.Number;
+    EXPECT_NEAR(Turned(grip->GlyphAngle - c.Angle), 0, 1e-9) << c.Type << " " << c.Number;
+  }
+  graph->Rotation = 0;
+}
+
 }  // namespace
 
 }  // namespace drv_path_grip_places_test
