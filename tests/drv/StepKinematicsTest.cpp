@@ -626,6 +626,15 @@ TEST_F(StepKinematicsTest, GeometryOfTurnsAndTrailingUnits) {
   PlaceTrailingUnit(&spine, 1, 0.3, nullptr, &unit, &next);
   EXPECT_NEAR(next.Point.x, -3, 1e-12);
   EXPECT_NEAR(next.Point.y, 0, 1e-12);
+
+  // A coupling 2 long swings with the turn: the steered axle on the datum,
+  // the cut-in 5 behind it, steering atan 0.5: the centre of turn lies
+  // 5 / 0.5 = 10 aside, and the coupling, 2 short of the cut-in, turns off
+  // the heading by atan(2 / 10).
+  spine.RearCouplingLength = 2;
+  PlaceTrailingUnit(&spine, 1, std::atan(0.5), nullptr, &unit, &next);
+  EXPECT_NEAR(next.Point.x, -3 - 2 / std::sqrt(1.04), 1e-12);
+  EXPECT_NEAR(next.Point.y, -0.4 / std::sqrt(1.04), 1e-12);
 }
 
 // The linked steering of a lone point: the centre of turn lies abreast of
