@@ -524,6 +524,40 @@ TEST_F(StepKinematicsTest, TangentialSteeringTowardsATargetFromTheSteeredAxle) {
   EXPECT_NEAR(section->RequestedSteeringAngle, -std::asin(-3.0 / 25), 1e-12);
 }
 
+// Reversing with the path line point on the steered axle, 2 behind the
+// datum, 3 ahead of the cut-in point: a target 2 back and 2 aside of the
+// axle lies on a circle of radius (2^2 + 2^2) / (2 x 2) = 2 that touches the
+// travel at the axle, tighter than the 3 no steering can turn inside. Only a
+// forwards search may accept the miss: in reverse the search fails, says
+// nothing of a miss and leaves the steering as it was.
+TEST_F(StepKinematicsTest, AReverseTangentialTurnTooTightForTheLockFails) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  PathModel* model = FirstModel(path);
+  for (PathModelSteering& s : model->Steering) s.SelectedMode = 3;
+  ASSERT_EQ(CalculateModelValues(path, model), 1);
+  CalculatedModelMode& mode = *model->Modes[kReverse];
+  ASSERT_EQ(mode.CalculationMode, 3);
+  SpineUnitOf(path, 0)->EFSteeredAxleOffset = 2;
+  mode.PathLocationPointLength = 2;
+  mode.PathLocationPointXYAngle = 0;
+  PathPoint* start = FirstPoint(path);
+  ASSERT_EQ(UnitLocationsOf(start)[0].Angle, kPi);
+  ASSERT_EQ(UnitLocationsOf(start)[0].EFCutInPtOffset, 5);
+  start->Location[kReverse] = {-2, 0, 0};
+  PathSection* section = CreatePathSection(path, nullptr, nullptr);
+  section->Command = kCommandTargetPoint;
+  section->Direction = kReverse;
+  for (const double side : {1.0, -1.0}) {
+    SCOPED_TRACE(side);
+    section->RequestedPoint = {-4, 2 * side, 0};
+    section->RequestedSteeringAngle = 0.123;
+    int32_t notExact = -1;
+    EXPECT_EQ(SteerToTargetPoint(path, section, 0, start, &notExact), -1);
+    EXPECT_EQ(notExact, 0);
+    EXPECT_EQ(section->RequestedSteeringAngle, 0.123);
+  }
+}
+
 // A tangential turn with the path line point between the steered axle and
 // the cut-in point, 2 behind the axle: for 0.3 the point keeps to a circle of
 // radius^2 = 3^2 + (5 / tan 0.3)^2 through its start and its place after a
