@@ -595,6 +595,32 @@ TEST_F(ClearanceAnalysisTest, DebugFlagsAreReadBitByBit) {
   ::Settings->DebugGroundClearanceFlags = 0;
 }
 
+// In a drawing in metres (a millionth of a drawing unit to the library's
+// micrometre) the lines close in to 1 m beyond a box 2.45 wide: 4.45 long,
+// the path's line half-way along at 2.225, the body over 1 to 3.45. The
+// stations are measured from an origin 100 m behind each line's start,
+// close enough that they keep their micrometres.
+TEST_F(ClearanceAnalysisTest, InADrawingInMetresTheStationsKeepTheirMicrometres) {
+  TerrainFake terrain;
+  BoxVehicleDimensions dims;
+  dims.BodyWidth = 2450000;
+  PathHeader* path = BoxPath(dims);
+  ASSERT_NE(path, nullptr);
+  path->HostData.DBUToDUFactorDistance = 1e-6;
+  ASSERT_EQ(CheckPathClearance(path, 0), 1);
+  int32_t checked = 0;
+  for (const PathClearanceGroundLine* line : Lines(path)) {
+    if (!(line->StartVehicleFaceStation < line->EndVehicleFaceStation)) continue;
+    EXPECT_NEAR(line->Length, 4.45, 1e-9);
+    EXPECT_NEAR(line->PathLineStation, 2.225, 1e-9);
+    EXPECT_NEAR(line->StartVehicleFaceStation, 1.0, 1e-9);
+    EXPECT_NEAR(line->EndVehicleFaceStation, 3.45, 1e-9);
+    EXPECT_NEAR(line->MinDistMaxDepth, 0.25, 1e-9);
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
 // Keeping every face cut as a section profile does not stop the trimming:
 // the lines close in to a metre beyond the 2.5 m box about the path point,
 // and the kept cuts move with them, from side to side of the box.
