@@ -436,6 +436,31 @@ TEST_F(ClearanceAnalysisTest, TheWaitDialogsProgressEndsCompleteOrStopsTheRun) {
   EXPECT_EQ(PathClearanceDataIsValid(path), -1);
 }
 
+TEST_F(ClearanceAnalysisTest, AProgressTextIsCutToFourHundredCharacters) {
+  // A translation whose first step text runs to 450 characters: the
+  // callback sees its first 399, the rest of a 400-character text being
+  // its end.
+  static const std::u16string longText = u"Faces " + std::u16string(444, u'x');
+  static const CoreStringRow rows[] = {{10142, longText.c_str()}};
+  struct Language {
+    int32_t Before = ::Settings->ActiveSystemSettings.UserUILanguageID;
+    Language() {
+      SetLanguageMessageRows(4, rows, 1);
+      ::Settings->ActiveSystemSettings.UserUILanguageID = 4;
+    }
+    ~Language() {
+      ::Settings->ActiveSystemSettings.UserUILanguageID = Before;
+      SetLanguageMessageRows(4, nullptr, 0);
+    }
+  } language;
+  TerrainFake terrain;
+  PathHeader* path = BoxPath();
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(CheckPathClearance(path, 1), 1);
+  ASSERT_FALSE(gCalls.empty());
+  EXPECT_EQ(gCalls.front().text, longText.substr(0, 399));
+}
+
 TEST_F(ClearanceAnalysisTest, FlatLinesThroughThePathWithoutTheProfileServices) {
   AnalyticTerrain unavailable;
   unavailable.Base = 4;  // the unit stands at 4, the flat lines at the path's own level
@@ -568,6 +593,32 @@ TEST_F(ClearanceAnalysisTest, DebugFlagsAreReadBitByBit) {
   }
   EXPECT_GT(crossed, 0);
   ::Settings->DebugGroundClearanceFlags = 0;
+}
+
+// In a drawing in metres (a millionth of a drawing unit to the library's
+// micrometre) the lines close in to 1 m beyond a box 2.45 wide: 4.45 long,
+// the path's line half-way along at 2.225, the body over 1 to 3.45. The
+// stations are measured from an origin 100 m behind each line's start,
+// close enough that they keep their micrometres.
+TEST_F(ClearanceAnalysisTest, InADrawingInMetresTheStationsKeepTheirMicrometres) {
+  TerrainFake terrain;
+  BoxVehicleDimensions dims;
+  dims.BodyWidth = 2450000;
+  PathHeader* path = BoxPath(dims);
+  ASSERT_NE(path, nullptr);
+  path->HostData.DBUToDUFactorDistance = 1e-6;
+  ASSERT_EQ(CheckPathClearance(path, 0), 1);
+  int32_t checked = 0;
+  for (const PathClearanceGroundLine* line : Lines(path)) {
+    if (!(line->StartVehicleFaceStation < line->EndVehicleFaceStation)) continue;
+    EXPECT_NEAR(line->Length, 4.45, 1e-9);
+    EXPECT_NEAR(line->PathLineStation, 2.225, 1e-9);
+    EXPECT_NEAR(line->StartVehicleFaceStation, 1.0, 1e-9);
+    EXPECT_NEAR(line->EndVehicleFaceStation, 3.45, 1e-9);
+    EXPECT_NEAR(line->MinDistMaxDepth, 0.25, 1e-9);
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
 }
 
 // Keeping every face cut as a section profile does not stop the trimming:

@@ -162,6 +162,19 @@ TEST(CorridorSliceRepairTest, TheLeastRadiusWidensTheRunAndPullsItsCentresOntoAC
   EXPECT_EQ(s, 4u);
   EXPECT_EQ(e, 6u);
   ExpectPoint(enough[5].Centre, 7.5, 7.5, 0);
+  // A radius of exactly the least one is enough too. The corner turned to
+  // the right (mirrored in the y axis, the first edge now the outer one,
+  // along x = -10 then y = 10): its normals at slices 4 and 6 cross at
+  // (-4, 4), 6 from both points. The corner slice's centre, 3.5 x sqrt 2
+  // from there where its neighbours' lie 3.5 off, keeps its place.
+  std::vector<Pair> right = SharpCorner();
+  for (Pair& p : right) p = {{-p.Second.x, p.Second.y, 0}, {-p.First.x, p.First.y, 0}};
+  Slices exactly(right, kSliceMade | kSliceWalkingFirst);
+  EXPECT_FALSE(FitMinimumRadiusArc(exactly.get(), &s, &e, 6));
+  EXPECT_EQ(s, 4u);
+  EXPECT_EQ(e, 6u);
+  ExpectPoint(exactly[5].Centre, -7.5, 7.5, 0);
+  EXPECT_EQ(exactly[5].Flags, kSliceMade | kSliceWalkingFirst);
 
   Slices slices(SharpCorner(), kSliceMade | kSliceWalkingFirst);
   EXPECT_TRUE(FitMinimumRadiusArc(slices.get(), &s, &e, 9.5));
@@ -311,6 +324,53 @@ TEST(CorridorSliceRepairTest, TheTransitionCurveStartsWhereItEndsOnTheCentreLine
   EXPECT_FALSE(FitTransitionCurve(short_run.get(), 8, &e));
   EXPECT_TRUE(gTraces.empty());
   EXPECT_EQ(e, 12u);
+}
+
+// The first trace from slice 8 is half a unit long, straight to the right
+// (the wrong side); the one from slice 7 bends left through (7.5, 0.5) and
+// runs on to (11, 10), across the second leg at y = 7.3; the trace from 8
+// asked again is the arc; no other start can be traced.
+int32_t ShortThenLongTrace(VehiclePathData* data) {
+  gTraces.push_back({data->TraceStart, data->TraceStartHeading, data->TraceEndHeading});
+  const sPoint& start = data->TraceStart;
+  const size_t calls = gTraces.size();
+  if (start.x == 8 && calls == 1) {
+    data->Trace.Drop();
+    data->Trace.Add(8.0, 0.0);
+    data->Trace.Add(8.0, -0.5);
+    return 1;
+  }
+  if (start.x == 7) {
+    data->Trace.Drop();
+    for (const sPoint& p : {sPoint{7, 0, 0}, sPoint{7.5, 0.5, 0}, sPoint{11, 10, 0}}) data->Trace.Add(&p);
+    return 1;
+  }
+  if (start.x == 8) {
+    gTraces.pop_back();  // the arc notes its own call
+    return ArcTrace(data);
+  }
+  return 0;
+}
+
+TEST(CorridorSliceRepairTest, TheFirstTraceSetsHowFarOnTheCentresAreLookedAt) {
+  // The first trace, 0.5 long, sets the span to 2 x 0.5 / 1 = 1 slice: the
+  // trace from 7 is tried against the centres 8..12 only (up to, not
+  // including, e + 1 = 13), which it does not cross, so 7 is the start. The
+  // arc from 8 then reaches those centres; the slice nearest its end
+  // (10.6, 2.6) is 13, (10, 3): the run now ends there.
+  gTraces.clear();
+  Slices slices(LeftCorner(), kSliceMade | kSliceWalkingFirst);
+  slices->SliceLengthInUse = 1;
+  slices->TraceCallback = ShortThenLongTrace;
+  uint32_t e = 12;
+  EXPECT_TRUE(FitTransitionCurve(slices.get(), 8, &e));
+  EXPECT_EQ(e, 13u);
+  std::vector<double> starts;
+  for (const TraceCall& t : gTraces) starts.push_back(t.start.x);
+  EXPECT_EQ(starts, (std::vector<double>{8, 7, 8}));
+  ExpectPoint(slices[8].Centre, 8, 0, 1e-9);
+  EXPECT_EQ(slices[8].Flags, kSliceMade | kSliceSecondEdgeMoved);
+  gTraces.clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -291,6 +291,11 @@ TEST(CorridorLineTest, WhereTwoLinesMeet) {
       {"an extension too long", along, {{120, 10, 0}, {120, -10, 0}}, 0, 15, false, {}},
       {"the lines of the end segments", along, {{130, 20, 0}, {140, 30, 0}}, 0, 0, true, {110, 0, 0}},
       {"parallel lines never meet", along, {{0, -5, 0}, {100, -5, 0}}, 0, 0, false, {}},
+      // The point (10, 0) lies 10 below the start of this line: 10 along it.
+      {"a line off the axis", {{0, 10, 0}, {100, 10, 0}}, {{20, 15, 0}, {30, 5, 0}, {60, 15, 0}}, 0, 0, true,
+       {25, 10, 0}},
+      {"a line off the axis, the nearer crossing skipped", {{0, 10, 0}, {100, 10, 0}},
+       {{20, 15, 0}, {30, 5, 0}, {60, 15, 0}}, 20, 0, true, {45, 10, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -306,6 +311,43 @@ TEST(CorridorLineTest, WhereTwoLinesMeet) {
     }
     a.Drop();
     b.Drop();
+  }
+}
+
+TEST(CorridorLineTest, TheListVertexNearestALineIsSoughtEveryStepAlong) {
+  // The list runs along y = 0 with a vertex every 1 from x = 0 to 4; the
+  // first vertex is always tried, then each one a whole step on from the
+  // last tried, and the last one.
+  struct Case {
+    const char* Name;
+    double Step;
+    double LineX;  // the other line runs from (LineX, 1) to (LineX, 5)
+    double ListX;  // the vertex found
+    double Distance;
+  };
+  const Case cases[] = {
+      {"every vertex", 0, 2, 2, 1},
+      {"every second vertex, the line by the third", 2, 2, 2, 1},
+      {"every second vertex, the line by the first", 2, 0, 0, 1},
+      {"every third vertex misses the one by the line", 3, 2, 3, std::sqrt(2.0)},
+      {"the last vertex is always tried", 3, 4, 4, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    sPLine list, line;
+    for (double x : {0.0, 1.0, 2.0, 3.0, 4.0}) list.Add(x, 0.0);
+    line.Add(c.LineX, 1.0);
+    line.Add(c.LineX, 5.0);
+    sPoint onList{-1, -1, -1}, onLine{-1, -1, -1};
+    double distance = -1;
+    FindClosestPointsOn2PLines(&list, &line, c.Step, &onList, &onLine, &distance);
+    EXPECT_EQ(onList.x, c.ListX);
+    EXPECT_EQ(onList.y, 0);
+    EXPECT_NEAR(onLine.x, c.LineX, 1e-12);
+    EXPECT_NEAR(onLine.y, 1, 1e-12);
+    EXPECT_NEAR(distance, c.Distance, 1e-12);
+    list.Drop();
+    line.Drop();
   }
 }
 

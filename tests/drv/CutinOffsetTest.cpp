@@ -155,6 +155,11 @@ TEST_F(CutinOffsetTest, EntriesOfTheOtherDirectionAndSpeedEntries) {
   // In reverse the lower bracket's factor.
   GetLinkageProportion(speeds.get(), -25, 0.2, &basis, &proportion);
   EXPECT_DOUBLE_EQ(proportion, 0.3);
+  // Of two entries of the same speed below it the earlier one brackets.
+  auto equal = LinkedUnit({{-1, 10, 1.0}, {-1, 20, 0.4}, {-1, 20, 0.8}});
+  equal->SpeedDependentLinkage = 1;
+  GetLinkageProportion(equal.get(), 25, 0.2, &basis, &proportion);
+  EXPECT_DOUBLE_EQ(proportion, 0.4);
   // Without speed dependence the speed entries are not read.
   speeds->SpeedDependentLinkage = 0;
   GetLinkageProportion(speeds.get(), 20, 0.2, &basis, &proportion);

@@ -719,6 +719,20 @@ TEST_F(ManoeuvreTest, ArticulatedReversingOnABearingMetByStraightening) {
   }
 }
 
+// A step that does not move the vehicle ends the drive instead of being
+// taken again and again: with no step length the drive takes one step.
+TEST_F(ManoeuvreTest, AStepOfNoLengthEndsADriveAtAnArticulation) {
+  PathHeader* path = TractorAndTrailer();
+  PathSection* section = Section(path, kCommandBearing, kReverse);
+  section->StartPoint = LastPoint(path);
+  section->Model->StorageIntervalInDU = 0;
+  EXPECT_EQ(DriveAtArticulation(path, section, 0.1, 0.05, 3 * step_), 1);
+  EXPECT_EQ(section->TotalSteps, 1);
+  EXPECT_EQ(section->TotalLengthInDU, 0);
+  section->Model->StorageIntervalInDU = step_;
+  Drop(path);
+}
+
 class ArticulatedTurnTest : public ManoeuvreTest {
  protected:
   void SetUp() override {

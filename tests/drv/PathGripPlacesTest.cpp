@@ -184,6 +184,56 @@ TEST_F(PathGripPlacesTest, GraphRotationGripsTurnTheGraphToTheCursor) {
   graph->Rotation = 0;
 }
 
+// The graph's sizing and rotation grips carry glyphs turned by the bearing
+// a from its first corner c0 (the move grip) to c1 (the height grip): the
+// width grip (at c3) at a - 90 degrees, the height grip at a; each pair of
+// rotation and snap grips, on the sides from c0 to c3 and to c1, at a and
+// a + 90 degrees. The graph is turned by 30 degrees so that no bearing is
+// along an axis.
+TEST_F(PathGripPlacesTest, GraphGripsStandOnItsSidesWithGlyphsAlongThem) {
+  ASSERT_EQ(SetActiveGraphOrProfileReport(path_, kSubReportSteeringGraph), 1);
+  auto* graph = static_cast<SubReport_SteeringGraph*>(path_->ActiveSubReport);
+  ASSERT_NE(graph, nullptr);
+  graph->Rotation = kPi / 6;
+  // Each look-up defines the grips afresh: the corners are copied out.
+  const DwgEntityGrip* corner = Grip(-kAdjustGraphGrip, 0);
+  ASSERT_NE(corner, nullptr);
+  const sPoint c0 = corner->Point;
+  corner = Grip(kAdjustGraphGrip, 3);
+  ASSERT_NE(corner, nullptr);
+  const sPoint c1 = corner->Point;
+  corner = Grip(kAdjustGraphGrip, 1);
+  ASSERT_NE(corner, nullptr);
+  const sPoint c3 = corner->Point;
+  const double a = std::atan2(c1.y - c0.y, c1.x - c0.x);
+  // The rotation grips stand half-way from c0 to c3 and to c1, the snap
+  // grips a quarter of the way.
+  auto from0 = [&](const sPoint& to, double share) {
+    return sPoint{c0.x + (to.x - c0.x) * share, c0.y + (to.y - c0.y) * share, 0};
+  };
+  const struct {
+    int32_t Type, Number, Glyph;
+    double Angle;
+    sPoint At;
+  } cases[] = {
+      {kAdjustGraphGrip, 1, 4, a - kPi / 2, c3},
+      {kAdjustGraphGrip, 3, 4, a, c1},
+      {kRotateGraphGrip, 0, 5, a, from0(c3, 0.5)},
+      {kRotateGraphGrip, 1, 5, a + kPi / 2, from0(c1, 0.5)},
+      {kSnapRotateGraphGrip, 0, 6, a, from0(c3, 0.25)},
+      {kSnapRotateGraphGrip, 1, 6, a + kPi / 2, from0(c1, 0.25)},
+  };
+  for (const auto& c : cases) {
+    const DwgEntityGrip* grip = Grip(c.Type, c.Number);
+    ASSERT_NE(grip, nullptr) << c.Type << " " << c.Number;
+    EXPECT_EQ(grip->GlyphType, c.Glyph) << c.Type << " " << c.Number;
+    EXPECT_NEAR(Turned(grip->GlyphAngle - c.Angle), 0, 1e-9) << c.Type << " " << c.Number;
+    EXPECT_NEAR(grip->Point.x, c.At.x, 1e-9) << c.Type << " " << c.Number;
+    EXPECT_NEAR(grip->Point.y, c.At.y, 1e-9) << c.Type << " " << c.Number;
+  }
+  graph->Rotation = 0;
+}
+
 }  // namespace
 
 }  // namespace drv_path_grip_places_test

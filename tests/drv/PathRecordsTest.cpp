@@ -548,6 +548,14 @@ TEST_F(PathRecordsTest, ModelOverridesTheVehiclePermits) {
        },
        1, 1, 1 | 8},
       {"a tram steered by its track", [](LibraryFileDetails* l) { return AddTram(l).Vehicle; }, 0, 0, 0},
+      // Every unit counts, the last one too.
+      {"a self-steering axle on the semi-trailer",
+       [](LibraryFileDetails* l) {
+         const TractorSemiTrailer v = AddTractorSemiTrailer(l);
+         RecordOf<Axle>(Ordered(l, v.Trailer.Rear, kStructIdAxle).back())->Flags |= 1;
+         return v.Vehicle;
+       },
+       1, 1, 1 | 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -201,6 +201,24 @@ TEST_F(WheelInfoTest, WheelsSpreadAcrossTheAxleByPlacement) {
   }
 }
 
+// Axles of category -1 spread their wheels over the whole track, T / (N - 1)
+// apart; a stub axle with placed wheels stands each at its unsplit offset
+// T / 2 - (n - 1) x that spacing (out point 1).
+TEST_F(WheelInfoTest, CategoryOneWheelsSpanTheWholeTrack) {
+  const struct {
+    int32_t wheels;
+    std::vector<double> across;
+  } cases[] = {{2, {1.0, -1.0}}, {3, {1.0, 0.0, -1.0}}};
+  unit_->AxleCategoryFront = -1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wheels);
+    SpineAxle axle = Axle(-21, -42, c.wheels, 2.0, 0.3);
+    for (size_t n = 0; n < c.across.size(); ++n)
+      EXPECT_NEAR(Wheel(axle, 1, 1, static_cast<int32_t>(n + 1))[0].y, c.across[n], 1e-12) << n + 1;
+  }
+  unit_->AxleCategoryFront = 0;
+}
+
 TEST_F(WheelInfoTest, ABogiePivotsBetweenItsAxlesAndAStubAxlePivotsInboard) {
   SpineAxle bogie = Axle(-30, -41, 2, 2.0, 0.3);
   bogie.TotalBogieAxles = 3;

@@ -553,6 +553,25 @@ TEST_F(ScriptRunTest, NoScriptOrNoVehicle) {
   EXPECT_EQ(path, nullptr);
 }
 
+TEST_F(ScriptRunTest, AChosenVehicleThatCannotBePlacedStopsTheRun) {
+  // The user picks the truck, but the drawing takes no path of it.
+  static VehicleSelection chosen;
+  chosen = truck_;
+  StoreSlot<slot::SelectVehicle>(Settings, +[](VehicleSelection* choice) -> int32_t {
+    *choice = chosen;
+    return 1;
+  });
+  StoreSlot<slot::CreatePathInDrawing>(
+      Settings, +[](PathHeader**, const VehicleSelection*, int32_t, int32_t, int32_t) -> int32_t { return -1; });
+  Script({u"V ?", u"F C 1"});
+  ASSERT_EQ(StartScriptCommand(settings_), 1);
+  PathHeader* path = nullptr;
+  EXPECT_EQ(Next(&path), -1);
+  EXPECT_NE(Printed().find(MessageText(10633)), std::u16string::npos);
+  EXPECT_EQ(Printed().find(MessageText(10634)), std::u16string::npos);
+  EXPECT_EQ(path, nullptr);
+}
+
 TEST_F(ScriptRunTest, AVehicleNamedByALineIsFoundCaseBlind) {
   ASSERT_NE(settings_->VehiclePool, nullptr);
   AddRigidTruck(settings_->VehiclePool);

@@ -54,6 +54,7 @@ TEST_F(SpineExtentsTest, ShapeKindsAndTheirReferenceEnds) {
     int32_t x, y, dim1, dim2, dim3, dim4;
     int32_t feature;
     double minX, minY, maxX, maxY;
+    double factor = 1.0;  // library units to drawing units
   };
   const Case cases[] = {
       {"rectangle from its front", -41, 5000, 0, 2000, 1000, 0, 0, -61, 5000, -500, 7000, 500},
@@ -68,6 +69,9 @@ TEST_F(SpineExtentsTest, ShapeKindsAndTheirReferenceEnds) {
       // corners 1,000 to the sides.
       {"field of vision from a base 2,000 wide", -45, 0, 0, 2000, 0, 90000, 1000, -61, 0, -1414.2135623730951, 1000,
        1414.2135623730951},
+      // Library millimetres drawn in metres: the place and every size shrink.
+      {"rectangle from its rear end in metres", -41, 5000, 0, 2000, 1000, 0, 0, -62, 3, -0.5, 5, 0.5, 0.001},
+      {"quarter arc in metres about (2, 1)", -44, 2000, 1000, 0, 90000, 1000, 0, -61, 2, 1, 3, 2, 0.001},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -77,7 +81,7 @@ TEST_F(SpineExtentsTest, ShapeKindsAndTheirReferenceEnds) {
     RecordOf<Shape>(shape)->Dim3 = c.dim3;
     RecordOf<Shape>(shape)->Dim4 = c.dim4;
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    EXPECT_EQ(GetShapeGroupExtents(library_, spine_.get(), 1.0, -2, &minX, &minY, &maxX, &maxY), 1);
+    EXPECT_EQ(GetShapeGroupExtents(library_, spine_.get(), c.factor, -2, &minX, &minY, &maxX, &maxY), 1);
     EXPECT_NEAR(minX, c.minX, 1e-6);
     EXPECT_NEAR(minY, c.minY, 1e-6);
     EXPECT_NEAR(maxX, c.maxX, 1e-6);

@@ -299,6 +299,14 @@ Built TrailerOnARaisedAxle(LibraryFileDetails* library) {
   return {v.Trailer.Unit, true};
 }
 
+// A semi-trailer whose group of three rear axles is guided, of the type.
+Built GuidedGroupOfThree(LibraryFileDetails* library, int32_t type) {
+  const auto v = AddTractorSemiTrailer(library);
+  RecordOf<AxleGroup>(v.Trailer.Rear)->General.ClassificationID = -1;
+  RecordOf<AxleGroup>(v.Trailer.Rear)->General.TypeID = type;
+  return {v.Trailer.Unit, true};
+}
+
 // A trailer whose front coupling stands 50 above the tractor's, its axle
 // 6,000 behind the kingpin.
 Built RaisedKingpin(LibraryFileDetails* library, double maxTrailerSlope) {
@@ -457,6 +465,10 @@ TEST_F(SpineVehicleTest, BuildCodes) {
       {"two wheels of 300 on a track of 500", [](LibraryFileDetails* l) { return TrailerOnWheels(l, 500, 2, 300); },
        -80, 0},
       {"a rear end on a raised axle only", TrailerOnARaisedAxle, -54, 0},
+      // A guided group of several axles may not be fixed or Ackerman.
+      {"three guided fixed axles", [](LibraryFileDetails* l) { return GuidedGroupOfThree(l, -23); }, -76, 0},
+      {"three guided Ackerman axles", [](LibraryFileDetails* l) { return GuidedGroupOfThree(l, -21); }, -76, 0},
+      {"three guided axles of type -29", [](LibraryFileDetails* l) { return GuidedGroupOfThree(l, -29); }, -76, 0},
       {"two wheels of 250 filling a track of 500", [](LibraryFileDetails* l) { return TrailerOnWheels(l, 500, 2, 250); },
        1, 0},
       {"kingpin 50 above the fifth wheel, no slope allowed", [](LibraryFileDetails* l) { return RaisedKingpin(l, 0); },

@@ -524,6 +524,40 @@ TEST_F(StepKinematicsTest, TangentialSteeringTowardsATargetFromTheSteeredAxle) {
   EXPECT_NEAR(section->RequestedSteeringAngle, -std::asin(-3.0 / 25), 1e-12);
 }
 
+// Reversing with the path line point on the steered axle, 2 behind the
+// datum, 3 ahead of the cut-in point: a target 2 back and 2 aside of the
+// axle lies on a circle of radius (2^2 + 2^2) / (2 x 2) = 2 that touches the
+// travel at the axle, tighter than the 3 no steering can turn inside. Only a
+// forwards search may accept the miss: in reverse the search fails, says
+// nothing of a miss and leaves the steering as it was.
+TEST_F(StepKinematicsTest, AReverseTangentialTurnTooTightForTheLockFails) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  PathModel* model = FirstModel(path);
+  for (PathModelSteering& s : model->Steering) s.SelectedMode = 3;
+  ASSERT_EQ(CalculateModelValues(path, model), 1);
+  CalculatedModelMode& mode = *model->Modes[kReverse];
+  ASSERT_EQ(mode.CalculationMode, 3);
+  SpineUnitOf(path, 0)->EFSteeredAxleOffset = 2;
+  mode.PathLocationPointLength = 2;
+  mode.PathLocationPointXYAngle = 0;
+  PathPoint* start = FirstPoint(path);
+  ASSERT_EQ(UnitLocationsOf(start)[0].Angle, kPi);
+  ASSERT_EQ(UnitLocationsOf(start)[0].EFCutInPtOffset, 5);
+  start->Location[kReverse] = {-2, 0, 0};
+  PathSection* section = CreatePathSection(path, nullptr, nullptr);
+  section->Command = kCommandTargetPoint;
+  section->Direction = kReverse;
+  for (const double side : {1.0, -1.0}) {
+    SCOPED_TRACE(side);
+    section->RequestedPoint = {-4, 2 * side, 0};
+    section->RequestedSteeringAngle = 0.123;
+    int32_t notExact = -1;
+    EXPECT_EQ(SteerToTargetPoint(path, section, 0, start, &notExact), -1);
+    EXPECT_EQ(notExact, 0);
+    EXPECT_EQ(section->RequestedSteeringAngle, 0.123);
+  }
+}
+
 // A tangential turn with the path line point between the steered axle and
 // the cut-in point, 2 behind the axle: for 0.3 the point keeps to a circle of
 // radius^2 = 3^2 + (5 / tan 0.3)^2 through its start and its place after a
@@ -626,6 +660,56 @@ TEST_F(StepKinematicsTest, GeometryOfTurnsAndTrailingUnits) {
   PlaceTrailingUnit(&spine, 1, 0.3, nullptr, &unit, &next);
   EXPECT_NEAR(next.Point.x, -3, 1e-12);
   EXPECT_NEAR(next.Point.y, 0, 1e-12);
+
+  // A coupling 2 long swings with the turn: the steered axle on the datum,
+  // the cut-in 5 behind it, steering atan 0.5: the centre of turn lies
+  // 5 / 0.5 = 10 aside, and the coupling, 2 short of the cut-in, turns off
+  // the heading by atan(2 / 10).
+  spine.RearCouplingLength = 2;
+  PlaceTrailingUnit(&spine, 1, std::atan(0.5), nullptr, &unit, &next);
+  EXPECT_NEAR(next.Point.x, -3 - 2 / std::sqrt(1.04), 1e-12);
+  EXPECT_NEAR(next.Point.y, -0.4 / std::sqrt(1.04), 1e-12);
+}
+
+// The linked steering of a lone point: the centre of turn lies abreast of
+// the cut-in point, d / tan q to the right of the heading with d the
+// cut-in's distance from the steered axle; a linked axle turns to stand
+// square to that centre. The unit's point at the origin, its steered axle
+// on it, the cut-in 5 on and the linked axle 10 on along the heading; at
+// q = 45 degrees the centre lies 5 aside from the cut-in, so the linked
+// axle, 5 beyond the cut-in, turns by 45 degrees, whatever the heading.
+TEST_F(StepKinematicsTest, ALinkedAxleOfALonePointTurnsSquareToTheCentreOfTurn) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  SpineUnit* unit = SpineUnitOf(path, 0);
+  unit->TotalLinkages = 1;
+  unit->EFSteeredAxleOffset = 0;
+  unit->EFAxleOffset = 10;
+  PathPoint* point = FirstPoint(path);
+  point->PhysicalSteeringAngle = kPi / 4;
+  for (const double heading : {0.0, 0.5, -2.5}) {
+    SCOPED_TRACE(heading);
+    UnitLocation& here = UnitLocationsOf(point)[0];
+    here.Point = {0, 0, 0};
+    here.Angle = heading;
+    here.EFCutInPtOffset = 5;
+    int32_t limited = -1, noCentre = -1;
+    double angle = 0;
+    sPoint centre{};
+    EXPECT_EQ(CalcSecondaryOrLinkedVirtualSteeringAngle(path, point, 0, 1, &limited, &angle, &noCentre, &centre), 1);
+    EXPECT_NEAR(angle, kPi / 4, 1e-12);
+    EXPECT_EQ(noCentre, 0);
+    EXPECT_EQ(limited, 0);
+    // (5, -5) turned by the heading.
+    EXPECT_NEAR(centre.x, 5 * std::cos(heading) + 5 * std::sin(heading), 1e-12);
+    EXPECT_NEAR(centre.y, 5 * std::sin(heading) - 5 * std::cos(heading), 1e-12);
+  }
+  // No steering: no centre, no angle.
+  point->PhysicalSteeringAngle = 0;
+  int32_t noCentre = -1;
+  double angle = 1;
+  EXPECT_EQ(CalcSecondaryOrLinkedVirtualSteeringAngle(path, point, 0, 1, nullptr, &angle, &noCentre, nullptr), 1);
+  EXPECT_EQ(angle, 0);
+  EXPECT_EQ(noCentre, 1);
 }
 
 TEST_F(StepKinematicsTest, IntermediatePointTurnsTheShortWayRound) {
