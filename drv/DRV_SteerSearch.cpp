@@ -314,7 +314,9 @@ int32_t SteerToTargetPoint(PathHeader* path, PathSection* section, int32_t drive
     const double r = Circle2PAndTangentRadius(&section->RequestedPoint, &axle, travel, &centre);
     if (r >= limit)
       steering = 0;
-    else if (r != 0 && dd / r <= 1)
+    // Forwards the cut-in point lies behind the axle (d < 0): a circle
+    // tighter than |d| has no steering of its own and takes the lock.
+    else if (r != 0 && std::fabs(dd) / r <= 1)
       steering = cap(std::asin(dd / r));
     else
       steering = cap(kPi);

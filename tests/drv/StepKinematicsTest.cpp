@@ -558,6 +558,42 @@ TEST_F(StepKinematicsTest, AReverseTangentialTurnTooTightForTheLockFails) {
   }
 }
 
+// Forwards the same: the axle 8 ahead of the datum, 3 ahead of the cut-in
+// point; a target 2 on and 2 aside of the axle lies on a circle of radius 2,
+// tighter than the 3. No steering reaches it: without the not-exact output
+// the search fails and keeps the steering; with it, the search takes the full
+// lock towards the target's side and says it misses.
+TEST_F(StepKinematicsTest, AForwardsTangentialTurnTooTightForTheLockTakesTheLock) {
+  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+  PathModel* model = FirstModel(path);
+  for (PathModelSteering& s : model->Steering) s.SelectedMode = 3;
+  ASSERT_EQ(CalculateModelValues(path, model), 1);
+  CalculatedModelMode& mode = *model->Modes[kForwards];
+  ASSERT_EQ(mode.CalculationMode, 3);
+  SpineUnitOf(path, 0)->EFSteeredAxleOffset = 8;
+  mode.PathLocationPointLength = 8;
+  mode.PathLocationPointXYAngle = 0;
+  PathPoint* start = FirstPoint(path);
+  ASSERT_EQ(UnitLocationsOf(start)[0].Angle, kPi);
+  ASSERT_EQ(UnitLocationsOf(start)[0].EFCutInPtOffset, 5);
+  start->Location[kForwards] = {-8, 0, 0};
+  PathSection* section = CreatePathSection(path, nullptr, nullptr);
+  section->Command = kCommandTargetPoint;
+  section->Direction = kForwards;
+  const double lock = RestrictRequestedSteeringAngle(path, model, section, 0, kForwards, 0, 1, 1.0);
+  for (const double side : {1.0, -1.0}) {
+    SCOPED_TRACE(side);
+    section->RequestedPoint = {-6, 2 * side, 0};
+    section->RequestedSteeringAngle = 0.123;
+    EXPECT_EQ(SteerToTargetPoint(path, section, 0, start, nullptr), -1);
+    EXPECT_EQ(section->RequestedSteeringAngle, 0.123);
+    int32_t notExact = -1;
+    EXPECT_EQ(SteerToTargetPoint(path, section, 0, start, &notExact), 1);
+    EXPECT_EQ(notExact, 1);
+    EXPECT_DOUBLE_EQ(section->RequestedSteeringAngle, side * lock);
+  }
+}
+
 // A tangential turn with the path line point between the steered axle and
 // the cut-in point, 2 behind the axle: for 0.3 the point keeps to a circle of
 // radius^2 = 3^2 + (5 / tan 0.3)^2 through its start and its place after a
