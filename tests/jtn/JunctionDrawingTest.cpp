@@ -330,6 +330,19 @@ TEST_F(JunctionDrawingTest, ARoundaboutDrawsItsIslandApronLanesAndName) {
   EXPECT_NEAR(first[1].x, 11 * kM * std::cos(6 * kPi / 180), 1e-6);
   EXPECT_NEAR(first[1].y, 11 * kM * std::sin(6 * kPi / 180), 1e-6);
   EXPECT_NEAR(first[2].x, 12 * kM, 1e-6);
+  // The 35 chevrons go once round, chevron i at 2 pi i / 35 (i = 1: 10.2857
+  // degrees; i = 17: 174.857; i = 34: 349.714), its middle 6 degrees on.
+  for (const size_t i : {size_t{1}, size_t{17}, size_t{34}}) {
+    const double a = 2 * kPi * static_cast<double>(i) / 35;
+    const std::vector<sPoint>& chevron = chevrons[i]->Points;
+    ASSERT_EQ(chevron.size(), 3u) << i;
+    EXPECT_NEAR(chevron[0].x, 10 * kM * std::cos(a), 1e-6) << i;
+    EXPECT_NEAR(chevron[0].y, 10 * kM * std::sin(a), 1e-6) << i;
+    EXPECT_NEAR(chevron[1].x, 11 * kM * std::cos(a + 6 * kPi / 180), 1e-6) << i;
+    EXPECT_NEAR(chevron[1].y, 11 * kM * std::sin(a + 6 * kPi / 180), 1e-6) << i;
+    EXPECT_NEAR(chevron[2].x, 12 * kM * std::cos(a), 1e-6) << i;
+    EXPECT_NEAR(chevron[2].y, 12 * kM * std::sin(a), 1e-6) << i;
+  }
   const auto names = drawn.Of(20022, kPrimitiveText);
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(names[0]->Text, u"Roundabout 1");
