@@ -611,15 +611,37 @@ TEST_F(RoadSurfaceTest, AnAbsentSideHasItsStationAtTheVertexNearestH1) {
                                   nullptr, nullptr, &v, nullptr, nullptr),
               1);
     sPoint present{}, absent{};
+    double absentDirection = 7;
     ASSERT_TRUE(GetArmSideCrownStation(j, arm, side, &present, nullptr));
     // The crown offset moves a present side's station away from it.
     EXPECT_GT(Distance2D(&present, &v->Point), 1 * M(j)) << side;
     const int32_t flag = side == kEntrySide ? kArmNoEntry : kArmNoExit;
     arm->Flags |= flag;
-    ASSERT_TRUE(GetArmSideCrownStation(j, arm, side, &absent, nullptr));
+    ASSERT_TRUE(GetArmSideCrownStation(j, arm, side, &absent, &absentDirection));
     arm->Flags &= ~flag;
     EXPECT_EQ(absent.x, v->x) << side;
     EXPECT_EQ(absent.y, v->y) << side;
+    // An absent side's direction runs from V to its next vertex.
+    EXPECT_NEAR(absentDirection, std::atan2(v->Next->y - v->y, v->Next->x - v->x), 1e-12) << side;
+    // An offset of -11 m takes the station 11 m nearer the centre along the
+    // alignment (the x axis): across it at x = 37.9 - 11 m, where the inner
+    // line bends towards the roundabout; the direction is the bent line's
+    // there, not V's.
+    ASSERT_NEAR(v->x, 37.9 * M(j), 1e-6 * M(j)) << side;
+    const double keep = arm->CrownOffsets[side];
+    arm->CrownOffsets[side] = -11 * M(j);
+    sPoint bent{};
+    double bentDirection = 7;
+    ASSERT_TRUE(GetArmSideCrownStation(j, arm, side, &bent, &bentDirection));
+    arm->CrownOffsets[side] = keep;
+    EXPECT_NEAR(bent.x, 26.9 * M(j), 1e-6 * M(j)) << side;
+    const sPLineVertex* on = values.CalculatedLines.InnerDefinitionLine.FirstVertex;
+    while (on && on->Next && std::sqrt(DistanceToLine2DSQRD(&on->Point, &on->Next->Point, 1, &bent)) > 1e-6 * M(j))
+      on = on->Next;
+    ASSERT_TRUE(on && on->Next) << side;
+    const double along = std::atan2(on->Next->y - on->y, on->Next->x - on->x);
+    ASSERT_GT(std::fabs(std::remainder(along - std::numbers::pi, 2 * std::numbers::pi)), 0.1) << side;
+    EXPECT_NEAR(bentDirection, along, 1e-9) << side;
   }
   EXPECT_FALSE(GetArmSideCrownStation(j, nullptr, kEntrySide, nullptr, nullptr));
 }
