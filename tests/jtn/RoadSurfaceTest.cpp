@@ -734,6 +734,42 @@ TEST_F(RoadSurfaceTest, TheCrownEndFollowsThePrimaryFractionOnly) {
   EXPECT_GT(Distance2D(&base, &primary), 0.1 * CorvaldCadEntity::_1m(junctions_.front().get()));
 }
 
+// The entry crown line ends on the crown circle (apron 17 m, outside edge
+// 25 m, primary fraction F: radius R = 17 + 8 F) at the bearing of PointB
+// leaning on by alpha m 1.25 W / |AB| + 2 (2/3 - F) alpha: alpha the angle
+// at the centre from PointB to its arc centre, m the side's crown fraction
+// (0.5), W the carriageway between apron and outside edge (8 m). The join
+// onto the following arm's exit crown starts there, so the combined line,
+// as built (before the levelling pushes it off the circle), passes through
+// it.
+TEST_F(RoadSurfaceTest, TheEntryCrownEndsOnTheCrownCircleAtPointBsBearingLeaningByTheCarriageway) {
+  for (const double F : {0.5, 0.75}) {
+    Options o;
+    o.Crown = kDiroraduvMode;
+    o.Calculate = false;
+    Junction* j = Make(o);
+    ASSERT_TRUE(j);
+    j->Surface.Fraction[0] = F;
+    ASSERT_EQ(RecalculateJunction(j, kSurfaceOnly), 1);
+    const double m = M(j);
+    const double R = (17 + 8 * F) * m;
+    BuildDiroraduvCrownLines(j, ArmAt(j, 0), ArmAt(j, 1), R);
+    const sPoint& C = j->Location;
+    const JunctionArmIntersectPoints& ip = ArmAt(j, 0)->Entry.IntersectPoints;
+    const double toB = std::atan2(ip.PointB.y - C.y, ip.PointB.x - C.x);
+    const double alpha =
+        std::remainder(std::atan2(ip.PointBArcCentre.y - C.y, ip.PointBArcCentre.x - C.x) - toB, 2 * std::numbers::pi);
+    const double AB = Distance2D(&ip.PointA, &ip.PointB);
+    ASSERT_GT(AB, 0);
+    const double beta = toB + alpha * 0.5 * 1.25 * 8 * m / AB + 2 * (2.0 / 3.0 - F) * alpha;
+    const sPoint end{C.x + R * std::cos(beta), C.y + R * std::sin(beta), 0};
+    double nearest = 1e300;
+    for (const sPoint& p : Points(Lines(j, 0).ConstructionDiroraduvCrownLine))
+      nearest = std::min(nearest, Distance2D(&p, &end));
+    EXPECT_LT(nearest, 1e-6 * m) << "F " << F;
+  }
+}
+
 TEST_F(RoadSurfaceTest, CrownOffsetsFollowTheLineNotTheVertexAddresses) {
   // The same 400-vertex inner line, once appended in order and once built
   // by prepending (its vertices' addresses then run against the line).
