@@ -40,6 +40,7 @@
 #include "jtn/JTN_Grips.h"
 #include "jtn/JTN_Quantities.h"
 #include "jtn/JTN_RoadSurfaceElevations.h"
+#include "jtn/JTN_Transform.h"
 #include "jtn/JTN_SlipLaneGrips.h"
 #include "jtn/JTN_SlipLanes.h"
 #include "jtn/JTN_SplitterIsland.h"
@@ -741,14 +742,21 @@ TEST_F(RoadSurfaceTest, TheCrownEndFollowsThePrimaryFractionOnly) {
 // (0.5), W the carriageway between apron and outside edge (8 m). The join
 // onto the following arm's exit crown starts there, so the combined line,
 // as built (before the levelling pushes it off the circle), passes through
-// it.
+// it. The crown lines do not cross, wherever the junction stands.
 TEST_F(RoadSurfaceTest, TheEntryCrownEndsOnTheCrownCircleAtPointBsBearingLeaningByTheCarriageway) {
-  for (const double F : {0.5, 0.75}) {
+  const struct {
+    double F;
+    double x, y;  // where the centre is moved, m
+  } cases[] = {{0.5, 0, 0}, {0.75, 0, 0}, {0.5, 1000, 500}};
+  for (const auto& c : cases) {
+    const double F = c.F;
     Options o;
     o.Crown = kDiroraduvMode;
     o.Calculate = false;
     Junction* j = Make(o);
     ASSERT_TRUE(j);
+    const sPoint from{0, 0, 0}, to{c.x * M(j), c.y * M(j), 0};
+    ASSERT_EQ(MoveJunction(j, &from, &to), 1);
     j->Surface.Fraction[0] = F;
     ASSERT_EQ(RecalculateJunction(j, kSurfaceOnly), 1);
     const double m = M(j);
@@ -766,7 +774,7 @@ TEST_F(RoadSurfaceTest, TheEntryCrownEndsOnTheCrownCircleAtPointBsBearingLeaning
     double nearest = 1e300;
     for (const sPoint& p : Points(Lines(j, 0).ConstructionDiroraduvCrownLine))
       nearest = std::min(nearest, Distance2D(&p, &end));
-    EXPECT_LT(nearest, 1e-6 * m) << "F " << F;
+    EXPECT_LT(nearest, 1e-6 * m) << "F " << F << " at " << c.x << ", " << c.y;
   }
 }
 
