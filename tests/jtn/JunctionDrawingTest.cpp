@@ -283,6 +283,18 @@ TEST_F(JunctionDrawingTest, TheEmitHelpersDrawArcsAsChordsOrArcsAndStopWhenAbort
   EXPECT_EQ(DrawElementPolyline(&context, junction, nullptr, 0, 0, &bulged), 0);
   EXPECT_EQ(DrawPolylineWithArcs(&context, junction, &bulged), 0);
   EXPECT_TRUE(recorder.shapes.empty());
+  // A circle the sink refuses, aborting as it does, answers aborted (0);
+  // one it takes answers 1.
+  const sPoint centre{0, 0, 0};
+  for (const int32_t stopAt : {0, 1}) {
+    SCOPED_TRACE(stopAt);
+    Recorder sink;
+    sink.stopAt = stopAt;
+    DoFuncData fresh;
+    sink.Attach(&fresh);
+    EXPECT_EQ(DrawElementCircle(&fresh, junction, 0, 0, &centre, 5 * kM), stopAt == 0 ? 1 : 0);
+    EXPECT_EQ(sink.shapes.size(), stopAt == 0 ? 1u : 0u);
+  }
   DropsPLineVertexList(&bulged);
   DropsPLineVertexList(&repeated);
 }
