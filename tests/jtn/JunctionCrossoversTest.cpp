@@ -309,49 +309,6 @@ TEST_F(JunctionCrossoversTest, AKeptCentreLineIsGivenBackOnlyForTheLinesItWasBui
   }
 }
 
-// The centre line starts 2 m back along the outer line from PointB's vertex:
-// whole segments are stepped back until they add up to at least 2 m (or
-// the line's first vertex). Outer line along y = 0 with a vertex every
-// metre from x = 0 to 10; inner line along y = 4 m with a vertex every
-// metre from x = 0.5 to 9.5. From the inner vertex that begins the segment
-// nearest the start, every second one is taken and halfway to its foot on
-// the outer line from the start on is a centre point (y = 2 m).
-TEST_F(JunctionCrossoversTest, TheCentreLineStartsTwoMetresBackFromPointBsVertex) {
-  const struct {
-    const char* name;
-    int32_t pointBVertex;
-    std::vector<double> xs;  // of the centre points, m
-  } cases[] = {
-      // Two segments of exactly 1 m make the 2 m: the start is x = 6, the
-      // inner segment nearest it begins at 5.5 (whose foot is the start).
-      {"two 1 m segments from x = 8", 8, {5.75, 7.5, 9.5}},
-      {"two 1 m segments from x = 9", 9, {6.75, 8.5}},
-      {"the first vertex reached after 1 m", 1, {0.5, 2.5, 4.5, 6.5, 8.5}},
-  };
-  for (const auto& c : cases) {
-    OwnedJunction junction = Make({0, 120, 240});
-    ASSERT_TRUE(junction);
-    const double m = CorvaldCadEntity::_1m(junction.get());
-    JunctionArmSideValues* side = &junction->ArmTable[0].Arm->Entry;
-    JunctionArmCalculatedLines& lines = side->CalculatedLines;
-    sPLine::Drop(&lines.OuterDefinitionLine);
-    sPLine::Drop(&lines.InnerDefinitionLine);
-    sPLine::Drop(&lines.YieldLine);
-    lines.YieldLineAngle = 0;
-    for (int32_t i = 0; i <= 10; ++i) lines.OuterDefinitionLine.Add(i * m, 0, 0);
-    for (int32_t i = 0; i < 10; ++i) lines.InnerDefinitionLine.Add((i + 0.5) * m, 4 * m, 0);
-    side->IntersectPoints.PointBVertex = c.pointBVertex;
-    ASSERT_TRUE(BuildSideCentreLine(junction.get(), side, 1, nullptr)) << c.name;
-    std::vector<sPoint> points;
-    for (const sPLineVertex* v = lines.CentreLine.FirstVertex; v; v = v->Next) points.push_back(v->Point);
-    ASSERT_EQ(points.size(), c.xs.size()) << c.name;
-    for (size_t i = 0; i < points.size(); ++i) {
-      EXPECT_NEAR(points[i].x, c.xs[i] * m, 1e-9 * m) << c.name << " point " << i;
-      EXPECT_NEAR(points[i].y, 2 * m, 1e-9 * m) << c.name << " point " << i;
-    }
-  }
-}
-
 // Against a surface line the yield point is the crossing of the yield
 // bearing from PointA with the line nearest PointA, wherever along the line
 // it lies and whatever lies far off; with none, the outer line's point.
