@@ -44,6 +44,8 @@ struct Link {
   DrawingSettings* current = nullptr;
   std::u16string userFolder;
   std::vector<std::string> calls;
+  // The three numbers each geometry send passed after the junction.
+  std::vector<std::vector<int32_t>> geometryArguments;
   std::vector<std::u16string> printed;
 };
 Link* link = nullptr;
@@ -71,8 +73,9 @@ int32_t Construct(CorvaldCadEntity* junction, int32_t, int32_t) {
   link->calls.push_back("construct " + Name(junction));
   return 1;
 }
-int32_t Geometry(CorvaldCadEntity* junction, int32_t, int32_t, int32_t) {
+int32_t Geometry(CorvaldCadEntity* junction, int32_t a, int32_t b, int32_t c) {
   link->calls.push_back("geometry " + Name(junction));
+  link->geometryArguments.push_back({a, b, c});
   return 1;
 }
 int32_t SaveFile(const char16_t* file, DrawingSettings*) {
@@ -282,6 +285,8 @@ TEST_F(CapacityLinkTest, TheCommandEndSendsAChangedRoundaboutOnlyForItsOwnEvent)
   EXPECT_TRUE(link_.calls.empty());
   EXPECT_EQ(CapacityLinkCommandEnded(r, 2), 1);
   EXPECT_EQ(link_.calls, (std::vector<std::string>{"construct #3", "geometry #3"}));
+  // The command's end sends the geometry with 0, 0, 0 after the junction.
+  EXPECT_EQ(link_.geometryArguments, (std::vector<std::vector<int32_t>>{{0, 0, 0}}));
   EXPECT_EQ(r->ArcadyLinkState & 0x10, 0x10);
   EXPECT_EQ(r->ArcadyFlags & 0x1000000, 0x1000000);
   r->Type = 21;  // a roundabout record claiming another kind

@@ -121,6 +121,38 @@ TEST_F(ControlledEntitiesTest, BrowsingRunsByArmThenNameAndPassesOverFailedRecor
   EXPECT_EQ(ProcessVisibilityNavigation(nullptr, nullptr, kVisibilityNext), -1);
 }
 
+// Of two records marked current, a step forwards starts from the first in
+// the sorted order and a step backwards from the last; only the one found
+// stays current.
+TEST_F(ControlledEntitiesTest, OfTwoCurrentRecordsForwardsStartsFromTheFirstAndBackwardsFromTheLast) {
+  ASSERT_TRUE(Make());
+  Sight(2, u"D");
+  CorvaldVisibility* c = Sight(2, u"C");
+  CorvaldVisibility* b = Sight(1, u"B");
+  Sight(1, u"A");
+  const struct {
+    const char* name;
+    int32_t subCommand;
+    const char16_t* found;
+  } cases[] = {
+      {"next", kVisibilityNext, u"C"},
+      {"previous", kVisibilityPrevious, u"B"},
+      {"next of the same standard", kVisibilityNextSameStandard, u"C"},
+      {"previous of the same standard", kVisibilityPreviousSameStandard, u"B"},
+  };
+  for (const auto& k : cases) {
+    b->Flags |= kVisibilityCurrent;
+    c->Flags |= kVisibilityCurrent;
+    EXPECT_EQ(Step(k.subCommand), k.found) << k.name;
+    int32_t current = 0;
+    for (void* item = junction_->HostData.Visibilities.Head; item; item = HeaderOf(item)->Next)
+      current += (static_cast<CorvaldVisibility*>(item)->Flags & kVisibilityCurrent) ? 1 : 0;
+    EXPECT_EQ(current, 1) << k.name;
+    for (void* item = junction_->HostData.Visibilities.Head; item; item = HeaderOf(item)->Next)
+      static_cast<CorvaldVisibility*>(item)->Flags &= ~kVisibilityCurrent;
+  }
+}
+
 TEST_F(ControlledEntitiesTest, BrowsingByStandardKeepsToTheArmsAndTheCurrentStandard) {
   ASSERT_TRUE(Make());
   Sight(0, u"W", 2);

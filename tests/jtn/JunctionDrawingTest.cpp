@@ -283,6 +283,18 @@ TEST_F(JunctionDrawingTest, TheEmitHelpersDrawArcsAsChordsOrArcsAndStopWhenAbort
   EXPECT_EQ(DrawElementPolyline(&context, junction, nullptr, 0, 0, &bulged), 0);
   EXPECT_EQ(DrawPolylineWithArcs(&context, junction, &bulged), 0);
   EXPECT_TRUE(recorder.shapes.empty());
+  // A circle the sink refuses, aborting as it does, answers aborted (0);
+  // one it takes answers 1.
+  const sPoint centre{0, 0, 0};
+  for (const int32_t stopAt : {0, 1}) {
+    SCOPED_TRACE(stopAt);
+    Recorder sink;
+    sink.stopAt = stopAt;
+    DoFuncData fresh;
+    sink.Attach(&fresh);
+    EXPECT_EQ(DrawElementCircle(&fresh, junction, 0, 0, &centre, 5 * kM), stopAt == 0 ? 1 : 0);
+    EXPECT_EQ(sink.shapes.size(), stopAt == 0 ? 1u : 0u);
+  }
   DropsPLineVertexList(&bulged);
   DropsPLineVertexList(&repeated);
 }
@@ -330,6 +342,19 @@ TEST_F(JunctionDrawingTest, ARoundaboutDrawsItsIslandApronLanesAndName) {
   EXPECT_NEAR(first[1].x, 11 * kM * std::cos(6 * kPi / 180), 1e-6);
   EXPECT_NEAR(first[1].y, 11 * kM * std::sin(6 * kPi / 180), 1e-6);
   EXPECT_NEAR(first[2].x, 12 * kM, 1e-6);
+  // The 35 chevrons go once round, chevron i at 2 pi i / 35 (i = 1: 10.2857
+  // degrees; i = 17: 174.857; i = 34: 349.714), its middle 6 degrees on.
+  for (const size_t i : {size_t{1}, size_t{17}, size_t{34}}) {
+    const double a = 2 * kPi * static_cast<double>(i) / 35;
+    const std::vector<sPoint>& chevron = chevrons[i]->Points;
+    ASSERT_EQ(chevron.size(), 3u) << i;
+    EXPECT_NEAR(chevron[0].x, 10 * kM * std::cos(a), 1e-6) << i;
+    EXPECT_NEAR(chevron[0].y, 10 * kM * std::sin(a), 1e-6) << i;
+    EXPECT_NEAR(chevron[1].x, 11 * kM * std::cos(a + 6 * kPi / 180), 1e-6) << i;
+    EXPECT_NEAR(chevron[1].y, 11 * kM * std::sin(a + 6 * kPi / 180), 1e-6) << i;
+    EXPECT_NEAR(chevron[2].x, 12 * kM * std::cos(a), 1e-6) << i;
+    EXPECT_NEAR(chevron[2].y, 12 * kM * std::sin(a), 1e-6) << i;
+  }
   const auto names = drawn.Of(20022, kPrimitiveText);
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(names[0]->Text, u"Roundabout 1");

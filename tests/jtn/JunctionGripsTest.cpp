@@ -132,6 +132,36 @@ TEST_F(JunctionGripsTest, CirculatoryLaneGripsStandBetweenLanesOnly) {
   }
 }
 
+// The lane grips stand on the outer edge of each lane (island 15 m, apron
+// 2 m, lanes of 4 m: 21 m and 25 m), opposite the grip angle A that the
+// inscribed-radius grip stands along, lane i 0.12 i rad further round: the
+// way of the driving side.
+TEST_F(JunctionGripsTest, CirculatoryLaneGripsStandOppositeTheGripAngleEachLaneFurtherRound) {
+  r_->CirculatoryLanes = 3;
+  for (int32_t i = 0; i < 3; ++i) r_->CirculatoryLaneWidths[i] = 4 * kMetre;
+  for (const int16_t convention : {int16_t{1}, int16_t{2}}) {
+    j_->HostData.DrivingConvention = convention;
+    const double turn = convention == 2 ? -0.12 : 0.12;
+    double A = 0;
+    std::vector<sPoint> lanes(2, sPoint{1, 1, 1});
+    int32_t found = 0;
+    for (DwgEntityGrip* g : Grips()) {
+      if (g->Type == 1 && g->Number == 1) A = std::atan2(g->Point.y, g->Point.x);
+      if (g->Type == 2 && g->Number >= 0 && g->Number < 2) {
+        lanes[static_cast<size_t>(g->Number)] = g->Point;
+        ++found;
+      }
+    }
+    ASSERT_EQ(found, 2) << convention;
+    for (size_t i = 0; i < 2; ++i) {
+      const double a = A + std::numbers::pi + turn * static_cast<double>(i);
+      const double edge = (21 + 4 * static_cast<double>(i)) * kMetre;
+      EXPECT_NEAR(lanes[i].x, edge * std::cos(a), 1e-6) << convention << " lane " << i;
+      EXPECT_NEAR(lanes[i].y, edge * std::sin(a), 1e-6) << convention << " lane " << i;
+    }
+  }
+}
+
 TEST_F(JunctionGripsTest, AnIntersectionHasNoGripsAndRefusesEveryMove) {
   OwnedJunction crossing = testing_support::JunctionBuilder(drawing_->Settings(), kJunctionKindIntersection)
                                .Arms({0, 90, 180})

@@ -164,6 +164,44 @@ TEST_F(JunctionHudTest, LevelOfServiceLettersHaveTheirColours) {
   }
 }
 
+// A capacity result line takes the result's own colour when it has one (1
+// or more), else its line's: RFC 18 (1 when the result is flagged 0x8),
+// queue 5, delay 43.
+TEST_F(JunctionHudTest, CapacityResultLinesTakeTheResultsColourElseTheirOwn) {
+  JunctionArm* east = ArmAt(j_, 0);
+  r_->ArcadyFlags = 0x1 | 0x200 | 0x400 | 0x800;
+  east->HUDValues.ResultsPresent = 1;
+  struct Case {
+    const char* name;
+    int32_t bit;
+    HUDDataValue JunctionArmHUDValues::*value;
+    const char16_t* label;
+    int32_t colour, flags;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"RFC without a colour", kHudSettingRFC, &JunctionArmHUDValues::RFC, u"RFC: ", 0, 0, 18},
+      {"RFC of colour 3", kHudSettingRFC, &JunctionArmHUDValues::RFC, u"RFC: ", 3, 0, 3},
+      {"RFC flagged 0x8", kHudSettingRFC, &JunctionArmHUDValues::RFC, u"RFC: ", 3, 0x8, 1},
+      {"queue without a colour", kHudSettingQueue, &JunctionArmHUDValues::Queue, u"Queue: ", 0, 0, 5},
+      {"queue of colour 6", kHudSettingQueue, &JunctionArmHUDValues::Queue, u"Queue: ", 6, 0, 6},
+      {"delay without a colour", kHudSettingDelay, &JunctionArmHUDValues::Delay, u"Delay: ", 0, 0, 43},
+      {"delay of colour 2", kHudSettingDelay, &JunctionArmHUDValues::Delay, u"Delay: ", 2, 0, 2},
+  };
+  for (const Case& c : cases) {
+    HUDDataValue& value = east->HUDValues.*c.value;
+    value = HUDDataValue{};
+    value.Value = 2.5;
+    value.Colour = c.colour;
+    value.Flags = c.flags;
+    j_->HUD.Flags = kHudSettingEnabled | c.bit;
+    ASSERT_EQ(BuildArmHud(j_, east), 1) << c.name;
+    const cHeadUpDisplayCell* cell = Find(&east->HeadUpDisplay, c.label);
+    ASSERT_NE(cell, nullptr) << c.name;
+    EXPECT_EQ(cell->TextColour, GetRGBColour(c.expected)) << c.name;
+  }
+}
+
 // An arm table's default place stands off the arm's entry by 1.2 line
 // heights (1.5 m at zoom 100) for every line the settings can fill: with any
 // capacity result asked for, each result the junction has available and a

@@ -114,6 +114,13 @@ TEST_F(KerbCornerParallelsTest, TheSearchFindsWhatTheWholeParallelsGive) {
   kinked.kinkTurn = 1.3;  // beyond the bound's 60 degrees
   KerbShape arced = plain;
   arced.arcVertex = 5;
+  // A kink of 2.3 rad (132 degrees) 57.8 m along: the window starts just
+  // before it, and the kink's corner on the parallel, the window's second
+  // vertex, lies 15 tan(1.15) = 33.5 m past the offset ends, up among
+  // the exit parallel.
+  KerbShape sharp = plain;
+  sharp.kinkAt = 57.8;
+  sharp.kinkTurn = 2.3;
   KerbShape hooked = plain;
   hooked.endTurn = 2.9;  // a near reversal: a long mitre at the end
   KerbShape fine = plain;
@@ -139,6 +146,7 @@ TEST_F(KerbCornerParallelsTest, TheSearchFindsWhatTheWholeParallelsGive) {
       {"wide corner", plain, plain, -third, 15, kEither},
       {"arms nearly together", plain, plain, 1.45, 15, kEither},
       {"kink before the window", kinked, plain, 0, 15, kUsed},
+      {"sharp kink whose corner reaches the exit parallel", sharp, plain, 0, 15, kNot},
       {"arc at the start", arced, arced, 0, 15, kNot},
       {"hooked ends", hooked, hooked, 0, 15, kNot},
       {"hooked ends, apart", hooked, hooked, 0, -15, kUsed},

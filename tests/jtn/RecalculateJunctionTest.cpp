@@ -273,6 +273,32 @@ TEST_F(RecalculateJunctionTest, SkippingFastestPathsEmptiesThemAndClearsTheirSta
   for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(junction->ArmTable[i].Arm->HUDValues.FastestLineSpeed, 0);
 }
 
+// A stripe set settles on the standard's entry its Type names (the standard
+// has five of each kind, 0 to 4), any other Type on the first: rumble entry
+// k gives an inner spacing of k + 1 m, speed-stripe entry k one of k + 6 m.
+TEST_F(RecalculateJunctionTest, StripesSettleOnTheStandardsEntryOfTheirTypeElseTheFirst) {
+  const struct {
+    int32_t type;
+    double rumble, speed;  // the inner spacing settled on, m
+  } cases[] = {{0, 1, 6}, {2, 3, 8}, {4, 5, 10}, {5, 1, 6}, {-1, 1, 6}};
+  for (const auto& c : cases) {
+    Junction* junction = Make({0, 120, 240});
+    for (int32_t k = 0; k < kArmCrossingEntries; ++k) {
+      standard_->RumbleStrips[k].InnerSpacing = {kValueDefaultSet, 0, 0, (k + 1) * 1000000};
+      standard_->SpeedStripes[k].InnerSpacing = {kValueDefaultSet, 0, 0, (k + 6) * 1000000};
+    }
+    JunctionArm* arm = junction->ArmTable[0].Arm;
+    arm->Flags |= 0x40 | 0x80;  // rumble strips and speed stripes
+    for (JunctionArmStripeSet* set : {&arm->RumbleStrip, &arm->SpeedStriping}) {
+      set->Type = c.type;
+      set->InnerSpacing = 0;
+    }
+    ASSERT_EQ(RecalculateJunction(junction, 0), 1) << c.type;
+    EXPECT_NEAR(arm->RumbleStrip.InnerSpacing, c.rumble * m_, 1e-9 * m_) << c.type;
+    EXPECT_NEAR(arm->SpeedStriping.InnerSpacing, c.speed * m_, 1e-9 * m_) << c.type;
+  }
+}
+
 TEST_F(RecalculateJunctionTest, AnEntryThatCannotMeetTheBodyEndsTheCalculation) {
   Junction* junction = Make({0, 120, 240});
   testing_support::ArmAt(junction, 1)->RoadCentreGapWidth = 200 * m_;

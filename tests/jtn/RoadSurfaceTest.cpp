@@ -40,6 +40,7 @@
 #include "jtn/JTN_Grips.h"
 #include "jtn/JTN_Quantities.h"
 #include "jtn/JTN_RoadSurfaceElevations.h"
+#include "jtn/JTN_Transform.h"
 #include "jtn/JTN_SlipLaneGrips.h"
 #include "jtn/JTN_SlipLanes.h"
 #include "jtn/JTN_SplitterIsland.h"
@@ -611,15 +612,37 @@ TEST_F(RoadSurfaceTest, AnAbsentSideHasItsStationAtTheVertexNearestH1) {
                                   nullptr, nullptr, &v, nullptr, nullptr),
               1);
     sPoint present{}, absent{};
+    double absentDirection = 7;
     ASSERT_TRUE(GetArmSideCrownStation(j, arm, side, &present, nullptr));
     // The crown offset moves a present side's station away from it.
     EXPECT_GT(Distance2D(&present, &v->Point), 1 * M(j)) << side;
     const int32_t flag = side == kEntrySide ? kArmNoEntry : kArmNoExit;
     arm->Flags |= flag;
-    ASSERT_TRUE(GetArmSideCrownStation(j, arm, side, &absent, nullptr));
+    ASSERT_TRUE(GetArmSideCrownStation(j, arm, side, &absent, &absentDirection));
     arm->Flags &= ~flag;
     EXPECT_EQ(absent.x, v->x) << side;
     EXPECT_EQ(absent.y, v->y) << side;
+    // An absent side's direction runs from V to its next vertex.
+    EXPECT_NEAR(absentDirection, std::atan2(v->Next->y - v->y, v->Next->x - v->x), 1e-12) << side;
+    // An offset of -11 m takes the station 11 m nearer the centre along the
+    // alignment (the x axis): across it at x = 37.9 - 11 m, where the inner
+    // line bends towards the roundabout; the direction is the bent line's
+    // there, not V's.
+    ASSERT_NEAR(v->x, 37.9 * M(j), 1e-6 * M(j)) << side;
+    const double keep = arm->CrownOffsets[side];
+    arm->CrownOffsets[side] = -11 * M(j);
+    sPoint bent{};
+    double bentDirection = 7;
+    ASSERT_TRUE(GetArmSideCrownStation(j, arm, side, &bent, &bentDirection));
+    arm->CrownOffsets[side] = keep;
+    EXPECT_NEAR(bent.x, 26.9 * M(j), 1e-6 * M(j)) << side;
+    const sPLineVertex* on = values.CalculatedLines.InnerDefinitionLine.FirstVertex;
+    while (on && on->Next && std::sqrt(DistanceToLine2DSQRD(&on->Point, &on->Next->Point, 1, &bent)) > 1e-6 * M(j))
+      on = on->Next;
+    ASSERT_TRUE(on && on->Next) << side;
+    const double along = std::atan2(on->Next->y - on->y, on->Next->x - on->x);
+    ASSERT_GT(std::fabs(std::remainder(along - std::numbers::pi, 2 * std::numbers::pi)), 0.1) << side;
+    EXPECT_NEAR(bentDirection, along, 1e-9) << side;
   }
   EXPECT_FALSE(GetArmSideCrownStation(j, nullptr, kEntrySide, nullptr, nullptr));
 }
@@ -710,6 +733,49 @@ TEST_F(RoadSurfaceTest, TheCrownEndFollowsThePrimaryFractionOnly) {
   EXPECT_EQ(base.x, secondary.x);
   EXPECT_EQ(base.y, secondary.y);
   EXPECT_GT(Distance2D(&base, &primary), 0.1 * CorvaldCadEntity::_1m(junctions_.front().get()));
+}
+
+// The entry crown line ends on the crown circle (apron 17 m, outside edge
+// 25 m, primary fraction F: radius R = 17 + 8 F) at the bearing of PointB
+// leaning on by alpha m 1.25 W / |AB| + 2 (2/3 - F) alpha: alpha the angle
+// at the centre from PointB to its arc centre, m the side's crown fraction
+// (0.5), W the carriageway between apron and outside edge (8 m). The join
+// onto the following arm's exit crown starts there, so the combined line,
+// as built (before the levelling pushes it off the circle), passes through
+// it. The crown lines do not cross, wherever the junction stands.
+TEST_F(RoadSurfaceTest, TheEntryCrownEndsOnTheCrownCircleAtPointBsBearingLeaningByTheCarriageway) {
+  const struct {
+    double F;
+    double x, y;  // where the centre is moved, m
+  } cases[] = {{0.5, 0, 0}, {0.75, 0, 0}, {0.5, 1000, 500}};
+  for (const auto& c : cases) {
+    const double F = c.F;
+    Options o;
+    o.Crown = kDiroraduvMode;
+    o.Calculate = false;
+    Junction* j = Make(o);
+    ASSERT_TRUE(j);
+    const sPoint from{0, 0, 0}, to{c.x * M(j), c.y * M(j), 0};
+    ASSERT_EQ(MoveJunction(j, &from, &to), 1);
+    j->Surface.Fraction[0] = F;
+    ASSERT_EQ(RecalculateJunction(j, kSurfaceOnly), 1);
+    const double m = M(j);
+    const double R = (17 + 8 * F) * m;
+    BuildDiroraduvCrownLines(j, ArmAt(j, 0), ArmAt(j, 1), R);
+    const sPoint& C = j->Location;
+    const JunctionArmIntersectPoints& ip = ArmAt(j, 0)->Entry.IntersectPoints;
+    const double toB = std::atan2(ip.PointB.y - C.y, ip.PointB.x - C.x);
+    const double alpha =
+        std::remainder(std::atan2(ip.PointBArcCentre.y - C.y, ip.PointBArcCentre.x - C.x) - toB, 2 * std::numbers::pi);
+    const double AB = Distance2D(&ip.PointA, &ip.PointB);
+    ASSERT_GT(AB, 0);
+    const double beta = toB + alpha * 0.5 * 1.25 * 8 * m / AB + 2 * (2.0 / 3.0 - F) * alpha;
+    const sPoint end{C.x + R * std::cos(beta), C.y + R * std::sin(beta), 0};
+    double nearest = 1e300;
+    for (const sPoint& p : Points(Lines(j, 0).ConstructionDiroraduvCrownLine))
+      nearest = std::min(nearest, Distance2D(&p, &end));
+    EXPECT_LT(nearest, 1e-6 * m) << "F " << F << " at " << c.x << ", " << c.y;
+  }
 }
 
 TEST_F(RoadSurfaceTest, CrownOffsetsFollowTheLineNotTheVertexAddresses) {

@@ -1763,6 +1763,48 @@ TEST_F(SightLinesTest, ABackwardRingViewThatTouchesTheOuterEdgeTurnsBackFromWher
 
 
 
+// The same backward view (type 5) misses the island: its island point is
+// the subject's tangent point on the island circle on the driving side's
+// hand, as the object's tangent point is (bearing(centre, subject) +
+// acos(r / |subject - centre|) for driving side 1), and the first sight line
+// runs to it. The object faces by its symbol: 2 back to the subject, 3 along
+// the circle (a quarter turn on from its bearing about the centre, for
+// driving side 1), any other from the first tangent point on the object
+// circle (bearing(centre, subject) - acos(27 / |subject - centre|)) to the
+// subject.
+TEST_F(SightLinesTest, ABackwardRingViewMissingTheIslandLooksAtItsTangentPointAndTheObjectFacesByItsSymbol) {
+  ASSERT_TRUE(MakeJunction());
+  const sPoint& c = junction_->Location;
+  const double r = AsRoundabout(junction_.get())->CentreIslandDiameter / 2;
+  for (int32_t symbol : {1, 2, 3}) {
+    SCOPED_TRACE(symbol);
+    DesignStandard_Visibility* s = Standard(5, u"Backward");
+    s->Object.PositionMethod = 20;
+    s->Object.LateralMethod = 1;
+    s->Object.Symbol = symbol;
+    s->Subject.LongitudalOffset = 15000000;
+    s->DistanceMethod = 0;
+    s->FixedDistance = 20000000;
+    CorvaldVisibility* record = Record(s, kNorth);
+    ASSERT_TRUE(Run(record, s, kNorth)) << record->FailureMessage;
+    const sPoint& subject = record->Subject.Point;
+    const double d = Gap(c, subject);
+    const double island = Bearing(c, subject) + std::acos(r / d);
+    const std::vector<sPoint> first = LinePoints(record->SplayLineList, 0);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_LT(Gap(first[0], subject), 1e-6 * m_);
+    EXPECT_LT(Gap(first[1], sPoint{c.x + r * std::cos(island), c.y + r * std::sin(island), 0}), 1e-6 * m_);
+    const sPoint& object = record->Object.Point;
+    const double firstTangent = Bearing(c, subject) - std::acos(27 * m_ / d);
+    const sPoint tangent{c.x + 27 * m_ * std::cos(firstTangent), c.y + 27 * m_ * std::sin(firstTangent), 0};
+    const double facing = symbol == 2   ? Bearing(object, subject)
+                          : symbol == 3 ? Bearing(c, object) + std::numbers::pi / 2
+                                        : Bearing(tangent, subject);
+    EXPECT_NEAR(NormalisedAngle(record->Object.Direction - facing), 0, 1e-9);
+    s->Flags = 0;
+  }
+}
+
 // Forward circulatory visibility (type 4) whose sight line passes outside
 // the kerb circle: the object circle is the outer edge (27 m) and the kerb
 // circle, with a kerb offset of -1 m that no calculation has clamped yet,

@@ -239,6 +239,47 @@ TEST_F(SplitterTriangleTest, TheTriangleLineJoinsTheOffsetAlignment) {
   }
 }
 
+// The join circle of the start radius touches the offset alignment (y =
+// 0.5 m) and the triangle line from the apex (47, 0.5) to the base point
+// (27, 2), which turns off it by d = atan(1.5 / 20); its touching points lie
+// r tan(d / 2) = 0.0374474 r from the apex, on either line. The arc of 15 m
+// onto the apron (17 m) meets the triangle line 21.0923 m from the apex.
+// A join that would end past that point is bent to end on it, when the
+// point lies within 100 mm of the join circle (sqrt(r^2 + x^2) - r, x the
+// overrun): warning 406 at the join's alignment point. Farther, no join is
+// made: warning 404 a quarter of the way from the apex to the centre, turned
+// clockwise, at (46.875, 12.25).
+TEST_F(SplitterTriangleTest, AJoinPastTheArcStartIsBentOntoItOrElseNotMade) {
+  const struct {
+    const char* name;
+    double radius;  // m
+    size_t bent, missing;
+    double alignmentX;  // m, of warning 406
+  } cases[] = {
+      // 560 m: the join ends 20.9705 m out, before the arc: made as it is.
+      {"join ending before the arc start", 560, 0, 0, 0},
+      // 570 m: it would end 21.3450 m out, 0.2527 m past: 0.06 mm off.
+      {"join ending 0.25 m past the arc start", 570, 1, 0, 47 + 570 * 0.0374474134},
+      // 1000 m: 37.4474 m out, 16.3551 m past: 133.7 mm off.
+      {"join ending 16 m past the arc start", 1000, 0, 1, 0},
+  };
+  for (const auto& c : cases) {
+    auto junction = FourArmRoundabout(drawing_->Settings(), false);
+    ASSERT_TRUE(junction);
+    JunctionArm* arm = ArmAt(junction.get(), 0);
+    arm->SplitterCalculationMode = 2;
+    arm->Entry.SplitterStartRadius.Distance = c.radius * kMetre;
+    CalculateArmInnerDefinitionLine(junction.get(), arm, &arm->Entry);
+    const auto bent = Warnings(junction.get(), kWarningEntryInnerJoinMeetsArc);
+    const auto missing = Warnings(junction.get(), kWarningEntryInnerJoinArcMissing);
+    ASSERT_EQ(bent.size(), c.bent) << c.name;
+    ASSERT_EQ(missing.size(), c.missing) << c.name;
+    for (const sPoint& at : bent) ExpectNear(at, sPoint{c.alignmentX * kMetre, 0.5 * kMetre, 0}, 1e3, c.name);
+    for (const sPoint& at : missing) ExpectNear(at, sPoint{46.875 * kMetre, 12.25 * kMetre, 0}, 1e3, c.name);
+    EXPECT_TRUE(Warnings(junction.get(), kWarningExitInnerJoinMeetsArc).empty()) << c.name;
+  }
+}
+
 TEST_F(SplitterTriangleTest, WithoutACentreGapTheOffsetAlignmentIsACopy) {
   auto junction = FourArmRoundabout(drawing_->Settings(), false);
   JunctionArm* arm = ArmAt(junction.get(), 0);
