@@ -861,7 +861,8 @@ void DrawRoundelCrossSlope(DoFuncData* context, Junction* junction) {
     if (std::fabs(angle) > kPi / 2) angle = modAngle(angle + kPi);
     const sPoint at = Along(c, direction, 1 * m + length / 2);
     const double height = 0.65 * m;
-    DrawElementText(context, junction, 0, label.c_str(), &at, height, height / 3 * label.size(), angle);
+    // Each character a third of a metre wide, whatever the height.
+    DrawElementText(context, junction, 0, label.c_str(), &at, height, m / 3 * label.size(), angle);
   }
   sPLine tick;
   for (const double turn : {kPi / 2, 0.0, -kPi / 2}) {

@@ -383,6 +383,46 @@ TEST_F(JunctionDrawingTest, ARoundaboutDrawsItsIslandApronLanesAndName) {
   EXPECT_EQ(AsRoundabout(junction)->CirculatoryLanes, 1);
 }
 
+// A cross slope of 2.5 % due east: an arrow 2 m per percent long (5 m) with
+// the label "2.5%" centred along it 1 m + 2.5 m out, 0.65 m high, its four
+// characters a third of a metre wide each; then the three ticks 1.5 m out at
+// the slope's direction and at right angles to it. A slope of 0.1 % or less
+// draws only the ticks.
+TEST_F(JunctionDrawingTest, ACrossSlopeDrawsItsArrowLabelAndTicks) {
+  Junction* junction = Example();
+  Show(20041, 0x1 | 0x4);
+  junction->Surface.LevelFlags |= 0x1 | 0x4;
+  junction->Surface.CrossSlope = 0.025;
+  junction->Surface.CrossSlopeDirection = 0;
+  const Recorder drawn = Draw();
+  const auto lines = drawn.Of(20041, kPrimitivePolyline);
+  ASSERT_EQ(lines.size(), 2u);
+  const std::vector<sPoint>& arrow = lines[0]->Points;
+  ASSERT_GE(arrow.size(), 2u);
+  EXPECT_NEAR(arrow[0].x, 0, 1e-6);
+  EXPECT_NEAR(arrow[0].y, 0, 1e-6);
+  EXPECT_NEAR(arrow[1].x, 5 * kM, 1e-6);
+  EXPECT_NEAR(arrow[1].y, 0, 1e-6);
+  const auto labels = drawn.Of(20041, kPrimitiveText);
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_EQ(labels[0]->Text, u"2.5%");
+  EXPECT_NEAR(labels[0]->TextHeight, 0.65 * kM, 1e-6);
+  EXPECT_NEAR(labels[0]->TextWidth, 4 * kM / 3, 1e-6);
+  EXPECT_NEAR(labels[0]->TextAngle, 0, 1e-12);
+  const std::vector<sPoint>& ticks = lines[1]->Points;
+  ASSERT_EQ(ticks.size(), 3u);
+  const sPoint expected[3] = {{0, 1.5 * kM, 0}, {1.5 * kM, 0, 0}, {0, -1.5 * kM, 0}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(ticks[i].x, expected[i].x, 1e-6) << i;
+    EXPECT_NEAR(ticks[i].y, expected[i].y, 1e-6) << i;
+  }
+
+  junction->Surface.CrossSlope = 0.001;
+  const Recorder flat = Draw();
+  EXPECT_TRUE(flat.Of(20041, kPrimitiveText).empty());
+  EXPECT_EQ(flat.Of(20041, kPrimitivePolyline).size(), 1u);
+}
+
 TEST_F(JunctionDrawingTest, TheSinkRefusingStopsTheDrawing) {
   Example();
   for (int32_t element : {20008, 20019, 20024, 20022}) Show(element, 0x1);
