@@ -275,6 +275,17 @@ TEST_F(RowDrawingTest, BayNumbersFollowTheirFlagsSizeAndPlace) {
   EXPECT_EQ(numbers().size(), 24u);
   standard_->BayNumberFlags = 0x10;
   EXPECT_EQ(numbers(), (std::vector<std::u16string>{u"12", u"24"}));
+  // An unnumbered bay (number 0) shows no number, even where its type's flag
+  // and the flag of every place would show one; the first numbered bay of
+  // its side is then the next one.
+  BaysOf(row, 0)[0]->Number = 0;
+  standard_->BayNumberFlags = 0x38;
+  std::vector<std::u16string> all;
+  for (int32_t n = 2; n <= 24; ++n) all.push_back(testing_support::U16(std::to_string(n)));
+  EXPECT_EQ(numbers(), all);
+  standard_->BayNumberFlags = 0x18;
+  EXPECT_EQ(numbers(), (std::vector<std::u16string>{u"2", u"12", u"13", u"24"}));
+  BaysOf(row, 0)[0]->Number = 1;
 
   // "12": 0.6 m high, as wide, centred 0.3 m back from its entrance.
   standard_->BayNumberFlags = 0x18;
