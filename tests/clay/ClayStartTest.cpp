@@ -349,6 +349,31 @@ TEST_F(ClayStartTest, TheSettingsFileReplacesTheDefaultsWithoutItsPools) {
   EXPECT_EQ(defaults.JunctionStandardPool, nullptr);
 }
 
+// The settings export file is read for its settings alone: drawing objects
+// filed beside them stay out of the defaults.
+TEST_F(ClayStartTest, ObjectsFiledBesideTheSettingsStayOutOfTheDefaults) {
+  ASSERT_EQ(Start(), 1);
+  char owner = 0;
+  DrawingSettings* settings = AllocateDrawingSettings(&owner, 0);
+  ASSERT_NE(settings, nullptr);
+  Titled(settings, u"With objects");
+  ParkingRowDetails* row = nullptr;
+  AirportStand* stand = nullptr;
+  ASSERT_EQ(CreateParkingRow(0, settings, &row), 1);
+  ASSERT_EQ(CreateAirportStand(0, settings, &stand), 1);
+  ASSERT_EQ(CountLListElements(&settings->Objects), 2);
+  fs::create_directories(UserSettings());
+  EXPECT_EQ(WriteOutExportedData(settings, U16((UserSettings() / "swpa230.KTX").string()).c_str(), 0, 1, 0), 1);
+  while (auto* object = static_cast<CorvaldCadEntity*>(settings->Objects.Head)) DropCorvaldCadEntityData(&object);
+  ReleaseDrawingSettings(&settings);
+  ShutDown();
+
+  ASSERT_EQ(Start(), 1);
+  const DrawingSettings& defaults = Settings->DefaultDrawingSettings;
+  EXPECT_EQ(std::u16string(defaults.ProjectTitle), u"With objects");
+  EXPECT_EQ(CountLListElements(&defaults.Objects), 0);
+}
+
 // A settings record set of a later version than this build.
 int32_t WriteNewerSettings(WriteStreamDetails* writer, const char16_t*, DrawingSettings*, int32_t) {
   return WriteLongToStream(writer, u"DataVersion", 190011);

@@ -109,6 +109,43 @@ TEST(StyleTablesTest, TablesHaveTheirRows) {
   }
 }
 
+// The values every attribute row shares with the rows of its kind: named
+// attributes (negative ids), the host-layer components 100-201 and 20044,
+// 20047 have no font and no hatch; the road markings and the host-layer
+// components have line weights of their own, and so do three fastest-line
+// components of style 4; only the host-layer components carry attribute flags.
+TEST(StyleTablesTest, EveryAttributeRowTakesTheCommonValuesOfItsKind) {
+  const auto hostLayer = [](int32_t id) {
+    for (int32_t c : {100, 110, 120, 130, 131, 132, 140, 150, 200, 201})
+      if (id == c) return true;
+    return false;
+  };
+  for (int32_t i = 0; i < StyleAttribDefaultRowCount(); ++i) {
+    const StyleAttribDefault& row = StyleAttribDefaultRows()[i];
+    const int32_t id = row.ComponentID;
+    SCOPED_TRACE(testing::Message() << "style " << row.StyleID << " component " << id);
+    const bool plain = !(id < 0 || hostLayer(id) || id == 20044 || id == 20047);
+    EXPECT_EQ(row.LineTypeScale, 1000);
+    EXPECT_EQ(row.FontID, plain ? 1 : 0);
+    EXPECT_EQ(row.FontScale, plain ? 1000 : 0);
+    EXPECT_EQ(row.HatchAngle, plain ? 45000 : 0);
+    EXPECT_EQ(row.HatchSpacing, plain ? 500000 : 0);
+    int32_t weight = 1000, weightHost5 = 0;
+    if (id >= 20050 && id <= 20084) {
+      weight = 12;
+      weightHost5 = 2;
+    } else if (hostLayer(id)) {
+      weight = 1;
+      weightHost5 = 1;
+    } else if (row.StyleID == 4 && (id == 20012 || id == 20013 || id == 20046)) {
+      weightHost5 = 1;
+    }
+    EXPECT_EQ(row.LineWeightID, weight);
+    EXPECT_EQ(row.LineWeightIDHost5, weightHost5);
+    EXPECT_EQ(row.AttribFlags, !hostLayer(id) ? 0 : id >= 130 && id <= 132 ? 0xA0 : 0xA2);
+  }
+}
+
 // Every component by kind and group; only the host-layer components (100-201)
 // are drawn for a host, and every component makes its layer.
 TEST_F(StylesTest, EveryComponentHasItsKindGroupAndHostMask) {
@@ -502,6 +539,39 @@ TEST_F(StylesTest, SingleLookups) {
   }
   Settings->HostProductCode = 1;
   EXPECT_EQ(GetReportStyleAttribLandrixFlag(201, nullptr), 1);
+}
+
+TEST_F(StylesTest, EveryGroupOfBothKindsHasItsName) {
+  struct Case {
+    int32_t Kind, Group;
+    const char16_t* Name;
+  };
+  const Case cases[] = {{1500, 1, u"Line"},
+                        {1500, 2, u"Text"},
+                        {1500, 3, u"Warning Symbols"},
+                        {1500, 4, u"Visibility"},
+                        {1500, 5, u"Signage"},
+                        {1500, 6, u"Crown Lines"},
+                        {1500, 7, u"Analysis"},
+                        {1500, 8, u"Road Markings"},
+                        {1500, 9, u"Landrix"},
+                        {1500, 10, u"MicroStation"},
+                        {1420, 1, u"Boarding Bridge"},
+                        {1420, 2, u"Stop Line"},
+                        {1420, 3, u"Docked Bridge"},
+                        {1420, 4, u"Service Point"},
+                        {1420, 5, u"Docked Aircraft Service Point"},
+                        {1420, 6, u"Servicing vehicles"},
+                        {1420, 7, u"Stand Line"},
+                        {1420, 9, u"Landrix"},
+                        {1420, 10, u"MicroStation"}};
+  for (const Case& c : cases) {
+    char16_t text[200] = u"junk";
+    EXPECT_EQ(GetReportStyleAttribGroupName(c.Group, c.Kind, text, 200), 1) << c.Kind << " " << c.Group;
+    EXPECT_EQ(std::u16string(text), c.Name) << c.Kind << " " << c.Group;
+  }
+  // No group 0 of either kind.
+  for (int32_t kind : {1500, 1420}) EXPECT_EQ(GetReportStyleAttribGroupName(0, kind, nullptr, 0), -1) << kind;
 }
 
 TEST_F(StylesTest, NewAttributesTakeTheLineWeightOfTheirHost) {

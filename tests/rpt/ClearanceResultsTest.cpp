@@ -335,23 +335,28 @@ TEST_F(ClearanceResultsTest, ATallSectionRaisesTheOriginByTenMetresAtMost) {
 TEST_F(ClearanceResultsTest, TheClearanceBalloonGoesOutWhereTheGroundLinesSpread) {
   struct Case {
     const char* name;
+    double at;    // the ground line's y; its neighbour lies 1 to its left
     bool fanned;  // a neighbour turned by 0.1 rad, spreading at the far face
+    const char* mark;
     const char* leader;
     const char* balloon;
     const char* text;
   };
   // Faces at stations 3.5 and 6.5 from (-5, 0): (-1.5, 0) and (1.5, 0); the
   // nearest point at station 5, (0, 0). "0.1m" is 1.2 wide, the balloon's
-  // radius 0.8, 0.8 / |(7.5, 1)| = 0.105731 along the leader.
+  // radius 0.8, 0.8 / |(7.5, 1)| = 0.105731 along the leader. A line at
+  // y = 2 moves everything 2 to the left, the leader's direction with it.
   const Case cases[] = {
-      {"no spread: the start side", false, "7 poly (0,0,0) (-7.5,-1,0) closed=0",
+      {"no spread: the start side", 0, false, "4 circle (0,0,0) r0.1 ", "7 poly (0,0,0) (-7.5,-1,0) closed=0",
        "4 circle (-8.292982,-1.105731,0) r0.8 ", "5 text (-8.892982,-1.605731,0) h1 w1.2 a0 \"0.1m\""},
-      {"spreading at the end face", true, "7 poly (0,0,0) (7.5,1,0) closed=0",
+      {"spreading at the end face", 0, true, "4 circle (0,0,0) r0.1 ", "7 poly (0,0,0) (7.5,1,0) closed=0",
        "4 circle (8.292982,1.105731,0) r0.8 ", "5 text (7.692982,0.605731,0) h1 w1.2 a0 \"0.1m\""},
+      {"off the x axis: the start side", 2, false, "4 circle (0,2,0) r0.1 ", "7 poly (0,2,0) (-7.5,1,0) closed=0",
+       "4 circle (-8.292982,0.894269,0) r0.8 ", "5 text (-8.892982,0.394269,0) h1 w1.2 a0 \"0.1m\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Build({{0, 0.1, {}, {}}, {1, 0.4, {}, {}}});
+    Build({{c.at, 0.1, {}, {}}, {c.at + 1, 0.4, {}, {}}});
     auto* line = static_cast<PathClearanceGroundLine*>(path_->ClearanceData->GroundLines.Head);
     if (c.fanned) static_cast<PathClearanceGroundLine*>(line->Header.Next)->Angle = 0.1;
     sink_ = CaptureSink();
@@ -364,7 +369,7 @@ TEST_F(ClearanceResultsTest, TheClearanceBalloonGoesOutWhereTheGroundLinesSpread
         if (l.rfind(start, 0) == 0) return true;
       return false;
     };
-    EXPECT_TRUE(drawn("4 circle (0,0,0) r0.1 ")) << sink_.Text();
+    EXPECT_TRUE(drawn(c.mark)) << sink_.Text();
     EXPECT_TRUE(drawn(c.leader)) << sink_.Text();
     EXPECT_TRUE(drawn(c.balloon)) << sink_.Text();
     EXPECT_TRUE(drawn(c.text)) << sink_.Text();

@@ -171,6 +171,27 @@ TEST_F(OutlineModelTest, ArcsAreRebuiltThroughTheirStretchedPoints) {
   EXPECT_NEAR(end.y, 1.0, 1e-9);
 }
 
+TEST_F(OutlineModelTest, AnArcStretchedUnevenlyTakesTheCircleThroughItsThreeStretchedPoints) {
+  // A half circle of radius 1 about the origin, from 0 to pi, with a front
+  // cut at x = -0.5 that moves only its end 1 forwards: (1,0), (0,1) and
+  // (-2,0). Their circle: centre (-0.5,-0.5), radius sqrt(2.5), from
+  // atan2(0.5, 1.5) to atan2(0.5, -1.5).
+  model_->LengthCutlines[0] = {kCutlineFront, -0.5, 1.0, 0.0, 0.0};
+  const sPoint centre{0.0, 0.0, 0.0};
+  ASSERT_EQ(AddShapeArc(model_, 0, 0, nullptr, kAttachHeading, &centre, 1.0, 0.0, kPi), 1);
+  const auto arcs = ElementsOf<ShapeArc>(model_, kStructIdShapeArc);
+  ASSERT_EQ(arcs.size(), 1u);
+  const sPoint c = Cartesian(arcs[0]->Centre);
+  EXPECT_NEAR(c.x, -0.5, 1e-9);
+  EXPECT_NEAR(c.y, -0.5, 1e-9);
+  EXPECT_NEAR(arcs[0]->Radius, 1.5811388300841898, 1e-9);
+  EXPECT_NEAR(arcs[0]->StartAngle, 0.3217505543966422, 1e-9);
+  EXPECT_NEAR(arcs[0]->EndAngle, 2.819842099193151, 1e-9);
+  const sPoint end = Cartesian(arcs[0]->ArcPoints[2]);
+  EXPECT_NEAR(end.x, -2.0, 1e-9);
+  EXPECT_NEAR(end.y, 0.0, 1e-9);
+}
+
 TEST_F(OutlineModelTest, AMirroredArcRunsFromItsMirroredEndToItsMirroredStart) {
   ShapeOutlines* mirrored = NewShapeOutlines(1, 1);
   const sPoint centre{1.0, 1.0, 0.0};

@@ -9,6 +9,8 @@
 #include "EngineFixture.h"
 #include "EnvelopeFixture.h"
 #include "GlobalVariables.h"
+#include "clay/CLAY_Lists.h"
+#include "clay/CLAY_Memory.h"
 #include "Paths.h"
 #include "rpt/RPT_OutlineModel.h"
 #include "rpt/RPT_OutlinePlacement.h"
@@ -262,6 +264,52 @@ TEST_F(ShapeAtPointTest, TheDirectionAndTheDrawFlagsChooseWhatIsDrawn) {
                 "7 poly (4000000,1000000,0) (4000000,-1000000,0) (2000000,-1000000,0) closed=1 fill=0");
     }
   }
+}
+
+// An arc-segment element as it is filed: the arc's centre, radius and
+// angles, its start, middle and end points and its two side points.
+struct ArcSegmentElement : ShapeElement {
+  sPolarPoint Centre;
+  double Radius;
+  double StartAngle;
+  double EndAngle;
+  sPolarPoint ArcPoints[3];
+  sPolarPoint Sides[2];
+};
+
+TEST_F(ShapeAtPointTest, AnArcSegmentIsPlacedWithBothItsSidePoints) {
+  // A half circle of 1 m about the unit's datum, closed through (-1, -1)
+  // and (-1, 1) m of the unit's frame. The datum stands at (2, 0) m and the
+  // frame's x runs along -x: a local (x, y) lies at (2 - x, -y) m.
+  envelope_fixture::SyntheticPath path(Straight(2, kMetre), 0, kMetre);
+  envelope_fixture::Outline outline;
+  auto* segment = static_cast<ArcSegmentElement*>(
+      AllocateMemory(408, static_cast<int32_t>(sizeof(ArcSegmentElement)), "OutlinePlacementTest", __LINE__));
+  ASSERT_NE(segment, nullptr);
+  segment->UnitIndex = 0;
+  segment->Attach = kAttachHeading;
+  segment->SubIndex = -1;
+  XYZToPolar(0, 0, 0, &segment->Centre);
+  segment->Radius = kMetre;
+  segment->StartAngle = -M_PI / 2;
+  segment->EndAngle = M_PI / 2;
+  XYZToPolar(0, -kMetre, 0, &segment->ArcPoints[0]);
+  XYZToPolar(kMetre, 0, 0, &segment->ArcPoints[1]);
+  XYZToPolar(0, kMetre, 0, &segment->ArcPoints[2]);
+  XYZToPolar(-kMetre, -kMetre, 0, &segment->Sides[0]);
+  XYZToPolar(-kMetre, kMetre, 0, &segment->Sides[1]);
+  AddToLList(segment, &outline.model->Elements);
+  DoFuncData context;
+  CaptureSink sink;
+  sink.Attach(&context);
+  EntityAttribDetails attributes{};
+  context.CurrentAttributes = &attributes;
+  context.CoreObject = path.path;
+  EXPECT_EQ(CalculateShapePolyLine(&context, outline.model, LastPoint(path.path), 1, nullptr), 1);
+  ASSERT_EQ(sink.Lines().size(), 1u);
+  EXPECT_NE(sink.Lines()[0].find("segment (2000000,0,0) r1000000 "), std::string::npos) << sink.Lines()[0];
+  EXPECT_NE(sink.Lines()[0].find(" sides (3000000,1000000,0) (3000000,-1000000,0)"), std::string::npos)
+      << sink.Lines()[0];
 }
 
 TEST_F(ShapeAtPointTest, TheAccumulatorDrawsAtTheFirstStoredPointAtOrBeyondEachSpacing) {

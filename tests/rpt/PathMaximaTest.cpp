@@ -261,7 +261,9 @@ TEST_F(PathMaximaTest, KindsWithoutValuesAndStraightStepsMarkNothing) {
   sPoint centre{};
   EXPECT_EQ(CalcTurnCentrePoint(&context, straight, &centre), -1);
   EXPECT_EQ(DrawPathMaximumMarker(&context, straight, 0, kMaximumRadius), 1);
+  double value = 0;
   for (int32_t kind : {kMaximumArrowLine1, kMaximumArrowLine2, kMaximumArrowLine3, 0}) {
+    EXPECT_EQ(GetPathMaximumAngle(&context, straight, 0, kind, &value), -1) << kind;
     EXPECT_EQ(DrawPathMaximumMarker(&context, straight, 0, kind), -1) << kind;
     EXPECT_EQ(DrawPathMaximumMarkers(&context, 0, kind), 1) << kind;
   }

@@ -302,6 +302,19 @@ TEST_F(ServiceReportTest, SymbolsByCode) {
   ExpectAt(drawn_[2].Centre, 3000000, 0, "first joint");
   // On the left side (side > 0) the conveyor turns to the right.
   EXPECT_LT(drawn_.back().Centre.y, 0);
+  // Each section: a 1.5 m line at -5 degrees from the joint, then 2.7 m on
+  // at -10 degrees to the next joint; the second section turns 10 degrees
+  // more. From (3, 0) m: 3 + 1.5 cos 5 and -1.5 sin 5, then 2.7 at -10
+  // degrees, 1.5 at -15 and 2.7 at -20.
+  ASSERT_EQ(drawn_.size(), 11u);
+  auto near = [](const sPoint& got, double x, double y, const char* what) {
+    EXPECT_NEAR(got.x, x, 1e-3) << what;
+    EXPECT_NEAR(got.y, y, 1e-3) << what;
+  };
+  near(drawn_[3].Points.at(1), 4494292.047, -130733.614, "first line's end");
+  near(drawn_[6].Centre, 7153272.980, -599583.694, "second joint");
+  near(drawn_[7].Points.at(1), 8602161.720, -987812.261, "second line's end");
+  near(drawn_[10].Centre, 11139331.796, -1911266.648, "last joint");
 }
 
 TEST_F(ServiceReportTest, AnUnknownTypeGetsItsMarkerButNoLabel) {

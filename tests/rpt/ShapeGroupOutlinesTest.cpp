@@ -216,6 +216,27 @@ TEST_F(ShapeGroupOutlinesTest, ATractorBodyWithoutRadiiIsItsBox) {
   }
 }
 
+TEST_F(ShapeGroupOutlinesTest, ATractorBodyWithAHollowRearTurnsElevenPointsAboutItsRearCentre) {
+  // L 5 m, W 2.4 m, no front radius, rear radius -1 m (within the half
+  // width 1.2 m): the square front, the right side, the rear corner, 11
+  // points of radius 1 about (Px + L, Py) from 3 pi/2 to pi/2, the other
+  // rear corner and the left side: 19 points.
+  ShapeOutlines* model = Shapes(-46, Dims({5000000, 2400000, 0, -1000000}));
+  const std::vector<ShapePolyLine*> polylines = Polylines(model);
+  ASSERT_EQ(polylines.size(), 1u);
+  const double L = 5e6 * s_, h = 1.2e6 * s_, r = 1e6 * s_;
+  std::vector<XY> expected = {{px_, py_ + h}, {px_, py_ - h}, {px_, py_ - h}, {px_ + L, py_ - h}, {px_ + L, py_ - h}};
+  for (int32_t k = 0; k <= 10; ++k) {
+    const double angle = 3 * kHalfPi - k * kPi / 10;
+    expected.push_back({px_ + L + r * std::cos(angle), py_ + r * std::sin(angle)});
+  }
+  for (const XY& p : std::vector<XY>{{px_ + L, py_ + h}, {px_ + L, py_ + h}, {px_, py_ + h}}) expected.push_back(p);
+  ExpectPoints(polylines[0], expected, 1e-9);
+  // The arc ends straight below and above the rear centre.
+  EXPECT_NEAR(Corners(polylines[0])[15].x, px_ + L, 1e-9);
+  EXPECT_NEAR(Corners(polylines[0])[15].y, py_ + r, 1e-9);
+}
+
 TEST_F(ShapeGroupOutlinesTest, AnAircraftBodyIsAFuselageToHalfItsLengthAndATail) {
   ShapeOutlines* model = Shapes(-59, Dims({40000000, 4000000}));
   const std::vector<ShapePolyLine*> polylines = Polylines(model);
