@@ -456,6 +456,16 @@ TEST_F(StandItemsTest, TheCentreLineStopLineAndAircraftAreDrawnInOrder) {
   EXPECT_FALSE(sink.Of(kStandComponentDockedBridge).empty());
 }
 
+// Only an outline without vertices is left out: an outline of one vertex is
+// drawn, its one point 8 m from the stop point (30,10) at 0 + 90 degrees.
+TEST_F(StandItemsTest, AnOutlineOfOneVertexIsDrawn) {
+  Outline(6, 1);
+  const auto normal = Draw(stand_).Of(10400);
+  ASSERT_EQ(normal.size(), 2u);
+  ASSERT_EQ(normal[1].Points.size(), 1u);
+  ExpectPoint(normal[1].Points[0], 30, 18);
+}
+
 TEST_F(StandItemsTest, HiddenItemsHideWhatHangsOnThem) {
   struct Case {
     const char* name;
