@@ -14,6 +14,7 @@
 #include "LibraryBuilder.h"
 #include "VehicleSelection.h"
 #include "clay/CLAY_Matrix.h"
+#include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Registry.h"
 #include "db/DB_DataFiles.h"
 #include "dwg/DWG_Drawing.h"
@@ -734,6 +735,19 @@ TEST_F(StandEditingTest, ServicesAreNumberedAndRemovedNearestFirst) {
   EXPECT_EQ(stand->Services.Head, added);
   EXPECT_EQ(Apply(stand, 6017, {0, 0, 0}), -1);
   EXPECT_EQ(Prepare(stand, 6017), -1);
+}
+
+// Adding a service answers -1 whatever happens; a service that cannot be
+// made adds nothing.
+TEST_F(StandEditingTest, AServiceThatCannotBeMadeAddsNothing) {
+  AirportStand* stand = ExampleStand();
+  ASSERT_EQ(Prepare(stand, 6016), 1);
+  SetAllocationFailureHook([](int32_t structId, int32_t) { return structId == kStructIdAirportStandService; });
+  const int32_t result = Apply(stand, 6016, {-5, -5, 0});
+  SetAllocationFailureHook(nullptr);
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(CountLListElements(&stand->Services), 1);
+  EXPECT_EQ(stand->Services.Head, service_);
 }
 
 TEST_F(StandEditingTest, AircraftAreDockedAtTheNearestStopPointAndUndockedByTheirOutline) {
