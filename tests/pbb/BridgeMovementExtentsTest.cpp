@@ -19,12 +19,14 @@ struct Drawn {
   int32_t Kind;
   sPoint Centre;
   double Radius, From, To;
+  sPoint Start, Middle, End;
   std::vector<sPoint> Points;
 };
 
 int32_t Keep(DoFuncData* c) {
   auto* drawn = static_cast<std::vector<Drawn>*>(c->SinkData);
-  Drawn d{c->PrimitiveKind, c->ArcCentre, c->ArcRadius, c->ArcStartAngle, c->ArcEndAngle, {}};
+  Drawn d{c->PrimitiveKind,  c->ArcCentre,   c->ArcRadius,   c->ArcStartAngle, c->ArcEndAngle,
+          c->ArcStartPoint, c->ArcMidPoint, c->ArcEndPoint, {}};
   if (c->PrimitiveKind == kPrimitivePolyline)
     for (const sPLineVertex* v = sPLine::GetFirstVertex(c->PolyLine); v; v = v->Next) d.Points.push_back(v->Point);
   drawn->push_back(d);
@@ -80,6 +82,16 @@ TEST_F(BridgeMovementExtentsTest, TheTurnAndThePhysicalBoundsDrawSectorsOutwards
     EXPECT_NEAR(arcs[i].Radius, expected[i].radius, 1e-9);
     EXPECT_NEAR(Turn(arcs[i].From - expected[i].from), 0, 1e-9);
     EXPECT_NEAR(Turn(arcs[i].To - expected[i].to), 0, 1e-9);
+    // The arc's three points, for a host that draws an arc through them: its
+    // ends and the point half way round from the first angle to the second.
+    const double middle = (expected[i].from + expected[i].to) / 2;
+    const double r = expected[i].radius;
+    EXPECT_NEAR(arcs[i].Start.x, start.x + r * std::cos(expected[i].from), 1e-9);
+    EXPECT_NEAR(arcs[i].Start.y, start.y + r * std::sin(expected[i].from), 1e-9);
+    EXPECT_NEAR(arcs[i].Middle.x, start.x + r * std::cos(middle), 1e-9);
+    EXPECT_NEAR(arcs[i].Middle.y, start.y + r * std::sin(middle), 1e-9);
+    EXPECT_NEAR(arcs[i].End.x, start.x + r * std::cos(expected[i].to), 1e-9);
+    EXPECT_NEAR(arcs[i].End.y, start.y + r * std::sin(expected[i].to), 1e-9);
   }
   // Each arc follows its ticks: out 0.25 beyond the arc along the first
   // angle, back to the centre and out along the second.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -332,12 +333,13 @@ TEST_F(StandDrawingTest, ServiceRingsDrawOnlyTheDistancesThatDiffer) {
     const char* name;
     double maximum, warning, minimumWarning, minimum;
     std::vector<int32_t> rings;
+    std::vector<double> radii;  // metres, the stand's factor taking micrometres to metres
   };
   const Case cases[] = {
-      {"all four", 20, 15, 10, 5, {10802, 10803, 10804, 10805}},
-      {"warning equal to the maximum", 20, 20, 10, 5, {10802, 10804, 10805}},
-      {"minimum warning not above the minimum", 20, 15, 5, 5, {10802, 10803, 10805}},
-      {"none", 0, 0, 0, 0, {}},
+      {"all four", 20, 15, 10, 5, {10802, 10803, 10804, 10805}, {20, 15, 10, 5}},
+      {"warning equal to the maximum", 20, 20, 10, 5, {10802, 10804, 10805}, {20, 10, 5}},
+      {"minimum warning not above the minimum", 20, 15, 5, 5, {10802, 10803, 10805}, {20, 15, 5}},
+      {"none", 0, 0, 0, 0, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -350,14 +352,34 @@ TEST_F(StandDrawingTest, ServiceRingsDrawOnlyTheDistancesThatDiffer) {
     service->MinDistance = Metres(c.minimum);
     const ComponentSink sink = Draw(stand);
     std::vector<int32_t> rings;
+    std::vector<double> radii;
     for (const auto& p : sink.All())
       if (p.Component >= 10802 && p.Component <= 10805) {
         rings.push_back(p.Component);
+        radii.push_back(p.Radius);
         ExpectPoint(p.Centre, 40, 10);
       }
     EXPECT_EQ(rings, c.rings);
-    // The service's cross: four lines and the circle.
-    EXPECT_EQ(sink.Of(kStandComponentService).size(), 5u);
+    ASSERT_EQ(radii.size(), c.radii.size());
+    for (size_t i = 0; i < radii.size(); ++i) EXPECT_NEAR(radii[i], c.radii[i], 1e-9) << i;
+    // The service's cross: lines 1.5 m long centred on it at 45, -45, 90
+    // and 0 degrees, then the circle of 0.5 m.
+    const auto cross = sink.Of(kStandComponentService);
+    ASSERT_EQ(cross.size(), 5u);
+    const double h = 0.75 * std::sqrt(0.5);
+    const sPoint ends[4][2] = {{{40 - h, 10 - h, 0}, {40 + h, 10 + h, 0}},
+                               {{40 - h, 10 + h, 0}, {40 + h, 10 - h, 0}},
+                               {{40, 9.25, 0}, {40, 10.75, 0}},
+                               {{39.25, 10, 0}, {40.75, 10, 0}}};
+    for (size_t i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_EQ(cross[i].Points.size(), 2u);
+      ExpectPoint(cross[i].Points[0], ends[i][0].x, ends[i][0].y);
+      ExpectPoint(cross[i].Points[1], ends[i][1].x, ends[i][1].y);
+    }
+    EXPECT_EQ(cross[4].Kind, kPrimitiveCircle);
+    EXPECT_NEAR(cross[4].Radius, 0.5, 1e-9);
+    ExpectPoint(cross[4].Centre, 40, 10);
     Drop(stand);
   }
 }
@@ -432,6 +454,16 @@ TEST_F(StandItemsTest, TheCentreLineStopLineAndAircraftAreDrawnInOrder) {
   ExpectPoint(normal[0].Points[1], 21, 10);
   // The bridge docked to the aircraft.
   EXPECT_FALSE(sink.Of(kStandComponentDockedBridge).empty());
+}
+
+// Only an outline without vertices is left out: an outline of one vertex is
+// drawn, its one point 8 m from the stop point (30,10) at 0 + 90 degrees.
+TEST_F(StandItemsTest, AnOutlineOfOneVertexIsDrawn) {
+  Outline(6, 1);
+  const auto normal = Draw(stand_).Of(10400);
+  ASSERT_EQ(normal.size(), 2u);
+  ASSERT_EQ(normal[1].Points.size(), 1u);
+  ExpectPoint(normal[1].Points[0], 30, 18);
 }
 
 TEST_F(StandItemsTest, HiddenItemsHideWhatHangsOnThem) {

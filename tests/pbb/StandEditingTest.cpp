@@ -14,6 +14,7 @@
 #include "LibraryBuilder.h"
 #include "VehicleSelection.h"
 #include "clay/CLAY_Matrix.h"
+#include "clay/CLAY_Memory.h"
 #include "clay/CLAY_Registry.h"
 #include "db/DB_DataFiles.h"
 #include "dwg/DWG_Drawing.h"
@@ -369,6 +370,26 @@ TEST_F(StandEditingTest, AStopDraggedJustAheadOfTheStartMovesTheStartToTheNeares
   Drop(stand);
 }
 
+// Two numbers a stop point: with stops at 30 and 50 the second stop's grips
+// are 4 and 5. Dragged to a projection 40 along, it takes offset 40; the
+// start then moves up to the first stop, 30 along.
+TEST_F(StandEditingTest, EachStopPointTakesTheNextTwoGripNumbers) {
+  for (const int32_t number : {4, 5}) {
+    SCOPED_TRACE(number);
+    AirportStand* stand = ExampleStand();
+    AirportStandStopPoint* second = AddStopPoint(line_, 50);
+    DwgEntityGrip* grip = Grip(stand, 20, number);
+    ASSERT_NE(grip, nullptr);
+    const sPoint to{25, 20, 0};
+    EXPECT_EQ(MoveAirportStandGrip(stand, grip, &to), 1);
+    ExpectPoint(line_->Location, 30, 10);
+    EXPECT_NEAR(line_->Length, 30, 1e-9);
+    EXPECT_NEAR(stop_->Offset, 0, 1e-9);
+    EXPECT_NEAR(second->Offset, 10, 1e-9);
+    Drop(stand);
+  }
+}
+
 TEST_F(StandEditingTest, StandBridgeLegAndServiceGripsMoveTheirItems) {
   AirportStand* stand = ExampleStand();
   auto* bridge = static_cast<AirportStandBoardingBridge*>(stand->Bridges.Head);
@@ -714,6 +735,19 @@ TEST_F(StandEditingTest, ServicesAreNumberedAndRemovedNearestFirst) {
   EXPECT_EQ(stand->Services.Head, added);
   EXPECT_EQ(Apply(stand, 6017, {0, 0, 0}), -1);
   EXPECT_EQ(Prepare(stand, 6017), -1);
+}
+
+// Adding a service answers -1 whatever happens; a service that cannot be
+// made adds nothing.
+TEST_F(StandEditingTest, AServiceThatCannotBeMadeAddsNothing) {
+  AirportStand* stand = ExampleStand();
+  ASSERT_EQ(Prepare(stand, 6016), 1);
+  SetAllocationFailureHook([](int32_t structId, int32_t) { return structId == kStructIdAirportStandService; });
+  const int32_t result = Apply(stand, 6016, {-5, -5, 0});
+  SetAllocationFailureHook(nullptr);
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(CountLListElements(&stand->Services), 1);
+  EXPECT_EQ(stand->Services.Head, service_);
 }
 
 TEST_F(StandEditingTest, AircraftAreDockedAtTheNearestStopPointAndUndockedByTheirOutline) {

@@ -239,8 +239,12 @@ TEST_F(EnvironmentLocaleTest, MeasurementAndCountryFollowTheLocaleVariables) {
   ASSERT_TRUE(machine_.LocaleCountry(&country));
   EXPECT_EQ(country, 1);
 
-  // A measurement locale without a territory leaves the territory of LANG.
+  // The C locale is installed everywhere: its own measurement data answer,
+  // metric. As a measurement locale without a territory it leaves the
+  // territory of LANG.
   ::setenv("LC_ALL", "C", 1);
+  ASSERT_TRUE(machine_.LocaleMeasurement(&measure));
+  EXPECT_EQ(measure, u"0");
   ASSERT_TRUE(machine_.LocaleCountry(&country));
   EXPECT_EQ(country, 44);
   ::unsetenv("LANG");

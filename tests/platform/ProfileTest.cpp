@@ -228,6 +228,8 @@ TEST(ProfileTest, WriteRefusesWhatWouldChangeTheFileStructureOrCannotBeSaved) {
   // A folder that is a regular file cannot hold the file, even for root.
   EXPECT_FALSE(platform::WritePrivateProfileString(u"S", u"K", u"2", U16((file / "ORV.INI").string())));
   EXPECT_EQ(ReadBytes(file), "[S]\r\nK=1\r\n");
+  // Nor can a file without a name.
+  EXPECT_FALSE(platform::WritePrivateProfileString(u"S", u"K", u"2", u""));
 }
 
 }  // namespace

@@ -115,6 +115,7 @@ TEST_F(RegistryFileTest, ADamagedFileChangesNothingAndNamesItsLine) {
       {"a cut escape", head + "str a=b\\", u"line 3"},
       {"bad UTF-8", head + "str a=\xC3\x28\n", u"line 3"},
       {"an overlong form", head + "str a=\xC0\xAF\n", u"line 3"},
+      {"a stray continuation byte", head + "str a=\x80\n", u"line 3"},
       {"no equals", head + "str ab\n", u"line 3"},
       {"a number too large", head + "num n=4294967296\n", u"line 3"},
       {"a negative number", head + "num n=-1\n", u"line 3"},
