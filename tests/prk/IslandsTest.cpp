@@ -268,4 +268,62 @@ TEST_F(IslandsTest, TheZoneOffsetAppliesOnlyWithAnEntranceStrip) {
   }
 }
 
+// Rings whose corners take no rounding (a zero zone radius) are their sharp
+// corners only, each once, plus the copy of the first that closes the ring.
+// The 2.4 m bay is 4.8 m long; x is measured from its end 0 side line.
+// With an entrance strip 1 m deep and no zones the ring is the strip itself,
+// from the far end of side line 0 to that of side line 1 and back at the
+// bay's length. Without a strip, 1 m zones either side are rings of their own
+// from the row line to the side lines' far ends.
+TEST_F(IslandsTest, UnroundedZoneRingsHoldOnlyTheirCorners) {
+  struct Case {
+    const char* name;
+    int32_t width;     // of both zones
+    int32_t entrance;  // depth of the entrance strip
+    std::vector<std::vector<std::pair<double, double>>> rings;  // corners
+  };
+  const std::vector<Case> cases = {
+      {"entrance strip without zones",
+       0,
+       1000000,
+       {{{0, 4800000}, {2400000, 4800000}, {2400000, 5800000}, {0, 5800000}}}},
+      {"zones without entrance strip",
+       1000000,
+       0,
+       {{{-1000000, 0}, {0, 0}, {0, 4800000}, {-1000000, 4800000}},
+        {{2400000, 0}, {3400000, 0}, {3400000, 4800000}, {2400000, 4800000}}}},
+  };
+  for (const Case& c : cases) {
+    ParkingLayoutStandardSafetyZone* zone = standard_->DefaultBayType->SafetyZone;
+    zone->Flags = 0x08;
+    zone->PassangerSafetyZoneWidth = c.width;
+    zone->DriverSafetyZoneWidth = c.width;
+    zone->SafetyZoneRadius = 0;
+    zone->EntranceSafetyZoneDepth = c.entrance;
+    zone->SafetyZoneBayOffset = 0;
+    ASSERT_NE(standard_->DefaultBayType->BayMarking, nullptr);
+    standard_->DefaultBayType->BayMarking->SidelineHairpinSeparation = 0;
+    ParkingRowDetails* row = Row({{0, 0, 0}, {4500000, 0, 0}});
+    RecalcParkingRow(row);
+    ASSERT_EQ(BaysOf(row, 0).size(), 1u) << c.name;
+    const double x0 = NearX(BaysOf(row, 0).front());
+    const std::vector<ParkingPolygonDetails*> polygons = Records<ParkingPolygonDetails>(row->Polygons);
+    ASSERT_EQ(polygons.size(), c.rings.size()) << c.name;
+    for (size_t i = 0; i < polygons.size(); ++i) {
+      const std::vector<sPoint> points = PointsOf(polygons[i]);
+      ASSERT_EQ(points.size(), c.rings[i].size() + 1) << c.name << " " << i;
+      EXPECT_LT(Gap(points.front(), points.back()), 1e-6) << c.name << " " << i;
+      for (const std::pair<double, double>& corner : c.rings[i]) {
+        const double x = x0 + corner.first;
+        const double y = corner.second;
+        const auto hits = std::count_if(points.begin(), points.end() - 1, [x, y](const sPoint& p) {
+          return std::hypot(p.x - x, p.y - y) < 1e-6;
+        });
+        EXPECT_EQ(hits, 1) << c.name << " " << i << " corner " << corner.first << "," << y;
+      }
+    }
+    DropParkingRow(&row);
+  }
+}
+
 }  // namespace
