@@ -1761,8 +1761,6 @@ TEST_F(SightLinesTest, ABackwardRingViewThatTouchesTheOuterEdgeTurnsBackFromWher
   }
 }
 
-
-
 // The same backward view (type 5) misses the island: its island point is
 // the subject's tangent point on the island circle on the driving side's
 // hand, as the object's tangent point is (bearing(centre, subject) +
