@@ -189,25 +189,33 @@ TEST_F(ClearanceAnalysisTest, WithoutABodyTheRunIsReportedAborted) {
   EXPECT_EQ(PathClearanceDataIsValid(path), -1);
 }
 
+// Message rows of a language of their own made current while it lives; the
+// rows and the language are process-wide, so both go back however the case
+// ends.
+class TranslatedRows {
+ public:
+  TranslatedRows(const CoreStringRow* rows, int32_t count) {
+    SetLanguageMessageRows(4, rows, count);
+    ::Settings->ActiveSystemSettings.UserUILanguageID = 4;
+  }
+  ~TranslatedRows() {
+    ::Settings->ActiveSystemSettings.UserUILanguageID = before_;
+    SetLanguageMessageRows(4, nullptr, 0);
+  }
+  TranslatedRows(const TranslatedRows&) = delete;
+  TranslatedRows& operator=(const TranslatedRows&) = delete;
+
+ private:
+  int32_t before_ = ::Settings->ActiveSystemSettings.UserUILanguageID;
+};
+
 // The gap is printed in the drawing's unit with that unit's abbreviation,
 // which is read into a text of 200 characters: a longer abbreviation from
 // the message table is cut to the 199 characters that fit.
 TEST_F(ClearanceAnalysisTest, TheGapIsPrintedInFeetWithTheAbbreviationCutToFit) {
   static const std::u16string abbreviation(300, u'x');
   static const CoreStringRow rows[] = {{10053, abbreviation.c_str()}};  // the abbreviation of feet
-  // The message rows and the language are process-wide: both go back
-  // however the case ends.
-  struct Language {
-    int32_t Before = ::Settings->ActiveSystemSettings.UserUILanguageID;
-    Language() {
-      SetLanguageMessageRows(4, rows, 1);
-      ::Settings->ActiveSystemSettings.UserUILanguageID = 4;
-    }
-    ~Language() {
-      ::Settings->ActiveSystemSettings.UserUILanguageID = Before;
-      SetLanguageMessageRows(4, nullptr, 0);
-    }
-  } language;
+  const TranslatedRows language(rows, 1);
   TerrainFake terrain;
   PathHeader* path = BoxPath();
   ASSERT_NE(path, nullptr);
@@ -442,17 +450,7 @@ TEST_F(ClearanceAnalysisTest, AProgressTextIsCutToFourHundredCharacters) {
   // its end.
   static const std::u16string longText = u"Faces " + std::u16string(444, u'x');
   static const CoreStringRow rows[] = {{10142, longText.c_str()}};
-  struct Language {
-    int32_t Before = ::Settings->ActiveSystemSettings.UserUILanguageID;
-    Language() {
-      SetLanguageMessageRows(4, rows, 1);
-      ::Settings->ActiveSystemSettings.UserUILanguageID = 4;
-    }
-    ~Language() {
-      ::Settings->ActiveSystemSettings.UserUILanguageID = Before;
-      SetLanguageMessageRows(4, nullptr, 0);
-    }
-  } language;
+  const TranslatedRows language(rows, 1);
   TerrainFake terrain;
   PathHeader* path = BoxPath();
   ASSERT_NE(path, nullptr);

@@ -51,6 +51,17 @@ class CorridorVehiclePathTest : public testing_support::EngineTest {
     return CreateVehiclePath(&corridor_, mode, &p, &request_);
   }
 
+  // A straight road 7 wide east from x 0 to 100 and, from x 50, a turning
+  // road 7 wide running south-east, its offside edge from (50, 0) to
+  // (150, -100).
+  static void AddRoadAndTurn(CorridorBuilder& build) {
+    build.AddStraightRoad(0, 100, {}, 7, 1);
+    const Points edge = {{50, 0, 0}, {150, -100, 0}};
+    cBaseLine* turn = build.AddAlignment(edge, -1, 2);
+    build.AddLine(turn, kCodeOffsideEdge, edge);
+    build.AddLine(turn, kCodeNearsideEdge, OffsetLeft(edge, -7));
+  }
+
   HostInterfaceData host_;
   VehiclePathData request_;
   sPLine centre_;
@@ -78,12 +89,8 @@ TEST_F(CorridorVehiclePathTest, WithinOneBaselineTheStartLanesLinesAreDriven) {
 
 TEST_F(CorridorVehiclePathTest, LanesOfACrossingRoadJoinWhereTheirLinesCross) {
   CorridorBuilder build(&corridor_);
-  build.AddStraightRoad(0, 100, {}, 7, 1);
+  AddRoadAndTurn(build);
   const double r = 1 / std::sqrt(2.0);
-  const Points edge = {{50, 0, 0}, {150, -100, 0}};
-  cBaseLine* turn = build.AddAlignment(edge, -1, 2);
-  build.AddLine(turn, kCodeOffsideEdge, edge);
-  build.AddLine(turn, kCodeNearsideEdge, OffsetLeft(edge, -7));
   ASSERT_EQ(Drive(0, 10, -5), 1);
   // 100 along the turning road and 5 to its right: its second lane.
   ASSERT_EQ(Drive(1, 50 + 100 * r - 5 * r, -100 * r - 5 * r), 1);
@@ -137,12 +144,8 @@ TEST_F(CorridorVehiclePathTest, WithoutAHeaderTheEndPointStepsOneTenth) {
 // the crossing and the turning lane's line all stay.
 TEST_F(CorridorVehiclePathTest, WithoutAHeaderTheJoinedLinesKeepEveryVertex) {
   CorridorBuilder build(&corridor_);
-  build.AddStraightRoad(0, 100, {}, 7, 1);
+  AddRoadAndTurn(build);
   const double r = 1 / std::sqrt(2.0);
-  const Points edge = {{50, 0, 0}, {150, -100, 0}};
-  cBaseLine* turn = build.AddAlignment(edge, -1, 2);
-  build.AddLine(turn, kCodeOffsideEdge, edge);
-  build.AddLine(turn, kCodeNearsideEdge, OffsetLeft(edge, -7));
   ASSERT_EQ(Drive(0, 10, -5), 1);
   const sPoint endPoint{50 + 100 * r - 5 * r, -100 * r - 5 * r, 0};
   ASSERT_TRUE(GeneratePath(&corridor_, &corridor_.EndPath(), &endPoint, &request_));
@@ -166,12 +169,8 @@ TEST_F(CorridorVehiclePathTest, WithoutAHeaderTheJoinedLinesKeepEveryVertex) {
 // of its edge) meets it, then to that line's end.
 TEST_F(CorridorVehiclePathTest, WithoutExtendersTheNearsideLinesJoinWhereTheyCross) {
   CorridorBuilder build(&corridor_);
-  build.AddStraightRoad(0, 100, {}, 7, 1);
+  AddRoadAndTurn(build);
   const double r = 1 / std::sqrt(2.0);
-  const Points edge = {{50, 0, 0}, {150, -100, 0}};
-  cBaseLine* turn = build.AddAlignment(edge, -1, 2);
-  build.AddLine(turn, kCodeOffsideEdge, edge);
-  build.AddLine(turn, kCodeNearsideEdge, OffsetLeft(edge, -7));
   corridor_.Options = kCorridorNoExtenders;
   ASSERT_EQ(Drive(0, 10, -5), 1);
   const sPoint endPoint{50 + 100 * r - 5 * r, -100 * r - 5 * r, 0};

@@ -65,6 +65,38 @@ class StepKinematicsTest : public PathTest {
     return RecalculatePath(path, section, 0, 0, 0, 0);
   }
   TractorSemiTrailer AddTractorAndTrailer() { return AddPlainTractorAndTrailer(library_); }
+
+  // A rigid truck (cut-in point 5 behind its datum, heading pi) steered
+  // tangentially, its path line point on its steered axle `axle` behind the
+  // datum, and a target-point section driven in direction `d` from its first
+  // point; null without the tangential mode.
+  struct OnAxle {
+    PathHeader* Path = nullptr;
+    PathModel* Model = nullptr;
+    PathPoint* Start = nullptr;
+    PathSection* Section = nullptr;
+  };
+  OnAxle TangentialTruck(int32_t d, double axle) {
+    OnAxle t;
+    t.Path = NewPath(library_, AddRigidTruck(library_).Vehicle);
+    t.Model = FirstModel(t.Path);
+    for (PathModelSteering& s : t.Model->Steering) s.SelectedMode = 3;
+    EXPECT_EQ(CalculateModelValues(t.Path, t.Model), 1);
+    CalculatedModelMode* mode = t.Model->Modes[d];
+    EXPECT_TRUE(mode && mode->CalculationMode == 3);
+    if (!mode || mode->CalculationMode != 3) return {};
+    SpineUnitOf(t.Path, 0)->EFSteeredAxleOffset = axle;
+    mode->PathLocationPointLength = axle;
+    mode->PathLocationPointXYAngle = 0;
+    t.Start = FirstPoint(t.Path);
+    EXPECT_EQ(UnitLocationsOf(t.Start)[0].Angle, kPi);
+    EXPECT_EQ(UnitLocationsOf(t.Start)[0].EFCutInPtOffset, 5);
+    t.Start->Location[d] = {-axle, 0, 0};
+    t.Section = CreatePathSection(t.Path, nullptr, nullptr);
+    t.Section->Command = kCommandTargetPoint;
+    t.Section->Direction = d;
+    return t;
+  }
 };
 
 // ---------------------------------------------------------------------------
@@ -501,20 +533,11 @@ TEST_F(StepKinematicsTest, ATangentialStepKeepsTheSteeredAxleOnItsCircle) {
 // 8 behind the unit's point and its cut-in point 5, so d = -3; the target 20
 // ahead of the axle and 10 to the left gives r = (20^2 + 10^2) / (2 * 10) = 25.
 TEST_F(StepKinematicsTest, TangentialSteeringTowardsATargetFromTheSteeredAxle) {
-  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
-  PathModel* model = FirstModel(path);
-  for (PathModelSteering& s : model->Steering) s.SelectedMode = 3;
-  ASSERT_EQ(CalculateModelValues(path, model), 1);
-  CalculatedModelMode& mode = *model->Modes[kForwards];
-  ASSERT_EQ(mode.CalculationMode, 3);
-  SpineUnitOf(path, 0)->EFSteeredAxleOffset = 8;
-  mode.PathLocationPointLength = 8;
-  PathPoint* start = FirstPoint(path);
-  ASSERT_EQ(UnitLocationsOf(start)[0].Angle, kPi);
-  ASSERT_EQ(UnitLocationsOf(start)[0].EFCutInPtOffset, 5);
-  start->Location[kForwards] = {-8, 0, 0};
-  PathSection* section = CreatePathSection(path, nullptr, nullptr);
-  section->Command = kCommandTargetPoint;
+  const OnAxle truck = TangentialTruck(kForwards, 8);
+  ASSERT_NE(truck.Section, nullptr);
+  PathHeader* path = truck.Path;
+  PathPoint* start = truck.Start;
+  PathSection* section = truck.Section;
   section->RequestedPoint = {12, 10, 0};
   EXPECT_EQ(SteerToTargetPoint(path, section, 0, start, nullptr), 1);
   EXPECT_NEAR(section->RequestedSteeringAngle, std::asin(-3.0 / 25), 1e-12);
@@ -531,22 +554,11 @@ TEST_F(StepKinematicsTest, TangentialSteeringTowardsATargetFromTheSteeredAxle) {
 // forwards search may accept the miss: in reverse the search fails, says
 // nothing of a miss and leaves the steering as it was.
 TEST_F(StepKinematicsTest, AReverseTangentialTurnTooTightForTheLockFails) {
-  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
-  PathModel* model = FirstModel(path);
-  for (PathModelSteering& s : model->Steering) s.SelectedMode = 3;
-  ASSERT_EQ(CalculateModelValues(path, model), 1);
-  CalculatedModelMode& mode = *model->Modes[kReverse];
-  ASSERT_EQ(mode.CalculationMode, 3);
-  SpineUnitOf(path, 0)->EFSteeredAxleOffset = 2;
-  mode.PathLocationPointLength = 2;
-  mode.PathLocationPointXYAngle = 0;
-  PathPoint* start = FirstPoint(path);
-  ASSERT_EQ(UnitLocationsOf(start)[0].Angle, kPi);
-  ASSERT_EQ(UnitLocationsOf(start)[0].EFCutInPtOffset, 5);
-  start->Location[kReverse] = {-2, 0, 0};
-  PathSection* section = CreatePathSection(path, nullptr, nullptr);
-  section->Command = kCommandTargetPoint;
-  section->Direction = kReverse;
+  const OnAxle truck = TangentialTruck(kReverse, 2);
+  ASSERT_NE(truck.Section, nullptr);
+  PathHeader* path = truck.Path;
+  PathPoint* start = truck.Start;
+  PathSection* section = truck.Section;
   for (const double side : {1.0, -1.0}) {
     SCOPED_TRACE(side);
     section->RequestedPoint = {-4, 2 * side, 0};
@@ -564,23 +576,12 @@ TEST_F(StepKinematicsTest, AReverseTangentialTurnTooTightForTheLockFails) {
 // the search fails and keeps the steering; with it, the search takes the full
 // lock towards the target's side and says it misses.
 TEST_F(StepKinematicsTest, AForwardsTangentialTurnTooTightForTheLockTakesTheLock) {
-  PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
-  PathModel* model = FirstModel(path);
-  for (PathModelSteering& s : model->Steering) s.SelectedMode = 3;
-  ASSERT_EQ(CalculateModelValues(path, model), 1);
-  CalculatedModelMode& mode = *model->Modes[kForwards];
-  ASSERT_EQ(mode.CalculationMode, 3);
-  SpineUnitOf(path, 0)->EFSteeredAxleOffset = 8;
-  mode.PathLocationPointLength = 8;
-  mode.PathLocationPointXYAngle = 0;
-  PathPoint* start = FirstPoint(path);
-  ASSERT_EQ(UnitLocationsOf(start)[0].Angle, kPi);
-  ASSERT_EQ(UnitLocationsOf(start)[0].EFCutInPtOffset, 5);
-  start->Location[kForwards] = {-8, 0, 0};
-  PathSection* section = CreatePathSection(path, nullptr, nullptr);
-  section->Command = kCommandTargetPoint;
-  section->Direction = kForwards;
-  const double lock = RestrictRequestedSteeringAngle(path, model, section, 0, kForwards, 0, 1, 1.0);
+  const OnAxle truck = TangentialTruck(kForwards, 8);
+  ASSERT_NE(truck.Section, nullptr);
+  PathHeader* path = truck.Path;
+  PathPoint* start = truck.Start;
+  PathSection* section = truck.Section;
+  const double lock = RestrictRequestedSteeringAngle(path, truck.Model, section, 0, kForwards, 0, 1, 1.0);
   for (const double side : {1.0, -1.0}) {
     SCOPED_TRACE(side);
     section->RequestedPoint = {-6, 2 * side, 0};

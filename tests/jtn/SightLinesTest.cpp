@@ -124,6 +124,19 @@ class SightLinesTest : public CalculatedRoundaboutTest {
     return s;
   }
 
+  // A backward circulatory view (type 5) round the ring: the object placed
+  // by method 20 on the circle the lateral method gives, the subject 15 m
+  // back, a fixed 20 m between them.
+  DesignStandard_Visibility* BackwardRingView(int32_t lateral) {
+    DesignStandard_Visibility* s = Standard(5, u"Backward");
+    s->Object.PositionMethod = 20;
+    s->Object.LateralMethod = lateral;
+    s->Subject.LongitudalOffset = 15000000;
+    s->DistanceMethod = 0;
+    s->FixedDistance = 20000000;
+    return s;
+  }
+
   // A record of the arm for the standard, ready to calculate.
   CorvaldVisibility* Record(DesignStandard_Visibility* s, int32_t armId = kEast) {
     return FindOrCreateJunctionVisibility(junction_.get(), armId ? ArmById(armId) : nullptr, s, true, true);
@@ -1731,7 +1744,6 @@ TEST_F(SightLinesTest, AVehiclePathRequestStartsWithTheJunctionRoutesBendWindow)
   EXPECT_EQ(request.Corridor.Slices, nullptr);
 }
 
-
 // Backward circulatory visibility (type 5) whose object circle is the outer
 // edge itself (27 m: the outermost lane's edge, lateral methods 1 and 2):
 // the view from the subject to the object's tangent point only touches the
@@ -1744,12 +1756,7 @@ TEST_F(SightLinesTest, ABackwardRingViewThatTouchesTheOuterEdgeTurnsBackFromWher
   const sPoint& c = junction_->Location;
   for (int32_t lateral : {1, 2}) {
     SCOPED_TRACE(lateral);
-    DesignStandard_Visibility* s = Standard(5, u"Backward");
-    s->Object.PositionMethod = 20;
-    s->Object.LateralMethod = lateral;
-    s->Subject.LongitudalOffset = 15000000;
-    s->DistanceMethod = 0;
-    s->FixedDistance = 20000000;
+    DesignStandard_Visibility* s = BackwardRingView(lateral);
     CorvaldVisibility* record = Record(s, kNorth);
     ASSERT_TRUE(Run(record, s, kNorth)) << record->FailureMessage;
     const sPoint& subject = record->Subject.Point;
@@ -1760,8 +1767,6 @@ TEST_F(SightLinesTest, ABackwardRingViewThatTouchesTheOuterEdgeTurnsBackFromWher
     s->Flags = 0;
   }
 }
-
-
 
 // The same backward view (type 5) misses the island: its island point is
 // the subject's tangent point on the island circle on the driving side's
@@ -1778,13 +1783,8 @@ TEST_F(SightLinesTest, ABackwardRingViewMissingTheIslandLooksAtItsTangentPointAn
   const double r = AsRoundabout(junction_.get())->CentreIslandDiameter / 2;
   for (int32_t symbol : {1, 2, 3}) {
     SCOPED_TRACE(symbol);
-    DesignStandard_Visibility* s = Standard(5, u"Backward");
-    s->Object.PositionMethod = 20;
-    s->Object.LateralMethod = 1;
+    DesignStandard_Visibility* s = BackwardRingView(1);
     s->Object.Symbol = symbol;
-    s->Subject.LongitudalOffset = 15000000;
-    s->DistanceMethod = 0;
-    s->FixedDistance = 20000000;
     CorvaldVisibility* record = Record(s, kNorth);
     ASSERT_TRUE(Run(record, s, kNorth)) << record->FailureMessage;
     const sPoint& subject = record->Subject.Point;
