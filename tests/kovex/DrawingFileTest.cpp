@@ -576,16 +576,27 @@ TEST_F(DrawingFileTest, CodePagesByVersion) {
     return "  0\r\nTEXT\r\n  5\r\nB0\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbText\r\n 10\r\n0\r\n 20\r\n0\r\n"
            " 30\r\n0\r\n 40\r\n1\r\n  1\r\n" + value + "\r\n100\r\nAcDbText\r\n";
   };
+  // Header variables of its own may come before the version; the version
+  // still counts while it is among the file's first 4096 groups.
+  auto after = [](std::string file, int32_t groups) {
+    std::string before;
+    if (groups % 2 == 1) before = "  9\r\n$BEFOREPOINT\r\n 10\r\n0\r\n 20\r\n0\r\n";
+    for (int32_t i = 0; i < (groups - 3 * (groups % 2)) / 2; ++i)
+      before += "  9\r\n$BEFORE" + std::to_string(i) + "\r\n 70\r\n0\r\n";
+    file.insert(file.find("  9\r\n$ACADVER"), before);
+    return file;
+  };
   struct Case {
     const char* version;
     std::string bytes;
-  } cases[] = {{"AC1021", utf8}, {"AC1024", utf8}, {"AC1015", ansi}};
+    int32_t groupsBefore;  // between the section's name and the version (4093: the version is the 4096th group)
+  } cases[] = {{"AC1021", utf8, 0}, {"AC1024", utf8, 0}, {"AC1015", ansi, 0}, {"AC1021", utf8, 4093}};
   for (const Case& c : cases) {
-    WriteText(dir_.path() / "text.dxf", DxfWithEntities(text(c.bytes), c.version));
+    WriteText(dir_.path() / "text.dxf", after(DxfWithEntities(text(c.bytes), c.version), c.groupsBefore));
     auto drawing = Read("text.dxf");
     KvDbText* read = nullptr;
     ASSERT_EQ(kvdbOpenObject(read, KvDbObjectId{drawing->serial(), 0xB0}, Kv::kForRead), Kv::eOk) << c.version;
-    EXPECT_EQ(read->textString(), u"Stra\u00DFe") << c.version;
+    EXPECT_EQ(read->textString(), u"Stra\u00DFe") << c.version << " after " << c.groupsBefore;
     read->close();
   }
 }
