@@ -539,6 +539,55 @@ TEST_F(DrawingFileTest, AHatchLoopsVerticesCarryBulgesOnlyWhenItsFlagSaysSo) {
   }
 }
 
+// A viewport record's view direction is filed under 16, 26, 36 and its
+// target under 17, 27, 37: a file that gives them so reads as it says, and a
+// save writes them there again.
+TEST_F(DrawingFileTest, TheActiveViewportsDirectionAndTargetUseTheirOwnGroups) {
+  const std::string vport =
+      "  0\r\nSECTION\r\n  2\r\nTABLES\r\n  0\r\nTABLE\r\n  2\r\nVPORT\r\n 70\r\n1\r\n"
+      "  0\r\nVPORT\r\n  2\r\n*ACTIVE\r\n 70\r\n0\r\n 12\r\n3\r\n 22\r\n4\r\n"
+      " 16\r\n1\r\n 26\r\n-1\r\n 36\r\n1\r\n 17\r\n5\r\n 27\r\n6\r\n 37\r\n7\r\n 40\r\n10\r\n 41\r\n1.5\r\n"
+      "  0\r\nENDTAB\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+  WriteText(dir_.path() / "vport.dxf", vport);
+  auto drawing = Read("vport.dxf");
+  auto active = [](KvDbDatabase& database, KvGeVector3d* direction, KvGePoint3d* target) {
+    KvDbViewportTable* table = nullptr;
+    ASSERT_EQ(database.getViewportTable(table, Kv::kForRead), Kv::eOk);
+    KvDbSymbolTableRecord* record = nullptr;
+    ASSERT_EQ(table->getAt(u"*Active", record, Kv::kForRead), Kv::eOk);
+    table->close();
+    *direction = KvDbViewportTableRecord::cast(record)->viewDirection();
+    *target = KvDbViewportTableRecord::cast(record)->target();
+    record->close();
+  };
+  KvGeVector3d direction;
+  KvGePoint3d target;
+  active(*drawing, &direction, &target);
+  EXPECT_EQ(direction, (KvGeVector3d{1, -1, 1}));
+  EXPECT_EQ(target, (KvGePoint3d{5, 6, 7}));
+  ASSERT_EQ(drawing->saveAs(PathOf(dir_, "vport-again.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  const std::string saved = ReadText(dir_.path() / "vport-again.dxf");
+  EXPECT_NE(saved.find(" 16\r\n1\r\n 26\r\n-1\r\n 36\r\n1\r\n 17\r\n5\r\n 27\r\n6\r\n 37\r\n7\r\n"), std::string::npos);
+}
+
+// An associative hatch names the entities its loops follow by soft
+// references (as their DXF group 330 says). The file was saved by the host
+// from a DXF drawing of a line (handle B0) and a solid hatch (C1), both on
+// layer 0, whose one loop (0,0) (4,0) (4,3) follows the line; drawings
+// saved so must keep reading with the hatch's source.
+TEST_F(DrawingFileTest, AKvxdDrawingKeepsTheSourceOfAnAssociativeHatchsLoop) {
+  KvDbDatabase drawing(false);
+  ASSERT_EQ(drawing.readDwgFile(U16(KOVEX_TEST_DATA "/associative-hatch.kvxd")), Kv::eOk)
+      << platform::Utf16ToUtf8(drawing.lastFileError());
+  KvDbHatch* hatch = nullptr;
+  ASSERT_EQ(kvdbOpenObject(hatch, KvDbObjectId{drawing.serial(), 0xC1}, Kv::kForRead), Kv::eOk);
+  EXPECT_TRUE(hatch->associative());
+  ASSERT_EQ(hatch->numLoops(), 1);
+  EXPECT_EQ(hatch->loops()[0].sources, (std::vector<KvDbObjectId>{KvDbObjectId{drawing.serial(), 0xB0}}));
+  EXPECT_EQ(hatch->loops()[0].vertices.size(), 3u);
+  hatch->close();
+}
+
 TEST_F(DrawingFileTest, TextsOutsideAsciiRoundTripExactly) {
   const std::u16string texts[] = {u"Stra\u00DFe \u00B0 \u20AC", u"\u4E2D\U0001F600", u"a\\U+0041b", u"tab\there",
                                   u"\\", u" leading and trailing "};
