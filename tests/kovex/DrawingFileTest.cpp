@@ -556,6 +556,7 @@ TEST_F(DrawingFileTest, TheActiveViewportsDirectionAndTargetUseTheirOwnGroups) {
     KvDbSymbolTableRecord* record = nullptr;
     ASSERT_EQ(table->getAt(u"*Active", record, Kv::kForRead), Kv::eOk);
     table->close();
+    ASSERT_NE(KvDbViewportTableRecord::cast(record), nullptr);
     *direction = KvDbViewportTableRecord::cast(record)->viewDirection();
     *target = KvDbViewportTableRecord::cast(record)->target();
     record->close();
