@@ -539,6 +539,56 @@ TEST_F(DrawingFileTest, AHatchLoopsVerticesCarryBulgesOnlyWhenItsFlagSaysSo) {
   }
 }
 
+// A viewport record's view direction is filed under 16, 26, 36 and its
+// target under 17, 27, 37: a file that gives them so reads as it says, and a
+// save writes them there again.
+TEST_F(DrawingFileTest, TheActiveViewportsDirectionAndTargetUseTheirOwnGroups) {
+  const std::string vport =
+      "  0\r\nSECTION\r\n  2\r\nTABLES\r\n  0\r\nTABLE\r\n  2\r\nVPORT\r\n 70\r\n1\r\n"
+      "  0\r\nVPORT\r\n  2\r\n*ACTIVE\r\n 70\r\n0\r\n 12\r\n3\r\n 22\r\n4\r\n"
+      " 16\r\n1\r\n 26\r\n-1\r\n 36\r\n1\r\n 17\r\n5\r\n 27\r\n6\r\n 37\r\n7\r\n 40\r\n10\r\n 41\r\n1.5\r\n"
+      "  0\r\nENDTAB\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+  WriteText(dir_.path() / "vport.dxf", vport);
+  auto drawing = Read("vport.dxf");
+  auto active = [](KvDbDatabase& database, KvGeVector3d* direction, KvGePoint3d* target) {
+    KvDbViewportTable* table = nullptr;
+    ASSERT_EQ(database.getViewportTable(table, Kv::kForRead), Kv::eOk);
+    KvDbSymbolTableRecord* record = nullptr;
+    ASSERT_EQ(table->getAt(u"*Active", record, Kv::kForRead), Kv::eOk);
+    table->close();
+    ASSERT_NE(KvDbViewportTableRecord::cast(record), nullptr);
+    *direction = KvDbViewportTableRecord::cast(record)->viewDirection();
+    *target = KvDbViewportTableRecord::cast(record)->target();
+    record->close();
+  };
+  KvGeVector3d direction;
+  KvGePoint3d target;
+  active(*drawing, &direction, &target);
+  EXPECT_EQ(direction, (KvGeVector3d{1, -1, 1}));
+  EXPECT_EQ(target, (KvGePoint3d{5, 6, 7}));
+  ASSERT_EQ(drawing->saveAs(PathOf(dir_, "vport-again.dxf"), KvDbSaveFormat::kDxf), Kv::eOk);
+  const std::string saved = ReadText(dir_.path() / "vport-again.dxf");
+  EXPECT_NE(saved.find(" 16\r\n1\r\n 26\r\n-1\r\n 36\r\n1\r\n 17\r\n5\r\n 27\r\n6\r\n 37\r\n7\r\n"), std::string::npos);
+}
+
+// An associative hatch names the entities its loops follow by soft
+// references (as their DXF group 330 says). The file was saved by the host
+// from a DXF drawing of a line (handle B0) and a solid hatch (C1), both on
+// layer 0, whose one loop (0,0) (4,0) (4,3) follows the line; drawings
+// saved so must keep reading with the hatch's source.
+TEST_F(DrawingFileTest, AKvxdDrawingKeepsTheSourceOfAnAssociativeHatchsLoop) {
+  KvDbDatabase drawing(false);
+  ASSERT_EQ(drawing.readDwgFile(U16(KOVEX_TEST_DATA "/associative-hatch.kvxd")), Kv::eOk)
+      << platform::Utf16ToUtf8(drawing.lastFileError());
+  KvDbHatch* hatch = nullptr;
+  ASSERT_EQ(kvdbOpenObject(hatch, KvDbObjectId{drawing.serial(), 0xC1}, Kv::kForRead), Kv::eOk);
+  EXPECT_TRUE(hatch->associative());
+  ASSERT_EQ(hatch->numLoops(), 1);
+  EXPECT_EQ(hatch->loops()[0].sources, (std::vector<KvDbObjectId>{KvDbObjectId{drawing.serial(), 0xB0}}));
+  EXPECT_EQ(hatch->loops()[0].vertices.size(), 3u);
+  hatch->close();
+}
+
 TEST_F(DrawingFileTest, TextsOutsideAsciiRoundTripExactly) {
   const std::u16string texts[] = {u"Stra\u00DFe \u00B0 \u20AC", u"\u4E2D\U0001F600", u"a\\U+0041b", u"tab\there",
                                   u"\\", u" leading and trailing "};
@@ -576,16 +626,27 @@ TEST_F(DrawingFileTest, CodePagesByVersion) {
     return "  0\r\nTEXT\r\n  5\r\nB0\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbText\r\n 10\r\n0\r\n 20\r\n0\r\n"
            " 30\r\n0\r\n 40\r\n1\r\n  1\r\n" + value + "\r\n100\r\nAcDbText\r\n";
   };
+  // Header variables of its own may come before the version; the version
+  // still counts while it is among the file's first 4096 groups.
+  auto after = [](std::string file, int32_t groups) {
+    std::string before;
+    if (groups % 2 == 1) before = "  9\r\n$BEFOREPOINT\r\n 10\r\n0\r\n 20\r\n0\r\n";
+    for (int32_t i = 0; i < (groups - 3 * (groups % 2)) / 2; ++i)
+      before += "  9\r\n$BEFORE" + std::to_string(i) + "\r\n 70\r\n0\r\n";
+    file.insert(file.find("  9\r\n$ACADVER"), before);
+    return file;
+  };
   struct Case {
     const char* version;
     std::string bytes;
-  } cases[] = {{"AC1021", utf8}, {"AC1024", utf8}, {"AC1015", ansi}};
+    int32_t groupsBefore;  // between the section's name and the version (4093: the version is the 4096th group)
+  } cases[] = {{"AC1021", utf8, 0}, {"AC1024", utf8, 0}, {"AC1015", ansi, 0}, {"AC1021", utf8, 4093}};
   for (const Case& c : cases) {
-    WriteText(dir_.path() / "text.dxf", DxfWithEntities(text(c.bytes), c.version));
+    WriteText(dir_.path() / "text.dxf", after(DxfWithEntities(text(c.bytes), c.version), c.groupsBefore));
     auto drawing = Read("text.dxf");
     KvDbText* read = nullptr;
     ASSERT_EQ(kvdbOpenObject(read, KvDbObjectId{drawing->serial(), 0xB0}, Kv::kForRead), Kv::eOk) << c.version;
-    EXPECT_EQ(read->textString(), u"Stra\u00DFe") << c.version;
+    EXPECT_EQ(read->textString(), u"Stra\u00DFe") << c.version << " after " << c.groupsBefore;
     read->close();
   }
 }
