@@ -67,6 +67,9 @@ TEST(BulgeArcsTest, ZeroBulgeOrZeroChordHasNoCircle) {
   EXPECT_FALSE(BulgeArcCentre(&origin, &two, 0.0, &c));
   EXPECT_FALSE(BulgeArcMidPoint(&two, &two, 0.5, &c, &r, &c));
   EXPECT_FALSE(BulgeArcExtents(&origin, &two, 0.0, &lo, &hi));
+  // No arc to walk along: no point, and the output is left alone.
+  EXPECT_FALSE(PointOnBulgeArcAtArcDistance(&origin, &two, 0.0, 1.0, &c));
+  EXPECT_FALSE(PointOnBulgeArcAtArcDistance(&two, &two, 1.0, 1.0, &c));
   EXPECT_TRUE(Near(c, P(7, 7, 7)));
   EXPECT_EQ(r, 7);
   EXPECT_EQ(BulgeArcLength(&origin, &two, 0.0), 2.0);

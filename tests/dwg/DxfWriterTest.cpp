@@ -500,6 +500,23 @@ TEST_F(DxfWriterTest, InsertsOfNothingAndUnusedBlocksAreLeftOut) {
   EXPECT_EQ(EntryNames(groups, "BLOCK_RECORD"), (std::vector<std::string>{"*MODEL_SPACE", "*PAPER_SPACE", "Used"}));
 }
 
+// The two spaces always have their entries; a used block that carries one of
+// their names gets no second entry and is not counted again.
+TEST_F(DxfWriterTest, ABlockNamedAfterASpaceHasNoSecondBlockRecord) {
+  for (const char16_t* name : {u"*MODEL_SPACE", u"*PAPER_SPACE"}) {
+    DwgEntityBlock* space = NewBlock(name);
+    NewCircle(space, P(0, 0), 1);
+    NewInsert(world_, space);
+  }
+  NewInsert(world_, NewBlock(u"Post"));
+  const std::vector<Group> groups = Groups(WriteAt(1));
+  EXPECT_EQ(EntryNames(groups, "BLOCK_RECORD"), (std::vector<std::string>{"*MODEL_SPACE", "*PAPER_SPACE", "Post"}));
+  std::vector<std::string> counts;
+  for (const auto& table : Records(groups, "TABLE"))
+    if (Values(table, 2) == std::vector<std::string>{"BLOCK_RECORD"}) counts = Values(table, 70);
+  EXPECT_EQ(counts, std::vector<std::string>{"     3"});
+}
+
 // The test kind writes its object as two primitives; one of them comes out
 // without a layer and is left out.
 int32_t DrawTwoPrimitives(void* writerContext, void* owner, void* wrapper, EmitFn primitive) {

@@ -569,6 +569,14 @@ TEST(PlineMeasuresTest, ClosestPointBetweenTwoVertices) {
   ASSERT_EQ(c.result, 1);
   EXPECT_EQ(c.vertex, p.At(1));
   EXPECT_EQ(c.distance, 5);
+  // A foot on a climbing segment is the segment's own point there: its level
+  // lies on the segment, 4 of 10 along from 2 up to 12.
+  Poly ramp({{0, 0, 0}, {10, 0, 0}});
+  ramp.At(0)->z = 2;
+  ramp.At(1)->z = 12;
+  c = BetweenVertices(ramp.FirstVertex, nullptr, P(4, 3));
+  EXPECT_TRUE(Near(c.point, P(4, 0, 6)));
+  EXPECT_EQ(c.distance, 3);
   // The closing segment is never examined.
   Poly square({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true);
   c = BetweenVertices(square.FirstVertex, nullptr, P(-1, 5));
