@@ -35,6 +35,7 @@ struct Primitive {
   double TextWidth;
   double TextHeight;
   double TextAngle;
+  int32_t Closed;
 };
 
 // Keeps every primitive with its item code, element and layer; can abort at
@@ -73,7 +74,7 @@ class RowSink {
     }
     Primitive p{c->ElementTag, c->CurrentAttributes ? c->CurrentAttributes->AttribType : 0, c->PrimitiveKind, {}, {},
                 {}, c->CircleCentre, c->CircleRadius, c->TextPosition, c->TextAlignPoint, c->TextWidth,
-                c->TextHeight, c->TextAngle};
+                c->TextHeight, c->TextAngle, c->Closed};
     if (c->PrimitiveKind == kPrimitivePolyline)
       for (const sPLineVertex* v = sPLine::GetFirstVertex(c->PolyLine); v; v = v->Next) p.Points.push_back(v->Point);
     if (c->PrimitiveKind == kPrimitiveText && c->TextString) p.Text = c->TextString;
@@ -149,6 +150,7 @@ TEST_F(RowDrawingTest, ElementsAreDrawnInTheirOrder) {
   ASSERT_EQ(line.size(), 1u);
   ASSERT_EQ(line[0].Points.size(), 2u);
   ExpectPoint(line[0].Points[1], 30000000, 0);
+  EXPECT_EQ(line[0].Closed, 0);  // an open polyline
 }
 
 TEST_F(RowDrawingTest, TheDefaultMarkingDrawsHairpinsBaselinesAndTBarsWithTheGlobalSet) {
@@ -287,18 +289,30 @@ TEST_F(RowDrawingTest, BayNumbersFollowTheirFlagsSizeAndPlace) {
   EXPECT_EQ(numbers(), (std::vector<std::u16string>{u"2", u"12", u"13", u"24"}));
   BaysOf(row, 0)[0]->Number = 1;
 
-  // "12": 0.6 m high, as wide, centred 0.3 m back from its entrance.
-  standard_->BayNumberFlags = 0x18;
-  const auto texts = Draw(row).Of(kParkingItemBayNumber);
-  ASSERT_EQ(texts.size(), 4u);
-  const Primitive& twelve = texts[1];
-  EXPECT_NEAR(twelve.TextWidth, 600000, 1e-6);
-  EXPECT_NEAR(twelve.TextHeight, 600000, 1e-6);
-  const ParkingBayDetails* bay = BaysOf(row, 0)[11];
-  const double entranceX = (bay->SideLines[0].Point.x + bay->SideLines[1].Point.x) / 2;
-  const sPoint centre{(twelve.TextPosition.x + twelve.TextAlign.x) / 2, (twelve.TextPosition.y + twelve.TextAlign.y) / 2,
-                      0};
-  ExpectPoint(centre, entranceX, 4800000 - 300000);
+  // "12": 0.6 m high, as wide, centred 0.3 m back from its entrance; with
+  // 0x80 half-way from its first back point to its second entrance point,
+  // the middle of the square bay. The bay's back lies on the row line, its
+  // entrance 4.8 m out.
+  struct Place {
+    const char* name;
+    int32_t flags;
+    double y;
+  };
+  for (const Place& place :
+       {Place{"entrance", 0x18, 4800000 - 300000}, Place{"first back to second entrance", 0x98, 2400000}}) {
+    SCOPED_TRACE(place.name);
+    standard_->BayNumberFlags = place.flags;
+    const auto texts = Draw(row).Of(kParkingItemBayNumber);
+    ASSERT_EQ(texts.size(), 4u);
+    const Primitive& twelve = texts[1];
+    EXPECT_NEAR(twelve.TextWidth, 600000, 1e-6);
+    EXPECT_NEAR(twelve.TextHeight, 600000, 1e-6);
+    const ParkingBayDetails* bay = BaysOf(row, 0)[11];
+    const double entranceX = (bay->SideLines[0].Point.x + bay->SideLines[1].Point.x) / 2;
+    const sPoint centre{(twelve.TextPosition.x + twelve.TextAlign.x) / 2,
+                        (twelve.TextPosition.y + twelve.TextAlign.y) / 2, 0};
+    ExpectPoint(centre, entranceX, place.y);
+  }
 }
 
 // A bay number turns to its bay: from the bay depth direction h (the
