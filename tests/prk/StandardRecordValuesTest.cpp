@@ -151,6 +151,20 @@ TEST_F(StandardRecordValuesTest, OnlyTheFirstRecordOfAKindBecomesItsDefault) {
   ParkingLayoutStandardSafetyZone* third = NewParkingLayoutStandardSafetyZone(s, nullptr);
   ASSERT_NE(third, nullptr);
   EXPECT_EQ(s->DefaultSafetyZone, nullptr);
+  // A bay type made while a kind has no default points to no record of that
+  // kind, and its id field names none (0).
+  ParkingLayoutStandardBaySymbol* symbol = s->DefaultBaySymbol;
+  DropParkingLayoutStandardBaySymbol(&symbol);
+  ASSERT_EQ(s->DefaultBaySymbol, nullptr);
+  ParkingLayoutStandardBayType* bayType = NewParkingLayoutStandardBayType(s, nullptr);
+  ASSERT_NE(bayType, nullptr);
+  EXPECT_EQ(bayType->SafetyZone, nullptr);
+  EXPECT_EQ(bayType->SafetyZoneID, 0);
+  EXPECT_EQ(bayType->BaySymbol, nullptr);
+  EXPECT_EQ(bayType->SymbolID, 0);
+  ASSERT_NE(s->DefaultBayMarking, nullptr);
+  EXPECT_EQ(bayType->BayMarking, s->DefaultBayMarking);
+  EXPECT_EQ(bayType->BayMarkingID, s->DefaultBayMarking->ID);
   // A bay size has no default; a vehicle class in an emptied list is the
   // first of its kind again.
   ParkingLayoutStandardVehicleClass* vehicle = s->DefaultVehicleClass;
