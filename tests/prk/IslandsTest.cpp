@@ -75,6 +75,17 @@ TEST_F(IslandsTest, OnlyAVertexWithItsOwnIslandFlagGetsAHatchedIsland) {
   }
 }
 
+// Both builders answer 1 whatever they are given: a missing row or a row
+// without vertices simply gets no polygon.
+TEST_F(IslandsTest, ThePolygonBuildersAnswerOneWithoutARowOrVertices) {
+  ParkingRowDetails* empty = Row({});
+  for (ParkingRowDetails* row : {static_cast<ParkingRowDetails*>(nullptr), empty}) {
+    EXPECT_EQ(BuildParkingRowIslands(row), 1) << (row ? "empty row" : "no row");
+    EXPECT_EQ(BuildBaySafetyZonePolygons(row), 1) << (row ? "empty row" : "no row");
+  }
+  EXPECT_EQ(empty->Polygons.Head, nullptr);
+}
+
 TEST_F(IslandsTest, ABendIslandRunsOnAcrossASegmentWithoutBays) {
   // 30 m east, 2 m south (too short for a bay), 30 m east; an island only at
   // the first bend.
