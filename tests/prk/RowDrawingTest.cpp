@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DoFuncData.h"
@@ -529,6 +531,59 @@ TEST_F(RowDrawingTest, EveryBuiltInSymbolOutlineClosesOnItsFirstPoint) {
       EXPECT_NEAR(Distance2D(&p.Points.front(), &p.Points.back()), 0, 1e-6);
     }
     EXPECT_EQ(outlines, c.outlines);
+  }
+}
+
+// The hatches a drawing asks for: angle and spacing of each.
+std::vector<std::pair<double, double>>& Hatches() {
+  static std::vector<std::pair<double, double>> hatches;
+  return hatches;
+}
+int32_t RecordHatch(DoFuncData*, double angle, double spacing, double) {
+  Hatches().emplace_back(angle, spacing);
+  return 1;
+}
+
+// A polygon is hatched (0x2) at its base angle turned by its hatch angle and
+// cross-hatched (0x4, only with 0x2 and a cross-hatch angle of its own) at the
+// base angle turned by its cross-hatch angle, both at its gap: here 0.5 rad,
+// 30 and -60 degrees, 0.25 m.
+TEST_F(RowDrawingTest, APolygonIsHatchedAtItsBaseAngleTurnedByItsOwnAngles) {
+  StoreSlot<slot::HatchDataLine>(Settings, RecordHatch);
+  ParkingRowDetails* row = ExampleRow();
+  ParkingPolygonDetails* polygon = CreateParkingPolygonDetails(row);
+  for (const sPoint& p : {sPoint{0, 0, 0}, sPoint{1000000, 0, 0}, sPoint{1000000, 1000000, 0}, sPoint{0, 1000000, 0},
+                          sPoint{0, 0, 0}})
+    CreateParkingPolygonVertex(polygon)->Point = p;
+  polygon->HatchBaseAngle = 0.5;
+  polygon->HatchAngle = 30000;
+  polygon->HatchGap = 250000;
+  const double along = 0.5 + std::numbers::pi / 6;
+  const double across = 0.5 - std::numbers::pi / 3;
+  struct Case {
+    const char* name;
+    int32_t flags;
+    int32_t crossAngle;
+    std::vector<double> angles;
+  };
+  const Case cases[] = {
+      {"no hatch", 0x0, -60000, {}},
+      {"cross hatch alone", 0x4, -60000, {}},
+      {"hatch", 0x2, -60000, {along}},
+      {"hatch and cross hatch", 0x6, -60000, {along, across}},
+      {"a cross hatch at the same angle", 0x6, 30000, {along}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    polygon->Flags = c.flags;
+    polygon->CrossHatchAngle = c.crossAngle;
+    Hatches().clear();
+    EXPECT_EQ(Draw(row).Of(kParkingItemPolygon).size(), 1u);
+    ASSERT_EQ(Hatches().size(), c.angles.size());
+    for (size_t i = 0; i < c.angles.size(); ++i) {
+      EXPECT_NEAR(Hatches()[i].first, c.angles[i], 1e-12) << i;
+      EXPECT_NEAR(Hatches()[i].second, 250000, 1e-9) << i;
+    }
   }
 }
 
