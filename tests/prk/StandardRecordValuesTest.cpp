@@ -190,6 +190,9 @@ TEST_F(StandardRecordValuesTest, TheEditorsCopyServicesCopyTheirValuesOnly) {
   zoneFrom->SafetyZoneCrossHatchAngle = 18;
   zoneFrom->Flags = 0x3;
   zoneFrom->SafetyZoneAttribs.Attributes.RGB = GetRGBColour(6);
+  zoneFrom->SafetyZoneAttribs.Attributes.LayerNumber = 7;
+  zoneTo->SafetyZoneAttribs.Attributes.LayerNumber = 4;
+  ASSERT_NE(Settings->HostProductCode, 5);
   ASSERT_EQ(CopyParkingLayoutStandardSafetyZone(settings_, zoneFrom, zoneTo), 1);
   EXPECT_EQ(Text(zoneTo->Name), u"Wide");
   EXPECT_NE(zoneTo->Name, zoneFrom->Name);  // a text of its own
@@ -201,6 +204,14 @@ TEST_F(StandardRecordValuesTest, TheEditorsCopyServicesCopyTheirValuesOnly) {
   EXPECT_EQ(zoneTo->Flags, 0x3);
   EXPECT_EQ(zoneTo->SafetyZoneAttribs.Attributes.RGB, GetRGBColour(6));
   EXPECT_NE(zoneTo->ID, zoneFrom->ID);
+  // The layer number goes with the set only under host product 5; under any
+  // other host it is cleared.
+  EXPECT_EQ(zoneTo->SafetyZoneAttribs.Attributes.LayerNumber, 0);
+  const int32_t product = Settings->HostProductCode;
+  Settings->HostProductCode = 5;
+  ASSERT_EQ(CopyParkingLayoutStandardSafetyZone(settings_, zoneFrom, zoneTo), 1);
+  EXPECT_EQ(zoneTo->SafetyZoneAttribs.Attributes.LayerNumber, 7);
+  Settings->HostProductCode = product;
 
   auto* markingFrom = NewParkingLayoutStandardBayMarking(s, nullptr);
   auto* markingTo = NewParkingLayoutStandardBayMarking(s, nullptr);
