@@ -271,6 +271,44 @@ TEST_F(RowCommandsTest, OtherSubCommandsGoStraightOnAndACancelledChoiceCancels) 
   EXPECT_EQ(RowCount(), 0);
 }
 
+// A row cut across its arc keeps the bulge of what is left of the arc. The
+// half circle from (0,0) to (40,0) about (20,0) turns counter-clockwise
+// through (20,-20); cut there, either half is a quarter circle, bulge
+// tan(22.5 degrees). A crossing point 0.5e-6 off the circle still counts as
+// on it (the tolerance is 1e-6). The new end's curb angles lie along the
+// edge, here square to the row, and are locked.
+TEST_F(RowCommandsTest, ACutArcKeepsTheBulgeOfWhatIsLeftOfIt) {
+  struct Case {
+    const char* name;
+    bool keepStart;
+    double off;  // of the crossing, outwards from the circle
+  };
+  const Case cases[] = {
+      {"keeping the start", true, 0},
+      {"keeping the end", false, 0},
+      {"keeping the start, the crossing just off the circle", true, 0.5e-6},
+      {"keeping the end, the crossing just off the circle", false, 0.5e-6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParkingRowDetails* row = Row({{0, 0, 0}, {40, 0, 0}});
+    VertexOf(row, 0)->Bulge = 1;
+    const sPoint crossing{20, -20 - c.off, 0};
+    ASSERT_EQ(TrimRowAtCrossing(row, 0, c.keepStart, crossing, kHalfPi), 1);
+    const std::vector<ParkingVertexDetails*> vertices = Records<ParkingVertexDetails>(row->Vertices);
+    ASSERT_EQ(vertices.size(), 2u);
+    EXPECT_NEAR(vertices[0]->Bulge, std::tan(kPi / 8), 1e-6);
+    const sPoint& moved = vertices[c.keepStart ? 1 : 0]->Point;
+    EXPECT_EQ(moved.x, crossing.x);
+    EXPECT_EQ(moved.y, crossing.y);
+    const ParkingSideDetails* sides = row->Sides;
+    EXPECT_EQ(c.keepStart ? sides[0].EndCurbAngle : sides[0].StartCurbAngle, 90000);
+    EXPECT_EQ(c.keepStart ? sides[1].EndCurbAngle : sides[1].StartCurbAngle, 90000);
+    EXPECT_EQ(c.keepStart ? row->EndCurbAnglesLocked : row->StartCurbAnglesLocked, 1);
+    DropParkingRow(&row);
+  }
+}
+
 TEST_F(RowCommandsTest, ARoadAcrossARowLeavesTwoRowsEndingAtItsEdges) {
   struct Case {
     int32_t placement;
