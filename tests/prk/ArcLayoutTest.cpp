@@ -154,8 +154,18 @@ TEST_F(ArcLayoutTest, AngledBaysComeOutSquareInAlignedRowsAndForWholeTurns) {
     int32_t angle;
     int32_t interlock;
     bool bothSides;
+    double sine;  // |sin| of a side line's angle to the radius: 0 square, sin 45 degrees leaning
   };
-  for (const Case& c : {Case{"45 aligned", 45000, 1, true}, Case{"0", 0, 0, false}, Case{"360", 360000, 0, false}}) {
+  const double leaning = std::sqrt(0.5);
+  const Case cases[] = {
+      {"45 aligned", 45000, 1, true, 0},
+      {"0", 0, 0, false, 0},
+      {"360", 360000, 0, false, 0},
+      // The aligned mode with one side enabled has nothing to line up with:
+      // the bays keep their lean.
+      {"45 aligned mode, one side", 45000, 1, false, leaning},
+  };
+  for (const Case& c : cases) {
     ParkingRowDetails* row = Row({{0, 0, 0}, {2 * kRadius, 0, 0}}, c.bothSides);
     VertexOf(row, 0)->Bulge = 1;
     row->BayInterlockMode = c.interlock;
@@ -167,7 +177,7 @@ TEST_F(ArcLayoutTest, AngledBaysComeOutSquareInAlignedRowsAndForWholeTurns) {
     for (const ParkingBayDetails* bay : bays) {
       const ParkingBaySideLine& line = bay->SideLines[1];
       const double radial = std::atan2(line.Point.y - kCentre.y, line.Point.x - kCentre.x);
-      EXPECT_NEAR(std::fabs(std::sin(line.Angle - radial)), 0, 1e-6) << c.name;
+      EXPECT_NEAR(std::fabs(std::sin(line.Angle - radial)), c.sine, 1e-6) << c.name;
     }
     DropParkingRow(&row);
   }

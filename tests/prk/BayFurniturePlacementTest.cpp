@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <vector>
 
 #include "DoFuncData.h"
@@ -150,6 +152,68 @@ TEST_F(BayFurniturePlacementTest, SafetyPostsStandAtTheBackWithoutAFootpath) {
   EXPECT_NEAR(circles[0].Centre.y, 4300000, 1e-3);
   boxes = Of(kParkingItemSafetyPost, kPrimitivePolyline);
   ExpectBox(boxes[0], 1100000, 4000000, 1300000, 4600000);
+}
+
+// Parking meters stand only beside a footpath: here one of 2 m, so the
+// bays' backs lie on y 2 m. A post of 0.025 m radius carries meters 0.1 m
+// long across the bay and 0.05 m deep, each centred on its point; with 0x20
+// the post stands 0.5 m back from its anchor along the side line, in the
+// footpath. Neighbours that both have meters share a post on their common
+// side line (0x2): two meters 0.075 + 0.1 m apart, centre to centre, joined
+// by two lines at the post's radius either side.
+TEST_F(BayFurniturePlacementTest, ParkingMetersStandInTheFootpathAndNeighboursShareAPost) {
+  row_->FootPathWidth = 2000000;
+  RecalcParkingRow(row_);
+  ASSERT_EQ(BaysOf(row_, 0).size(), 12u);
+  const ParkingBayDetails* first = BaysOf(row_, 0)[0];
+  ASSERT_NEAR(first->SideLines[0].Point.x, 0, 1e-6);
+  ASSERT_NEAR(first->SideLines[1].Point.x, 2400000, 1e-6);
+  ASSERT_NEAR(first->SideLines[0].Point.y, 2000000, 1e-6);
+  struct Case {
+    const char* name;
+    int32_t flags, radius, width, length;
+    size_t posts;                              // circles
+    double postX;                              // of the first post, at y 1.5 m
+    std::vector<std::array<double, 4>> boxes;  // extents of the first polylines, in any order
+    size_t polylines;
+  };
+  const std::vector<Case> cases = {
+      {"a meter a bay, from the middle of its back", 0x28, 25000, 50000, 100000, 12, 1200000,
+       {{1150000, 1475000, 1250000, 1525000}}, 12},
+      {"neighbours share a post", 0x22, 25000, 50000, 100000, 6, 2400000,
+       {{2262500, 1475000, 2362500, 1525000},
+        {2437500, 1475000, 2537500, 1525000},
+        {2312500, 1525000, 2487500, 1525000},
+        {2312500, 1475000, 2487500, 1475000}},
+       24},
+      // A length alone still draws each meter.
+      {"no post and no depth", 0x28, 0, 0, 100000, 0, 0, {{1150000, 1500000, 1250000, 1500000}}, 12},
+      {"nothing to draw", 0x28, 0, 0, 0, 0, 0, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    standard_->ParkingMeterFlags = c.flags;
+    standard_->ParkingMeterPostRadius = c.radius;
+    standard_->ParkingMeterMeterWidth = c.width;
+    standard_->ParkingMeterMeterLength = c.length;
+    const std::vector<Shape> circles = Of(kParkingItemMeter, kPrimitiveCircle);
+    ASSERT_EQ(circles.size(), c.posts);
+    if (c.posts > 0) {
+      EXPECT_NEAR(circles[0].Centre.x, c.postX, 1e-3);
+      EXPECT_NEAR(circles[0].Centre.y, 1500000, 1e-3);
+      EXPECT_NEAR(circles[0].Radius, c.radius, 1e-3);
+    }
+    const std::vector<Shape> polylines = Of(kParkingItemMeter, kPrimitivePolyline);
+    ASSERT_EQ(polylines.size(), c.polylines);
+    for (const std::array<double, 4>& box : c.boxes) {
+      const auto same = [&box](const Shape& p) {
+        return std::fabs(p.MinX - box[0]) < 1e-3 && std::fabs(p.MinY - box[1]) < 1e-3 &&
+               std::fabs(p.MaxX - box[2]) < 1e-3 && std::fabs(p.MaxY - box[3]) < 1e-3;
+      };
+      EXPECT_EQ(std::count_if(polylines.begin(), polylines.begin() + c.boxes.size(), same), 1)
+          << box[0] << " " << box[1] << " " << box[2] << " " << box[3];
+    }
+  }
 }
 
 }  // namespace

@@ -75,6 +75,17 @@ TEST_F(IslandsTest, OnlyAVertexWithItsOwnIslandFlagGetsAHatchedIsland) {
   }
 }
 
+// Both builders answer 1 whatever they are given: a missing row or a row
+// without vertices simply gets no polygon.
+TEST_F(IslandsTest, ThePolygonBuildersAnswerOneWithoutARowOrVertices) {
+  ParkingRowDetails* empty = Row({});
+  for (ParkingRowDetails* row : {static_cast<ParkingRowDetails*>(nullptr), empty}) {
+    EXPECT_EQ(BuildParkingRowIslands(row), 1) << (row ? "empty row" : "no row");
+    EXPECT_EQ(BuildBaySafetyZonePolygons(row), 1) << (row ? "empty row" : "no row");
+  }
+  EXPECT_EQ(empty->Polygons.Head, nullptr);
+}
+
 TEST_F(IslandsTest, ABendIslandRunsOnAcrossASegmentWithoutBays) {
   // 30 m east, 2 m south (too short for a bay), 30 m east; an island only at
   // the first bend.
@@ -88,6 +99,32 @@ TEST_F(IslandsTest, ABendIslandRunsOnAcrossASegmentWithoutBays) {
   double furthest = 0;
   for (const sPoint& p : PointsOf(polygons[0])) furthest = std::max(furthest, p.x);
   EXPECT_GT(furthest, 31000000);
+}
+
+// A row with bays on side 0 only gives that side a ring of its own at a
+// bend island: in from the last bay before the bend, round the outer corner,
+// out to the first bay after it, and back along the row through the inner
+// corner, which without a footpath is the bend vertex (30 m, 0) itself. With
+// the bend island's radii 0 the ring keeps that corner sharp, as one point.
+TEST_F(IslandsTest, ASidesOwnRingComesBackThroughTheInnerCornerOfTheBend) {
+  standard_->BendIslandData.Radius = 0;
+  standard_->BendIslandData.InnerRadius = 0;
+  for (const double turn : {30000000.0, -30000000.0}) {  // north (left), south (right)
+    SCOPED_TRACE(turn);
+    ParkingRowDetails* row = Row({{0, 0, 0}, {30000000, 0, 0}, {30000000, turn, 0}});
+    VertexOf(row, 1)->IslandData.Flags = 0x53;
+    RecalcParkingRow(row);
+    ASSERT_GE(BaysOf(row, 0).size(), 20u);  // bays on both segments
+    const std::vector<ParkingPolygonDetails*> polygons = Records<ParkingPolygonDetails>(row->Polygons);
+    ASSERT_EQ(polygons.size(), 1u);
+    const std::vector<sPoint> points = PointsOf(polygons[0]);
+    ASSERT_GT(points.size(), 4u);
+    EXPECT_LT(Gap(points.front(), points.back()), 1e-6);
+    const sPoint bend{30000000, 0, 0};
+    EXPECT_EQ(std::count_if(points.begin(), points.end() - 1, [&bend](const sPoint& p) { return Gap(p, bend) < 1e-6; }),
+              1);
+    DropParkingRow(&row);
+  }
 }
 
 // A ring B -> C -> N turning by `turn` degrees at C, rounded there.

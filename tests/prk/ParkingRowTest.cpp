@@ -2,7 +2,9 @@
 // the links to the standard and the per-row rules.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ParkingTestSupport.h"
@@ -76,6 +78,36 @@ TEST_F(ParkingRowTest, CreationLeavesAHeldRowAloneAndRefusesWithoutPlace) {
   ParkingRowDetails* none = nullptr;
   EXPECT_EQ(CreateParkingRow(0, nullptr, &none), -1);
   EXPECT_EQ(none, nullptr);
+}
+
+// The freers of a row's records take a null argument, or a pointer to null,
+// as nothing to free and answer 1 all the same; a record they free leaves
+// its list and the caller's pointer.
+TEST_F(ParkingRowTest, TheFreersTakeANullRecordAndClearTheCallersPointer) {
+  const std::pair<const char*, std::function<int32_t()>> calls[] = {
+      {"vertex", [] { return DropParkingVertexDetails(nullptr); }},
+      {"no vertex", [] {
+         ParkingVertexDetails* none = nullptr;
+         return DropParkingVertexDetails(&none);
+       }},
+      {"special bay", [] { return DropParkingSpecialBayDetails(nullptr); }},
+      {"no special bay", [] {
+         ParkingSpecialBayDetails* none = nullptr;
+         return DropParkingSpecialBayDetails(&none);
+       }},
+      {"bay", [] { return DropParkingBayDetails(nullptr); }},
+      {"polygon", [] { return DropParkingPolygonDetails(nullptr); }},
+      {"polygon vertex", [] { return DropParkingPolygonVertex(nullptr); }},
+  };
+  for (const auto& [name, call] : calls) EXPECT_EQ(call(), 1) << name;
+
+  ParkingRowDetails* row = NewRow(standard_);
+  ParkingVertexDetails* first = CreateParkingVertexDetails(row);
+  ParkingVertexDetails* second = CreateParkingVertexDetails(row);
+  ParkingVertexDetails* dropping = first;
+  EXPECT_EQ(DropParkingVertexDetails(&dropping), 1);
+  EXPECT_EQ(dropping, nullptr);
+  EXPECT_EQ(Records<ParkingVertexDetails>(row->Vertices), std::vector<ParkingVertexDetails*>{second});
 }
 
 TEST_F(ParkingRowTest, AStandardGivesBothSidesItsDefaultsAndNewVerticesItsEndIsland) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FollowPts.h"
@@ -270,6 +271,44 @@ TEST_F(RowCommandsTest, OtherSubCommandsGoStraightOnAndACancelledChoiceCancels) 
   EXPECT_EQ(RowCount(), 0);
 }
 
+// A row cut across its arc keeps the bulge of what is left of the arc. The
+// half circle from (0,0) to (40,0) about (20,0) turns counter-clockwise
+// through (20,-20); cut there, either half is a quarter circle, bulge
+// tan(22.5 degrees). A crossing point 0.5e-6 off the circle still counts as
+// on it (the tolerance is 1e-6). The new end's curb angles lie along the
+// edge, here square to the row, and are locked.
+TEST_F(RowCommandsTest, ACutArcKeepsTheBulgeOfWhatIsLeftOfIt) {
+  struct Case {
+    const char* name;
+    bool keepStart;
+    double off;  // of the crossing, outwards from the circle
+  };
+  const Case cases[] = {
+      {"keeping the start", true, 0},
+      {"keeping the end", false, 0},
+      {"keeping the start, the crossing just off the circle", true, 0.5e-6},
+      {"keeping the end, the crossing just off the circle", false, 0.5e-6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParkingRowDetails* row = Row({{0, 0, 0}, {40, 0, 0}});
+    VertexOf(row, 0)->Bulge = 1;
+    const sPoint crossing{20, -20 - c.off, 0};
+    ASSERT_EQ(TrimRowAtCrossing(row, 0, c.keepStart, crossing, kHalfPi), 1);
+    const std::vector<ParkingVertexDetails*> vertices = Records<ParkingVertexDetails>(row->Vertices);
+    ASSERT_EQ(vertices.size(), 2u);
+    EXPECT_NEAR(vertices[0]->Bulge, std::tan(kPi / 8), 1e-6);
+    const sPoint& moved = vertices[c.keepStart ? 1 : 0]->Point;
+    EXPECT_EQ(moved.x, crossing.x);
+    EXPECT_EQ(moved.y, crossing.y);
+    const ParkingSideDetails* sides = row->Sides;
+    EXPECT_EQ(c.keepStart ? sides[0].EndCurbAngle : sides[0].StartCurbAngle, 90000);
+    EXPECT_EQ(c.keepStart ? sides[1].EndCurbAngle : sides[1].StartCurbAngle, 90000);
+    EXPECT_EQ(c.keepStart ? row->EndCurbAnglesLocked : row->StartCurbAnglesLocked, 1);
+    DropParkingRow(&row);
+  }
+}
+
 TEST_F(RowCommandsTest, ARoadAcrossARowLeavesTwoRowsEndingAtItsEdges) {
   struct Case {
     int32_t placement;
@@ -499,6 +538,46 @@ TEST_F(RowCommandsTest, JoiningMeetsAtTheExtensionsAndTakesTheOtherRowsVertices)
   EXPECT_EQ(saved, (std::vector<ParkingRowDetails*>{a}));
   // The same row twice is refused.
   EXPECT_EQ(JoinParkingRows(a, a), -1);
+}
+
+// Row A runs east from (0,0) to (10 m,0); B's first segment starts near A's
+// end. The lines of the two end segments meet, and A's end moves to that
+// point, unless it lies nearer A's first vertex than A's end, or nearer B's
+// second vertex than B's first: then both ends stay and a straight segment
+// joins them. Points in metres.
+TEST_F(RowCommandsTest, TheEndMovesOnlyToAMeetingPointNearerTheEndsThanTheSecondVertices) {
+  struct Case {
+    const char* name;
+    std::vector<sPoint> other;
+    std::vector<std::pair<double, double>> joined;
+  };
+  const Case cases[] = {
+      // x = 12 meets y = 0 at (12,0): 2 m from both ends.
+      {"beyond both ends", {{12 * M, 2 * M, 0}, {12 * M, 10 * M, 0}}, {{0, 0}, {12, 0}, {12, 10}}},
+      // B's line from (10,3) through (10.5,1) meets y = 0 at (10.75,0),
+      // 1.03 m from (10.5,1) and 3.09 m from (10,3).
+      {"nearer the other row's second vertex",
+       {{10 * M, 3 * M, 0}, {10.5 * M, 1 * M, 0}, {30 * M, 30 * M, 0}},
+       {{0, 0}, {10, 0}, {10, 3}, {10.5, 1}, {30, 30}}},
+      // B's line from (11,1) through (21,2) meets y = 0 at (1,0), 1 m from
+      // A's first vertex and 9 m from its end.
+      {"nearer this row's first vertex",
+       {{11 * M, 1 * M, 0}, {21 * M, 2 * M, 0}},
+       {{0, 0}, {10, 0}, {11, 1}, {21, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParkingRowDetails* a = Row({{0, 0, 0}, {10 * M, 0, 0}});
+    ParkingRowDetails* b = NewRow(standard_);
+    b->HostData.DBUToDUFactorDistance = 1;
+    for (const sPoint& p : c.other) CreateParkingVertexDetails(b)->Point = p;
+    ASSERT_EQ(JoinParkingRows(a, b), 1);
+    std::vector<std::pair<double, double>> joined;
+    for (ParkingVertexDetails* v : Records<ParkingVertexDetails>(a->Vertices))
+      joined.emplace_back(std::round(v->Point.x / M * 1e6) / 1e6, std::round(v->Point.y / M * 1e6) / 1e6);
+    EXPECT_EQ(joined, c.joined);
+    DropParkingRow(&a);
+  }
 }
 
 TEST_F(RowCommandsTest, AReversedJoinExchangesTheCurbAnglesAndKeepsItsArcs) {

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DoFuncData.h"
@@ -35,6 +37,7 @@ struct Primitive {
   double TextWidth;
   double TextHeight;
   double TextAngle;
+  int32_t Closed;
 };
 
 // Keeps every primitive with its item code, element and layer; can abort at
@@ -73,7 +76,7 @@ class RowSink {
     }
     Primitive p{c->ElementTag, c->CurrentAttributes ? c->CurrentAttributes->AttribType : 0, c->PrimitiveKind, {}, {},
                 {}, c->CircleCentre, c->CircleRadius, c->TextPosition, c->TextAlignPoint, c->TextWidth,
-                c->TextHeight, c->TextAngle};
+                c->TextHeight, c->TextAngle, c->Closed};
     if (c->PrimitiveKind == kPrimitivePolyline)
       for (const sPLineVertex* v = sPLine::GetFirstVertex(c->PolyLine); v; v = v->Next) p.Points.push_back(v->Point);
     if (c->PrimitiveKind == kPrimitiveText && c->TextString) p.Text = c->TextString;
@@ -149,6 +152,7 @@ TEST_F(RowDrawingTest, ElementsAreDrawnInTheirOrder) {
   ASSERT_EQ(line.size(), 1u);
   ASSERT_EQ(line[0].Points.size(), 2u);
   ExpectPoint(line[0].Points[1], 30000000, 0);
+  EXPECT_EQ(line[0].Closed, 0);  // an open polyline
 }
 
 TEST_F(RowDrawingTest, TheDefaultMarkingDrawsHairpinsBaselinesAndTBarsWithTheGlobalSet) {
@@ -287,18 +291,30 @@ TEST_F(RowDrawingTest, BayNumbersFollowTheirFlagsSizeAndPlace) {
   EXPECT_EQ(numbers(), (std::vector<std::u16string>{u"2", u"12", u"13", u"24"}));
   BaysOf(row, 0)[0]->Number = 1;
 
-  // "12": 0.6 m high, as wide, centred 0.3 m back from its entrance.
-  standard_->BayNumberFlags = 0x18;
-  const auto texts = Draw(row).Of(kParkingItemBayNumber);
-  ASSERT_EQ(texts.size(), 4u);
-  const Primitive& twelve = texts[1];
-  EXPECT_NEAR(twelve.TextWidth, 600000, 1e-6);
-  EXPECT_NEAR(twelve.TextHeight, 600000, 1e-6);
-  const ParkingBayDetails* bay = BaysOf(row, 0)[11];
-  const double entranceX = (bay->SideLines[0].Point.x + bay->SideLines[1].Point.x) / 2;
-  const sPoint centre{(twelve.TextPosition.x + twelve.TextAlign.x) / 2, (twelve.TextPosition.y + twelve.TextAlign.y) / 2,
-                      0};
-  ExpectPoint(centre, entranceX, 4800000 - 300000);
+  // "12": 0.6 m high, as wide, centred 0.3 m back from its entrance; with
+  // 0x80 half-way from its first back point to its second entrance point,
+  // the middle of the square bay. The bay's back lies on the row line, its
+  // entrance 4.8 m out.
+  struct Place {
+    const char* name;
+    int32_t flags;
+    double y;
+  };
+  for (const Place& place :
+       {Place{"entrance", 0x18, 4800000 - 300000}, Place{"first back to second entrance", 0x98, 2400000}}) {
+    SCOPED_TRACE(place.name);
+    standard_->BayNumberFlags = place.flags;
+    const auto texts = Draw(row).Of(kParkingItemBayNumber);
+    ASSERT_EQ(texts.size(), 4u);
+    const Primitive& twelve = texts[1];
+    EXPECT_NEAR(twelve.TextWidth, 600000, 1e-6);
+    EXPECT_NEAR(twelve.TextHeight, 600000, 1e-6);
+    const ParkingBayDetails* bay = BaysOf(row, 0)[11];
+    const double entranceX = (bay->SideLines[0].Point.x + bay->SideLines[1].Point.x) / 2;
+    const sPoint centre{(twelve.TextPosition.x + twelve.TextAlign.x) / 2,
+                        (twelve.TextPosition.y + twelve.TextAlign.y) / 2, 0};
+    ExpectPoint(centre, entranceX, place.y);
+  }
 }
 
 // A bay number turns to its bay: from the bay depth direction h (the
@@ -515,6 +531,59 @@ TEST_F(RowDrawingTest, EveryBuiltInSymbolOutlineClosesOnItsFirstPoint) {
       EXPECT_NEAR(Distance2D(&p.Points.front(), &p.Points.back()), 0, 1e-6);
     }
     EXPECT_EQ(outlines, c.outlines);
+  }
+}
+
+// The hatches a drawing asks for: angle and spacing of each.
+std::vector<std::pair<double, double>>& Hatches() {
+  static std::vector<std::pair<double, double>> hatches;
+  return hatches;
+}
+int32_t RecordHatch(DoFuncData*, double angle, double spacing, double) {
+  Hatches().emplace_back(angle, spacing);
+  return 1;
+}
+
+// A polygon is hatched (0x2) at its base angle turned by its hatch angle and
+// cross-hatched (0x4, only with 0x2 and a cross-hatch angle of its own) at the
+// base angle turned by its cross-hatch angle, both at its gap: here 0.5 rad,
+// 30 and -60 degrees, 0.25 m.
+TEST_F(RowDrawingTest, APolygonIsHatchedAtItsBaseAngleTurnedByItsOwnAngles) {
+  StoreSlot<slot::HatchDataLine>(Settings, RecordHatch);
+  ParkingRowDetails* row = ExampleRow();
+  ParkingPolygonDetails* polygon = CreateParkingPolygonDetails(row);
+  for (const sPoint& p : {sPoint{0, 0, 0}, sPoint{1000000, 0, 0}, sPoint{1000000, 1000000, 0}, sPoint{0, 1000000, 0},
+                          sPoint{0, 0, 0}})
+    CreateParkingPolygonVertex(polygon)->Point = p;
+  polygon->HatchBaseAngle = 0.5;
+  polygon->HatchAngle = 30000;
+  polygon->HatchGap = 250000;
+  const double along = 0.5 + std::numbers::pi / 6;
+  const double across = 0.5 - std::numbers::pi / 3;
+  struct Case {
+    const char* name;
+    int32_t flags;
+    int32_t crossAngle;
+    std::vector<double> angles;
+  };
+  const Case cases[] = {
+      {"no hatch", 0x0, -60000, {}},
+      {"cross hatch alone", 0x4, -60000, {}},
+      {"hatch", 0x2, -60000, {along}},
+      {"hatch and cross hatch", 0x6, -60000, {along, across}},
+      {"a cross hatch at the same angle", 0x6, 30000, {along}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    polygon->Flags = c.flags;
+    polygon->CrossHatchAngle = c.crossAngle;
+    Hatches().clear();
+    EXPECT_EQ(Draw(row).Of(kParkingItemPolygon).size(), 1u);
+    ASSERT_EQ(Hatches().size(), c.angles.size());
+    for (size_t i = 0; i < c.angles.size(); ++i) {
+      EXPECT_NEAR(Hatches()[i].first, c.angles[i], 1e-12) << i;
+      EXPECT_NEAR(Hatches()[i].second, 250000, 1e-9) << i;
+    }
   }
 }
 

@@ -190,6 +190,10 @@ TEST_F(RowEditingTest, TheKindIsRegisteredWithItsHandlers) {
   EXPECT_EQ(CallEntityHandler<TransformHandlerFn>(kind->TransformFunc, other, &identity), -1);
   EXPECT_EQ(CallEntityHandler<DefineGripsHandlerFn>(kind->DefineGripsFunc, other, 1.0, nullptr), -1);
   EXPECT_EQ(CallEntityHandler<MoveGripHandlerFn>(kind->MoveGripFunc, other, nullptr, &base, nullptr), -1);
+  // Called straight through the function table without a row, the grip
+  // services fail with the failure status too.
+  EXPECT_EQ(DefineParkingRowGrips(nullptr, nullptr), -1);
+  EXPECT_EQ(MoveParkingRowGrip(nullptr, nullptr, &base), -1);
   // A row is linked to nothing it would test, and takes no part in the
   // entries kept for other kinds.
   for (EntityHandlerFn entry : {kind->ElementLayerNameFunc, kind->QuitFunc, kind->CommandEndedFunc,

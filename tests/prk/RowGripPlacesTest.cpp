@@ -58,26 +58,53 @@ class RowGripPlacesTest : public LayoutTest {
 };
 
 // Both sides are 4.8 m deep (90-degree bays of the default 4.8 m) and the row
-// has no footpath: D = 1.6 m.
+// has no footpath: D = 1.6 m. The end grips go along the row's directions at
+// its ends: on a straight row east and west; on a half circle from (0,0) to
+// (30 m,0) turning counter-clockwise (bulge 1, through (15 m,-15 m)) the arc
+// leaves its start heading south and comes back to its end heading north, so
+// both directions out of the row are north.
 TEST_F(RowGripPlacesTest, TheEndGripsLieAtMultiplesOfAThirdOfTheDeepestSide) {
-  ParkingRowDetails* row = EastRow();
-  for (int32_t side : {0, 1}) {
-    double footpath = -1, depth = -1;
-    ASSERT_EQ(GetParkingRowSideValues(row, side, &footpath, &depth, nullptr), 1);
-    ASSERT_EQ(footpath, 0);
-    ASSERT_NEAR(depth, 4.8 * M, 1e-3);
-  }
-  const std::vector<DwgEntityGrip*> grips = Grips(row);
-  ASSERT_GE(grips.size(), 5u);
-  const Expected ends[] = {{kRowGripMoveRow, 1.6, 0, 10361, 0, 0},
-                           {kRowGripAddVertex, -8, 0, 10687, -3, 180},
-                           {kRowGripExtendRow, -3.2, 0, 10688, 4, 180},
-                           {kRowGripAddVertex, 38, 0, 10687, -3, 0},
-                           {kRowGripExtendRow, 33.2, 0, 10688, 4, 0}};
-  for (int32_t i = 0; i < 5; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(grips[i]->Number, i);
-    Check(grips[i], ends[i]);
+  struct Case {
+    const char* name;
+    double bulge;
+    Expected ends[5];
+  };
+  const Case cases[] = {
+      {"straight",
+       0,
+       {{kRowGripMoveRow, 1.6, 0, 10361, 0, 0},
+        {kRowGripAddVertex, -8, 0, 10687, -3, 180},
+        {kRowGripExtendRow, -3.2, 0, 10688, 4, 180},
+        {kRowGripAddVertex, 38, 0, 10687, -3, 0},
+        {kRowGripExtendRow, 33.2, 0, 10688, 4, 0}}},
+      {"half circle",
+       1,
+       {{kRowGripMoveRow, 0, -1.6, 10361, 0, 0},
+        {kRowGripAddVertex, 0, 8, 10687, -3, 90},
+        {kRowGripExtendRow, 0, 3.2, 10688, 4, 90},
+        {kRowGripAddVertex, 30, 8, 10687, -3, 90},
+        {kRowGripExtendRow, 30, 3.2, 10688, 4, 90}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParkingRowDetails* row = Row({{0, 0, 0}, {30 * M, 0, 0}}, true);
+    VertexOf(row, 0)->Bulge = c.bulge;
+    RecalcParkingRow(row);
+    for (int32_t side : {0, 1}) {
+      double footpath = -1, depth = -1;
+      ASSERT_EQ(GetParkingRowSideValues(row, side, &footpath, &depth, nullptr), 1);
+      ASSERT_EQ(footpath, 0);
+      ASSERT_NEAR(depth, 4.8 * M, 1e-3);
+    }
+    const std::vector<DwgEntityGrip*> grips = Grips(row);
+    ASSERT_GE(grips.size(), 5u);
+    for (int32_t i = 0; i < 5; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(grips[i]->Number, i);
+      Check(grips[i], c.ends[i]);
+    }
+    ReleaseDwgEntityGripList(&list_);
+    DropParkingRow(&row);
   }
 }
 

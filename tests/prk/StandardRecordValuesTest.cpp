@@ -151,6 +151,20 @@ TEST_F(StandardRecordValuesTest, OnlyTheFirstRecordOfAKindBecomesItsDefault) {
   ParkingLayoutStandardSafetyZone* third = NewParkingLayoutStandardSafetyZone(s, nullptr);
   ASSERT_NE(third, nullptr);
   EXPECT_EQ(s->DefaultSafetyZone, nullptr);
+  // A bay type made while a kind has no default points to no record of that
+  // kind, and its id field names none (0).
+  ParkingLayoutStandardBaySymbol* symbol = s->DefaultBaySymbol;
+  DropParkingLayoutStandardBaySymbol(&symbol);
+  ASSERT_EQ(s->DefaultBaySymbol, nullptr);
+  ParkingLayoutStandardBayType* bayType = NewParkingLayoutStandardBayType(s, nullptr);
+  ASSERT_NE(bayType, nullptr);
+  EXPECT_EQ(bayType->SafetyZone, nullptr);
+  EXPECT_EQ(bayType->SafetyZoneID, 0);
+  EXPECT_EQ(bayType->BaySymbol, nullptr);
+  EXPECT_EQ(bayType->SymbolID, 0);
+  ASSERT_NE(s->DefaultBayMarking, nullptr);
+  EXPECT_EQ(bayType->BayMarking, s->DefaultBayMarking);
+  EXPECT_EQ(bayType->BayMarkingID, s->DefaultBayMarking->ID);
   // A bay size has no default; a vehicle class in an emptied list is the
   // first of its kind again.
   ParkingLayoutStandardVehicleClass* vehicle = s->DefaultVehicleClass;
@@ -176,6 +190,9 @@ TEST_F(StandardRecordValuesTest, TheEditorsCopyServicesCopyTheirValuesOnly) {
   zoneFrom->SafetyZoneCrossHatchAngle = 18;
   zoneFrom->Flags = 0x3;
   zoneFrom->SafetyZoneAttribs.Attributes.RGB = GetRGBColour(6);
+  zoneFrom->SafetyZoneAttribs.Attributes.LayerNumber = 7;
+  zoneTo->SafetyZoneAttribs.Attributes.LayerNumber = 4;
+  ASSERT_NE(Settings->HostProductCode, 5);
   ASSERT_EQ(CopyParkingLayoutStandardSafetyZone(settings_, zoneFrom, zoneTo), 1);
   EXPECT_EQ(Text(zoneTo->Name), u"Wide");
   EXPECT_NE(zoneTo->Name, zoneFrom->Name);  // a text of its own
@@ -187,6 +204,14 @@ TEST_F(StandardRecordValuesTest, TheEditorsCopyServicesCopyTheirValuesOnly) {
   EXPECT_EQ(zoneTo->Flags, 0x3);
   EXPECT_EQ(zoneTo->SafetyZoneAttribs.Attributes.RGB, GetRGBColour(6));
   EXPECT_NE(zoneTo->ID, zoneFrom->ID);
+  // The layer number goes with the set only under host product 5; under any
+  // other host it is cleared.
+  EXPECT_EQ(zoneTo->SafetyZoneAttribs.Attributes.LayerNumber, 0);
+  const int32_t product = Settings->HostProductCode;
+  Settings->HostProductCode = 5;
+  ASSERT_EQ(CopyParkingLayoutStandardSafetyZone(settings_, zoneFrom, zoneTo), 1);
+  EXPECT_EQ(zoneTo->SafetyZoneAttribs.Attributes.LayerNumber, 7);
+  Settings->HostProductCode = product;
 
   auto* markingFrom = NewParkingLayoutStandardBayMarking(s, nullptr);
   auto* markingTo = NewParkingLayoutStandardBayMarking(s, nullptr);
