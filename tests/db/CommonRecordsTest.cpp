@@ -147,6 +147,32 @@ TEST_F(CommonRecordsTest, LinesThatFailToReadAreNotAdded) {
   ReleaseListMemory(lines.Head, nullptr, kFile, __LINE__);
 }
 
+// A list of lines files its polylines without their vertices' user data,
+// which therefore reads back as 0.
+TEST_F(CommonRecordsTest, LinesAreFiledWithoutTheirUserData) {
+  LinkedList lines;
+  auto* line = AllocateRecord<DwgEntityPLine>(kStructIdDwgEntityPLine, kFile, __LINE__);
+  Fill(&line->PLine, {{0, 0, 0, 0, 5}, {10, 0, 0, 0}});
+  line->PLine.LastVertex->UserData2 = 6;
+  AddToLList(line, &lines);
+  BufferWriter out;
+  EXPECT_EQ(WriteLinesToStream(&out.writer, u"Lines", &lines), 1);
+  ByteReader in(out.Finish(), kCurrentDataVersion);
+  LinkedList back;
+  EXPECT_EQ(ReadLinesFromStream(&in.reader, u"Lines", &back, 834), 1);
+  EXPECT_EQ(in.Unread(), 0u);
+  ASSERT_EQ(CountLListElements(&back), 1);
+  const sPLine& read = static_cast<const DwgEntityPLine*>(back.Head)->PLine;
+  EXPECT_EQ(read.FirstVertex->UserData1, 0);
+  EXPECT_EQ(read.LastVertex->UserData2, 0);
+  EXPECT_EQ(read.LastVertex->x, 10);
+  for (LinkedList* list : {&lines, &back}) {
+    for (auto* l = static_cast<DwgEntityPLine*>(list->Head); l; l = static_cast<DwgEntityPLine*>(l->Header.Next))
+      sPLine::Drop(&l->PLine);
+    ReleaseListMemory(list->Head, nullptr, kFile, __LINE__);
+  }
+}
+
 TEST_F(CommonRecordsTest, VersionDataOfOldDataMakesUpItsSavedVersions) {
   struct Case {
     int32_t original;

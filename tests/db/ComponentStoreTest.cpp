@@ -213,6 +213,9 @@ TEST_F(ComponentStoreTest, ACopyReusesAnIdenticalVehicleUnlessRenamed) {
   EXPECT_NE(renamed, first);
   EXPECT_EQ(sCharString(renamed->General.Name), u"Copy of Artic");
   EXPECT_EQ(CountLListElements(&destination->Vehicles), 2);
+
+  // Without a destination library nothing is copied: a failed status.
+  EXPECT_EQ(CloneVehicle(vehicle, nullptr, &renamed, 1, 0), -1);
 }
 
 TEST_F(ComponentStoreTest, CopiesAreRefusedBelowThemselvesAndIntoLibrariesNotOpenInFull) {

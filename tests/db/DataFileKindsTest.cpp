@@ -236,6 +236,18 @@ TEST_F(DataFileKindsTest, OldVehicleLibraryIsReadStraightFromTheBody) {
   ASSERT_NE(library, nullptr);
   CloseLibraryDatabase(nullptr, &library);
 
+  // From 5.04 on the body is a sequence of blocks: the same record set as
+  // block 100, then the end block.
+  stream_test::RawBytes blocks;
+  blocks.Long(100).Long(static_cast<int32_t>(body.size()));
+  blocks.bytes.insert(blocks.bytes.end(), body.begin(), body.end());
+  blocks.Long(0).Long(0);
+  PutFile(File("blocks.ktl"),
+          data_file_test::MakeDataFile(blocks.bytes, {DataFileBannersOf(DataFileKind::VehicleLibrary).Current, 5, 4, 2}));
+  EXPECT_EQ(ReadInVehicleLibrary(PathOf("blocks.ktl").c_str(), 0, nullptr, nullptr, &library), 1);
+  ASSERT_NE(library, nullptr);
+  CloseLibraryDatabase(nullptr, &library);
+
   // The same record set newer than this build is refused with the library
   // message.
   std::vector<uint8_t> newer = body;

@@ -283,12 +283,16 @@ TEST(JsonTextTest, NumbersAsRead) {
 }
 
 TEST(JsonTextTest, TextsArriveAsUtf8) {
-  const Dom doc = Parsed(R"(["\u00e9\u4E2D", "\ud83d\ude00", "caf)" "\xC3\xA9" R"(", "a\u0000b", "\/"])");
+  const Dom doc =
+      Parsed(R"(["\u00e9\u4E2D", "\ud83d\ude00", "caf)" "\xC3\xA9" R"(", "a\u0000b", "\/", "\u007F\u0080\u07FF\u0800"])");
   EXPECT_EQ(doc[size_t{0}].asString(), "\xC3\xA9\xE4\xB8\xAD");
   EXPECT_EQ(doc[size_t{1}].asString(), "\xF0\x9F\x98\x80");
   EXPECT_EQ(doc[size_t{2}].asString(), "caf\xC3\xA9");
   EXPECT_EQ(doc[size_t{3}].asString(), "a");  // texts end at a NUL
   EXPECT_EQ(doc[size_t{4}].asString(), "/");
+  // The first code of each longer form takes that form: two bytes from 0x80,
+  // three from 0x800.
+  EXPECT_EQ(doc[size_t{5}].asString(), "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80");
 }
 
 TEST(JsonTextTest, ValuesAtTheTopAndParsingIntoAnExistingValue) {

@@ -100,6 +100,9 @@ TEST_F(ReferenceRowsTest, BuiltInRowsCarryTheirIDKindAndMessage) {
       {"type: wing mirror", BuiltInTypeRows(), -61, 107, 10673},
       {"category: ambulance (US style)", BuiltInCategoryRows(), -73, 103, 10682},
       {"category: school bus", BuiltInCategoryRows(), -74, 103, 10684},
+      {"type: legacy servicing vehicles", BuiltInTypeRows(), -24, 108, 10676},
+      {"category: refuse / garbage truck (small)", BuiltInCategoryRows(), -10, 103, 10285},
+      {"category: skip truck (small)", BuiltInCategoryRows(), -42, 103, 10317},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -178,6 +181,13 @@ TEST_F(ReferenceRowsTest, MatchingCategoriesAndClassifications) {
   ObjectClassification guided{};
   guided.General.ID = -7;
   EXPECT_EQ(GetMatchingClassificationID(library, &guided), -7);
+
+  // Without a library to look in, a classification of its own finds no row.
+  ObjectClassification floating{};
+  floating.General.ID = 3;
+  floating.RelatedStructID = 105;
+  CopyText(floating.Text, kReferenceTextChars, u"Floating");
+  EXPECT_EQ(FindMatchingClassificationID(nullptr, &floating), 0);
 }
 
 TEST_F(ReferenceRowsTest, RowsOfTwoLibrariesMatchByKindAndText) {

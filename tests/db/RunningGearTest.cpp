@@ -188,6 +188,21 @@ TEST_F(RunningGearTest, AxlesAreIdenticalUpToTheirSubaxleCount) {
   EXPECT_EQ(FindMatchingAxleID(library, &other), stored->General.ID);
 }
 
+// A coupling is identical to a stored one when its status, every field, its
+// weight and its references agree; one of them apart, it is another coupling.
+TEST_F(RunningGearTest, CouplingsAreIdenticalFieldByField) {
+  Library library;
+  Coupling* stored = GetDefaultCoupling(library, 0, -3);
+  Coupling other = *stored;
+  other.General.ID = 0;
+  EXPECT_EQ(FindMatchingCouplingID(library, &other), stored->General.ID);
+  other.MaxLoadWeight = 1;
+  EXPECT_EQ(FindMatchingCouplingID(library, &other), 0);
+  other.MaxLoadWeight = 0;
+  other.General.Status = -1;
+  EXPECT_EQ(FindMatchingCouplingID(library, &other), 0);
+}
+
 TEST_F(RunningGearTest, AxleGroupsMatchWithTheirAxlesLinkagesAndPlaces) {
   Library a, b;
   auto build = [](LibraryFileDetails* library) {

@@ -43,6 +43,10 @@ TEST_F(StreamJsonTest, ValuesRoundTripThroughJsonText) {
   EXPECT_EQ(out.writer.Document["Byte"], Dom(-1));
   EXPECT_EQ(out.writer.Document["RGB"].size(), 3u);
   EXPECT_EQ(out.writer.Document["RGB"][size_t{0}], Dom(0x1E));  // red in the low byte
+  // A text is kept as UTF-8: each longer form starts at its first code, two
+  // bytes at 0x80 and three at 0x800.
+  WriteStringToStream(&out.writer, u"Edges", u"\u007F\u0080\u07FF\u0800");
+  EXPECT_EQ(out.writer.Document["Edges"], Dom("\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80"));
 
   JsonReader in(Parse(out.Text()));
   int32_t l = 0, rgb = 0;

@@ -350,13 +350,18 @@ TEST_F(StreamPrimitivesTest, ReadersGivenNoStreamFail) {
   EXPECT_EQ(number, 2.5f);
 }
 
+// The block is ten bytes longer than the buffer; from 2^32 - 10 on that sum
+// overflows 32 bits and no such block can be had.
 TEST_F(StreamPrimitivesTest, BufferThatCannotBeHadFailsTheWriter) {
-  WriteStreamDetails writer{};
-  EXPECT_EQ(InitWriteStreamToBuffer(&writer, 0xFFFFFFFFu, 1, nullptr), -1);
-  EXPECT_EQ(writer.Status, -1);
-  EXPECT_EQ(writer.BufferStart, nullptr);
-  EXPECT_EQ(WriteLongToStream(&writer, u"L", 1), -1);
-  EXPECT_EQ(FreeWriteStreamToBuffer(&writer), -1);
+  for (uint32_t size : {0xFFFFFFF6u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(size);
+    WriteStreamDetails writer{};
+    EXPECT_EQ(InitWriteStreamToBuffer(&writer, size, 1, nullptr), -1);
+    EXPECT_EQ(writer.Status, -1);
+    EXPECT_EQ(writer.BufferStart, nullptr);
+    EXPECT_EQ(WriteLongToStream(&writer, u"L", 1), -1);
+    EXPECT_EQ(FreeWriteStreamToBuffer(&writer), -1);
+  }
 }
 
 TEST_F(StreamPrimitivesTest, ObjectIdentifiersByWriterMode) {

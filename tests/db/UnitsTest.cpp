@@ -294,6 +294,7 @@ TEST_F(UnitsTest, LegacyTractorSplitsItsAxlesAtTheWidestGap) {
   EXPECT_EQ(unit->EFAOffset, 0);
   EXPECT_EQ(unit->ERAOffset, 4000000);
   EXPECT_EQ(unit->DatumID, -1);
+  EXPECT_EQ(unit->Direction, -1);  // of the pilot position
   EXPECT_EQ(unit->KerbTurnRadius, 12000000);
   EXPECT_EQ(std::u16string(FindCategoryStruct(library, unit->General.CategoryID)->Text), u"Brindel");
 

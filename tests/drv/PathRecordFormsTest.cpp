@@ -934,21 +934,21 @@ TEST_F(PathFrameTest, AWrongTrailerOrUnitCountFailsAndIsLogged) {
 }
 
 
-// A whole "Path" record of data below 88001, value by value: the old head
-// (with the given path ID; at 88000 with the draftsman and status texts), the
-// display record, the spine block of a two-unit vehicle whose units span X
-// from -2 to 10 and from -3 to 8 with a rear coupling offset of -9 on the
-// first, then `records` and the end mark.
+// A whole "Path" record of data below 89501, value by value: below 88001 the
+// old head (with the given path ID; at 88000 with the draftsman and status
+// texts), from 88001 the host data head (driving convention 2 and the texts
+// in it), the display record, the spine block of a two-unit vehicle whose
+// units span X from -2 to 10 and from -3 to 8 with a rear coupling offset of
+// -9 on the first, then `records` and the end mark.
 class OldPathForm : public OldForm {
  public:
   OldPathForm(int64_t version, int32_t id, const std::string& draftsman = "", const std::string& status = "")
       : OldForm(version) {
-    Long(static_cast<int32_t>(version)).Long(id);
-    Long(static_cast<int32_t>(version)).Text("").Text("").Text("Host");  // the version record
-    if (v >= 80300) Long(0).Long(0);  // its two empty lists of saved versions
-    Unit().Double(0.000001).Double(1).Long(3);
-    if (v >= 420) Long(0);            // LevelNumber
-    if (v >= 88000) Long(6).Long(0);  // SurfaceFlags and a value no longer used
+    if (v >= 88001) {
+      HostDataHead(id, draftsman, status);
+    } else {
+      OldHead(id);
+    }
     if (v >= 601) Long(0);            // VerticalClearance
     if (v >= 80300) Long(0);          // the display record's z-order
     Long(1);                          // the display record's flags
@@ -958,7 +958,7 @@ class OldPathForm : public OldForm {
       ReportAttributes().Long(0).ReportAttributes().Longs(3);
     }
     for (int32_t i = 0; i < 4; ++i) ReportAttributes();
-    Text("").Text("");  // title and comment
+    if (v < 88001) Text("").Text("");  // title and comment
     if (v == 88000) Text(draftsman).Text(status);
     SpineHeader(2);
     rearCouplingOffset = -9;
@@ -971,16 +971,40 @@ class OldPathForm : public OldForm {
     classificationRear = -1;
     Unit(-1, false);
   }
-  // A point of two units: its two locations when the data files them, then
-  // each unit entry of the version (unit 0 at `lead` with heading 0).
-  OldPathForm& Point(bool locations, const sPoint& lead, double bogie) {
+  void OldHead(int32_t id) {
+    Long(static_cast<int32_t>(v)).Long(id);
+    Long(static_cast<int32_t>(v)).Text("").Text("").Text("Host");  // the version record
+    if (v >= 80300) Long(0).Long(0);  // its two empty lists of saved versions
+    Unit().Double(0.000001).Double(1).Long(3);
+    if (v >= 420) Long(0);            // LevelNumber
+    if (v >= 88000) Long(6).Long(0);  // SurfaceFlags and a value no longer used
+  }
+  // The host data head below 89501: no surface flags, no attached records.
+  void HostDataHead(int32_t id, const std::string& draftsman, const std::string& status) {
+    Long(static_cast<int32_t>(v)).Long(0);  // DataVersion, SystemBetaVersion
+    Long(static_cast<int32_t>(v)).Text("").Text("").Text("Host").Long(0).Long(0);  // the version record
+    Long(id).Long(0);                                                                // ID, ReportingStyleID
+    Text("").Text("").Text(draftsman).Text("").Text(status);
+    Long(2).Long(3).Long(0);  // driving and layering conventions, LevelNumber
+    Unit().Double(0.000001).Double(1);
+    Doubles(5);  // the randomized distance and the two angle factors, dropped
+    Long(0);     // no attached records
+  }
+  // A point of two units: from 87500 its secondary steering angle, its two
+  // locations when the data files them, then each unit entry of the version
+  // (unit 0 at `lead` with heading 0; from 601 each unit's one bogie angle).
+  OldPathForm& Point(bool locations, const sPoint& lead, double bogie, double secondary = 0) {
     Long(206).Long(0).Double(0.25).Double(0).Double(0);
-    Double(1.5).Double(0).Long(0);  // distance from the start, obsolete, drive mode
+    if (v >= 87500) Double(secondary);
+    Double(1.5);  // distance from the start
+    if (v < 751) Double(0);  // obsolete
+    Long(0);  // drive mode
     if (locations) Double(1).Double(2).Double(0).Double(3).Double(4).Double(0);
     const int32_t entries = v < 410 ? 3 : 2;
     for (int32_t u = 0; u < entries; ++u) {
       Double(0).Double(0);  // heading, cut-in offset
       if (v >= 420 && v < 601) Double(bogie + u).Double(bogie + u + 0.5);
+      if (v >= 601) Double(bogie + u);
       if (u == 0 || v < 410) Double(lead.x + u).Double(lead.y).Double(0);
     }
     return *this;
@@ -1051,7 +1075,9 @@ TEST_F(PathFrameTest, OldRecordsEndWithTheTrailerFrom420) {
 // The old head of a path made by a beta build files a negative ID: a
 // release build says so on the command line (message 10003) and keeps the
 // ID's magnitude; a beta build reads it silently. Only data of exactly 88000
-// files the draftsman and the status text after the comment.
+// files the draftsman and the status text after the comment, and the surface
+// flags with the old head. From 88001 the head is the host data record, which
+// holds the texts and, below 89501, no surface flags.
 TEST_F(PathFrameTest, OldHeadsOfBetaPathsAndTheirTexts) {
   struct Case {
     const char* name;
@@ -1061,13 +1087,15 @@ TEST_F(PathFrameTest, OldHeadsOfBetaPathsAndTheirTexts) {
     bool message;
     const char* draftsman;  // as read
     const char* status;
+    int32_t surfaceFlags;
   };
   const Case cases[] = {
-      {"beta path in a release build", 420, -5, 0, true, "", ""},
-      {"beta path in a beta build", 420, -5, 1, false, "", ""},
-      {"release path", 420, 5, 0, false, "", ""},
-      {"beta path of 88000 with its texts", 88000, -7, 0, true, "J. Drew", "Checked"},
-      {"87999 files no texts", 87999, 7, 0, false, "", ""},
+      {"beta path in a release build", 420, -5, 0, true, "", "", 0},
+      {"beta path in a beta build", 420, -5, 1, false, "", "", 0},
+      {"release path", 420, 5, 0, false, "", "", 0},
+      {"beta path of 88000 with its texts", 88000, -7, 0, true, "J. Drew", "Checked", 6},
+      {"87999 files no texts", 87999, 7, 0, false, "", "", 0},
+      {"88001 files the host data head", 88001, 7, 0, false, "J. Drew", "Checked", 0},
   };
   const std::u16string message =
       u"Attempting to load and re-calculate a path generated on a beta version of the software.";
@@ -1086,9 +1114,8 @@ TEST_F(PathFrameTest, OldHeadsOfBetaPathsAndTheirTexts) {
     EXPECT_EQ(path->HostData.ID, c.id < 0 ? -c.id : c.id);
     EXPECT_EQ(sCharString(path->HostData.Draftsman), std::u16string(c.draftsman, c.draftsman + std::strlen(c.draftsman)));
     EXPECT_EQ(sCharString(path->HostData.StatusText), std::u16string(c.status, c.status + std::strlen(c.status)));
-    if (c.version >= 88000) {
-      EXPECT_EQ(path->HostData.SurfaceFlags, 6);
-    }
+    EXPECT_EQ(path->HostData.LayeringConvention, 3);
+    EXPECT_EQ(path->HostData.SurfaceFlags, c.surfaceFlags);
   }
 }
 
@@ -1151,6 +1178,32 @@ TEST_F(PathFrameTest, PointsBelow410CarryAnEntryMoreAndTheirLocations) {
   EXPECT_EQ(UnitLocationsOf(second)[1].Point.x, 11);
   EXPECT_EQ(UnitLocationsOf(second)[2].Point.x, 12);  // the extra entry
   EXPECT_EQ(UnitLocationsOf(second)[2].Point.y, 20);
+}
+
+// From 87500 a point files its secondary steering angle after the other two
+// steering angles; an older point holds none and reads it as 0. What follows
+// is read in step either way: the distance from the start and each unit's
+// bogie angle (unit 0's front, unit 1's rear).
+TEST_F(PathFrameTest, PointsFileTheirSecondarySteeringAngleFrom87500) {
+  struct Case {
+    int32_t version;
+    double secondary;  // as read
+  };
+  const Case cases[] = {{87499, 0}, {87500, 0.125}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    OldPathForm form(c.version, 1);
+    form.Point(true, {10, 20, 0}, 0.5, 0.125).End(true);
+    PathHeader* path = NewPath();
+    ByteReader in(form.raw.bytes, 0);
+    ASSERT_EQ(ReadPathDetailsFromStream(&in.reader, u"Path", path), 1);
+    ASSERT_EQ(Count(path->Points), 1);
+    const PathPoint* point = FirstPoint(path);
+    EXPECT_EQ(point->VirtualSecondarySteeringAngle, c.secondary);
+    EXPECT_EQ(point->DistanceFromStartofPathInDU, 1.5);
+    EXPECT_EQ(UnitLocationsOf(point)[0].FrontBogieAngle, 0.5);
+    EXPECT_EQ(UnitLocationsOf(point)[1].RearBogieAngle, 1.5);
+  }
 }
 
 // From 410 only the path's first point files its locations; every other
