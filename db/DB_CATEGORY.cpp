@@ -121,13 +121,12 @@ ObjectCategory* FindCategoryStruct(LibraryFileDetails* library, int32_t category
 }
 
 int32_t GetMatchingCategoryID(LibraryFileDetails* library, const ObjectCategory* category) {
-  return library ? reference_rows::GetMatchingID(library, &library->Categories, kStructIdObjectCategory, category,
-                                                 kSource, __LINE__)
-                 : 0;
+  LinkedList* rows = library ? &library->Categories : nullptr;
+  return reference_rows::GetMatchingID(library, rows, kStructIdObjectCategory, category, kSource, __LINE__);
 }
 
 int32_t FindMatchingCategoryID(LibraryFileDetails* library, const ObjectCategory* category) {
-  return library ? reference_rows::FindMatchingID(library->Categories, category) : 0;
+  return reference_rows::FindMatchingID(library ? &library->Categories : nullptr, category);
 }
 
 void AddMissingCategory(LibraryFileDetails* library, const ObjectCategory* category) {

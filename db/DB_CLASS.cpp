@@ -32,13 +32,12 @@ ObjectClassification* FindClassificationStruct(LibraryFileDetails* library, int3
 }
 
 int32_t GetMatchingClassificationID(LibraryFileDetails* library, const ObjectClassification* classification) {
-  return library ? reference_rows::GetMatchingID(library, &library->Classifications, kStructIdObjectClassification,
-                                                 classification, kSource, __LINE__)
-                 : 0;
+  LinkedList* rows = library ? &library->Classifications : nullptr;
+  return reference_rows::GetMatchingID(library, rows, kStructIdObjectClassification, classification, kSource, __LINE__);
 }
 
 int32_t FindMatchingClassificationID(LibraryFileDetails* library, const ObjectClassification* classification) {
-  return library ? reference_rows::FindMatchingID(library->Classifications, classification) : 0;
+  return reference_rows::FindMatchingID(library ? &library->Classifications : nullptr, classification);
 }
 
 bool ClassificationsMatch(LibraryFileDetails* libraryA, int32_t a, LibraryFileDetails* libraryB, int32_t b) {

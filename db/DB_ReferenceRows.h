@@ -91,11 +91,13 @@ Row* FindByText(const LinkedList& list, const Row* record) {
 }
 
 // The record's own ID when it is 0 or below, the ID of the matching row, or 0.
+// A built-in (negative) ID needs no library, so a missing list only means
+// that a positive ID finds no match.
 template <typename Row>
-int32_t FindMatchingID(const LinkedList& list, const Row* record) {
+int32_t FindMatchingID(const LinkedList* list, const Row* record) {
   if (!record) return 0;
   if (record->General.ID <= 0) return record->General.ID;
-  const Row* match = FindByText(list, record);
+  const Row* match = list ? FindByText(*list, record) : nullptr;
   return match ? match->General.ID : 0;
 }
 
@@ -104,8 +106,9 @@ int32_t FindMatchingID(const LinkedList& list, const Row* record) {
 template <typename Row>
 int32_t GetMatchingID(LibraryFileDetails* library, LinkedList* list, int16_t structId, const Row* record,
                       const char* file, int32_t line) {
-  if (!library || !record) return 0;
+  if (!record) return 0;
   if (record->General.ID < 0) return record->General.ID;
+  if (!library) return 0;
   if (record->General.ID > 0)
     if (const Row* match = FindByText(*list, record)) return match->General.ID;
   const int32_t id = library->CurrentIDCounter + 1;

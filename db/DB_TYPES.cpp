@@ -94,13 +94,12 @@ ObjectType* FindTypeStruct(LibraryFileDetails* library, int32_t kind, int32_t ty
 }
 
 int32_t GetMatchingTypeID(LibraryFileDetails* library, const ObjectType* type) {
-  return library ? reference_rows::GetMatchingID(library, &library->Types, kStructIdObjectType, type, kSource,
-                                                 __LINE__)
-                 : 0;
+  LinkedList* rows = library ? &library->Types : nullptr;
+  return reference_rows::GetMatchingID(library, rows, kStructIdObjectType, type, kSource, __LINE__);
 }
 
 int32_t FindMatchingTypeID(LibraryFileDetails* library, const ObjectType* type) {
-  return library ? reference_rows::FindMatchingID(library->Types, type) : 0;
+  return reference_rows::FindMatchingID(library ? &library->Types : nullptr, type);
 }
 
 bool TypesMatch(LibraryFileDetails* libraryA, int32_t a, LibraryFileDetails* libraryB, int32_t b, int32_t kind) {

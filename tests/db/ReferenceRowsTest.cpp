@@ -188,6 +188,18 @@ TEST_F(ReferenceRowsTest, MatchingCategoriesAndClassifications) {
   floating.RelatedStructID = 105;
   CopyText(floating.Text, kReferenceTextChars, u"Floating");
   EXPECT_EQ(FindMatchingClassificationID(nullptr, &floating), 0);
+  EXPECT_EQ(GetMatchingClassificationID(nullptr, &floating), 0);
+
+  // A built-in row's negative ID is taken as it is, with or without a library.
+  EXPECT_EQ(FindMatchingClassificationID(nullptr, &guided), -7);
+  EXPECT_EQ(GetMatchingClassificationID(nullptr, &guided), -7);
+  const ObjectCategory boat = Category(-11, 103, u"Boat Trailer");
+  EXPECT_EQ(FindMatchingCategoryID(nullptr, &boat), -11);
+  EXPECT_EQ(GetMatchingCategoryID(nullptr, &boat), -11);
+  ObjectType legacy{};
+  legacy.General.ID = -24;
+  EXPECT_EQ(FindMatchingTypeID(nullptr, &legacy), -24);
+  EXPECT_EQ(GetMatchingTypeID(nullptr, &legacy), -24);
 }
 
 TEST_F(ReferenceRowsTest, RowsOfTwoLibrariesMatchByKindAndText) {
