@@ -228,6 +228,18 @@ TEST_F(TemplatePageTest, TheEuStandardDrawsOneFullTurnWithItsCirclesAndApproach)
   options_.LimitRadiusValue = 12.5;
   ASSERT_EQ(Page(vehicle), 1);
   const sPoint without = CircleCentre();
+  // The outer circle alone: one circle round the centre, its radius
+  // dimension at 90 degrees, so along the start angle itself.
+  std::vector<const DwgEntityCircle*> round;
+  for (const DwgEntityCircle* c : Entities<DwgEntityCircle>(kStructIdDwgEntityCircle))
+    if (Distance(c->Center, without) < 1e-9) round.push_back(c);
+  ASSERT_EQ(round.size(), 1u);
+  int32_t alongStart = 0;
+  for (const DwgEntityLine* l : Entities<DwgEntityLine>(kStructIdDwgEntityLine))
+    if (Distance(l->StartPt, without) < 1e-9 && std::fabs(Distance(l->StartPt, l->EndPt) - round[0]->Radius) < 1e-9 &&
+        std::fabs(l->EndPt.y - l->StartPt.y) < 1e-9 && l->EndPt.x > l->StartPt.x)
+      ++alongStart;
+  EXPECT_EQ(alongStart, 1);
   EXPECT_NEAR(Distance(withApproach, without), 10, 1e-6);
   // The approach runs forward from the start: against the lead unit's angle 0.
   EXPECT_NEAR(withApproach.x - without.x, -10, 1e-6);
