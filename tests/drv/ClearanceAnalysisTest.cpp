@@ -328,6 +328,45 @@ TEST_F(ClearanceAnalysisTest, LinesAreTrimmedToAMetreBeyondTheBody) {
   EXPECT_GT(checked, 0);
 }
 
+// The terrain's profiles, each running on half a metre beyond its line's end.
+int32_t ProfilesPastTheEnd(CorvaldCadEntity* object, int32_t surface, PathClearanceGroundLine* first) {
+  if (FakeElevationProfilesFromSurface(object, surface, first) != 1) return -11;
+  for (auto* line = first; line; line = static_cast<PathClearanceGroundLine*>(HeaderOf(line)->Next)) {
+    const double length = std::hypot(line->EndPt.x - line->StartPt.x, line->EndPt.y - line->StartPt.y);
+    const double x = line->EndPt.x + (line->EndPt.x - line->StartPt.x) * 0.5 / length;
+    const double y = line->EndPt.y + (line->EndPt.y - line->StartPt.y) * 0.5 / length;
+    sPLine::Add(&line->SurfaceCrossSection, x, y, 0);
+  }
+  return 1;
+}
+
+// A line is trimmed only where it reaches more than a metre beyond the body
+// and the path point. With a distance factor of 1e-5 that metre is 10
+// drawing units: the lines across the 8 m box (16 long, the 2.5 m body over
+// 6.75 to 9.25) reach no further, so each keeps its length, its stations and
+// its ground profile as the terrain gave it, out to the vertex half a unit
+// past its end.
+TEST_F(ClearanceAnalysisTest, ALineReachingNoFurtherThanAMetreBeyondTheBodyKeepsItsGround) {
+  TerrainFake terrain;
+  StoreSlot<slot::GetElevationProfilesFromSurface>(::Settings, ProfilesPastTheEnd);
+  PathHeader* path = BoxPath();
+  ASSERT_NE(path, nullptr);
+  path->HostData.DBUToDUFactorDistance = 1e-5;
+  ASSERT_EQ(CheckPathClearance(path, 0), 1);
+  int32_t checked = 0;
+  for (const PathClearanceGroundLine* line : Lines(path)) {
+    if (!(line->StartVehicleFaceStation < line->EndVehicleFaceStation)) continue;
+    EXPECT_NEAR(line->Length, 16, 1e-6);
+    EXPECT_NEAR(line->PathLineStation, 8, 1e-6);
+    EXPECT_NEAR(line->StartVehicleFaceStation, 6.75, 1e-6);
+    EXPECT_NEAR(line->EndVehicleFaceStation, 9.25, 1e-6);
+    ASSERT_NE(line->SurfaceProfile.LastVertex, nullptr);
+    EXPECT_NEAR(line->SurfaceProfile.LastVertex->x, 16.5, 1e-6);
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
 TEST_F(ClearanceAnalysisTest, ASecondRunKeepsTheBodiesAndTheKeyPoint) {
   TerrainFake terrain;
   PathHeader* path = BoxPath();

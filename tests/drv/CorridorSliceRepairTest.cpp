@@ -541,6 +541,41 @@ TEST(CorridorSliceRepairTest, SquaredSlicesMeetTaperingEdgesAtEqualAngles) {
   second.Drop();
 }
 
+// A trace asked for and refused.
+int32_t RefusedTrace(VehiclePathData* data) {
+  gTraces.push_back({data->TraceStart, data->TraceStartHeading, data->TraceEndHeading});
+  return 0;
+}
+
+TEST(CorridorSliceRepairTest, ALoneUnevenStepIsNoRunToRepair) {
+  // The first edge along +x; the second 5 to its right, turning away by
+  // atan(0.1) at x = 10. From (11, 0) its nearest point is the foot of the
+  // perpendicular, 0.5 / 1.01 along from the corner: the second edge's step
+  // from slice 10 to 11 is 0.5 / sqrt(1.01), uneven against the first's 1;
+  // every other step is even (1, or 1 / sqrt(1.01) beyond the corner). One
+  // uneven step makes no run: with a least radius and a trace to fit, nothing
+  // is repaired and nothing traced.
+  sPLine first = Line({{0, 0, 0}, {20, 0, 0}});
+  sPLine second = Line({{0, -5, 0}, {10, -5, 0}, {20, -6, 0}});
+  VehiclePathData data;
+  double length = 1, least = 20;
+  data.SliceLength = &length;
+  data.MinimumRadius = &least;
+  data.TraceCallback = RefusedTrace;
+  data.Options = kCorridorReportRepair;
+  gTraces.clear();
+  ASSERT_EQ(SliceCorridor(&data, &first, &second), 21u);
+  ExpectPoint(data.Slices[10].SecondEdgePoint, 10, -5);
+  ExpectPoint(data.Slices[11].SecondEdgePoint, 10 + 0.5 / 1.01, -5 - 0.05 / 1.01);
+  ExpectPoint(data.Slices[12].SecondEdgePoint, 10 + 1.5 / 1.01, -5 - 0.15 / 1.01);
+  EXPECT_EQ(gTraces.size(), 0u);
+  EXPECT_EQ(data.Options & kCorridorRepaired, 0u);
+  ResetVehiclePathData(&data);
+  data.Trace.Drop();
+  first.Drop();
+  second.Drop();
+}
+
 TEST(CorridorSliceRepairTest, TheWalkHandsOverToTheEdgeThatRunsAhead) {
   // The second edge steps out into a bay 6 deep and 1 wide at x 5..6. From
   // (6, 0) its nearest point is (6, -4), 13 along it from the last slice's

@@ -70,6 +70,26 @@ TEST_F(PathGeometryTest, SteeringForARadius) {
   EXPECT_EQ(CalcSteeringAngle(tram, nullptr, kForwards, 2, TurnCircleSteeredAxle, 0, 20, &angle, 0), -1);
 }
 
+// One unit of a path's vehicle on a circle of 13 about its axis at the
+// cut-in point 5 m back: the steered axle stands sqrt(13^2 - 5^2) = 12 from
+// the centre's line, so the steering is atan2(5, 12); the front coupling at
+// the datum lies 13 from the centre, the rear one (at the rear axle) 12.
+TEST_F(PathGeometryTest, OneUnitOfAPathsVehicleIsSolvedOnACircle) {
+  PathHeader* path = Truck();
+  double angle = 7, front = 0, rear = 0;
+  ASSERT_EQ(SolveUnitSteeringForTurnCircle(path, nullptr, kForwards, 0, TurnCircleSteeredAxle, 0, 13, &angle, &front,
+                                           &rear),
+            1);
+  EXPECT_NEAR(angle, std::atan2(5.0, 12.0), 1e-9);
+  EXPECT_NEAR(front, 13, 1e-9);
+  EXPECT_NEAR(rear, 12, 1e-9);
+  angle = 7;
+  EXPECT_EQ(SolveUnitSteeringForTurnCircle(nullptr, nullptr, kForwards, 0, TurnCircleSteeredAxle, 0, 13, &angle,
+                                           nullptr, nullptr),
+            -1);
+  EXPECT_EQ(angle, 7);
+}
+
 TEST_F(PathGeometryTest, CentreOfTurnAtAPoint) {
   PathHeader* path = Truck();
   PathPoint* first = FirstPoint(path);

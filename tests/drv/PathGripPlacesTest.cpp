@@ -108,6 +108,26 @@ TEST_F(PathGripPlacesTest, TheBodyGripTurnsItsUnitToTheDraggedArm) {
   EXPECT_NEAR(Turned(UnitLocationsOf(FirstPoint(path_))[0].Angle - 0.75 * kPi), 0, 1e-9);
 }
 
+// The body grip of the lead unit carries one angle dimension (id 7, scale
+// 1) about the first point's location 0, from 180 degrees, with limits of 0
+// either side, and nothing more: no flags.
+TEST_F(PathGripPlacesTest, TheLeadUnitsBodyGripCarriesItsAngleDimension) {
+  const DwgEntityGrip* grip = Grip(kBodyAngleGrip, 1);
+  ASSERT_NE(grip, nullptr);
+  const DwgEntityGripDim& dim = grip->Dims[0];
+  EXPECT_EQ(dim.DimID, 7);
+  EXPECT_EQ(dim.DimKind, kGripDimAngle);
+  const sPoint& centre = UnitLocationsOf(FirstPoint(path_))[0].Point;
+  EXPECT_NEAR(dim.DimPoint.x, centre.x, 1e-12);
+  EXPECT_NEAR(dim.DimPoint.y, centre.y, 1e-12);
+  EXPECT_NEAR(Turned(dim.DimAngle - kPi), 0, 1e-12);
+  EXPECT_EQ(dim.DimMin, 0);
+  EXPECT_EQ(dim.DimMax, 0);
+  EXPECT_EQ(dim.DimValue, 1.0);
+  EXPECT_EQ(dim.DimFlags, 0);
+  EXPECT_EQ(grip->Dims[1].DimKind, 0);
+}
+
 // Overturn grips of a section whose overturn line runs east (angle 0) from
 // (10, 0) with a distance of 2: half the truck's length (6 / 2 = 3) along
 // the line, and for the side overturn the distance across it, to the right

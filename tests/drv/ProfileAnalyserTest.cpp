@@ -98,6 +98,20 @@ TEST(ProfileAnalyserTest, EnvelopesOfSimpleCutSets) {
   }
 }
 
+// The steps are the set-up's when it gives them, none at all included: then
+// no build runs and the key's data give an empty profile. Not given, they
+// stay the analyser's own, which build the envelope.
+TEST(ProfileAnalyserTest, TheStepsGivenAtSetUpAreTheOnesRun) {
+  const std::vector<Cut> cuts = {{{0, 1, 0}, {10, 1, 0}, 1}, {{2, 0.5, 0}, {8, 0.5, 0}, 2}};
+  int32_t status = 0;
+  EXPECT_TRUE(Envelope(ProfileAnalyser::kMinimum, cuts, &status, 0).empty());
+  EXPECT_EQ(status, 1);
+  status = 0;
+  ExpectVertices(Envelope(ProfileAnalyser::kMinimum, cuts, &status, -1),
+                 {{0, 1, 0}, {2, 1, 0}, {2, 0.5, 0}, {8, 0.5, 0}, {8, 1, 0}, {10, 1, 0}});
+  EXPECT_EQ(status, 1);
+}
+
 // A vertical cut under a level one: the drop onto it and the climb back
 // find each other again and again.
 TEST(ProfileAnalyserTest, AWalkGoingBackAndForthFailsWithAnEmptyLine) {

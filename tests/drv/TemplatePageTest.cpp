@@ -19,6 +19,7 @@
 #include "TurningTemplates.h"
 #include "VehicleSelection.h"
 #include "clay/CLAY_sChar.h"
+#include "drv/DRV_PathExtents.h"
 #include "drv/DRV_Templates.h"
 #include "dwg/DWG_Drawing.h"
 
@@ -228,6 +229,18 @@ TEST_F(TemplatePageTest, TheEuStandardDrawsOneFullTurnWithItsCirclesAndApproach)
   options_.LimitRadiusValue = 12.5;
   ASSERT_EQ(Page(vehicle), 1);
   const sPoint without = CircleCentre();
+  // The outer circle alone: one circle round the centre, its radius
+  // dimension at 90 degrees, so along the start angle itself.
+  std::vector<const DwgEntityCircle*> round;
+  for (const DwgEntityCircle* c : Entities<DwgEntityCircle>(kStructIdDwgEntityCircle))
+    if (Distance(c->Center, without) < 1e-9) round.push_back(c);
+  ASSERT_EQ(round.size(), 1u);
+  int32_t alongStart = 0;
+  for (const DwgEntityLine* l : Entities<DwgEntityLine>(kStructIdDwgEntityLine))
+    if (Distance(l->StartPt, without) < 1e-9 && std::fabs(Distance(l->StartPt, l->EndPt) - round[0]->Radius) < 1e-9 &&
+        std::fabs(l->EndPt.y - l->StartPt.y) < 1e-9 && l->EndPt.x > l->StartPt.x)
+      ++alongStart;
+  EXPECT_EQ(alongStart, 1);
   EXPECT_NEAR(Distance(withApproach, without), 10, 1e-6);
   // The approach runs forward from the start: against the lead unit's angle 0.
   EXPECT_NEAR(withApproach.x - without.x, -10, 1e-6);
@@ -408,6 +421,64 @@ TEST_F(TemplatePageTest, AnEndViewAtFullScaleIsDrawnFromThePagesOwnPath) {
     ASSERT_EQ(full.size(), half.size());
     for (size_t i = 0; i < full.size(); ++i) EXPECT_NEAR(full[i], 2 * half[i], 1e-9) << i;
   }
+}
+
+// The end view's place on the page: the profile's base point while the end
+// view is drawn, and the path's extents as the page last worked them out
+// before drawing it.
+struct EndViewWatch {
+  SlotFn real = nullptr;
+  bool inside = false;
+  sPoint lastLow{}, lastHigh{};
+  int32_t drawn = 0;
+  sPoint low{}, high{};
+  double length = 0, width = 0;
+  double base[3] = {0, 0, 0};
+};
+EndViewWatch gEndView;
+int32_t WatchEndView(DoFuncData* context) {
+  const auto real = reinterpret_cast<SlotTraits<slot::ProcessReports>::Fn>(gEndView.real);
+  if (gEndView.inside) return real(context);
+  auto* path = static_cast<PathHeader*>(context->CoreObject);
+  if (context->EmitPrimitive == PathExtentsCallback) {
+    gEndView.inside = true;
+    EXPECT_EQ(CalculatePathExtents(path, context->SystemReportsOnly, &gEndView.lastLow, &gEndView.lastHigh), 1);
+    gEndView.inside = false;
+  } else if (Settings->ActiveSystemSettings.DriveShowReportAOutlinesFlags == 0x4000) {
+    for (SubReport_Header* r : Settings->InternalSubReports)
+      if (r && r->Header.StructID == kSubReportProfile)
+        std::copy_n(static_cast<SubReport_Profile*>(r)->BasePoint, 3, gEndView.base);
+    gEndView.low = gEndView.lastLow;
+    gEndView.high = gEndView.lastHigh;
+    gEndView.length = path->SpineVehicle->OverallLength;
+    gEndView.width = path->SpineVehicle->OverallWidth;
+    ++gEndView.drawn;
+  }
+  return real(context);
+}
+
+// Beside a page that starts heading +x and turns left, the end view stands
+// twice the extents' left reach plus the vehicle's length along x, and the
+// extents' lower reach less half the vehicle's width along y.
+TEST_F(TemplatePageTest, TheEndViewStandsBesideTheTurnByItsExtents) {
+  const auto vehicle = AddRigidTruck(library_).Vehicle;
+  options_.AngleMask = 1;
+  options_.DisplayFlags = kTemplateWheelPaths | kTemplateEndView;
+  options_.EndViewScale = 1;
+  options_.Orientation = 0;
+  options_.TurnDirection = 0;
+  SlotFn* cell = SlotCell(Settings, slot::ProcessReports);
+  gEndView = EndViewWatch{};
+  gEndView.real = *cell;
+  StoreSlot<slot::ProcessReports>(Settings, WatchEndView);
+  const int32_t made = Page(vehicle);
+  *cell = gEndView.real;
+  ASSERT_EQ(made, 1);
+  ASSERT_EQ(gEndView.drawn, 1);
+  EXPECT_NEAR(gEndView.length, 6, 1e-9);  // the truck is 6 m long
+  EXPECT_NEAR(gEndView.base[0], 2 * std::fabs(gEndView.low.x) + gEndView.length, 1e-9);
+  EXPECT_NEAR(gEndView.base[1], std::fabs(gEndView.low.y) - gEndView.width / 2, 1e-9);
+  EXPECT_EQ(gEndView.base[2], 0);
 }
 
 TEST_F(TemplatePageTest, AKickOutIsWeighedAgainstTheStandardsAllowanceAndTheKerb) {
