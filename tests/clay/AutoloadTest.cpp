@@ -174,7 +174,14 @@ TEST_F(AutoloadTest, AListThatClaimsMoreEntriesThanItHoldsReadsTheOnesItHolds) {
                                                     U16(UserIni().string())));
     ASSERT_EQ(LoadAutoloadLibraryListFromINIFile(), 1);
     std::vector<std::pair<int32_t, std::u16string>> read;
-    for (const AutoloadLibrary* entry : Entries()) read.emplace_back(entry->LibraryType, sCharString(entry->FileName));
+    for (const AutoloadLibrary* entry : Entries()) {
+      read.emplace_back(entry->LibraryType, sCharString(entry->FileName));
+      // None of the entries has its other keys: each reads as 0 or empty.
+      EXPECT_EQ(entry->CheckSum, 0);
+      EXPECT_EQ(entry->Load, 0);
+      EXPECT_EQ(entry->Location, 0);
+      EXPECT_EQ(sCharString(entry->Name), u"");
+    }
     EXPECT_EQ(read, c.expected);
   }
 }

@@ -59,6 +59,25 @@ TEST(ColourTest, ChannelsColourNumbersAndDimming) {
   for (const auto& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
 }
 
+// Every colour number the style tables name, written as RRGGBB; the numbers
+// between them (28-30, 35-40) and past them are white.
+TEST(ColourTest, EveryColourNumberGivesItsColour) {
+  const struct {
+    int32_t number;
+    int32_t rrggbb;
+  } cases[] = {
+      {1, 0xFF0000},  {2, 0xFFFF00},  {3, 0x00FF00},  {4, 0x00FFFF},  {5, 0x0000FF},  {6, 0xFF00FF},
+      {7, 0xFFFFFF},  {8, 0x333333},  {9, 0x808080},  {10, 0xCC0033}, {11, 0xCCCC00}, {12, 0x00CC00},
+      {13, 0x00CCCC}, {14, 0x0000CC}, {15, 0xCC00CC}, {16, 0x7F001F}, {17, 0x7F7F00}, {18, 0x007F00},
+      {19, 0x007F7F}, {20, 0x00007F}, {21, 0x7F007F}, {22, 0x4C0000}, {23, 0x4C4C00}, {24, 0x004C00},
+      {25, 0x004C4C}, {26, 0x00004C}, {27, 0x4C004C}, {28, 0xFFFFFF}, {30, 0xFFFFFF}, {31, 0xFF7F00},
+      {32, 0xC86400}, {33, 0xFFA041}, {34, 0xFFB464}, {35, 0xFFFFFF}, {40, 0xFFFFFF}, {41, 0xF08C0A},
+      {42, 0xA5B4C3}, {43, 0xA56441}, {44, 0x404040}, {45, 0x202020}, {46, 0x101010}, {47, 0xFFFFFF},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(GetRGBColour(c.number), Rgb(c.rrggbb >> 16, (c.rrggbb >> 8) & 0xFF, c.rrggbb & 0xFF)) << c.number;
+}
+
 TEST(ColourTest, HostPensToColours) {
   const struct {
     int32_t pen, expected;

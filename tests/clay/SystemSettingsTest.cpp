@@ -282,10 +282,13 @@ TEST_F(SystemSettingsTest, ExplorerColumnsStopAtTheFirstZero) {
   EXPECT_EQ(Stored().ExplorerColumn[31], 32);
   EXPECT_EQ(Stored().ExplorerColumnWidth[31], 131);
   EXPECT_EQ(Stored().ExplorerColumn[4], 5);
-  // The defaults stop at column 4, whose default is 0.
+  // The defaults stop at column 4, whose default is 0; a width without its
+  // key is 0 whatever its neighbour's key holds.
   ApplySystemSettingsKeyDefaults(&Stored());
-  System("[System Settings]\r\nExplorerColumnWidth3=60\r\nExplorerColumnWidth4=70\r\n");
+  System("[System Settings]\r\nExplorerColumnWidth1=45\r\nExplorerColumnWidth3=60\r\nExplorerColumnWidth4=70\r\n");
   Read();
+  EXPECT_EQ(Stored().ExplorerColumnWidth[1], 45);
+  EXPECT_EQ(Stored().ExplorerColumnWidth[2], 0);
   EXPECT_EQ(Stored().ExplorerColumnWidth[3], 60);
   EXPECT_EQ(Stored().ExplorerColumnWidth[4], 0);
 }

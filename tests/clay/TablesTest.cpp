@@ -259,6 +259,8 @@ TEST_F(TablesTest, EquationParameterTable) {
   EXPECT_EQ(table->TableOptions, kTableOptionRowUnits);
   EXPECT_EQ(table->Columns[1].UnitID, 60);
   EXPECT_NE(table->Columns[1].Unit, nullptr);
+  EXPECT_EQ(sCharString(table->Columns[0].Title), u"Parameter");
+  EXPECT_EQ(sCharString(table->Columns[1].Title), u"Value");
   EXPECT_EQ(sCharString(table->Columns[2].Title), u"Units");
   EXPECT_GE(table->TableID, kNow);
 
@@ -351,6 +353,39 @@ TEST_F(TablesTest, AFailedListCopyFreesTheWholeDestination) {
   EXPECT_EQ(CopyTableDataList(nullptr, &source, nullptr), -1);
   ReleaseTableDataList(&destination);
   ReleaseTableDataList(&source);
+}
+
+int32_t equationsToFail = 0;
+bool FailEquation(int32_t structId, int32_t) {
+  return structId == kStructIdEquationData && --equationsToFail == 0;
+}
+int32_t tablesReleased = 0;
+void CountReleasedTable(const void* record) { tablesReleased += HeaderOf(record)->StructID == kStructIdTableData; }
+
+// The destination held one equation with its table; the first copy is made
+// with its table and the second cannot be: both equations go, each with its
+// own table.
+TEST_F(TablesTest, AFailedEquationListCopyFreesEveryEquationWithItsTable) {
+  LinkedList source, destination;
+  for (int32_t type : {10, 11}) {
+    EquationData* equation = NewEquationData(type);
+    ASSERT_EQ(CreateEquationTableData(type, &equation->Table), 1);
+    AddToLList(equation, &source);
+  }
+  EquationData* held = NewEquationData(3);
+  ASSERT_EQ(CreateEquationTableData(3, &held->Table), 1);
+  AddToLList(held, &destination);
+  equationsToFail = 2;
+  tablesReleased = 0;
+  SetAllocationFailureHook(FailEquation);
+  SetReleaseObserverHook(CountReleasedTable);
+  EXPECT_EQ(CopyEquationDataList(&destination, &source, nullptr), -1);
+  SetReleaseObserverHook(nullptr);
+  SetAllocationFailureHook(nullptr);
+  EXPECT_EQ(tablesReleased, 2);
+  EXPECT_EQ(destination.Head, nullptr);
+  EXPECT_EQ(destination.Tail, nullptr);
+  ReleaseEquationDataList(&source, true);
 }
 
 TEST_F(TablesTest, NewTablesAreBounded) {
