@@ -722,11 +722,15 @@ void DrawEndView(Page& page, const VehicleSelection* vehicle) {
     SubReport_Profile* profile = SystemProfile();
     int32_t* mask = DrawMask();
     sPoint low{}, high{};
-    if (profile && mask && CalculatePathExtents(path, 1, &low, &high) == 1) {
+    if (profile && mask) {
       profile->DisplayFlags = kProfileEndViewMode;
       profile->Scale = 1;
       profile->Rotation = 0;
       *mask = kMaskProfileOnly;
+    }
+    // The extents are those of the end view itself, so they are taken only
+    // once the profile draws it alone.
+    if (profile && mask && CalculatePathExtents(path, 1, &low, &high) == 1) {
       const double h = path->SpineVehicle->OverallWidth / 2;
       const double length = path->SpineVehicle->OverallLength;
       if (o.Orientation) {

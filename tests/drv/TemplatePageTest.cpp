@@ -430,6 +430,7 @@ struct EndViewWatch {
   SlotFn real = nullptr;
   bool inside = false;
   sPoint lastLow{}, lastHigh{};
+  int32_t lastMask = -1, mask = -1;  // the draw mask while the extents were taken
   int32_t drawn = 0;
   sPoint low{}, high{};
   double length = 0, width = 0;
@@ -442,6 +443,7 @@ int32_t WatchEndView(DoFuncData* context) {
   auto* path = static_cast<PathHeader*>(context->CoreObject);
   if (context->EmitPrimitive == PathExtentsCallback) {
     gEndView.inside = true;
+    gEndView.lastMask = Settings->ActiveSystemSettings.DriveShowReportAOutlinesFlags;
     EXPECT_EQ(CalculatePathExtents(path, context->SystemReportsOnly, &gEndView.lastLow, &gEndView.lastHigh), 1);
     gEndView.inside = false;
   } else if (Settings->ActiveSystemSettings.DriveShowReportAOutlinesFlags == 0x4000) {
@@ -450,6 +452,7 @@ int32_t WatchEndView(DoFuncData* context) {
         std::copy_n(static_cast<SubReport_Profile*>(r)->BasePoint, 3, gEndView.base);
     gEndView.low = gEndView.lastLow;
     gEndView.high = gEndView.lastHigh;
+    gEndView.mask = gEndView.lastMask;
     gEndView.length = path->SpineVehicle->OverallLength;
     gEndView.width = path->SpineVehicle->OverallWidth;
     ++gEndView.drawn;
@@ -475,6 +478,7 @@ TEST_F(TemplatePageTest, TheEndViewStandsBesideTheTurnByItsExtents) {
   *cell = gEndView.real;
   ASSERT_EQ(made, 1);
   ASSERT_EQ(gEndView.drawn, 1);
+  EXPECT_EQ(gEndView.mask, 0x4000);  // the extents are those of the end view alone
   EXPECT_NEAR(gEndView.length, 6, 1e-9);  // the truck is 6 m long
   EXPECT_NEAR(gEndView.base[0], 2 * std::fabs(gEndView.low.x) + gEndView.length, 1e-9);
   EXPECT_NEAR(gEndView.base[1], std::fabs(gEndView.low.y) - gEndView.width / 2, 1e-9);
