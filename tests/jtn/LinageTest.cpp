@@ -367,6 +367,7 @@ TEST_F(LinageTest, CloningAMarkingStandardTakesItsFlagsAndAppendsItsEntries) {
   EXPECT_EQ(types, (std::vector<int32_t>{100, 201, 202}));
   DropLinageStandardList(&destination.Entries);
   EXPECT_EQ(CloneLinageStandard(nullptr, &standard_->JunctionLinageStandard), -1);
+  EXPECT_EQ(NewLinageStandard(nullptr, nullptr, "LinageTest", __LINE__), -1);
 }
 
 TEST_F(LinageTest, DroppingAnArmDropsItsMarkingLines) {
