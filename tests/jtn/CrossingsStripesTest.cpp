@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "DrawingTest.h"
@@ -11,6 +12,7 @@
 #include "PathBuilder.h"
 #include "RoundaboutSteps.h"
 #include "jtn/JTN_ArmLines.h"
+#include "jtn/JTN_CalcHelpers.h"
 #include "jtn/JTN_CrossingsStripes.h"
 #include "jtn/JTN_FastestPaths.h"
 #include "lib_geom.h"
@@ -357,6 +359,51 @@ TEST_F(CrossingsStripesTest, R1IsTheArcTheEntryAllowsOrNone) {
   junction_->FastestLine.StartDistanceFromIntersect = along + m_;
   EXPECT_FALSE(CalculateArmR1Max(junction_.get(), arm));
   EXPECT_EQ(p.Radius, 0);
+}
+
+// The limit line Q of R1 is the entry's outer line offset as it stands:
+// sharp corners stay sharp, an offset below 0 counts as 0 and the inside
+// kerb setting moves the whole line back by the kerb offset. The outer line
+// is laid by hand: (100, 8) to (30, 8), the vertex nearest PointA, then a
+// right turn of 45 degrees to (20, 18) and a left one to (5, 18); an offset
+// of d to its left puts the corners d tan 22.5 degrees back along the legs.
+TEST_F(CrossingsStripesTest, TheR1LimitLineIsTheOuterLineOffsetWithItsCornersKept) {
+  struct Case {
+    const char* name;
+    double offset;      // StartOffset and EntryOffset, metres
+    int32_t type;       // CalculationType
+    double kerb;        // the junction's CurbOffset, metres
+    double expected;    // the distance of Q from the outer line, metres
+  };
+  const double t = std::tan(std::numbers::pi / 8);
+  for (const Case& c : {Case{"offset 1 m", 1, 0, 0.5, 1}, Case{"offsets below 0", -1, 0, 0.5, 0},
+                        Case{"from the kerb", 1, 0x8, 0.4, 0.6}}) {
+    JunctionArm* arm = Calculated();
+    junction_->FastestLine.StartOffset = junction_->FastestLine.EntryOffset = c.offset * m_;
+    junction_->FastestLine.CalculationType = c.type;
+    junction_->CurbOffset = c.kerb * m_;
+    sPLine& outer = arm->Entry.CalculatedLines.OuterDefinitionLine;
+    DropsPLineVertexList(&outer);
+    for (const sPoint& p : {sPoint{100 * m_, 8 * m_, 0}, sPoint{30 * m_, 8 * m_, 0}, sPoint{20 * m_, 18 * m_, 0},
+                            sPoint{5 * m_, 18 * m_, 0}})
+      sPLine::Add(&outer, &p);
+    // (30, 8) is the vertex nearest PointA.
+    const sPoint& a = arm->Entry.IntersectPoints.PointA;
+    ASSERT_LT(Distance2D(&a, &outer.FirstVertex->Next->Point), Distance2D(&a, &outer.LastVertex->Previous->Point));
+    junction_->DiagnosticSwitches = 0x40000000 | kDiagnosticKeepLines;
+    ClearDiagnosticLines(junction_.get());
+    CalculateArmR1Max(junction_.get(), arm);
+    const double d = c.expected;
+    const sPoint want[] = {{100, 8 - d, 0}, {30 - d * t, 8 - d, 0}, {20 - d * t, 18 - d, 0}, {5, 18 - d, 0}};
+    const sPLine& q = junction_->DiagnosticLines[1];
+    ASSERT_EQ(sPLine::Vertexes(&q), 4) << c.name;
+    int32_t i = 0;
+    for (const sPLineVertex* v = q.FirstVertex; v; v = v->Next, ++i) {
+      EXPECT_NEAR(v->x, want[i].x * m_, 1e-6 * m_) << c.name << " " << i;
+      EXPECT_NEAR(v->y, want[i].y * m_, 1e-6 * m_) << c.name << " " << i;
+      EXPECT_EQ(v->Bulge, 0.0) << c.name << " " << i;
+    }
+  }
 }
 
 }  // namespace

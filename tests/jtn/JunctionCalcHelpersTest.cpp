@@ -364,6 +364,20 @@ TEST_F(JunctionCalcHelpersTest, NoTightestArcLeavesTheOutputsAlone) {
     EXPECT_EQ(centre.y, -7) << c.name;
     sPLine::Drop(&line);
   }
+  // A closed triangle searched from (10, 0): 10 m to (10, 10) and 14.1 m
+  // back to (0, 0) leave less than the 30 m span, and the walk ends where
+  // the ring does, so no far point is found.
+  sPLine ring;
+  for (const sPoint& p : {sPoint{0, 0, 0}, sPoint{10, 0, 0}, sPoint{10, 10, 0}}) ring.Add(p.x, p.y);
+  ring.Closed = 1;
+  double radius = -7;
+  sPoint middle{-7, -7, -7}, centre{-7, -7, -7};
+  EXPECT_EQ(FindTightestArcOnPolyline(&ring, &radius, &middle, &centre, 30.0, ring.FirstVertex->Next, nullptr, 0,
+                                      nullptr),
+            -1);
+  EXPECT_EQ(radius, -7);
+  EXPECT_EQ(middle.x, -7);
+  sPLine::Drop(&ring);
 }
 
 TEST_F(JunctionCalcHelpersTest, EntryOffsetsAreClampedToTheEntryWidth) {

@@ -367,6 +367,7 @@ TEST_F(LinageTest, CloningAMarkingStandardTakesItsFlagsAndAppendsItsEntries) {
   EXPECT_EQ(types, (std::vector<int32_t>{100, 201, 202}));
   DropLinageStandardList(&destination.Entries);
   EXPECT_EQ(CloneLinageStandard(nullptr, &standard_->JunctionLinageStandard), -1);
+  EXPECT_EQ(NewLinageStandard(nullptr, nullptr, "LinageTest", __LINE__), -1);
 }
 
 TEST_F(LinageTest, DroppingAnArmDropsItsMarkingLines) {
@@ -658,6 +659,50 @@ TEST_F(LinageTest, DrivingOnTheLeftMirrorsTheArmLinesAndMovesTheSideBit) {
   const sPLine& nearside = Pieces(LineOf(junction, 100, 0, Arm(0)))[0]->PLine;
   EXPECT_NEAR(DistanceTo(Arm(0)->Entry.CalculatedLines.OuterDefinitionLine, nearside.FirstVertex->Point), 0.3 * kMetre, 1);
   EXPECT_NEAR(nearside.LastVertex->x, 28 * kMetre, 1);
+}
+
+TEST_F(LinageTest, SlipLaneEdgesCarryTheSideBitOfTheirSideAndTheOffsideEndsOnTheNearside) {
+  // Arm 1's slip lanes, laid out in its frame beside both outer lines (|w|
+  // 8 m): the slip lane's inner edge at |w| 9 m from d 60 m in to 40 m, its
+  // outer edge at |w| 12 m, the merge point at d 50 m, |w| 8.5 m. An offside
+  // (no offset) keeps the inner edge from its nearest point to the merge
+  // point on, turned round, and ends at the outer line's nearest point to it.
+  struct Kind {
+    int32_t type;
+    bool entry;
+    bool sideBitOnTheRight;
+    std::vector<std::pair<double, double>> points;  // (d, |w|) in metres
+  };
+  const Kind kinds[] = {
+      {230, true, true, {{60, 12}, {40, 12}}},
+      {231, false, false, {{60, 12}, {40, 12}}},
+      {234, true, true, {{40, 9}, {50, 9}, {50, 8}}},
+      {235, false, false, {{40, 9}, {50, 9}, {50, 8}}},
+  };
+  for (const Kind& kind : kinds) {
+    for (bool mirrored : {false, true}) {
+      Junction* junction = Make(mirrored);
+      for (int32_t i = 0; i < 4; ++i) Arm(i)->Flags |= kArmHasSlipLanes;
+      const double k = kind.entry ? 1 : -1;
+      JunctionArmCalculatedLines& lines = kind.entry ? Arm(1)->Entry.CalculatedLines : Arm(1)->Exit.CalculatedLines;
+      SetLine(&lines.SlipLaneInnerDefinitionLine, {At(1, 60, 9 * k), At(1, 40, 9 * k)});
+      SetLine(&lines.SlipLaneOuterDefinitionLine, {At(1, 60, 12 * k), At(1, 40, 12 * k)});
+      lines.SLPointMerge = At(1, 50, 8.5 * k);
+      Entry(kind.type, 0);
+      ASSERT_EQ(CalculateLinage(junction), 1);
+      const auto pieces = Pieces(LineOf(junction, kind.type, 0, Arm(1)));
+      ASSERT_EQ(pieces.size(), 1u) << kind.type << " " << mirrored;
+      EXPECT_EQ((pieces[0]->Flags & kLinagePieceSide) != 0, kind.sideBitOnTheRight != mirrored)
+          << kind.type << " " << mirrored;
+      const std::vector<sPoint> points = Points(pieces[0]->PLine);
+      ASSERT_EQ(points.size(), kind.points.size()) << kind.type << " " << mirrored;
+      for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_LT(Dist(points[i], At(1, kind.points[i].first, kind.points[i].second * k)), 1)
+            << kind.type << " " << mirrored << " " << i;
+      }
+      DropLinageStandardList(&standard_->JunctionLinageStandard.Entries);
+    }
+  }
 }
 
 TEST_F(LinageTest, TheRoadCentreNeedsAnArmWithoutCentreGapAndTheSplitterFollowsTheInnerLines) {

@@ -188,6 +188,17 @@ TEST_F(MarkingLineCopyTest, AJunctionWideLineIsNamedByJunctionLineAndKind) {
   char16_t shortText[5] = u"xxxx";
   GetLinageDisplayName(wide, shortText, 5);
   EXPECT_EQ(std::u16string(shortText), u"Ring");
+  // A buffer of one character holds the empty text and nothing is written
+  // beyond it; without a line the buffer is emptied.
+  struct {
+    char16_t text[1];
+    char16_t after[2];
+  } tight = {{u'x'}, {u'y', u'\0'}};
+  GetLinageDisplayName(wide, tight.text, 1);
+  EXPECT_EQ(tight.text[0], u'\0');
+  EXPECT_EQ(std::u16string(tight.after), u"y");
+  GetLinageDisplayName(nullptr, text, 128);
+  EXPECT_EQ(std::u16string(text), u"");
 }
 
 // The second of three polylines cannot be allocated while its line is

@@ -35,10 +35,10 @@ class PositionsInJunctionTest : public CalculatedRoundaboutTest {
       east->Entry.FlareLaneTaperLengthRatio = ratio;
     });
   }
-  Found Find(const sPoint& p, int32_t direction = 0) {
+  Found Find(const sPoint& p, int32_t direction = 0, double tolerance = 0) {
     Found f;
-    f.Result = FindPositionInJunction(junction_.get(), &p, 0, direction, &f.Arm, &f.Lane, &f.Distance, &f.Point,
-                                      &f.Heading, nullptr);
+    f.Result = FindPositionInJunction(junction_.get(), &p, tolerance, direction, &f.Arm, &f.Lane, &f.Distance,
+                                      &f.Point, &f.Heading, nullptr);
     return f;
   }
 };
@@ -163,6 +163,37 @@ TEST_F(PositionsInJunctionTest, ARingPointTakesTheLaneBetweenItsOwnEdges) {
     ASSERT_EQ(f.Arm, -1);
     EXPECT_EQ(f.Lane, c.lane);
     EXPECT_NEAR(Radius(f.Point), c.centre * m_, 1e-6 * m_);
+  }
+}
+
+// With a tolerance every test corner moves out onto the circle of the
+// outside radius (27 m) plus the tolerance at its own polar angle, wherever
+// it lay. The east exit's PointA, put in to 26 m, bounds the sector between
+// the east arm's exit and entry PointAs: a point midway between them is on
+// the carriageway within 27 m + 1 m, and not beyond, nor at 26.5 m without
+// a tolerance.
+TEST_F(PositionsInJunctionTest, ATolerancePutsEveryCarriagewayCornerOnTheCircleBeyondTheOutsideRadius) {
+  ASSERT_TRUE(Make());
+  JunctionArm* east = ArmById(kEast);
+  sPoint& exitA = east->Exit.IntersectPoints.PointA;
+  const double exitAngle = std::atan2(exitA.y, exitA.x);
+  exitA = sPoint{26 * m_ * std::cos(exitAngle), 26 * m_ * std::sin(exitAngle), 0};
+  const sPoint& entryA = east->Entry.IntersectPoints.PointA;
+  const double a = (exitAngle + std::atan2(entryA.y, entryA.x)) / 2;
+  struct Case {
+    double tolerance, radius;  // metres
+    bool onCarriageway;
+  };
+  for (const Case& c : {Case{1, 27.5, true}, Case{1, 28.5, false}, Case{0, 26.5, false}}) {
+    SCOPED_TRACE(c.radius);
+    const Found f = Find(sPoint{c.radius * m_ * std::cos(a), c.radius * m_ * std::sin(a), 0}, 0, c.tolerance * m_);
+    if (c.onCarriageway) {
+      EXPECT_EQ(f.Result, 1);
+      EXPECT_EQ(f.Arm, -1);
+      EXPECT_EQ(f.Lane, 1);  // beyond the outer lane: the outer lane
+    } else {
+      EXPECT_NE(f.Arm, -1);
+    }
   }
 }
 
