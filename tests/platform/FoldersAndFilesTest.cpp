@@ -95,6 +95,11 @@ TEST(FileChangesTest, ExclusiveCreationCopiesAndReplacement) {
   EXPECT_FALSE(platform::CopyFile(U16((dir.path() / "none").string()), copy, false));
   EXPECT_TRUE(platform::ReplaceFile(copy, lock));
   EXPECT_FALSE(fs::exists(platform::NativePath(copy)));
+  // Deleting answers true when the file was there and is gone, false when
+  // there was none.
+  EXPECT_TRUE(platform::DeleteFile(lock));
+  EXPECT_FALSE(fs::exists(platform::NativePath(lock)));
+  EXPECT_FALSE(platform::DeleteFile(lock));
 }
 
 // A log is appended to: the file is made on the first line, each later one

@@ -77,6 +77,8 @@ TEST(ProfileTest, ReadsValuesWithWindowsRules) {
     EXPECT_EQ(Get(c.section, c.key, file), c.expected);
   }
   EXPECT_EQ(Get(u"General", u"Name", dir.path() / "missing.ini"), u"<default>");
+  // The file's name is found without regard to its letter case, as on Windows.
+  EXPECT_EQ(Get(u"General", u"Name", dir.path() / "SAMPLE.INI"), u"Plain value");
 }
 
 TEST(ProfileTest, KeysOfASectionAreListedAsTheFileSpellsThem) {
@@ -212,6 +214,13 @@ TEST(ProfileTest, WriteReplacesInPlaceAndKeepsEveryOtherLine) {
             "AccessTest=4\n"
             "Second=y\n");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "orv.INI"));
+
+  // With CR LF endings an empty line is blank too: a new key goes after the
+  // section's last key, before the empty line, and ends in CR LF.
+  const auto crlf = dir.path() / "crlf.ini";
+  WriteBytes(crlf, "[A]\r\nk=v\r\n\r\n[B]\r\n");
+  ASSERT_TRUE(platform::WritePrivateProfileString(u"A", u"n", u"1", U16(crlf.string())));
+  EXPECT_EQ(ReadBytes(crlf), "[A]\r\nk=v\r\nn=1\r\n\r\n[B]\r\n");
 }
 
 TEST(ProfileTest, WriteRefusesWhatWouldChangeTheFileStructureOrCannotBeSaved) {

@@ -2,6 +2,7 @@
 // same, and a damaged file is refused whole, naming its line.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -89,6 +90,29 @@ TEST_F(RegistryFileTest, ASaveRemovesTheTemporaryFileAKilledSaveLeft) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), std::filesystem::directory_iterator()), 3);
   std::u16string error;
   EXPECT_EQ(RegistryLoadFile(File("r.txt"), &error), RegistryFileResult::kLoaded) << Utf16ToUtf8(error);
+}
+
+// Loading the file closes only the keys it opened itself: a key the caller
+// holds stays open and reads the loaded value. It runs in a process of its
+// own, where the caller's key is the first key the process opens.
+TEST_F(RegistryFileTest, ALoadLeavesTheKeysTheCallerHoldsOpen) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        RegistryKey held = 0;
+        bool ok = RegistryOpenKey(RegistryRoot::kCurrentUser, u"Software\\Held", true, &held) == kRegistrySuccess &&
+                  RegistrySetString(held, u"Name", u"saved") == kRegistrySuccess && RegistrySaveFile(File("r.txt"));
+        ok = ok && RegistrySetString(held, u"Name", u"changed") == kRegistrySuccess;
+        ok = ok && RegistryLoadFile(File("r.txt"), nullptr) == RegistryFileResult::kLoaded;
+        std::u16string value;
+        ok = ok && RegistryGetString(held, u"Name", &value) == kRegistrySuccess && value == u"saved";
+        std::error_code ec;
+        std::filesystem::remove_all(dir_.path(), ec);
+        std::_Exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(RegistryFileTest, AMissingFileIsNoDamage) {
