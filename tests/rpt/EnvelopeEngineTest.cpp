@@ -385,6 +385,8 @@ TEST_F(EnvelopeEngineTest, AnAbortedDrawingOrASpanWithoutPointsDrawsNothing) {
   Prepare(&path, &context);
   context.Abort = 1;
   EXPECT_EQ(CalcEnvelope(&context, outline_->model, path.section, nullptr), 0);
+  // The span reports the abort itself, whichever algorithm it was given.
+  for (int32_t mode : {1, 2, 3}) EXPECT_EQ(CalcEnvelopeSpan(&context, outline_->model, path.section, nullptr, mode), 0);
   context.Abort = 0;
   path.section->StartPoint = nullptr;
   EXPECT_EQ(CalcEnvelope(&context, outline_->model, path.section, nullptr), 1);

@@ -336,6 +336,16 @@ TEST_F(OutlinePointTest, AckermannWheelsTurnAboutTheCentreOfTurn) {
     SCOPED_TRACE(c.Y);
     EXPECT_NEAR(ElementHeading(point, 0, 1, Polar(-4, c.Y)), c.Expected, 1e-12);
   }
+  // At a steering of 1 rad the centre lies R = 4 / tan 1 to the right: the
+  // wheel on the centre line turns by the steering, one beside it by
+  // atan(4 / (R + Y)).
+  point->PhysicalSteeringAngle = 1.0;
+  const double R = 4.0 / std::tan(1.0);
+  for (const Case& c : {Case{-1, std::atan(4.0 / (R - 1))}, Case{0, 1.0}, Case{1, std::atan(4.0 / (R + 1))}}) {
+    SCOPED_TRACE(c.Y);
+    EXPECT_NEAR(ElementHeading(point, 0, 1, Polar(-4, c.Y)), c.Expected, 1e-12);
+  }
+  point->PhysicalSteeringAngle = std::atan(4.0 / 3.0);
   // Attached to the axle at the unit's datum, an element turns with the
   // steering itself.
   EXPECT_NEAR(ElementHeading(point, 0, 1, Polar(0, 0)), std::atan(4.0 / 3.0), 1e-12);

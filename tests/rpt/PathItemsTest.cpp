@@ -1,6 +1,7 @@
 // The path's own items: the highlight symbol, overturn grip lines, the nose
 // line, the errored state, the bare line; and the extents probe over them.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,18 @@ TEST_F(PathItemsTest, TheNoseLineTracesTheSecondarySteeringPointUnlessOnlyTheNos
   EXPECT_EQ(ProcessReports(&context_), 1);
   // One vertex per point of the section, from the point it started at.
   EXPECT_EQ(PolylinesOf(sink_.Lines(), points), 1u);
+  // Each vertex lies the trailer's axle offset ahead of the trailer along
+  // its heading: the trailer is the rearmost unit with secondary steering.
+  const double offset = SpineUnitOf(path_, 1)->EFAxleOffset;
+  std::string trace = "7 poly";
+  for (const PathPoint* p = FirstPoint(path_); p; p = NextPoint(p)) {
+    const UnitLocation& at = UnitLocationsOf(p)[1];
+    trace += " (" + Rounded(at.Point.x + offset * std::cos(at.Angle)) + "," +
+             Rounded(at.Point.y + offset * std::sin(at.Angle)) + "," + Rounded(at.Point.z) + ")";
+  }
+  EXPECT_EQ(std::count_if(sink_.Lines().begin(), sink_.Lines().end(),
+                          [&](const std::string& l) { return l.rfind(trace + " closed=0", 0) == 0; }),
+            1);
 
   testing_support::CaptureSink nose;
   nose.Attach(&context_);

@@ -172,6 +172,15 @@ TEST_F(PathMaximaTest, ALeaderLongerThanItsLimitIsCutAndItsArrowTurnsRound) {
   ASSERT_EQ(sink_.Lines().size(), 3u);
   EXPECT_EQ(PointOf(sink_.Lines()[1], 1), "(0,0,0)");
   EXPECT_EQ(PointOf(sink_.Lines()[2], 1), "(-4,8,0)");
+  // The arms of the far end's arrowhead point back along the line, towards
+  // the axle: u = atan2(0 - 8, 0 - (-4)).
+  const double back = std::atan2(-8.0, 4.0);
+  for (int32_t arm : {0, 2}) {
+    const double t = back + (arm == 0 ? -kPi / 6 : kPi / 6);
+    EXPECT_EQ(PointOf(sink_.Lines()[2], arm), "(" + testing_support::Rounded(-4 + 0.5 * std::cos(t)) + "," +
+                                                   testing_support::Rounded(8 + 0.5 * std::sin(t)) + ",0)")
+        << arm;
+  }
 }
 
 // The radius line's limit is its own length: in drawing units of one

@@ -253,6 +253,29 @@ TEST_F(ShapeGroupOutlinesTest, AnAircraftBodyIsAFuselageToHalfItsLengthAndATail)
                1e-9);
 }
 
+// An aircraft's nose is a rectangle's front end: half-width 1 m, nose
+// radius 0.8 m and corner radius 0.2 m (the front of the rectangle case
+// above), all 11 points of the end arc, then the fuselage to half the 6 m
+// length. Points in metres from the shape's position.
+TEST_F(ShapeGroupOutlinesTest, AnAircraftNoseBlendsItsRadiiAsARectanglesFrontEnd) {
+  const double root7 = std::sqrt(7.0);
+  const std::vector<ShapePolyLine*> polylines = Polylines(Shapes(-59, Dims({6000000, 2000000, 0, 0, 800000, 200000})));
+  ASSERT_EQ(polylines.size(), 2u);
+  const std::vector<sPoint> points = Corners(polylines[0]);
+  ASSERT_EQ(points.size(), 26u);
+  const struct {
+    size_t index;
+    XY at;
+  } expected[] = {{0, {0.8, 1}},  {5, {0.8 - 0.05 * root7, 0.95}}, {6, {0.8 - 0.2 * root7, 0.6}},
+                  {11, {0, 0}},   {16, {0.8 - 0.2 * root7, -0.6}}, {22, {0.8, -1}},
+                  {23, {3, -1}},  {24, {3, 1}},                    {25, {0.8, 1}}};
+  const double metre = 1e6 * s_;
+  for (const auto& p : expected) {
+    EXPECT_NEAR(points[p.index].x, px_ + p.at.x * metre, 1e-9 * metre) << p.index;
+    EXPECT_NEAR(points[p.index].y, py_ + p.at.y * metre, 1e-9 * metre) << p.index;
+  }
+}
+
 TEST_F(ShapeGroupOutlinesTest, ATramBodyIsSymmetricAboutItsCentreLine) {
   ShapeOutlines* model = Shapes(-55, Dims({30000000, 2650000}));
   const std::vector<ShapePolyLine*> polylines = Polylines(model);
@@ -291,6 +314,42 @@ TEST_F(ShapeGroupOutlinesTest, ATramBodyIsSymmetricAboutItsCentreLine) {
   }
 }
 
+// A tram 30 m long and 2.65 m wide: nose width Dim14 = 0.265 m (u 0.1325,
+// b = 0.265 / 6 as u <= v) and the nose iterated from e = 0 with
+// a = atan2(e - v, 0.265 / 3), r = b / sin a, e' = r (1 - cos a); two
+// updates settle it. The arc about (Px - r, Py) runs from (-e', -b) through
+// P to (-e', b); then (-e', b), (v, u), (L - 0.275 L, u), (L, 0).
+TEST_F(ShapeGroupOutlinesTest, ATramNoseIsIteratedFromNoDepth) {
+  struct Case {
+    const char* name;
+    int32_t dim15;
+    double v;
+    double depth;  // -e' once settled
+  };
+  const Case cases[] = {{"the default taper 0.15 L", 0, 4.5, 0.0433163025930790},
+                        {"a taper of 1 m", 1000000, 1.0, 0.0405757995685263}};
+  const double b = 0.265 / 6;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShapeDims dims = Dims({30000000, 2650000});
+    dims.Dim[14] = c.dim15;
+    const std::vector<ShapePolyLine*> polylines = Polylines(Shapes(-55, dims));
+    ASSERT_EQ(polylines.size(), 5u);
+    const std::vector<sPoint> body = Corners(polylines[0]);
+    ASSERT_EQ(body.size(), 17u);
+    const struct {
+      size_t index;
+      XY at;
+    } expected[] = {{0, {c.depth, -b}},   {5, {0, 0}},           {10, {c.depth, b}}, {11, {c.depth, b}},
+                    {12, {c.v, 0.1325}}, {13, {21.75, 0.1325}}, {14, {30, 0}},      {16, {c.v, -0.1325}}};
+    const double metre = 1e6 * s_;
+    for (const auto& p : expected) {
+      EXPECT_NEAR(body[p.index].x, px_ + p.at.x * metre, 1e-10 * metre) << p.index;
+      EXPECT_NEAR(body[p.index].y, py_ + p.at.y * metre, 1e-10 * metre) << p.index;
+    }
+  }
+}
+
 TEST_F(ShapeGroupOutlinesTest, ATramBodyOfNoLengthStaysFinite) {
   // No length: the nose depth starts where the nose ends, and its radius
   // would be infinite.
@@ -320,6 +379,18 @@ TEST_F(ShapeGroupOutlinesTest, APlanformIsMirroredOnlyOffTheCentreLine) {
   EXPECT_NEAR(far, px_ + 10e6 * s_, 1e-9);
   EXPECT_NEAR(one[0].x, px_, 1e-12);
   EXPECT_NEAR(one[0].y, py_ + 2e6 * s_, 1e-12);
+  // E0, 10 points of the first arc to E2, 5 of the second to the tip, 5
+  // back to the trailing E2 and 10 to the trailing E0: the trailing edge is
+  // the leading one mirrored, half a chord on the other side.
+  ASSERT_EQ(one.size(), 31u);
+  const struct {
+    size_t index;
+    XY at;  // metres from P
+  } edges[] = {{10, {6, 0.75}}, {15, {10, 0}}, {20, {6, -0.75}}, {30, {0, -2}}};
+  for (const auto& e : edges) {
+    EXPECT_NEAR(one[e.index].x, px_ + e.at.x * 1e6 * s_, 1e-9) << e.index;
+    EXPECT_NEAR(one[e.index].y, py_ + e.at.y * 1e6 * s_, 1e-9) << e.index;
+  }
 
   RigidTruck truck = AddRigidTruck(library_);
   ObjectMapEntry* group = Place(AddShapeGroup(library_, truck.Unit, -2), 0, truck.Front);

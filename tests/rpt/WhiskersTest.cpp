@@ -430,6 +430,32 @@ TEST_F(WhiskersTest, AnEndWhiskerNeedsAFullLockRadiusOfAtLeastFourTenthsOfTheVeh
   drawing_->Drop(path);
 }
 
+// The drag-report flag word picks the sub-reports an end whisker draws:
+// bit 0x1 the reference outline with loci, bit 0x4 the chassis, in that
+// order; neither bit draws none.
+TEST_F(WhiskersTest, TheDragReportFlagsPickTheSubReportsOfAnEndWhisker) {
+  struct Case {
+    int32_t flags;
+    std::vector<int32_t> kinds;
+  };
+  const Case cases[] = {{0x0, {}},
+                        {0x1, {kSubReportOutlineWithLoci}},
+                        {0x4, {kSubReportChassis}},
+                        {0x5, {kSubReportOutlineWithLoci, kSubReportChassis}},
+                        {0x2, {}}};
+  PathHeader* path = Dragged(truck_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    System().DriveShowReportAOutlinesFlags = c.flags;
+    drawn.clear();
+    EXPECT_EQ(DrawWhisker(&context_, path, 0, 1, 0, 1.0), 1);
+    std::vector<int32_t> kinds;
+    for (const Drawn& d : drawn) kinds.push_back(d.kind);
+    EXPECT_EQ(kinds, c.kinds);
+  }
+  drawing_->Drop(path);
+}
+
 TEST_F(WhiskersTest, TheLargestWhiskerSteeringKeepsTheTrailerWithinItsLimit) {
   PathHeader* truck = drawing_->NewPath(*library_, truck_);
   ASSERT_NE(truck, nullptr);
