@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "LibraryBuilder.h"
@@ -102,6 +103,8 @@ TEST_F(DockAircraftTest, AnAircraftTakesItsTextsAttributesOutlinesAndSafetyZone)
   const std::vector<XY> body = Cartesian(bodies[0]);
   EXPECT_EQ(body.size(), kAircraft.size());
   for (const auto& [x, y] : kAircraft) EXPECT_TRUE(Holds(body, {x, y})) << x << "," << y;
+  // A line shape outlines as an open polyline, and the outline keeps that.
+  EXPECT_EQ(bodies[0]->Closed, 0);
   EXPECT_FALSE(OfType(aircraft, kOutlineWheels).empty());
 
   // The safety zone clears the tail by 2 m and the wing tips by 4 m.
@@ -123,10 +126,13 @@ TEST_F(DockAircraftTest, TheSafetyZoneTakesThePathsFactor) {
     const char* name;
     double factor;  // the path's, set after its vehicle was built in metres
     XY tailTip;     // (tail 20 + tail clearance, wing tip 18 + tip clearance)
+    // (nose -20 - nose clearance, fuselage side 2 + side clearance); left
+    // out where the wing's clearance line reaches further forward
+    std::optional<XY> nose;
   } rows[] = {
-      {"the drawing's factor", 1e-6, {22, 22}},
-      {"twice the drawing's factor", 2e-6, {24, 26}},
-      {"0, read as 1: a million metres", 0, {20 + 2e6, 18 + 4e6}},
+      {"the drawing's factor", 1e-6, {22, 22}, XY{-21, 3}},
+      {"twice the drawing's factor", 2e-6, {24, 26}, XY{-22, 4}},
+      {"0, read as 1: a million metres", 0, {20 + 2e6, 18 + 4e6}, std::nullopt},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -146,6 +152,51 @@ TEST_F(DockAircraftTest, TheSafetyZoneTakesThePathsFactor) {
     const std::vector<XY> zone = Cartesian(zones[0]);
     EXPECT_TRUE(Holds(zone, row.tailTip));
     EXPECT_TRUE(Holds(zone, {row.tailTip.x, -row.tailTip.y}));
+    if (row.nose) {
+      // The zone starts at the nose corner and closes on it.
+      ASSERT_GE(zone.size(), 2u);
+      EXPECT_NEAR(zone.front().x, row.nose->x, 1e-9);
+      EXPECT_NEAR(zone.front().y, row.nose->y, 1e-9);
+      EXPECT_NEAR(zone.back().x, row.nose->x, 1e-9);
+      EXPECT_NEAR(zone.back().y, row.nose->y, 1e-9);
+    }
+  }
+}
+
+// The outline comes from the unit's body groups; a detailed body stands in
+// only where the unit has no body group, and no other group is drawn.
+TEST_F(DockAircraftTest, TheBodyGroupsOutlineTheAircraftAheadOfADetailedBody) {
+  // A 6 m square about the datum, held by a second group of the unit.
+  std::vector<VertexPoint> square;
+  for (const auto& [x, y] : std::vector<std::pair<double, double>>{{-3, -3}, {3, -3}, {3, 3}, {-3, 3}})
+    square.push_back({Metres(x), Metres(y), 0});
+  struct Row {
+    const char* name;
+    int32_t aircraftGroup;  // the kind of the group holding the aircraft's outline
+    int32_t squareGroup;    // the kind of the group holding the square
+  } rows[] = {
+      {"a body beside a detailed body", -2, -13},
+      {"a detailed body beside a load outline", -13, -5},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Aircraft vehicle = NewAircraft();
+    RecordOf<ShapeGroup>(vehicle.Body)->General.TypeID = row.aircraftGroup;
+    ObjectMapEntry* other = Place(AddShapeGroup(library_->get(), vehicle.Unit, row.squareGroup), 0, vehicle.Body);
+    AddLineShape(library_->get(), other, 0, 0, square);
+    AirportStandAircraft* aircraft = Build(vehicle.Vehicle);
+    ASSERT_NE(aircraft, nullptr);
+    const std::vector<AirportStandAircraftOutline*> bodies = OfType(aircraft, kOutlineSimple);
+    ASSERT_EQ(bodies.size(), 1u);
+    const std::vector<XY> body = Cartesian(bodies[0]);
+    EXPECT_EQ(body.size(), kAircraft.size());
+    EXPECT_TRUE(Holds(body, {-20, 0}));
+    EXPECT_TRUE(Holds(body, {20, 0}));
+    EXPECT_FALSE(Holds(body, {3, 3}));
+    // The safety zone is the aircraft's: 2 m past the tail, 4 m past a tip.
+    const std::vector<AirportStandAircraftOutline*> zones = OfType(aircraft, kOutlineSafetyZone);
+    ASSERT_EQ(zones.size(), 1u);
+    EXPECT_TRUE(Holds(Cartesian(zones[0]), {22, 22}));
   }
 }
 

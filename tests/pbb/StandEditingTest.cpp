@@ -737,17 +737,36 @@ TEST_F(StandEditingTest, ServicesAreNumberedAndRemovedNearestFirst) {
   EXPECT_EQ(Prepare(stand, 6017), -1);
 }
 
-// Adding a service answers -1 whatever happens; a service that cannot be
-// made adds nothing.
-TEST_F(StandEditingTest, AServiceThatCannotBeMadeAddsNothing) {
-  AirportStand* stand = ExampleStand();
-  ASSERT_EQ(Prepare(stand, 6016), 1);
-  SetAllocationFailureHook([](int32_t structId, int32_t) { return structId == kStructIdAirportStandService; });
-  const int32_t result = Apply(stand, 6016, {-5, -5, 0});
-  SetAllocationFailureHook(nullptr);
-  EXPECT_EQ(result, -1);
-  EXPECT_EQ(CountLListElements(&stand->Services), 1);
-  EXPECT_EQ(stand->Services.Head, service_);
+// Adding a stop point or a service answers -1 whatever happens; one that
+// cannot be made adds nothing and leaves the line as it was.
+TEST_F(StandEditingTest, AStopPointOrServiceThatCannotBeMadeAddsNothing) {
+  static int32_t failing = 0;
+  struct Row {
+    const char* name;
+    int32_t command;
+    int32_t structId;
+    sPoint at;
+  } rows[] = {
+      {"a stop point behind the line's start", 6009, kStructIdAirportStandStopPoint, {28, -30, 0}},
+      {"a service", 6016, kStructIdAirportStandService, {-5, -5, 0}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AirportStand* stand = ExampleStand();
+    ASSERT_EQ(Prepare(stand, row.command), 1);
+    failing = row.structId;
+    SetAllocationFailureHook([](int32_t structId, int32_t) { return structId == failing; });
+    const int32_t result = Apply(stand, row.command, row.at);
+    SetAllocationFailureHook(nullptr);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(CountLListElements(&stand->Services), 1);
+    EXPECT_EQ(stand->Services.Head, service_);
+    EXPECT_EQ(CountLListElements(&line_->StopPoints), 1);
+    EXPECT_EQ(line_->StopPoints.Head, stop_);
+    ExpectPoint(line_->Location, 30, -20);
+    EXPECT_NEAR(line_->Length, 60, 1e-9);
+    EXPECT_NEAR(stop_->Offset, 30, 1e-9);
+  }
 }
 
 TEST_F(StandEditingTest, AircraftAreDockedAtTheNearestStopPointAndUndockedByTheirOutline) {
@@ -790,6 +809,13 @@ TEST_F(StandEditingTest, AStopLineNeedsTwoPickedPoints) {
   auto* second = AllocateRecord<FollowPts>(kStructIdFollowPts, kFile, __LINE__);
   AddToLList(second, &points);
   second->Point = {20, 0, 0};
+  // Two points are enough: the first, nearer the origin, starts the line.
+  AirportStand* pair = NewStand();
+  EXPECT_EQ(AddBoardingBridgeStopLine(pair, first), 1);
+  auto* pairLine = static_cast<AirportStandCentreLine*>(pair->CentreLines.Head);
+  ASSERT_NE(pairLine, nullptr);
+  ExpectPoint(pairLine->Location, 10, 0);
+  EXPECT_NEAR(pairLine->Length, 10, 1e-9);
   auto* third = AllocateRecord<FollowPts>(kStructIdFollowPts, kFile, __LINE__);
   AddToLList(third, &points);
   third->Point = {5, 0, 0};
