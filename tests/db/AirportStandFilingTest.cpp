@@ -606,6 +606,36 @@ TEST_F(AirportStandFilingTest, ItemsBeforeTheirOwnerAreReadAndLeftOut) {
   }
 }
 
+// An item read before its owner still needs somewhere to hang while it is
+// read; when that cannot be made, the read fails as corrupt data and stops
+// there, whatever further items the stream holds.
+TEST_F(AirportStandFilingTest, AnOrphanWithNowhereToHangFailsTheRead) {
+  AirportStand* empty = NewStand();
+  std::vector<uint8_t> bytes = Binary(empty);
+  bytes.resize(bytes.size() - 20);  // the end mark and the checks
+  BufferWriter out(30720, 0);
+  for (int32_t n = 0; n < 2; ++n) {  // two aircraft before any stop point
+    WriteLongToStream(&out.writer, u"ObjectType", kStructIdAirportStandAircraft);
+    WriteShortToStream(&out.writer, u"DrawFlags", 0);
+    WriteLongToStream(&out.writer, u"NoseWheelOffsetFromStopPoint", 0);
+    for (const char16_t* key : {u"Name", u"Notes", u"Source"}) WriteSCharToStream(&out.writer, key, nullptr);
+    for (int32_t i = 0; i < 10; ++i) WriteShortToStream(&out.writer, u"Door", 0);
+  }
+  WriteLongToStream(&out.writer, u"ObjectType", 0);
+  for (const int32_t check : {11235, 81321, 3455, 89144}) WriteLongToStream(&out.writer, u"Check", check);
+  const std::vector<uint8_t>& items = out.Finish();
+  bytes.insert(bytes.end(), items.begin(), items.end());
+
+  testing_support::EventLogCapture log;
+  SetAllocationFailureHook([](int32_t structId, int32_t) { return structId == kStructIdAirportStandCentreLine; });
+  int32_t status = 0;
+  AirportStand* read = ReadBinary(bytes, &status);
+  SetAllocationFailureHook(nullptr);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(read->CentreLines.Head, nullptr);
+  EXPECT_NE(log.Text().find("Data is corrupt"), std::string::npos);
+}
+
 // Finds a run of bytes in a record.
 size_t Find(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& run) {
   for (size_t i = 0; i + run.size() <= bytes.size(); ++i)

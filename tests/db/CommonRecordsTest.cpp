@@ -560,6 +560,22 @@ std::vector<GateCase> GateCases(DrawingSettings* settings) {
       Free(&a.LayerName);
     };
   };
+  auto named = [settings](int16_t flags) {
+    return [=](ReadStreamDetails* reader) {
+      NamedEntityAttribDetails n{};
+      EntityAttribDetails& a = n.Attributes;
+      EXPECT_EQ(ReadNamedDisplayAttributesFromStream(reader, u"Named", &n, settings), 1);
+      EXPECT_EQ(n.Type, 6);
+      EXPECT_EQ(a.AttribFlags, flags);
+      EXPECT_EQ(a.RGB, 0x112233);
+      EXPECT_EQ(a.LineTypeNumber, 4);
+      EXPECT_EQ(a.LineTypeScale, 1500);
+      EXPECT_EQ(a.LineWeightID, 9);
+      EXPECT_EQ(a.LayerNumber, 3);
+      EXPECT_EQ(sCharString(a.LayerName), u"L");
+      Free(&a.LayerName);
+    };
+  };
   auto versions = [](std::vector<int32_t> saved) {
     return [=](ReadStreamDetails* reader) {
       VersionData data{};
@@ -651,6 +667,24 @@ std::vector<GateCase> GateCases(DrawingSettings* settings) {
     if (version >= 303) b.Long(3);
     return b.Long(42).bytes;
   };
+  // Named display attributes (parking): Type first, then the display
+  // attributes with AttribFlags from 88001 (else the legacy flags), no
+  // legacy value below 303.
+  auto namedBytes = [](int32_t version) {
+    RawBytes b;
+    b.Long(6);
+    if (version >= 88001) b.Short(0x20);
+    b.Long(0x112233).Long(0);
+    if (version < 150050) b.Long(5);
+    b.Text("DASHED");
+    if (version < 88001) b.Long(1);
+    b.Long(4).Long(1500);
+    if (version < 88001) b.Long(0);
+    b.Long(9);
+    if (version < 88001) b.Long(1);
+    b.Text("L").Long(3);
+    return b.Long(42).bytes;
+  };
   auto versionBytes = [](int32_t version) {
     RawBytes b;
     if (version < 160001) b.Long(70000).Text("src").Text("os");
@@ -695,6 +729,8 @@ std::vector<GateCase> GateCases(DrawingSettings* settings) {
       {"display attributes 88001", 88001, attributeBytes(88001), attributes(0x20, 4, 9, 3)},
       {"display attributes 150049", 150049, attributeBytes(150049), attributes(0x20, 4, 9, 3)},
       {"display attributes 150050", 150050, attributeBytes(150050), attributes(0x20, 4, 9, 3)},
+      {"named display attributes 88000", 88000, namedBytes(88000), named(0x50)},
+      {"named display attributes 88001", 88001, namedBytes(88001), named(0x20)},
       {"version data 80299", 80299, versionBytes(80299), versions({-1, 8029900, -1, 7000000, 0})},
       {"version data 80300", 80300, versionBytes(80300), versions({1800, 1700, 0})},
       {"version data 160000", 160000, versionBytes(160000), versions({1800, 1700, 0})},

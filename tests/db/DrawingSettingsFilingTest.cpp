@@ -28,6 +28,7 @@
 #include "LineDetails.h"
 #include "Parking.h"
 #include "Paths.h"
+#include "prk/PRK_ParkingRow.h"
 #include "tests/db/StreamTestSupport.h"
 #include "TestSupport.h"
 #include "Slots.h"
@@ -511,6 +512,37 @@ TEST_F(DrawingSettingsFilingTest, ReadPoolsBelongToTheSettingsTheyWereReadInto) 
     EXPECT_EQ(target_->JunctionStandardPool->DrawingSettings, target_);
     EXPECT_EQ(target_->BoardingBridgePool->Owner, target_);
     EXPECT_NE(target_->BoardingBridgePool, source_->BoardingBridgePool);
+  }
+}
+
+// The parking standards of the settings' pool go with the settings and come
+// back into the pool of the settings read, through either backend.
+TEST_F(DrawingSettingsFilingTest, TheParkingPoolsStandardsAreReadBack) {
+  ParkingLayoutStandard* standard = NewParkingLayoutStandard(source_->ParkingStandardPool, nullptr, source_, nullptr);
+  ASSERT_NE(standard, nullptr);
+  Text(&standard->Name, u"Lorry bays");
+  standard->ID = 4;
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json ? "JSON" : "binary");
+    if (json) {
+      JsonWriter out(kUnitSystemMetricKmh, 0);
+      ASSERT_EQ(WriteDrawingSettingsToStream(&out.writer, u"DrawingSettings", source_, 0), 1);
+      JsonReader in(JsonReader::Parse(out.Text()), 0);
+      ASSERT_EQ(ReadDrawingSettingsFromStream(&in.reader, u"DrawingSettings", target_, 0), 1);
+    } else {
+      BufferWriter out(30720, 0);
+      ASSERT_EQ(WriteDrawingSettingsToStream(&out.writer, u"", source_, 0), 1);
+      ByteReader in(out.Finish(), 0, 1000);
+      ASSERT_EQ(ReadDrawingSettingsFromStream(&in.reader, u"DwgSettings", target_, 0), 1);
+    }
+    ASSERT_NE(target_->ParkingStandardPool, nullptr);
+    std::vector<int32_t> lorryBays;
+    for (void* item = target_->ParkingStandardPool->Items.Head; item; item = HeaderOf(item)->Next) {
+      if (HeaderOf(item)->StructID != kStructIdParkingLayoutStandard) continue;
+      const auto* read = static_cast<const ParkingLayoutStandard*>(item);
+      if (sCharString(read->Name) == u"Lorry bays") lorryBays.push_back(read->ID);
+    }
+    EXPECT_EQ(lorryBays, std::vector<int32_t>{4});
   }
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "clay/CLAY_sChar.h"
 #include "db/DB_CommonRecords.h"
 #include "db/DB_FileReadPaths.h"
+#include "db/DB_JunctionStandards.h"
 #include "db/DB_Library.h"
 #include "db/DB_Stream.h"
 #include "db/DB_StreamJson.h"
@@ -337,6 +339,7 @@ TEST_F(StreamPrimitivesTest, ReadersGivenNoStreamFail) {
   CADObjectIdentifier identifier{};
   ComponentHeader header{};
   LibraryFileDetails library{};
+  auto standard = std::make_unique<JunctionStandard>();
   const struct {
     const char* name;
     std::function<int32_t()> read;
@@ -345,6 +348,8 @@ TEST_F(StreamPrimitivesTest, ReadersGivenNoStreamFail) {
       {"an identifier's bytes", [&] { return ReadMicroStationCADObjectIDFromStream(nullptr, u"ID", &identifier); }},
       {"a record header", [&] { return ReadDatabaseRecordHeaderFromStream(nullptr, u"General", &header); }},
       {"a library header", [&] { return ReadLibraryHeaderFromStream(nullptr, u"Library", 0, &library); }},
+      {"a roundabout standard's body",
+       [&] { return ReadRoundaboutStandardFromStream(nullptr, u"RoundaboutStandard", standard.get()); }},
   };
   for (const auto& c : cases) EXPECT_EQ(c.read(), -1) << c.name;
   EXPECT_EQ(number, 2.5f);

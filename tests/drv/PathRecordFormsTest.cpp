@@ -243,6 +243,8 @@ TEST_F(PathRecordFormsTest, SpineBlockOfEachVersion) {
       {"the sub-axle counts", 501, false, -1},
       {"before the flags' own form", 750, false, -1},
       {"the reverse offsets", 755, false, -1},
+      {"before the secondary steering", 87499, false, -1},
+      {"the secondary steering", 87500, false, -1},
       {"the body amounts", 103000, false, -1},
       {"before the obsolete point went", 160010, false, -1},
       {"before the unit numbers", 160028, false, -1},
