@@ -696,6 +696,36 @@ TEST_F(RecalcTest, CornerPointsLieOnTheSlantedCurbLine) {
   EXPECT_NEAR(NearX(BaysOf(row, 0).front()), outer.x, 1e-6);
 }
 
+// At a bend the corner line halves the turn. A row east from the origin
+// that turns at (30 m, 0) to run north (left) or south (right): b is the
+// bisector against the incoming direction 0, pi/4 for the left turn and
+// 3pi/4 for the right. Side 1 (right of the row) leans b back from the row,
+// side 0 (left) pi - b forward: left turn side 0 at 3pi/4 (into the turn),
+// side 1 at -pi/4; right turn side 0 at pi/4, side 1 at -3pi/4 (into it).
+TEST_F(RecalcTest, TheCornerLineAtABendHalvesTheTurn) {
+  struct Case {
+    const char* name;
+    double turnY;  // metres north of the bend where the row ends
+    int32_t side;
+    double absolute;
+    double relative;
+  };
+  const Case cases[] = {
+      {"left turn, side 0", 30, 0, 3 * kPi / 4, 3 * kPi / 4},
+      {"left turn, side 1", 30, 1, -kPi / 4, kPi / 4},
+      {"right turn, side 0", -30, 0, kPi / 4, kPi / 4},
+      {"right turn, side 1", -30, 1, -3 * kPi / 4, 3 * kPi / 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParkingRowDetails* row = Row({{0, 0, 0}, {30000000, 0, 0}, {30000000, c.turnY * 1000000, 0}});
+    double relative = 0;
+    EXPECT_NEAR(ParkingCornerLineAngle(row, VertexOf(row, 1), c.side, &relative, nullptr), c.absolute, 1e-12);
+    EXPECT_NEAR(relative, c.relative, 1e-12);
+    DropParkingRow(&row);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Rows of an edited standard
 

@@ -205,6 +205,8 @@ TEST_F(RowCommandsTest, TheFirstObjectOfADrawingChecksTheDrawingScale) {
   scaleCheckAnswer = 1;
   ASSERT_EQ(CreateParkingRowInDrawing(standard_, 0, &row), 1);
   EXPECT_EQ(scaleChecks, 2);
+  // A row of the drawing, not an internal object.
+  EXPECT_EQ(row->HostData.IsInternal, 0);
   // With an object in the drawing it is not asked again.
   ParkingRowDetails* second = nullptr;
   ASSERT_EQ(CreateParkingRowInDrawing(standard_, 0, &second), 1);
@@ -307,6 +309,21 @@ TEST_F(RowCommandsTest, ACutArcKeepsTheBulgeOfWhatIsLeftOfIt) {
     EXPECT_EQ(c.keepStart ? row->EndCurbAnglesLocked : row->StartCurbAnglesLocked, 1);
     DropParkingRow(&row);
   }
+}
+
+// A crossing on a segment the row does not have is refused: the row keeps
+// its vertices and its square ends.
+TEST_F(RowCommandsTest, TrimmingRefusesASegmentTheRowDoesNotHave) {
+  ParkingRowDetails* row = Row({{0, 0, 0}, {40, 0, 0}});
+  for (int32_t segment : {-1, 1, 5}) {
+    SCOPED_TRACE(segment);
+    EXPECT_EQ(TrimRowAtCrossing(row, segment, true, sPoint{20, 0, 0}, kPi / 4), -1);
+    const std::vector<ParkingVertexDetails*> vertices = Records<ParkingVertexDetails>(row->Vertices);
+    ASSERT_EQ(vertices.size(), 2u);
+    EXPECT_EQ(vertices[1]->Point.x, 40);
+    EXPECT_EQ(row->Sides[0].EndCurbAngle, 90000);
+  }
+  DropParkingRow(&row);
 }
 
 TEST_F(RowCommandsTest, ARoadAcrossARowLeavesTwoRowsEndingAtItsEdges) {

@@ -411,6 +411,42 @@ TEST_F(RowDrawingTest, ArrowsShowTheDirectionOfTravel) {
 // of the row direction (the upper one) points forwards (east) under
 // left-hand traffic and backwards (west) under right-hand traffic; the lower
 // one the other way; each has a 2 m shaft.
+// An aisle width line runs from the first bay's first entrance point to the
+// last bay's second, each taken with its zone width, the side's aisle width
+// (two-way, 6 m) beyond the entrances. The twelve 2.4 m bays run from 0 to
+// 28.8 m along the row; 1 m zones beyond both outer ends of the run lengthen
+// the line by 1 m at each end: from x = -1 m to 29.8 m. Bays of 4.8 m on one
+// side end 4.8 m off the row, so the line lies at y = 10.8 m. A centred
+// column stands across the row from -2.4 m to 2.4 m: its line beyond the
+// entrances lies at 8.4 m and a second line beyond the backs at -8.4 m.
+TEST_F(RowDrawingTest, AisleLinesReachOverTheZonesAtTheRunsEnds) {
+  struct Case {
+    const char* name;
+    int32_t mode;
+    std::vector<double> y;  // metres, one for each line
+  };
+  for (const Case& c : {Case{"bays on one side", 0, {10.8}}, Case{"a centred column", 3, {8.4, -8.4}}}) {
+    SCOPED_TRACE(c.name);
+    ParkingRowDetails* row = ExampleRow();
+    row->Sides[1].Enabled = c.mode == 3 ? 1 : 0;
+    row->BayInterlockMode = c.mode;
+    RecalcParkingRow(row);
+    const std::vector<ParkingBayDetails*> bays = Records<ParkingBayDetails>(row->Bays);
+    ASSERT_EQ(bays.size(), 12u);
+    bays.front()->SideLines[0].SafetyZoneCurbWidth = 1000000;
+    bays.back()->SideLines[1].SafetyZoneCurbWidth = 1000000;
+    const std::vector<Primitive> lines = Draw(row).Of(kParkingItemAisleLine);
+    ASSERT_EQ(lines.size(), c.y.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_EQ(lines[i].Points.size(), 2u);
+      ExpectPoint(lines[i].Points[0], -1000000, c.y[i] * 1000000);
+      ExpectPoint(lines[i].Points[1], 29800000, c.y[i] * 1000000);
+    }
+    DropParkingRow(&row);
+  }
+}
+
 TEST_F(RowDrawingTest, TwoWayArrowsKeepToTheSideTrafficDrivesOn) {
   struct Case {
     int32_t convention;

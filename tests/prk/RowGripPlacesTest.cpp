@@ -201,6 +201,20 @@ TEST_F(RowGripPlacesTest, TravelGripsLieHalfAnAisleBeyondTheMiddleOfTheirRun) {
   Check(straight[5], {kRowGripChangeDirection, 14.4, 7.8, 10360, 0, 0});
   Check(straight[6], {kRowGripChangeDirection, 14.4, -7.8, 10360, 0, 0});
   ReleaseDwgEntityGripList(&list_);
+  // Safety zones of 1 m beyond both outer ends of each run lengthen it
+  // equally at both ends: the grips stay at its middle.
+  ParkingRowDetails* zoned = EastRow();
+  for (int32_t side : {0, 1}) {
+    const std::vector<ParkingBayDetails*> bays = BaysOf(zoned, side);
+    ASSERT_EQ(bays.size(), 12u);
+    bays.front()->SideLines[0].SafetyZoneCurbWidth = 1 * M;
+    bays.back()->SideLines[1].SafetyZoneCurbWidth = 1 * M;
+  }
+  const std::vector<DwgEntityGrip*> widened = Grips(zoned);
+  ASSERT_GE(widened.size(), 7u);
+  Check(widened[5], {kRowGripChangeDirection, 14.4, 7.8, 10360, 0, 0});
+  Check(widened[6], {kRowGripChangeDirection, 14.4, -7.8, 10360, 0, 0});
+  ReleaseDwgEntityGripList(&list_);
 
   ParkingRowDetails* row = Row({{0, 0, 0}, {40 * M, 40 * M, 0}}, true);
   VertexOf(row, 0)->Bulge = std::tan(kPi / 8);
