@@ -94,6 +94,22 @@ class DrawingSettingsFilingTest : public EngineTest {
     EngineTest::TearDown();
   }
 
+  // The source's settings written and read into the target through the
+  // JSON backend or the binary one.
+  void RoundTrip(bool json) {
+    if (json) {
+      JsonWriter out(kUnitSystemMetricKmh, 0);
+      ASSERT_EQ(WriteDrawingSettingsToStream(&out.writer, u"DrawingSettings", source_, 0), 1);
+      JsonReader in(JsonReader::Parse(out.Text()), 0);
+      ASSERT_EQ(ReadDrawingSettingsFromStream(&in.reader, u"DrawingSettings", target_, 0), 1);
+    } else {
+      BufferWriter out(30720, 0);
+      ASSERT_EQ(WriteDrawingSettingsToStream(&out.writer, u"", source_, 0), 1);
+      ByteReader in(out.Finish(), 0, 1000);
+      ASSERT_EQ(ReadDrawingSettingsFromStream(&in.reader, u"DwgSettings", target_, 0), 1);
+    }
+  }
+
   // Every filed field of the source with a value other than its default,
   // and one or two records of each kind the settings own.
   void FillSource();
@@ -468,17 +484,8 @@ TEST_F(DrawingSettingsFilingTest, ReadPoolsAreUnchangedAndLoadedAtTheirAccessLev
       s->ParkingStandardPool->LoadedAccessLevel = -1;
       s->JunctionStandardPool->LoadedAccessLevel = -1;
     }
-    if (json) {
-      JsonWriter out(kUnitSystemMetricKmh, 0);
-      ASSERT_EQ(WriteDrawingSettingsToStream(&out.writer, u"DrawingSettings", source_, 0), 1);
-      JsonReader in(JsonReader::Parse(out.Text()), 0);
-      ASSERT_EQ(ReadDrawingSettingsFromStream(&in.reader, u"DrawingSettings", target_, 0), 1);
-    } else {
-      BufferWriter out(30720, 0);
-      ASSERT_EQ(WriteDrawingSettingsToStream(&out.writer, u"", source_, 0), 1);
-      ByteReader in(out.Finish(), 0, 1000);
-      ASSERT_EQ(ReadDrawingSettingsFromStream(&in.reader, u"DwgSettings", target_, 0), 1);
-    }
+    RoundTrip(json);
+    ASSERT_FALSE(HasFatalFailure());
     const ParkingLayoutStandardFile* parking = target_->ParkingStandardPool;
     const LibraryStandardFile* junction = target_->JunctionStandardPool;
     ASSERT_TRUE(parking && junction);
@@ -494,17 +501,8 @@ TEST_F(DrawingSettingsFilingTest, ReadPoolsAreUnchangedAndLoadedAtTheirAccessLev
 TEST_F(DrawingSettingsFilingTest, ReadPoolsBelongToTheSettingsTheyWereReadInto) {
   for (const bool json : {false, true}) {
     SCOPED_TRACE(json ? "JSON" : "binary");
-    if (json) {
-      JsonWriter out(kUnitSystemMetricKmh, 0);
-      ASSERT_EQ(WriteDrawingSettingsToStream(&out.writer, u"DrawingSettings", source_, 0), 1);
-      JsonReader in(JsonReader::Parse(out.Text()), 0);
-      ASSERT_EQ(ReadDrawingSettingsFromStream(&in.reader, u"DrawingSettings", target_, 0), 1);
-    } else {
-      BufferWriter out(30720, 0);
-      ASSERT_EQ(WriteDrawingSettingsToStream(&out.writer, u"", source_, 0), 1);
-      ByteReader in(out.Finish(), 0, 1000);
-      ASSERT_EQ(ReadDrawingSettingsFromStream(&in.reader, u"DwgSettings", target_, 0), 1);
-    }
+    RoundTrip(json);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_NE(target_->ParkingStandardPool, nullptr);
     ASSERT_NE(target_->JunctionStandardPool, nullptr);
     ASSERT_NE(target_->BoardingBridgePool, nullptr);
@@ -524,17 +522,8 @@ TEST_F(DrawingSettingsFilingTest, TheParkingPoolsStandardsAreReadBack) {
   standard->ID = 4;
   for (const bool json : {false, true}) {
     SCOPED_TRACE(json ? "JSON" : "binary");
-    if (json) {
-      JsonWriter out(kUnitSystemMetricKmh, 0);
-      ASSERT_EQ(WriteDrawingSettingsToStream(&out.writer, u"DrawingSettings", source_, 0), 1);
-      JsonReader in(JsonReader::Parse(out.Text()), 0);
-      ASSERT_EQ(ReadDrawingSettingsFromStream(&in.reader, u"DrawingSettings", target_, 0), 1);
-    } else {
-      BufferWriter out(30720, 0);
-      ASSERT_EQ(WriteDrawingSettingsToStream(&out.writer, u"", source_, 0), 1);
-      ByteReader in(out.Finish(), 0, 1000);
-      ASSERT_EQ(ReadDrawingSettingsFromStream(&in.reader, u"DwgSettings", target_, 0), 1);
-    }
+    RoundTrip(json);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_NE(target_->ParkingStandardPool, nullptr);
     std::vector<int32_t> lorryBays;
     for (void* item = target_->ParkingStandardPool->Items.Head; item; item = HeaderOf(item)->Next) {
