@@ -365,6 +365,34 @@ TEST_F(OutlineModelTest, FinishingFindsRepeatedCornersAndCountsUniqueVertices) {
   EXPECT_EQ(model_->UniqueVertexCount, unique);
 }
 
+// A polyline is made with every vertex in its own frame and repeating no
+// other; the finishing pass leaves a polyline of the path point's frame as it
+// was made, so a vertex there is never matched with another.
+TEST_F(OutlineModelTest, ANewPolylineHasEveryVertexInItsFrameAndRepeatingNone) {
+  struct Case {
+    const char* name;
+    int32_t unit;
+    int32_t asked;
+    int32_t vertices;
+  };
+  const Case cases[] = {
+      {"the path point's frame", kFramePathPoint, 3, 3},
+      {"the second unit", 1, 3, 3},
+      {"no vertex asked: one", 2, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShapePolyLine* polyline = nullptr;
+    ASSERT_EQ(AddShapePolyLine(model_, c.unit, 0, nullptr, kAttachHeading, -1, c.asked, &polyline), 1);
+    ASSERT_NE(polyline, nullptr);
+    ASSERT_EQ(polyline->VertexCount, c.vertices);
+    for (int32_t i = 0; i < c.vertices; ++i) {
+      EXPECT_EQ(VerticesOf(polyline)[i].SameAs, -1) << i;
+      EXPECT_EQ(VerticesOf(polyline)[i].UnitFrame, c.unit) << i;
+    }
+  }
+}
+
 TEST_F(OutlineModelTest, TheSevenPointRectangleAloneHasSixUniqueVertices) {
   Polyline(2, {{0, 1, 0}, {0, 0, 0}, {0, -1, 0}, {4, -1, 0}, {4, 0, 0}, {4, 1, 0}, {0, 1, 0}});
   ASSERT_EQ(FinishShapeOutlines(model_, nullptr), 1);

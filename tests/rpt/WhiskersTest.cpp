@@ -44,6 +44,8 @@ struct Drawn {
   int32_t envelopeRGB;
   int32_t offsetOn;
   int32_t offset;
+  int32_t discreteOn;    // the sub-report's own discrete outlines, as drawn
+  int32_t outlineFlags;  // its DiscreteOutlineFlags, as drawn
 };
 
 std::vector<Drawn> drawn;
@@ -63,7 +65,8 @@ int32_t RecordSubReport(DoFuncData* context, ShapeOutlineExtents*, int32_t, Main
                    context->EnvelopeSides, context->HasForwardSections, context->HasReverseSections,
                    section ? section->RequestedSteeringAngle : 0, path->ChangeStamp, steps, path != dragged,
                    loci->Envelopes.EnvelopeAttributes.Attributes[0].RGB,
-                   loci->Envelopes.EnvelopeOffset1Attributes.ReportFlags & 1, loci->Envelopes.EnvelopeOffset1});
+                   loci->Envelopes.EnvelopeOffset1Attributes.ReportFlags & 1, loci->Envelopes.EnvelopeOffset1,
+                   subReport->DiscreteOutlineAttributes.ReportFlags & 1, subReport->DiscreteOutlineFlags});
   ++services->counter;  // time passes between whiskers
   if (abortOnDraw) context->Abort = 1;
   return 1;
@@ -321,6 +324,11 @@ TEST_F(WhiskersTest, TheDraggedPathAndTheInternalReportAreLeftAsTheyWere) {
   ASSERT_NE(reference, nullptr);
   ASSERT_NE(chassis, nullptr);
   reference->Envelopes.EnvelopeAttributes.Attributes[0].RGB = 0xC8C8C8;
+  // Both with their discrete outlines on, and neither with bit 0x20.
+  reference->DiscreteOutlineAttributes.ReportFlags |= 1;
+  chassis->DiscreteOutlineAttributes.ReportFlags |= 1;
+  reference->DiscreteOutlineFlags = 0x8;
+  chassis->DiscreteOutlineFlags = 0x8;
   const SubReport_OutlineWithLoci referenceBefore = *reference;
   const SubReport_Chassis chassisBefore = *chassis;
   const PathPoint* last = LastPoint(path);
@@ -341,6 +349,10 @@ TEST_F(WhiskersTest, TheDraggedPathAndTheInternalReportAreLeftAsTheyWere) {
     }
     EXPECT_EQ(d.offsetOn, 1);
     EXPECT_EQ(d.offset, 500000);
+    // A whisker shows the envelope alone: the discrete outlines are off
+    // while it draws, and only the reference outline takes bit 0x20.
+    EXPECT_EQ(d.discreteOn, 0);
+    EXPECT_EQ(d.outlineFlags, d.kind == kSubReportOutlineWithLoci ? 0x8 | 0x20 : 0x8);
   }
   EXPECT_TRUE(sawChassis);
   EXPECT_TRUE(sawRear);
@@ -358,6 +370,7 @@ TEST_F(WhiskersTest, TheDraggedPathAndTheInternalReportAreLeftAsTheyWere) {
   EXPECT_EQ(reference->Envelopes.EnvelopeOffset1Attributes.ReportFlags,
             referenceBefore.Envelopes.EnvelopeOffset1Attributes.ReportFlags);
   EXPECT_EQ(chassis->DiscreteOutlineFlags, chassisBefore.DiscreteOutlineFlags);
+  EXPECT_EQ(chassis->DiscreteOutlineAttributes.ReportFlags & 1, 1);
   EXPECT_EQ(chassis->Envelopes.EnvelopeOffset1Attributes.Attributes[1].RGB,
             chassisBefore.Envelopes.EnvelopeOffset1Attributes.Attributes[1].RGB);
 
