@@ -8,6 +8,7 @@
 #include <string>
 
 #include "clay/CLAY_Ini.h"
+#include "clay/CLAY_Messages.h"
 #include "clay/CLAY_Text.h"
 #include "db/DB_Records.h"
 #include "platform/text.h"
@@ -69,6 +70,26 @@ TEST_F(BridgeLibraryTest, ALibraryFileStartsWithItsIdsUsersAndBecomesCurrentWhen
   // Dropping the current library leaves none current.
   DropBoardingBridgeLibraryFile(&files_[0]);
   EXPECT_EQ(Settings->DefaultBoardingBridge, nullptr);
+}
+
+// A library, a group and a pool made without a name each take the text of
+// their own message; in the user's language those texts may differ.
+TEST_F(BridgeLibraryTest, EachNamelessNodeTakesItsOwnMessage) {
+  const CoreStringRow rows[] = {{10731, u"Vorrat"}, {10732, u"(Bibliothek ohne Namen)"}, {10733, u"(Gruppe ohne Namen)"}};
+  SetLanguageMessageRows(4, rows, 3);
+  const int32_t user = Settings->ActiveSystemSettings.UserUILanguageID;
+  Settings->ActiveSystemSettings.UserUILanguageID = 4;
+  BoardingBridgeLibraryFile* file = NewFile();
+  BoardingBridgeLibraryGroup* group = NewBoardingBridgeLibraryGroup(file, nullptr, nullptr);
+  BoardingBridgeLibraryFile* pool = NewBoardingBridgeLibraryFile(settings_, nullptr);
+  Settings->ActiveSystemSettings.UserUILanguageID = user;
+  SetLanguageMessageRows(4, nullptr, 0);
+  ASSERT_NE(group, nullptr);
+  ASSERT_NE(pool, nullptr);
+  EXPECT_EQ(Text(file->Name), u"(Bibliothek ohne Namen)");
+  EXPECT_EQ(Text(group->Name), u"(Gruppe ohne Namen)");
+  EXPECT_EQ(Text(pool->Name), u"Vorrat");
+  DropBoardingBridgeLibraryFile(&pool);
 }
 
 TEST_F(BridgeLibraryTest, GroupsDefinitionsAndLegsTakeTheirDefaults) {

@@ -122,6 +122,11 @@ TEST_F(DockAircraftTest, AnAircraftTakesItsTextsAttributesOutlinesAndSafetyZone)
 // body keeps the scale its vehicle was built with (metres here).
 TEST_F(DockAircraftTest, TheSafetyZoneTakesThePathsFactor) {
   const Aircraft vehicle = NewAircraft();
+  // The wing's leading edge runs from its root (-5, 2) to its tip corner
+  // (5, 18), along (5, 8) / sqrt(89); its clearance line lies w ahead of it
+  // (towards the nose, the left normal (-8, 5) / sqrt(89)), so at height y it
+  // passes x = -5 + (5 (y - 2) - w sqrt(89)) / 8.
+  const auto wingLineX = [](double y, double w) { return -5 + (5 * (y - 2) - w * std::sqrt(89.0)) / 8; };
   struct Row {
     const char* name;
     double factor;  // the path's, set after its vehicle was built in metres
@@ -129,10 +134,15 @@ TEST_F(DockAircraftTest, TheSafetyZoneTakesThePathsFactor) {
     // (nose -20 - nose clearance, fuselage side 2 + side clearance); left
     // out where the wing's clearance line reaches further forward
     std::optional<XY> nose;
+    // Where the wing's clearance line (wing clearance 2,000,000) meets the
+    // side's clearance line and the tip's: the zone's second and third
+    // corners; left out where the figures are a million metres
+    std::optional<XY> cabinWing;
+    std::optional<XY> wingTip;
   } rows[] = {
-      {"the drawing's factor", 1e-6, {22, 22}, XY{-21, 3}},
-      {"twice the drawing's factor", 2e-6, {24, 26}, XY{-22, 4}},
-      {"0, read as 1: a million metres", 0, {20 + 2e6, 18 + 4e6}, std::nullopt},
+      {"the drawing's factor", 1e-6, {22, 22}, XY{-21, 3}, XY{wingLineX(3, 2), 3}, XY{wingLineX(22, 2), 22}},
+      {"twice the drawing's factor", 2e-6, {24, 26}, XY{-22, 4}, XY{wingLineX(4, 4), 4}, XY{wingLineX(26, 4), 26}},
+      {"0, read as 1: a million metres", 0, {20 + 2e6, 18 + 4e6}, std::nullopt, std::nullopt, std::nullopt},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -159,6 +169,18 @@ TEST_F(DockAircraftTest, TheSafetyZoneTakesThePathsFactor) {
       EXPECT_NEAR(zone.front().y, row.nose->y, 1e-9);
       EXPECT_NEAR(zone.back().x, row.nose->x, 1e-9);
       EXPECT_NEAR(zone.back().y, row.nose->y, 1e-9);
+    }
+    if (row.cabinWing && row.wingTip) {
+      // Nose, side and wing, wing and tip, tail corner; mirrored; the nose.
+      ASSERT_EQ(zone.size(), 9u);
+      EXPECT_NEAR(zone[1].x, row.cabinWing->x, 1e-9);
+      EXPECT_NEAR(zone[1].y, row.cabinWing->y, 1e-9);
+      EXPECT_NEAR(zone[2].x, row.wingTip->x, 1e-9);
+      EXPECT_NEAR(zone[2].y, row.wingTip->y, 1e-9);
+      EXPECT_NEAR(zone[6].x, row.cabinWing->x, 1e-9);
+      EXPECT_NEAR(zone[6].y, -row.cabinWing->y, 1e-9);
+      EXPECT_NEAR(zone[5].x, row.wingTip->x, 1e-9);
+      EXPECT_NEAR(zone[5].y, -row.wingTip->y, 1e-9);
     }
   }
 }

@@ -150,6 +150,34 @@ TEST_F(StandDrawingTest, ApronTextIsDrawnAsItStands) {
   EXPECT_NE(label[0].Text.find("\"%1 %s %n\""), std::string::npos) << label[0].Text;
 }
 
+// The label's height, its estimated width and its distance from the anchor
+// are all sizes of the drawing: a stand of another scale draws them at that
+// scale, a factor of 0 counting as 1.
+TEST_F(StandDrawingTest, TheLabelTakesTheStandsScale) {
+  struct Row {
+    const char* name;
+    double factor;
+    // "Gate 12", 7 characters: height h = 1,000,000 f, width 0.8 h x 7,
+    // centred 3,000,000 f right of the origin, so inserted half the width
+    // left of that centre and half the height below it.
+    const char* text;
+  } rows[] = {
+      {"metres", 1e-6, "text (0.2,-0.5,0) h1 w5.6 a0 \"Gate 12\""},
+      {"half metres", 2e-6, "text (0.4,-1,0) h2 w11.2 a0 \"Gate 12\""},
+      {"0, read as 1", 0, "text (200000,-500000,0) h1000000 w5600000 a0 \"Gate 12\""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AirportStand* stand = NewStand();
+    stand->HostData.DBUToDUFactorDistance = row.factor;
+    CopyTosChar(kFile, __LINE__, &stand->Marking.ApronText, u"Gate 12");
+    const auto label = Draw(stand).Of(kStandComponentLabel);
+    Drop(stand);
+    ASSERT_EQ(label.size(), 1u);
+    EXPECT_NE(label[0].Text.find(row.text), std::string::npos) << label[0].Text;
+  }
+}
+
 TEST_F(StandDrawingTest, TunnelOutlinesFollowTheBoxSectionsAndLengthLimits) {
   struct Case {
     const char* name;

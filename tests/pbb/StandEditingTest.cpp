@@ -557,6 +557,13 @@ TEST_F(StandEditingTest, TheFirstStandChecksTheScaleAndTheViewAgainstFiftyMetres
       {"metres, a view of 60 m: the bridge is large", 12, 60, {10039}},
       {"millimetres, a view of 4 km", 10, 4000000, {}},
       {"millimetres, a view of 6 km", 10, 6000000, {10038}},
+      // The edges: a hundredth of the view above 50 m, two thirds of it
+      // below 50 m.
+      {"metres, a view of 5 km: a hundredth is 50 m, not above", 12, 5000, {}},
+      {"metres, a view of 5001 m: a hundredth is 50.01 m", 12, 5001, {10038}},
+      {"millimetres, a view of 5000.1 m: a hundredth is 50.001 m", 10, 5000100, {10038}},
+      {"metres, a view of 75 m: two thirds are 50 m, not below", 12, 75, {}},
+      {"metres, a view of 74.9 m: two thirds are 49.93 m", 12, 74.9, {10039}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

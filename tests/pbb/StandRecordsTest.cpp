@@ -1,6 +1,7 @@
 // Stands and their items: creation, numbering, lookup, copies and frees.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "dwg/DWG_Drawing.h"
@@ -61,6 +62,26 @@ TEST_F(StandRecordsTest, AStandHoldsItsDrawingsSettingsUntilItIsDropped) {
   Drop(stand);
   EXPECT_EQ(settings_->UsedCounter, before);
   EXPECT_EQ(settings_->Objects.Head, nullptr);
+}
+
+// Dropping or freeing nothing is done at once: every drop and free answers
+// 1, whatever it is given.
+TEST_F(StandRecordsTest, DroppingOrFreeingNothingAnswersOne) {
+  AirportStand* none = nullptr;
+  const struct Row {
+    const char* name;
+    std::function<int32_t()> drop;
+  } rows[] = {
+      {"a stand's contents", [] { return DropAirportStandData(nullptr); }},
+      {"a stand through no pointer", [] { return DropAirportStand(nullptr); }},
+      {"a stand through a pointer to none", [&none] { return DropAirportStand(&none); }},
+      {"a bridge", [] { return FreeStandBridge(nullptr); }},
+      {"a centre line", [] { return FreeStandCentreLine(nullptr); }},
+      {"a stop point", [] { return FreeStandStopPoint(nullptr); }},
+      {"a service", [] { return FreeStandService(nullptr); }},
+      {"an aircraft", [] { return FreeStandAircraft(nullptr); }},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.drop(), 1) << row.name;
 }
 
 TEST_F(StandRecordsTest, NewNumbersFollowTheLargestOfTheList) {
