@@ -100,20 +100,27 @@ class ClearanceAnalysisTest : public PathTest {
   char uiToken_ = 0;
 };
 
+// The gap is printed in the drawing's length unit. A path that knows no
+// drawing unit still gets its report (the figure then has no unit to be
+// converted into and no abbreviation).
 TEST_F(ClearanceAnalysisTest, LevelGroundUnderTheBodyReportsTheGap) {
   struct Case {
     int32_t clearance;
+    bool unit;
     const char16_t* printed;
   };
-  const Case cases[] = {{250000, u"Minimum gap found between the body and the ground was 0.25m"},
-                        {500000, u"Minimum gap found between the body and the ground was 0.5m"}};
+  const Case cases[] = {{250000, true, u"Minimum gap found between the body and the ground was 0.25m"},
+                        {500000, true, u"Minimum gap found between the body and the ground was 0.5m"},
+                        {250000, false, u"Minimum gap found between the body and the ground was "}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clearance);
+    SCOPED_TRACE(c.unit ? "in metres" : "without a drawing unit");
     TerrainFake terrain;
     BoxVehicleDimensions dims;
     dims.GroundClearance = c.clearance;
     PathHeader* path = BoxPath(dims);
     ASSERT_NE(path, nullptr);
+    if (!c.unit) path->HostData.DrawingUnits = nullptr;
     testing_support::CommandLineCapture().clear();
     ASSERT_EQ(CheckPathClearance(path, 0), 1);
     EXPECT_NE(Printed().find(u"Initalizing analysis"), std::u16string::npos);

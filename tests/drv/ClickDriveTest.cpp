@@ -358,6 +358,28 @@ TEST_F(ClickDriveTest, ADriveClickSnapsOnlyAwayFromThePathsEnd) {
   EXPECT_NEAR(UnitLocationsOf(LastPoint(path_))[0].Point.x, 25, 0.05);
 }
 
+// A lane found within five steps of the path's end takes no click: the click
+// goes on to the path's end, and one on the lead unit drops the last
+// section.
+TEST_F(ClickDriveTest, ALaneWithinFiveStepsLeavesTheClickToThePathsEnd) {
+  SetSnap(1, false);
+  ASSERT_EQ(PathCommand(path_, '`', 0, 0, 10, 0, 0, nullptr), 1);
+  ASSERT_EQ(PathCommand(path_, '`', 0, 0, 20, 0, 0, nullptr), 1);
+  ASSERT_EQ(Count(path_->Sections), 2);
+  const double step = FirstModel(path_)->StorageIntervalInDU;
+  const UnitLocation* lead = UnitLocationsOf(LastPoint(path_));
+  Lane().Point = sPoint{lead[0].Point.x + 4 * step, lead[0].Point.y + 0.1, 0};
+  sPoint click;
+  VectorEnd(&lead[0].Point, 1.0, lead[0].Angle, &click);
+  int32_t state = 0, next = 0, end = 0, snapped = -1;
+  EXPECT_EQ(CommonClickDriveHandler(path_, &click, &state, &next, &end, &snapped), 5);
+  EXPECT_EQ(snapped, 0);
+  EXPECT_EQ(next, 0);
+  ASSERT_EQ(Count(path_->Sections), 1);
+  EXPECT_DOUBLE_EQ(LastSection(path_)->RequestedPoint.x, 10);
+  EXPECT_EQ(LastSection(path_)->ControllingObjectData.ID, 0);
+}
+
 // The routes the junction was asked for while a drive click went through it:
 // entry arm, entry lane, exit arm, exit lane. No route is given, so the click
 // goes on to the path-end handling.

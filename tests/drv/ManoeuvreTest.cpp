@@ -489,16 +489,34 @@ TEST_F(ManoeuvreTest, PointAndBearingReachesItsPoint) {
   }
 }
 
+// The approach before the turn is searched until the run along the bearing
+// passes the point: the drive ends at the point with the steered wheels on
+// the bearing, whatever the turn.
 TEST_F(ManoeuvreTest, ABearingTurnThatMustPassAPointSearchesItsApproach) {
-  PathHeader* path = Truck();
-  ManoeuvreTracing() = {};
-  PathSection* section = Section(path, kCommandBearing);
-  section->RequestedBearing = 90 * kDegree;
-  section->RequestedPoint = {25, 30, 0};
-  section->StopFlags = kStopPassTarget;
-  ASSERT_EQ(CalculateSectionSteps(path, section, 0), 1);
-  EXPECT_GT(ManoeuvreTracing().ApproachPasses, 0);
-  EXPECT_LE(Distance(LastPoint(path)->Location[0], {25, 30, 0}), 10 * FirstModel(path)->MaxDriveToErrorInDU);
+  struct Case {
+    const char* name;
+    double degrees;
+    sPoint point;
+  };
+  const Case cases[] = {
+      {"a quarter turn", 90, {25, 30, 0}},
+      {"a turn of 60 degrees", 60, {30, 20, 0}},
+      {"a turn of 120 degrees", 120, {30, 20, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathHeader* path = Truck();
+    ManoeuvreTracing() = {};
+    PathSection* section = Section(path, kCommandBearing);
+    section->RequestedBearing = c.degrees * kDegree;
+    section->RequestedPoint = c.point;
+    section->StopFlags = kStopPassTarget;
+    ASSERT_EQ(CalculateSectionSteps(path, section, 0), 1);
+    EXPECT_GT(ManoeuvreTracing().ApproachPasses, 0);
+    EXPECT_LE(Distance(LastPoint(path)->Location[0], c.point), 10 * FirstModel(path)->MaxDriveToErrorInDU);
+    EXPECT_NEAR(modAngle(Wheels(path, section, LastPoint(path)) - c.degrees * kDegree), 0, 1e-4);
+    Drop(path);
+  }
 }
 
 TEST_F(ManoeuvreTest, TrailingPlannerReversesOntoABearing) {

@@ -311,14 +311,15 @@ TEST_F(PathCommandsTest, TitleAndComment) {
 
 class OptimizeTest : public PathCommandsTest {
  protected:
-  // Target sections 0.5 m apart in one run, then one far away.
-  void ShortTargets(int32_t shortOnes) {
+  // Target sections `apart` m apart (0.5 m unless given) in one run, then
+  // one far away.
+  void ShortTargets(int32_t shortOnes, double apart = 0.5) {
     const sPoint start = FirstPoint(path_)->Location[0];
     for (int32_t i = 1; i <= shortOnes; ++i) {
       PathSection* s = CreatePathSection(path_, nullptr, nullptr);
       s->Command = kCommandTargetPoint;
       s->StopFlags = kStopTargetPoint;
-      s->RequestedPoint = {start.x + 0.5 * i, start.y, 0};
+      s->RequestedPoint = {start.x + apart * i, start.y, 0};
       s->StartPoint = i == 1 ? FirstPoint(path_) : nullptr;
     }
     PathSection* last = CreatePathSection(path_, nullptr, nullptr);
@@ -333,14 +334,36 @@ int32_t AnswerManually(int32_t* answer) {
   return 1;
 }
 
+// The run's first section, short, takes over its successors until it is no
+// longer short; the run's last stays. The steps are 0.25 m: with factor 4 a
+// short section is at most 1 m, and three 0.5 m ones give 0.5, 1.0, then
+// 1.5 m; with factor 1 it is at most 0.25 m and the lengths taken over,
+// summed from nothing at the run's start, must stay under 0.875 m: three
+// 0.1 m ones give 0.1, 0.2, then 0.3 m.
 TEST_F(OptimizeTest, ShortSectionsMergeButTheRunsLastStays) {
-  ShortTargets(3);
-  PathSection* last = LastSection(path_);
-  ASSERT_EQ(OptimizePath(path_, nullptr, 4.0), 1);
-  EXPECT_EQ(LastSection(path_), last);
-  EXPECT_EQ(Count(path_->Sections), 2);
-  EXPECT_NEAR(FirstSection(path_)->RequestedPoint.x, FirstPoint(path_)->Location[0].x + 1.5, 1e-12);
-  EXPECT_NE(testing_support::CommandLineCapture().find(u"2 target points removed"), std::u16string::npos);
+  struct Case {
+    const char* name;
+    double factor;
+    double apart;
+    double merged;  // how far the first target ends up along the run
+  };
+  const Case cases[] = {
+      {"factor 4, 0.5 m apart", 4.0, 0.5, 1.5},
+      {"factor 1, 0.1 m apart", 1.0, 0.1, 0.3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    path_ = NewPath(library_, AddTractorSemiTrailer(library_).Vehicle);
+    testing_support::CommandLineCapture().clear();
+    ASSERT_DOUBLE_EQ(FirstModel(path_)->StorageIntervalInDU, 0.25);
+    ShortTargets(3, c.apart);
+    PathSection* last = LastSection(path_);
+    ASSERT_EQ(OptimizePath(path_, nullptr, c.factor), 1);
+    EXPECT_EQ(LastSection(path_), last);
+    EXPECT_EQ(Count(path_->Sections), 2);
+    EXPECT_NEAR(FirstSection(path_)->RequestedPoint.x, FirstPoint(path_)->Location[0].x + c.merged, 1e-12);
+    EXPECT_NE(testing_support::CommandLineCapture().find(u"2 target points removed"), std::u16string::npos);
+  }
 }
 
 // After a long first section, short ones (b x = 1 m) go while the lengths

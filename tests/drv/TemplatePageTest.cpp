@@ -460,29 +460,57 @@ int32_t WatchEndView(DoFuncData* context) {
   return real(context);
 }
 
-// Beside a page that starts heading +x and turns left, the end view stands
-// twice the extents' left reach plus the vehicle's length along x, and the
-// extents' lower reach less half the vehicle's width along y.
+// The end view stands beside the turn by the extents of the end view itself,
+// with h half the vehicle's width and L its length. A page that starts
+// heading +x puts it twice the extents' left reach plus L along x, and
+// across by the lower reach less h (turning left) or h less the upper reach
+// (turning right). A page that starts heading -y puts it below the turn by
+// L plus twice the upper reach, and across by the left reach less h
+// (turning left) or h less the right reach (turning right).
 TEST_F(TemplatePageTest, TheEndViewStandsBesideTheTurnByItsExtents) {
   const auto vehicle = AddRigidTruck(library_).Vehicle;
-  options_.AngleMask = 1;
-  options_.DisplayFlags = kTemplateWheelPaths | kTemplateEndView;
-  options_.EndViewScale = 1;
-  options_.Orientation = 0;
-  options_.TurnDirection = 0;
-  SlotFn* cell = SlotCell(Settings, slot::ProcessReports);
-  gEndView = EndViewWatch{};
-  gEndView.real = *cell;
-  StoreSlot<slot::ProcessReports>(Settings, WatchEndView);
-  const int32_t made = Page(vehicle);
-  *cell = gEndView.real;
-  ASSERT_EQ(made, 1);
-  ASSERT_EQ(gEndView.drawn, 1);
-  EXPECT_EQ(gEndView.mask, 0x4000);  // the extents are those of the end view alone
-  EXPECT_NEAR(gEndView.length, 6, 1e-9);  // the truck is 6 m long
-  EXPECT_NEAR(gEndView.base[0], 2 * std::fabs(gEndView.low.x) + gEndView.length, 1e-9);
-  EXPECT_NEAR(gEndView.base[1], std::fabs(gEndView.low.y) - gEndView.width / 2, 1e-9);
-  EXPECT_EQ(gEndView.base[2], 0);
+  struct Case {
+    const char* name;
+    int32_t orientation;
+    int32_t turn;
+  };
+  const Case cases[] = {
+      {"heading +x, turning left", 0, 0},
+      {"heading +x, turning right", 0, 1},
+      {"heading -y, turning left", 1, 0},
+      {"heading -y, turning right", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewPage();
+    ASSERT_EQ(GetDefaultTemplateOptions(&options_, settings_), 1);
+    options_.AngleMask = 1;
+    options_.DisplayFlags = kTemplateWheelPaths | kTemplateEndView;
+    options_.EndViewScale = 1;
+    options_.Orientation = c.orientation;
+    options_.TurnDirection = c.turn;
+    SlotFn* cell = SlotCell(Settings, slot::ProcessReports);
+    gEndView = EndViewWatch{};
+    gEndView.real = *cell;
+    StoreSlot<slot::ProcessReports>(Settings, WatchEndView);
+    const int32_t made = Page(vehicle);
+    *cell = gEndView.real;
+    ASSERT_EQ(made, 1);
+    ASSERT_EQ(gEndView.drawn, 1);
+    EXPECT_EQ(gEndView.mask, 0x4000);  // the extents are those of the end view alone
+    EXPECT_NEAR(gEndView.length, 6, 1e-9);  // the truck is 6 m long
+    const double h = gEndView.width / 2;
+    const double length = gEndView.length;
+    const sPoint& low = gEndView.low;
+    const sPoint& high = gEndView.high;
+    const double x = c.orientation == 0 ? 2 * std::fabs(low.x) + length
+                                        : (c.turn == 1 ? h - std::fabs(high.x) : std::fabs(low.x) - h);
+    const double y = c.orientation == 0 ? (c.turn == 1 ? h - std::fabs(high.y) : std::fabs(low.y) - h)
+                                        : -(length + 2 * std::fabs(high.y));
+    EXPECT_NEAR(gEndView.base[0], x, 1e-9);
+    EXPECT_NEAR(gEndView.base[1], y, 1e-9);
+    EXPECT_EQ(gEndView.base[2], 0);
+  }
 }
 
 TEST_F(TemplatePageTest, AKickOutIsWeighedAgainstTheStandardsAllowanceAndTheKerb) {

@@ -108,4 +108,60 @@ TEST_F(WheelSteerAngleTest, ALimitOnLinkedWheelsCapsTheAngleOnItsOwnSide) {
   for (const auto& c : cases) EXPECT_NEAR(Steer(0, c.Wheel, c.TanQ), c.Angle, 1e-12) << c.Name;
 }
 
+// A wheel of a trailing unit turns about the centre its unit turns about,
+// found from the neighbouring point. The semi-trailer's location stands at
+// (-3, -4), its axis along +x, its cut-in point r = 3 along it at (0, -4);
+// at the point before, the unit stood turned 0.1 rad about the origin. The
+// centre is the origin, F = 5 from the location and on the left of the
+// axis: q = -asin(3 / 5), so D / tan(q) = 3 / -0.75 = -4, and a wheel at
+// (x1, y1) steers atan2(r - x1, y1 - 4) + pi: an axle 2 m behind the cut-in
+// point (x1 = 5) turns its wheels atan2(2, 4 - y1); one on the cut-in point
+// does not steer.
+TEST_F(WheelSteerAngleTest, AWheelOfATrailingUnitTurnsAboutTheCentreFoundFromTheNeighbouringPoint) {
+  PathHeader* path = NewPath(library_, AddTractorSemiTrailer(library_).Vehicle);
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(path->SpineVehicle->SteeredSpineUnit, 0);
+  SpineUnit* trailer = SpineUnitOf(path, 1);
+  trailer->AxleCategoryFront = trailer->AxleCategoryRear = 0;
+  trailer->MaxVirtualSecondarySteeringAngle = 0;
+  trailer->LinkedWheelAngleLimited = 0;
+  const double turned = 0.1;
+  UnitLocation& before = UnitLocationsOf(FirstPoint(path))[1];
+  before.Point = {-3 * std::cos(turned) + 4 * std::sin(turned), -3 * std::sin(turned) - 4 * std::cos(turned), 0};
+  before.Angle = turned;
+  PathPoint* point = GetFreePathPoint(path, nullptr);
+  ASSERT_NE(point, nullptr);
+  ASSERT_EQ(PreviousPoint(point), FirstPoint(path));
+  UnitLocation& now = UnitLocationsOf(point)[1];
+  now.Point = {-3, -4, 0};
+  now.Angle = 0;
+  now.EFCutInPtOffset = 3;
+  const struct {
+    const char* Name;
+    double X;
+    int32_t Wheel;
+    double Angle;
+  } cases[] = {
+      {"behind the cut-in point, wheel 1 (y1 0.85)", 5, 1, std::atan2(2, 3.15)},
+      {"behind the cut-in point, wheel 2 (y1 -0.85)", 5, 2, std::atan2(2, 4.85)},
+      {"on the cut-in point", 3, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SpineAxle axle{};
+    axle.Type = -33;
+    axle.WheelPlacement = -41;
+    axle.TotalWheels = 2;
+    axle.Track = 2.0;
+    axle.TyreWidth = 0.3;
+    axle.Offset.x = c.X;
+    double steer = 99;
+    sPoint points[2];
+    ASSERT_EQ(GetWheelInfo(point, path->SpineVehicle, &axle, 1, 1, 1, c.Wheel, &steer, points, 2, nullptr), 1);
+    EXPECT_NEAR(points[0].y, c.Wheel == 1 ? 0.85 : -0.85, 1e-12);
+    EXPECT_NEAR(modAngle(steer - c.Angle), 0, 1e-9);
+  }
+  Drop(path);
+}
+
 }  // namespace
