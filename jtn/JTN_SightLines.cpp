@@ -607,10 +607,23 @@ double PathDirectionAhead(const sPLine* path, double k, const sPoint* point) {
   SightPath walk(path, 0);
   if (walk.Empty()) return 0;
   if (!walk.Usable()) return 0;
-  const double from = point ? walk.Nearest(*point) : 0.0;
+  // Measured on the polyline itself rather than the sampled walk, so that on
+  // a bend the direction is the arc's own tangent, not a chord's.
+  double from = 0.0;
+  double tangent = 0.0;
+  sPoint at{};
+  if (point) {
+    if (MinDistanceTosPLine(path, point, nullptr, nullptr, nullptr, &from, &tangent) != 1) return 0;
+  } else if (GetPointAlongOnsPLine(path, path->FirstVertex, 0, 0, 0, 0, nullptr, nullptr, &at, &tangent) != 1) {
+    return 0;
+  }
   const double ahead = from + 3000000.0 * k;
-  if (ahead < 0 || ahead > walk.Length()) return walk.TangentAt(from);
-  return walk.TangentAt(ahead);
+  if (ahead >= 0 && ahead <= sPLineLength(path, nullptr)) {
+    double there = 0.0;
+    if (GetPointAlongOnsPLine(path, path->FirstVertex, 0, 0, 0, ahead, nullptr, nullptr, &at, &there) == 1)
+      tangent = there;
+  }
+  return NormalisedAngle(tangent);
 }
 
 namespace {

@@ -238,6 +238,40 @@ TEST_F(JunctionHudTest, AnArmTableStandsOffByTheLinesItsSettingsCanFill) {
   j_->HUD.Flags2 = 0;
 }
 
+// The default place lies from the entry point on, in the direction from the
+// second entry point to it turned by the table's offset angle: on the east
+// arm (second point 40.5 m east, entry 27 m east) that direction is west,
+// and a name-only table stands 1.8 m off.
+TEST_F(JunctionHudTest, AnArmTableStandsInTheEntryDirectionTurnedByItsOffsetAngle) {
+  JunctionArm* east = ArmAt(j_, 0);
+  ASSERT_NEAR(east->Entry.IntersectPoints.PointB.x, 27 * kMetre, 1e-9);
+  ASSERT_NEAR(east->Entry.IntersectPoints.PointB.y, 0, 1e-9);
+  j_->HUD.Display.ZoomLevel = 100;
+  j_->HUD.Flags = kHudSettingEnabled | kHudSettingArmName;
+  j_->HUD.Flags2 = 0;
+  r_->ArcadyFlags = 0xF01;
+  struct Case {
+    const char* name;
+    double offset;  // radians
+    double x, y;    // metres
+  };
+  const Case cases[] = {
+      {"no offset: west", 0, 25.2, 0},
+      {"a quarter turn anticlockwise: south", std::numbers::pi / 2, 27, -1.8},
+      {"a quarter turn clockwise: north", -std::numbers::pi / 2, 27, 1.8},
+      {"half a radian: west and a little south", 0.5, 27 - 1.8 * 0.8775825619, -1.8 * 0.4794255386},
+  };
+  for (const Case& c : cases) {
+    east->HeadUpDisplay.HudFlags = 0;
+    east->HeadUpDisplay.ZoomLevel = 0;
+    east->HeadUpDisplay.OffsetAngle = c.offset;
+    ASSERT_EQ(BuildArmHud(j_, east), 1) << c.name;
+    EXPECT_NEAR(east->HeadUpDisplay.Location.x, c.x * kMetre, 1e-3) << c.name;
+    EXPECT_NEAR(east->HeadUpDisplay.Location.y, c.y * kMetre, 1e-3) << c.name;
+  }
+  east->HeadUpDisplay.OffsetAngle = 0;
+}
+
 // Only the capacity results the junction has available are shown; the one
 // junction table keeps an empty cell for the others so that its lines stay
 // level with its labels.

@@ -10,6 +10,7 @@
 #include "DrawingSettings.h"
 #include "EngineFixture.h"
 #include "EntityFunctions.h"
+#include "GlobalVariables.h"
 #include "JunctionBuilder.h"
 #include "PathBuilder.h"
 #include "clay/CLAY_Lists.h"
@@ -17,6 +18,7 @@
 #include "clay/CLAY_Memory.h"
 #include "dwg/DWG_Drawing.h"
 #include "jtn/JTN_CallRecord.h"
+#include "jtn/JTN_DWGCODE.h"
 
 namespace {
 
@@ -95,6 +97,15 @@ TEST_F(JunctionKindTest, TheTableIsFoundByWrapperAndRoundaboutIdsOnly) {
   for (EntityHandlerFn entry : {kind_->IsLinkedToFunc, kind_->ControllingObjectChangedFunc, kind_->UpdateInfoDialogsFunc})
     EXPECT_EQ(entry, nullptr);
   EXPECT_EQ(CallEntityHandler<GripEditStoppedHandlerFn>(kind_->GripEditStoppedFunc), 1);
+  // Registering again keeps the one table; with no engine settings there is
+  // no registry to hold it and the registration is refused.
+  EXPECT_EQ(RegisterJunctionEntityFunctions(), 1);
+  EXPECT_EQ(FindExternalFuncFromID(904), kind_);
+  GlobalVariables* const engine = Settings;
+  Settings = nullptr;
+  const int32_t withoutSettings = RegisterJunctionEntityFunctions();
+  Settings = engine;
+  EXPECT_EQ(withoutSettings, -1);
 }
 
 TEST_F(JunctionKindTest, EveryRecordHandlerAcceptsBothKindsAndRefusesOthers) {

@@ -404,6 +404,18 @@ TEST_F(PoolTest, TheChecksumTellsContentsApart) {
     EXPECT_NE(JunctionStandardChecksum(copy), before);
     DropJunctionStandard(&copy);
   }
+  // The checksum is the wrapping sum of one CRC-32 an item: renaming the
+  // vehicle from "Bus" to "Coach" adds the CRC-32 of "Coach"'s UTF-16 bytes
+  // (0xD8D3037F) and takes away that of "Bus" (0xABA1705F).
+  JunctionStandard* renamed = NewJunctionStandard(library_, 0, nullptr, nullptr, standard_);
+  SetText(&renamed->Name, u"Stocked");
+  auto* vehicle = static_cast<DesignStandard_DesignVehicle*>(renamed->DesignVehicles.Vehicles.Head);
+  ASSERT_NE(vehicle, nullptr);
+  ASSERT_EQ(Text(vehicle->Name), u"Bus");
+  SetText(&vehicle->Name, u"Coach");
+  EXPECT_EQ(static_cast<uint32_t>(JunctionStandardChecksum(renamed)) - static_cast<uint32_t>(before),
+            0xD8D3037Fu - 0xABA1705Fu);
+  DropJunctionStandard(&renamed);
   // An intersection standard's values are not its content.
   JunctionStandard* crossing = NewJunctionStandard(library_, kStructIdJunctionStandardIntersection, nullptr,
                                                    nullptr, nullptr);

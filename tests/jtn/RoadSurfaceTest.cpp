@@ -1156,6 +1156,39 @@ TEST_F(RoadSurfaceTest, VerticalCurvesRefuseForeignVerticesAndNegativeRadii) {
   for (sPLine* l : {&output, &other}) sPLine::Drop(l);
 }
 
+// A vertex whose cross line meets the profile beyond the curve's circle is
+// skipped and keeps its level. Here the line runs out 100 past a target 10
+// away and back: a level start (grade 0) bending up with radius 20 has its
+// circle's centre 20 above the start, so every vertex more than 20 out is
+// skipped, and the vertices put in to carry the curve stand on the line as
+// it was: 0.05 a unit out along y = 0 (0 to 5), and from 5 back down to the
+// target's 1 on the way back.
+TEST_F(RoadSurfaceTest, VerticesBeyondTheCurvesCircleKeepTheLevelOfTheLine) {
+  sPLine output;
+  output.Add(0.0, 0.0, 0.0);
+  output.Add(100.0, 0.0, 5.0);
+  output.Add(10.0, 1.0, 1.0);
+  ASSERT_TRUE(ApplyVerticalCurve(&output, 0.0, output.LastVertex, true, 0.0, 20.0));
+  int32_t out = 0, back = 0;
+  double worstOut = 0.0, worstBack = 0.0;  // the largest level error on each way
+  for (const sPLineVertex* v = output.FirstVertex; v; v = v->Next) {
+    if (v->x <= 30.0) continue;
+    if (v->y == 0.0) {
+      ++out;
+      worstOut = std::max(worstOut, std::fabs(v->z - 0.05 * v->x));
+    } else {
+      ++back;
+      worstBack = std::max(worstBack, std::fabs(v->z - (5.0 - 4.0 * (100.0 - v->x) / 90.0)));
+    }
+  }
+  EXPECT_LE(worstOut, 1e-9);
+  EXPECT_LE(worstBack, 1e-9);
+  // The curve is carried by pieces of a thousandth of its radius.
+  EXPECT_GT(out, 3000);
+  EXPECT_GT(back, 3000);
+  sPLine::Drop(&output);
+}
+
 TEST_F(RoadSurfaceTest, InterpolatedLevelsReplaceTheLinesOwnAndTakeTheSecondHalfWhenReversed) {
   // Out along y = 0 and back along y = 1, drawn at level 5.
   sPLine line, output;

@@ -461,6 +461,50 @@ TEST_F(SightLinesTest, PathDirectionAheadLooksThreeMetresOn) {
   sPLine::Drop(&bend);
 }
 
+// On an arc the direction is the arc's own tangent at the position 3 m on,
+// not a chord's: a quarter circle of 100 m about the origin from
+// (100, 0), anticlockwise (the tangent is the bearing from the centre plus a
+// right angle) and clockwise back (minus one).
+TEST_F(SightLinesTest, PathDirectionAheadOnAnArcIsTheArcsOwnTangent) {
+  ASSERT_TRUE(MakeJunction());
+  const double s = CorvaldCadEntity::LengthScale(junction_.get());
+  const double r = 100 * m_;
+  const double quarter = std::tan(kPi / 8);
+  auto onCircle = [&](double theta, double out) {
+    return sPoint{out * r * std::cos(theta), out * r * std::sin(theta), 0};
+  };
+  sPLine anticlockwise;
+  sPLine::Add(&anticlockwise, r, 0, 0, quarter);
+  sPLine::Add(&anticlockwise, 0, r);
+  sPLine clockwise;
+  sPLine::Add(&clockwise, 0, r, 0, -quarter);
+  sPLine::Add(&clockwise, r, 0);
+  struct Case {
+    const char* name;
+    const sPLine* path;
+    double k;            // in units of the length scale
+    double at;           // the point's bearing from the centre; < 0: no point
+    double out;          // the point's distance from the centre, in radii
+    double expected;
+  };
+  const Case cases[] = {
+      {"from the start, 3 m on", &anticlockwise, 1, -1, 1, kPi / 2 + 0.03},
+      {"from 9 m along, 3 m on", &anticlockwise, 1, 0.09, 1, kPi / 2 + 0.12},
+      {"from 9 m along, 3 m back", &anticlockwise, -1, 0.09, 1, kPi / 2 + 0.06},
+      {"a point off the arc, outside", &anticlockwise, 1, 0.5, 1.2, kPi / 2 + 0.53},
+      {"3 m past the end: the tangent at the point", &anticlockwise, 1, kPi / 2 - 0.01, 1, kPi - 0.01},
+      {"before the start: the tangent at the point", &anticlockwise, -1, 0.02, 1, kPi / 2 + 0.02},
+      {"clockwise from the start, 3 m on", &clockwise, 1, -1, 1, -0.03},
+      {"clockwise from 0.5 rad, 3 m on", &clockwise, 1, 0.5, 1, 0.47 - kPi / 2},
+  };
+  for (const Case& c : cases) {
+    const sPoint point = onCircle(c.at, c.out);
+    EXPECT_NEAR(PathDirectionAhead(c.path, c.k * s, c.at < 0 ? nullptr : &point), c.expected, 1e-9) << c.name;
+  }
+  sPLine::Drop(&anticlockwise);
+  sPLine::Drop(&clockwise);
+}
+
 // ---------------------------------------------------------------------------
 // The calculators
 
