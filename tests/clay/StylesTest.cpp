@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "clay/CLAY_Colours.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Messages.h"
 #include "clay/CLAY_Styles.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_sChar.h"
@@ -500,6 +502,176 @@ TEST_F(StylesTest, JunctionLayerNames) {
   char16_t name[kStyleLayerNameChars];
   EXPECT_EQ(GetJunctionStyleLayerName(junction, attribute, name, nullptr), 1);
   EXPECT_EQ(std::u16string(name).size(), static_cast<size_t>(kStyleLayerNameChars - 1));
+}
+
+// Each component is named by the message its lookup hands out or, where the
+// name has no message of its own (message 0), by the text kept in its row;
+// either way the name is the component's English name.
+TEST_F(StylesTest, EveryComponentIsNamedByItsMessageOrItsOwnText) {
+  struct Case {
+    int32_t Component;
+    const char16_t* Name;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {10000, u"Stand Origin"},
+      {10100, u"Bridge Movement Extents"},
+      {10101, u"Parked Bridge"},
+      {10200, u"Stand Line"},
+      {10201, u"Stand Line Apron Marking"},
+      {10202, u"Stop Line"},
+      {10203, u"Stop Line Apron Marking"},
+      {10301, u"Docked Bridge"},
+      {10400, u"Docked Aircraft Normal Outline"},
+      {10401, u"Docked Aircraft Simple Outline"},
+      {10402, u"Docked Aircraft Wheels"},
+      {10403, u"Docked Aircraft Idle Jet Blast Velocity"},
+      {10404, u"Docked Aircraft Idle Jet Blast Temperature"},
+      {10405, u"Docked Aircraft Safety Zone"},
+      {10420, u"Docked Aircraft Attributes"},
+      {10800, u"Service Point"},
+      {10801, u"Service Point Apron Marking"},
+      {10802, u"Service Point Maximum Distance"},
+      {10803, u"Service Point Maximum Warning Distance"},
+      {10804, u"Service Point Minimum Warning Distance"},
+      {10805, u"Service Point Minimum Distance"},
+      {10630, u"Docked Aircraft Service Point"},
+      {10634, u"Docked Aircraft Service Point Oil"},
+      {10631, u"Docked Aircraft Service Point A/C"},
+      {10632, u"Docked Aircraft Service Point Fuel"},
+      {10633, u"Docked Aircraft Service Point Hydraulic"},
+      {10638, u"Docked Aircraft Service Point WC"},
+      {10635, u"Docked Aircraft Service Point Oxygen"},
+      {10636, u"Docked Aircraft Service Point Potable Water"},
+      {10639, u"Docked Aircraft Service Point Water"},
+      {10637, u"Docked Aircraft Service Point Power"},
+      {10640, u"Docked Aircraft Service Point Custom"},
+      {10750, u"Docked Aircraft Service Vehicle"},
+      {10754, u"Docked Aircraft Service Vehicle Oil"},
+      {10751, u"Docked Aircraft Service Vehicle A/C"},
+      {10752, u"Docked Aircraft Service Vehicle Fuel"},
+      {10753, u"Docked Aircraft Service Vehicle Hydraulic"},
+      {10758, u"Docked Aircraft Service Vehicle WC"},
+      {10755, u"Docked Aircraft Service Vehicle Oxygen"},
+      {10756, u"Docked Aircraft Service Vehicle Potable Water"},
+      {10759, u"Docked Aircraft Service Vehicle Water"},
+      {10757, u"Docked Aircraft Service Vehicle Power"},
+      {10770, u"Docked Aircraft Service Vehicle Custom"},
+      {10760, u"Docked Aircraft Service Vehicle Cargo"},
+      {10761, u"Docked Aircraft Service Vehicle Catering"},
+      {10762, u"Docked Aircraft Service Vehicle Passenger"},
+      {10900, u"Service Point Apron Marking"},
+      {20001, u"Road Alignment (Adjusted)"},
+      {20002, u"Road Alignment (Original)"},
+      {20003, u"Road Lane Centerline"},
+      {20004, u"Vehicle path"},
+      {20005, u"Road Edge Line"},
+      {20006, u"Road Lane Separator"},
+      {20024, u"Roundabout Lane Separator"},
+      {20007, u"Road Curb Line"},
+      {20008, u"Roundabout Island Curb"},
+      {20009, u"Splitter Island Curb"},
+      {20010, u"Yield Line - ICD"},
+      {20011, u"Crosswalk"},
+      {20012, u"Overall Vehicle Fastest Line"},
+      {20013, u"Vehicle Fastest Line"},
+      {20014, u"Debug"},
+      {20015, u"Road Rumble Strips"},
+      {20017, u"Dimensions"},
+      {20020, u"Road Speed Striping"},
+      {20019, u"Roundabout Apron Line"},
+      {20027, u"Construction Line"},
+      {20025, u"Add Symbol"},
+      {20016, u"Delete Symbol"},
+      {20041, u"Roundabout Overall Cross Slope"},
+      {20042, u"Yield Line - Lane"},
+      {20043, u"Maximum Entry Radius"},
+      {20045, u"Splitter Construction Triangle"},
+      {20046, u"All Vehicle Fastest Lines"},
+      {20044, u"Arm Cross Slope Transition"},
+      {20047, u"Custom Slip Lane Elevations"},
+      {20022, u"Road Name"},
+      {9001, u"Warning Symbols"},
+      {9005, u"Warning Symbol Text"},
+      {9002, u"Warning Symbols Floating Text"},
+      {21000, u"Visibility Subject"},
+      {21001, u"Visibility Object"},
+      {21002, u"Visibility Splay Lines"},
+      {21003, u"Visibility Area"},
+      {21004, u"Visibility Grips"},
+      {20034, u"Sign Symbol (plan view)"},
+      {20040, u"Sign Symbol Box (plan view)"},
+      {20035, u"Sign Datum Line"},
+      {20032, u"Crown Lines"},
+      {20033, u"Spiral Points"},
+      {20021, u"Suspect ARCADY Values"},
+      {20031, u"Analysis Dimensions"},
+      {20028, u"Vehicle Conflict Path"},
+      {20029, u"Vehicle Conflict Tangent"},
+      {20023, u"Head Up Display Values"},
+      {20050, u"Entry Markings - Nearside"},
+      {20073, u"Entry Markings - Offside"},
+      {20051, u"Exit Markings  - Nearside"},
+      {20074, u"Exit Markings  - Offside"},
+      {20052, u"Splitter Boundary Markings"},
+      {20053, u"Central Gap Hatch Markings"},
+      {20054, u"Splitter Island Makings"},
+      {20055, u"Road Center Line Marking"},
+      {20056, u"Entry Lane Markings"},
+      {20057, u"Exit Lane Markings"},
+      {20058, u"Yield Line Markings"},
+      {20059, u"Yield Lane Line Markings"},
+      {20060, u"Rumble Strip Markings"},
+      {20061, u"Speed Stripe Markings"},
+      {20062, u"Roundel Boundary Markings"},
+      {20063, u"Roundel Apron Markings"},
+      {20064, u"Roundel Apron Hatching"},
+      {20065, u"Circulatory Markings - Nearside"},
+      {20078, u"Circulatory Markings - Splitter"},
+      {20066, u"Circulatory Lane Markings - Concentric"},
+      {20067, u"Circulatory Lane Markings - Splitter"},
+      {20069, u"Circulatory Lane Markings - Inter-arm"},
+      {20070, u"Circulatory Lane Markings - Exit Tails"},
+      {20072, u"Circulatory Lane Markings - Spiral"},
+      {20075, u"Circulatory Lane Markings - Entry Path"},
+      {20076, u"Circulatory Lane Markings - Exit Path"},
+      {20077, u"Circulatory Lane Markings - Lane Transition"},
+      {20079, u"Slip Lane Entry Markings - Nearside"},
+      {20080, u"Slip Lane Exit Markings - Nearside"},
+      {20081, u"Slip Lane Entry Lane Markings"},
+      {20082, u"Slip Lane Exit Lane Markings"},
+      {20083, u"Slip Lane Entry Markings - Offside"},
+      {20084, u"Slip Lane Exit Markings - Offside"},
+      {100, u"Entity Layer"},
+      {110, u"Polyline Layer"},
+      {120, u"Alignment Layer"},
+      {130, u"Surface Profile Layer"},
+      {131, u"Adjusted Profile Layer"},
+      {132, u"Fixed Profile Layer"},
+      {140, u"Corridor"},
+      {150, u"Layout Layer"},
+      {200, u"Signage Block Layer"},
+      {201, u"Sign Callout Block Layer"},
+  };
+  // clang-format on
+  EXPECT_EQ(std::size(cases), 138u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Component);
+    const StyleComponentRow* row = nullptr;
+    for (int32_t i = 0; i < StyleComponentRowCount(); ++i)
+      if (StyleComponentRows()[i].ComponentID == c.Component) row = &StyleComponentRows()[i];
+    ASSERT_NE(row, nullptr);
+    const int32_t message = GetReportStyleAttribCoreResourceID(c.Component);
+    std::u16string name;
+    if (message == 0) {
+      name = row->Name ? row->Name : u"";
+    } else {
+      char16_t text[200] = u"";
+      GetQZCoreString(message, text, sizeof text, nullptr, nullptr, nullptr, nullptr);
+      name = text;
+    }
+    EXPECT_EQ(name, c.Name);
+  }
 }
 
 TEST_F(StylesTest, SingleLookups) {
