@@ -975,6 +975,8 @@ TEST_F(StylesTest, CopiesAreDeep) {
   EXPECT_EQ(CountLListElements(&copies), 5);
   DropReportStylesList(&copies);
   DropReportStyle(copy);
+  // Dropping no style is accepted.
+  EXPECT_EQ(DropReportStyle(nullptr), 1);
 }
 
 int32_t failAfter = 0;
