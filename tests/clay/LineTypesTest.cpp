@@ -144,6 +144,16 @@ TEST_F(LineTypesTest, TheExternalFlagDoesNotTakePartInTheMatch) {
   ASSERT_EQ(leftovers.Name[7], u'x');
   EXPECT_EQ(FindMatchingLineType(&settings_, &leftovers), hidden);
   EXPECT_EQ(CountLListElements(&settings_.LineTypes), 2);
+  // A name filled to the last character is the same name whatever follows
+  // it in the record.
+  LineTypeDetails* full = FindMatchingLineType(&settings_, nullptr);
+  ASSERT_NE(full, nullptr);
+  for (char16_t& c : full->Name) c = u'y';
+  full->External = 1;
+  LineTypeDetails fullTest{};
+  for (char16_t& c : fullTest.Name) c = u'Y';
+  EXPECT_EQ(FindMatchingLineType(&settings_, &fullTest), full);
+  EXPECT_EQ(CountLListElements(&settings_.LineTypes), 3);
 }
 
 TEST_F(LineTypesTest, WithoutSettingsTheStandardLookupUsesTheProcessWideList) {

@@ -65,6 +65,36 @@ TEST(MatrixTest, Rotations) {
   MatrixCompoundXYZRotations(nullptr, 1, 2, 3);
 }
 
+// A rotation about a slanted axis is the right-handed turn by minus the
+// angle: by 120 degrees about (1, 1, 1), x goes to z, z to y and y to x;
+// half a turn about (0, 1, 1) swaps y and z and reverses x; no turn leaves
+// every point where it was.
+TEST(MatrixTest, RotationsAboutASlantedAxis) {
+  struct Case {
+    const char* Name;
+    double Angle, AxisX, AxisY, AxisZ;
+    sPoint In;
+    double X, Y, Z;
+  };
+  const Case cases[] = {
+      {"third turn, x", 2 * pi / 3, 1, 1, 1, {1, 0, 0}, 0, 0, 1},
+      {"third turn, y", 2 * pi / 3, 1, 1, 1, {0, 1, 0}, 1, 0, 0},
+      {"third turn, z", 2 * pi / 3, 1, 1, 1, {0, 0, 1}, 0, 1, 0},
+      {"third turn, long axis", 2 * pi / 3, 3, 3, 3, {0, 0, 2}, 0, 2, 0},
+      {"half turn, x", pi, 0, 1, 1, {1, 0, 0}, -1, 0, 0},
+      {"half turn, y", pi, 0, 1, 1, {0, 1, 0}, 0, 0, 1},
+      {"half turn, z", pi, 0, 1, 1, {0, 0, 1}, 0, 1, 0},
+      {"no turn", 0, 0, 1, 1, {1, 2, 3}, 1, 2, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    sMatrix m;
+    MatrixInit(&m);
+    MatrixRotateRad(&m, c.Angle, c.AxisX, c.AxisY, c.AxisZ);
+    ExpectMaps(m, c.In, c.X, c.Y, c.Z);
+  }
+}
+
 TEST(MatrixTest, AxisLoadersAndMultiply) {
   sMatrix a, b, c;
   MatrixInit(&a);

@@ -81,6 +81,7 @@ TEST(FormatCoreStringTest, Cases) {
       {u"ab%1", 5, u"XYZ", nullptr, u"ab%1"},  // would not fit
       {u"ab%1", 5, u"XY", nullptr, u"abXY"},
       {u"%1%2", 6, u"abc", u"def", u"abc%2"},  // the second no longer fits
+      {u"%1%2", 6, u"abcdef", u"d", u"%1d"},  // the first does not fit, the second does
   };
   for (const Case& c : cases) {
     std::u16string buffer(c.text);

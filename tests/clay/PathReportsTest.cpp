@@ -179,6 +179,34 @@ TEST_F(PathReportsTest, CopyingIntoAPathTakesWhatAppliesToIt) {
   }
 }
 
+// From the last unit down to the first, a unit drawn in one set only is
+// drawn the same in the other; a unit in both sets or in neither is left.
+TEST(OutlineCompletionTest, EachUnitIsCompletedFromTheOtherSet) {
+  using Ids = std::vector<std::pair<int32_t, int32_t>>;
+  struct Case {
+    const char* Name;
+    Ids Plain, Detailed;
+    int32_t Units;
+    Ids WantPlain, WantDetailed;
+  };
+  const Case cases[] = {
+      {"each set lacks the other's unit", {{1, 20}}, {{0, 30}}, 2, {{1, 20}, {0, 30}}, {{0, 30}, {1, 20}}},
+      {"a unit in both sets", {{0, 10}}, {{0, 11}}, 2, {{0, 10}}, {{0, 11}}},
+      {"the plain set has one unit more", {{0, 10}, {1, 20}, {1, 21}}, {{0, 11}}, 2,
+       {{0, 10}, {1, 20}, {1, 21}}, {{0, 11}, {1, 20}, {1, 21}}},
+      {"units past the count are left", {{0, 10}}, {{0, 11}, {2, 32}}, 2, {{0, 10}}, {{0, 11}, {2, 32}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SubReportOutlines outlines{};
+    for (const auto& [unit, id] : c.Plain) AppendOutline(outlines.Plain, id, unit, nullptr);
+    for (const auto& [unit, id] : c.Detailed) AppendOutline(outlines.Detailed, id, unit, nullptr);
+    CompleteOutlinesPerUnit(&outlines, c.Units);
+    EXPECT_EQ(Outlines(outlines.Plain), c.WantPlain);
+    EXPECT_EQ(Outlines(outlines.Detailed), c.WantDetailed);
+  }
+}
+
 TEST_F(PathReportsTest, OutlinesAreResolvedAgainstTheVehiclesShapeGroupsByTheirNames) {
   PathHeader* path = Artic();
   ASSERT_NE(path, nullptr);

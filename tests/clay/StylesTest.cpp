@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DrawingSettings.h"
@@ -8,6 +12,7 @@
 #include "clay/CLAY_Colours.h"
 #include "clay/CLAY_Lists.h"
 #include "clay/CLAY_Memory.h"
+#include "clay/CLAY_Messages.h"
 #include "clay/CLAY_Styles.h"
 #include "clay/CLAY_Text.h"
 #include "clay/CLAY_sChar.h"
@@ -144,6 +149,182 @@ TEST(StyleTablesTest, EveryAttributeRowTakesTheCommonValuesOfItsKind) {
     EXPECT_EQ(row.LineWeightIDHost5, weightHost5);
     EXPECT_EQ(row.AttribFlags, !hostLayer(id) ? 0 : id >= 130 && id <= 132 ? 0xA0 : 0xA2);
   }
+}
+
+// The colour number and, after a slash, the standard line type where it is
+// not 1, of every component of the built-in styles 1 to 6.
+const char* const kComponentColours[] = {
+    "10000 1, 10100 18, 10101 7/3, 10200 2, 10201 2, 10202 2, 10203 2, 10301 7, 10400 18, 10401 4, 10402 20, "
+    "10403 18, 10404 16, 10405 1, 10420 18, 10634 6, 10631 41, 10632 33, 10633 16, 10638 21, 10635 18, "
+    "10636 19, 10639 20, 10637 2, 10640 18, 10750 9/3, 10754 6, 10751 41, 10752 33, 10753 16, 10758 21, "
+    "10755 18, 10756 19, 10759 20, 10757 2, 10770 18, 10760 21, 10761 5, 10762 1, 10800 21, 10801 7, "
+    "10802 1/3, 10803 31/3, 10804 31/3, 10805 1/3, 10900 5",
+    "10000 5, 10100 17/3, 10101 5/3, 10200 2, 10201 2, 10202 2, 10203 2, 10301 7, 10400 17, 10401 7, "
+    "10402 17, 10403 16, 10404 16, 10405 1, 10420 18, 10634 6, 10631 41, 10632 33, 10633 16, 10638 21, "
+    "10635 18, 10636 19, 10639 20, 10637 2, 10640 18, 10750 9/3, 10754 6, 10751 41, 10752 33, 10753 16, "
+    "10758 21, 10755 18, 10756 19, 10759 20, 10757 2, 10770 18, 10760 21, 10761 5, 10762 1, 10800 21, "
+    "10801 7, 10802 1/3, 10803 31/3, 10804 31/3, 10805 1/3, 10900 5",
+    "20001 5/3, 20002 6/3, 20003 3/3, 20005 7/3, 20006 4/3, 20024 4/3, 20007 2/3, 20008 2/3, 20009 2/3, "
+    "20010 7/3, 20011 3/3, 20012 41/3, 20013 1/3, 20014 1/3, 20015 19/3, 20017 42/3, 20020 2/3, 20019 3/3, "
+    "20027 17, 20025 18, 20016 1, 20022 1, 9001 1, 9005 16, 9002 4, 21000 2, 21001 2, 21002 6/3, 21003 6/3, "
+    "21004 4, 20034 7, 20040 7, 20035 9/2, 20032 2/3, 20033 7, 20021 1, 20031 42, 20028 3, 20029 17, "
+    "20023 4, 20041 4, 20042 7, 20043 1, 20045 2/3, 20046 31/3, 20050 7, 20073 7, 20051 7, 20074 7, 20052 7, "
+    "20053 7, 20054 7, 20055 7, 20056 7/3, 20057 7/3, 20058 7/3, 20059 7, 20060 7, 20061 7, 20062 7, "
+    "20063 7, 20064 7, 20065 7, 20078 7, 20066 7/3, 20067 7/3, 20069 7/3, 20070 7/3, 20072 7/3, 20075 7/3, "
+    "20077 7/3, 20079 7, 20080 7, 20081 7/3, 20082 7/3, 20083 7, 20084 7, 100 -2/-2, 110 -2/-2, 120 -2/-2, "
+    "130 3/-2, 131 4/-2, 132 1/-2, 140 -2/-2, 150 -2/-2, 200 -2/-2, 201 -2/-2, 20044 1/2, 20047 31/2",
+    "20001 5/3, 20002 16/3, 20003 7/3, 20005 9/3, 20006 5/3, 20024 5/3, 20007 8/3, 20008 8/3, 20009 8/3, "
+    "20010 5/3, 20011 6/3, 20012 1/3, 20013 16/3, 20014 1/3, 20015 9/3, 20017 42/3, 20020 3/3, 20019 5/3, "
+    "20027 4, 20025 6, 20016 4, 20022 1, 9001 1, 9005 16, 9002 4, 21000 1, 21001 1, 21002 6/3, 21003 6/3, "
+    "21004 4, 20034 7, 20040 7, 20035 9/3, 20032 17/3, 20033 7, 20021 1, 20031 42, 20028 18, 20029 2, "
+    "20023 4, 20041 19, 20042 5, 20043 1, 20045 2/3, 20046 31/3, 20050 9, 20073 9, 20051 9, 20074 9, "
+    "20052 9, 20053 9, 20054 9, 20055 9, 20056 9/3, 20057 9/3, 20058 9/3, 20059 9, 20060 9, 20061 9, "
+    "20062 9, 20063 9, 20064 9, 20065 9, 20078 9, 20066 9/3, 20067 9/3, 20069 9/3, 20070 9/3, 20072 9/3, "
+    "20075 9/3, 20077 9/3, 20079 9, 20080 9, 20081 9/3, 20082 9/3, 20083 9, 20084 9, 100 -2/-2, 110 -2/-2, "
+    "120 -2/-2, 130 3/-2, 131 4/-2, 132 1/-2, 140 -2/-2, 150 -2/-2, 200 -2/-2, 201 -2/-2, 20044 1/2, "
+    "20047 31/2",
+    "20001 7/3, 20002 7/3, 20003 7/3, 20005 7/3, 20006 7/3, 20024 7/3, 20007 7/3, 20008 7/3, 20009 7/3, "
+    "20010 7/3, 20011 7/3, 20012 7/3, 20013 7/3, 20014 1/3, 20015 7/3, 20017 7/3, 20020 7/3, 20019 7/3, "
+    "20027 7, 20025 3, 20016 1, 20022 7, 9001 1, 9005 16, 9002 4, 21000 7, 21001 7, 21002 7/3, 21003 7/3, "
+    "21004 4, 20034 7, 20040 7, 20035 7/2, 20032 7/3, 20033 7, 20021 1, 20031 7, 20028 7, 20029 7, 20023 7, "
+    "20041 7, 20042 7, 20043 7, 20045 7/3, 20046 7/3, 20050 7, 20073 7, 20051 7, 20074 7, 20052 7, 20053 7, "
+    "20054 7, 20055 7, 20056 7/3, 20057 7/3, 20058 7/3, 20059 7, 20060 7, 20061 7, 20062 7, 20063 7, "
+    "20064 7, 20065 7, 20078 7, 20066 7/3, 20067 7/3, 20069 7/3, 20070 7/3, 20072 7/3, 20075 7/3, 20077 7/3, "
+    "20079 7, 20080 7, 20081 7/3, 20082 7/3, 20083 7, 20084 7, 100 -2/-2, 110 -2/-2, 120 -2/-2, 130 3/-2, "
+    "131 4/-2, 132 1/-2, 140 -2/-2, 150 -2/-2, 200 -2/-2, 201 -2/-2, 20044 1/2, 20047 31/2",
+    "20001 8/3, 20002 8/3, 20003 8/3, 20005 8/3, 20006 8/3, 20024 8/3, 20007 8/3, 20008 8/3, 20009 8/3, "
+    "20010 8/3, 20011 8/3, 20012 8/3, 20013 8/3, 20014 1/3, 20015 8/3, 20017 8/3, 20020 8/3, 20019 8/3, "
+    "20027 8, 20025 3, 20016 1, 20022 8, 9001 1, 9005 16, 9002 4, 21000 8, 21001 8, 21002 8/3, 21003 8/3, "
+    "21004 4, 20034 8, 20040 8, 20035 8/2, 20032 8/3, 20033 8, 20021 1, 20031 8, 20028 8, 20029 8, 20023 8, "
+    "20041 8, 20042 8, 20043 8, 20045 8/3, 20046 8/3, 20050 8, 20073 8, 20051 8, 20074 8, 20052 8, 20053 8, "
+    "20054 8, 20055 8, 20056 8/3, 20057 8/3, 20058 8/3, 20059 8, 20060 8, 20061 8, 20062 8, 20063 8, "
+    "20064 8, 20065 8, 20078 8, 20066 8/3, 20067 8/3, 20069 8/3, 20070 8/3, 20072 8/3, 20075 8/3, 20077 8/3, "
+    "20079 8, 20080 8, 20081 8/3, 20082 8/3, 20083 8, 20084 8, 100 -2/-2, 110 -2/-2, 120 -2/-2, 130 3/-2, "
+    "131 4/-2, 132 1/-2, 140 -2/-2, 150 -2/-2, 200 -2/-2, 201 -2/-2, 20044 1/2, 20047 31/2",
+};
+
+// The flags of a component's row: 1 for every stand row, 5 for most junction
+// rows and the exceptions below.
+uint16_t ComponentRowFlags(int32_t style, int32_t component) {
+  if (style <= 2) return 1;
+  switch (component) {
+    case 20001: return style >= 5 ? 0 : 4;
+    case 20002: case 20027: case 20031: case 20033: return 0;
+    case 20040: return 4;
+    case 20028: case 20029: return 2;
+    case 20034: return style == 4 ? 5 : 7;
+    case 20032: case 20035: return 7;
+    case 21003: return style == 4 ? 5 : 261;
+    case 21004: return 1;
+    case 100: case 110: case 120: case 130: case 131: case 132: case 140: case 150: return 0xE020;
+    case 200: case 201: return 0xF8E0;
+    default: return 5;
+  }
+}
+
+// The layer name of a component's row ("" for none).
+std::u16string ComponentRowLayer(int32_t style, int32_t component) {
+  if (style <= 2) return u"";
+  if (component >= 20050 && component <= 20084) return u"+LINAGE";
+  switch (component) {
+    case 20007: case 20008: case 20009: return u"+KERBS";
+    case 20012: case 20013: case 20046: return u"+FASTEST_PATHS";
+    case 20022: return u"+ANNOTATION";
+    case 20032: return u"+CROWNLINES";
+    case 20034: case 20035: case 20040: case 201: return u"+SIGNS_FLYOUTS";
+    case 20028: case 20029: return u"CONSTRUCTION";
+    case 20027: return style == 4 ? u"" : u"CONSTRUCTION";
+    case 20023: return style == 4 ? u"" : u"+HUD";
+    case 9001: case 9002: case 9005: return style == 4 ? u"" : u"+WARNINGS";
+    case 100: return u"+ASSEMBLIES";
+    case 110: return u"+PLINES";
+    case 120: return u"+ALIGNMENTS";
+    case 130: return u"+SURFACEPROFILES";
+    case 131: return u"+ADJUSTEDPROFILES";
+    case 132: return u"+FIXEDPROFILES";
+    case 140: return u"+CORRIDOR";
+    case 150: return u"+LAYOUT";
+    case 200: return u"+SIGNS";
+    default: return u"";
+  }
+}
+
+// Every row of the attribute defaults carries the colour number, standard
+// line type, flags and layer name of its style and component; the junction
+// styles have their named attributes (component id minus the style id) with
+// their own colours, line types and flags.
+TEST_F(StylesTest, EveryAttributeRowHasTheColourLineTypeFlagsAndLayerOfItsStyle) {
+  struct Colours {
+    int32_t Colour, LineType;
+    int32_t Seen;
+  };
+  std::map<std::pair<int32_t, int32_t>, Colours> components;
+  for (int32_t style = 1; style <= 6; ++style) {
+    std::istringstream list(kComponentColours[style - 1]);
+    std::string item;
+    while (std::getline(list, item, ',')) {
+      std::istringstream in(item);
+      int32_t component = 0, colour = 0, lineType = 1;
+      char slash = 0;
+      in >> component >> colour;
+      if (in >> slash && slash == '/') in >> lineType;
+      components[{style, component}] = {colour, lineType, 0};
+    }
+  }
+  ASSERT_EQ(components.size(), 448u);
+
+  struct Named {
+    const char16_t* Layer;
+    int32_t Colour[4];  // styles 3 to 6; 0: the style has none
+    int32_t LineType;
+    uint16_t Flags;
+    int32_t Seen[4];
+  };
+  Named named[] = {
+      {u"+KERBS", {17, 17, 7, 8}, 3, 1, {}},          {u"CONSTRUCTION", {17, 17, 7, 8}, 3, 17, {}},
+      {u"+SIGNS_FLYOUTS", {1, 1, 7, 8}, 1, 17, {}},   {u"+SIGNS_3D", {1, 1, 7, 8}, 1, 1, {}},
+      {u"+FASTEST_PATHS", {3, 3, 7, 8}, 1, 17, {}},   {u"+HUD", {5, 5, 7, 8}, 1, 17, {}},
+      {u"+ANNOTATION", {7, 7, 7, 8}, 1, 17, {}},      {u"+WARNINGS", {1, 1, 1, 1}, 1, 17, {}},
+      {u"+CROWNLINES", {4, 4, 7, 8}, 3, 17, {}},      {u"+LINAGE", {7, 0, 0, 0}, 1, 1, {}},
+      {u"+ASSEMBLIES", {7, 9, 7, 8}, 1, 17, {}},      {u"+PLINES", {7, 9, 7, 8}, 1, 17, {}},
+      {u"+ALIGNMENTS", {7, 9, 7, 8}, 1, 17, {}},      {u"+CORRIDOR", {7, 9, 7, 8}, 1, 17, {}},
+      {u"+LAYOUT", {7, 9, 7, 8}, 1, 17, {}},          {u"+SIGNS", {7, 9, 7, 8}, 1, 17, {}},
+      {u"+ADJUSTEDPROFILES", {4, 4, 4, 4}, 1, 17, {}}, {u"+FIXEDPROFILES", {1, 1, 1, 1}, 1, 17, {}},
+      {u"+SURFACEPROFILES", {3, 3, 3, 3}, 1, 17, {}},
+  };
+
+  for (int32_t i = 0; i < StyleAttribDefaultRowCount(); ++i) {
+    const StyleAttribDefault& row = StyleAttribDefaultRows()[i];
+    SCOPED_TRACE(testing::Message() << "style " << row.StyleID << " component " << row.ComponentID);
+    char16_t buffer[200];
+    const std::u16string layer = StyleAttribDefaultLayerName(&row, buffer, 200);
+    if (row.ComponentID > 0) {
+      auto want = components.find({row.StyleID, row.ComponentID});
+      ASSERT_NE(want, components.end());
+      ++want->second.Seen;
+      EXPECT_EQ(row.ColourNumber, want->second.Colour);
+      EXPECT_EQ(row.LineTypeID, want->second.LineType);
+      EXPECT_EQ(row.Flags, ComponentRowFlags(row.StyleID, row.ComponentID));
+      EXPECT_EQ(layer, ComponentRowLayer(row.StyleID, row.ComponentID));
+      continue;
+    }
+    ASSERT_GE(row.StyleID, 3);
+    ASSERT_LE(row.StyleID, 6);
+    const int32_t at = row.StyleID - 3;
+    Named* found = nullptr;
+    for (Named& n : named)
+      if (layer == n.Layer) found = &n;
+    ASSERT_NE(found, nullptr) << testing_support::U8(layer.c_str());
+    ++found->Seen[at];
+    EXPECT_EQ(row.ComponentID, -row.StyleID);
+    EXPECT_EQ(row.ColourNumber, found->Colour[at]);
+    EXPECT_EQ(row.LineTypeID, found->LineType);
+    EXPECT_EQ(row.Flags, found->Flags);
+  }
+  for (const auto& [key, want] : components) EXPECT_EQ(want.Seen, 1) << key.first << " " << key.second;
+  for (const Named& n : named)
+    for (int32_t at = 0; at < 4; ++at)
+      EXPECT_EQ(n.Seen[at], n.Colour[at] ? 1 : 0) << testing_support::U8(n.Layer) << " style " << at + 3;
 }
 
 // Every component by kind and group; only the host-layer components (100-201)
@@ -502,6 +683,176 @@ TEST_F(StylesTest, JunctionLayerNames) {
   EXPECT_EQ(std::u16string(name).size(), static_cast<size_t>(kStyleLayerNameChars - 1));
 }
 
+// Each component is named by the message its lookup hands out or, where the
+// name has no message of its own (message 0), by the text kept in its row;
+// either way the name is the component's English name.
+TEST_F(StylesTest, EveryComponentIsNamedByItsMessageOrItsOwnText) {
+  struct Case {
+    int32_t Component;
+    const char16_t* Name;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {10000, u"Stand Origin"},
+      {10100, u"Bridge Movement Extents"},
+      {10101, u"Parked Bridge"},
+      {10200, u"Stand Line"},
+      {10201, u"Stand Line Apron Marking"},
+      {10202, u"Stop Line"},
+      {10203, u"Stop Line Apron Marking"},
+      {10301, u"Docked Bridge"},
+      {10400, u"Docked Aircraft Normal Outline"},
+      {10401, u"Docked Aircraft Simple Outline"},
+      {10402, u"Docked Aircraft Wheels"},
+      {10403, u"Docked Aircraft Idle Jet Blast Velocity"},
+      {10404, u"Docked Aircraft Idle Jet Blast Temperature"},
+      {10405, u"Docked Aircraft Safety Zone"},
+      {10420, u"Docked Aircraft Attributes"},
+      {10800, u"Service Point"},
+      {10801, u"Service Point Apron Marking"},
+      {10802, u"Service Point Maximum Distance"},
+      {10803, u"Service Point Maximum Warning Distance"},
+      {10804, u"Service Point Minimum Warning Distance"},
+      {10805, u"Service Point Minimum Distance"},
+      {10630, u"Docked Aircraft Service Point"},
+      {10634, u"Docked Aircraft Service Point Oil"},
+      {10631, u"Docked Aircraft Service Point A/C"},
+      {10632, u"Docked Aircraft Service Point Fuel"},
+      {10633, u"Docked Aircraft Service Point Hydraulic"},
+      {10638, u"Docked Aircraft Service Point WC"},
+      {10635, u"Docked Aircraft Service Point Oxygen"},
+      {10636, u"Docked Aircraft Service Point Potable Water"},
+      {10639, u"Docked Aircraft Service Point Water"},
+      {10637, u"Docked Aircraft Service Point Power"},
+      {10640, u"Docked Aircraft Service Point Custom"},
+      {10750, u"Docked Aircraft Service Vehicle"},
+      {10754, u"Docked Aircraft Service Vehicle Oil"},
+      {10751, u"Docked Aircraft Service Vehicle A/C"},
+      {10752, u"Docked Aircraft Service Vehicle Fuel"},
+      {10753, u"Docked Aircraft Service Vehicle Hydraulic"},
+      {10758, u"Docked Aircraft Service Vehicle WC"},
+      {10755, u"Docked Aircraft Service Vehicle Oxygen"},
+      {10756, u"Docked Aircraft Service Vehicle Potable Water"},
+      {10759, u"Docked Aircraft Service Vehicle Water"},
+      {10757, u"Docked Aircraft Service Vehicle Power"},
+      {10770, u"Docked Aircraft Service Vehicle Custom"},
+      {10760, u"Docked Aircraft Service Vehicle Cargo"},
+      {10761, u"Docked Aircraft Service Vehicle Catering"},
+      {10762, u"Docked Aircraft Service Vehicle Passenger"},
+      {10900, u"Service Point Apron Marking"},
+      {20001, u"Road Alignment (Adjusted)"},
+      {20002, u"Road Alignment (Original)"},
+      {20003, u"Road Lane Centerline"},
+      {20004, u"Vehicle path"},
+      {20005, u"Road Edge Line"},
+      {20006, u"Road Lane Separator"},
+      {20024, u"Roundabout Lane Separator"},
+      {20007, u"Road Curb Line"},
+      {20008, u"Roundabout Island Curb"},
+      {20009, u"Splitter Island Curb"},
+      {20010, u"Yield Line - ICD"},
+      {20011, u"Crosswalk"},
+      {20012, u"Overall Vehicle Fastest Line"},
+      {20013, u"Vehicle Fastest Line"},
+      {20014, u"Debug"},
+      {20015, u"Road Rumble Strips"},
+      {20017, u"Dimensions"},
+      {20020, u"Road Speed Striping"},
+      {20019, u"Roundabout Apron Line"},
+      {20027, u"Construction Line"},
+      {20025, u"Add Symbol"},
+      {20016, u"Delete Symbol"},
+      {20041, u"Roundabout Overall Cross Slope"},
+      {20042, u"Yield Line - Lane"},
+      {20043, u"Maximum Entry Radius"},
+      {20045, u"Splitter Construction Triangle"},
+      {20046, u"All Vehicle Fastest Lines"},
+      {20044, u"Arm Cross Slope Transition"},
+      {20047, u"Custom Slip Lane Elevations"},
+      {20022, u"Road Name"},
+      {9001, u"Warning Symbols"},
+      {9005, u"Warning Symbol Text"},
+      {9002, u"Warning Symbols Floating Text"},
+      {21000, u"Visibility Subject"},
+      {21001, u"Visibility Object"},
+      {21002, u"Visibility Splay Lines"},
+      {21003, u"Visibility Area"},
+      {21004, u"Visibility Grips"},
+      {20034, u"Sign Symbol (plan view)"},
+      {20040, u"Sign Symbol Box (plan view)"},
+      {20035, u"Sign Datum Line"},
+      {20032, u"Crown Lines"},
+      {20033, u"Spiral Points"},
+      {20021, u"Suspect ARCADY Values"},
+      {20031, u"Analysis Dimensions"},
+      {20028, u"Vehicle Conflict Path"},
+      {20029, u"Vehicle Conflict Tangent"},
+      {20023, u"Head Up Display Values"},
+      {20050, u"Entry Markings - Nearside"},
+      {20073, u"Entry Markings - Offside"},
+      {20051, u"Exit Markings  - Nearside"},
+      {20074, u"Exit Markings  - Offside"},
+      {20052, u"Splitter Boundary Markings"},
+      {20053, u"Central Gap Hatch Markings"},
+      {20054, u"Splitter Island Makings"},
+      {20055, u"Road Center Line Marking"},
+      {20056, u"Entry Lane Markings"},
+      {20057, u"Exit Lane Markings"},
+      {20058, u"Yield Line Markings"},
+      {20059, u"Yield Lane Line Markings"},
+      {20060, u"Rumble Strip Markings"},
+      {20061, u"Speed Stripe Markings"},
+      {20062, u"Roundel Boundary Markings"},
+      {20063, u"Roundel Apron Markings"},
+      {20064, u"Roundel Apron Hatching"},
+      {20065, u"Circulatory Markings - Nearside"},
+      {20078, u"Circulatory Markings - Splitter"},
+      {20066, u"Circulatory Lane Markings - Concentric"},
+      {20067, u"Circulatory Lane Markings - Splitter"},
+      {20069, u"Circulatory Lane Markings - Inter-arm"},
+      {20070, u"Circulatory Lane Markings - Exit Tails"},
+      {20072, u"Circulatory Lane Markings - Spiral"},
+      {20075, u"Circulatory Lane Markings - Entry Path"},
+      {20076, u"Circulatory Lane Markings - Exit Path"},
+      {20077, u"Circulatory Lane Markings - Lane Transition"},
+      {20079, u"Slip Lane Entry Markings - Nearside"},
+      {20080, u"Slip Lane Exit Markings - Nearside"},
+      {20081, u"Slip Lane Entry Lane Markings"},
+      {20082, u"Slip Lane Exit Lane Markings"},
+      {20083, u"Slip Lane Entry Markings - Offside"},
+      {20084, u"Slip Lane Exit Markings - Offside"},
+      {100, u"Entity Layer"},
+      {110, u"Polyline Layer"},
+      {120, u"Alignment Layer"},
+      {130, u"Surface Profile Layer"},
+      {131, u"Adjusted Profile Layer"},
+      {132, u"Fixed Profile Layer"},
+      {140, u"Corridor"},
+      {150, u"Layout Layer"},
+      {200, u"Signage Block Layer"},
+      {201, u"Sign Callout Block Layer"},
+  };
+  // clang-format on
+  EXPECT_EQ(std::size(cases), 138u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Component);
+    const StyleComponentRow* row = nullptr;
+    for (int32_t i = 0; i < StyleComponentRowCount(); ++i)
+      if (StyleComponentRows()[i].ComponentID == c.Component) row = &StyleComponentRows()[i];
+    ASSERT_NE(row, nullptr);
+    const int32_t message = GetReportStyleAttribCoreResourceID(c.Component);
+    std::u16string name;
+    if (message == 0) {
+      name = row->Name ? row->Name : u"";
+    } else {
+      char16_t text[200] = u"";
+      GetQZCoreString(message, text, sizeof text, nullptr, nullptr, nullptr, nullptr);
+      name = text;
+    }
+    EXPECT_EQ(name, c.Name);
+  }
+}
+
 TEST_F(StylesTest, SingleLookups) {
   EXPECT_EQ(GetReportStyleAttribCoreResourceID(99999), 10925);
   EXPECT_EQ(GetReportStyleAttribGroup(20050), 8);
@@ -624,6 +975,8 @@ TEST_F(StylesTest, CopiesAreDeep) {
   EXPECT_EQ(CountLListElements(&copies), 5);
   DropReportStylesList(&copies);
   DropReportStyle(copy);
+  // Dropping no style is accepted.
+  EXPECT_EQ(DropReportStyle(nullptr), 1);
 }
 
 int32_t failAfter = 0;

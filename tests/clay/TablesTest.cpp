@@ -141,6 +141,17 @@ TEST_F(TablesTest, LogarithmicInterpolationFollowsTheLogarithmOfX) {
   EXPECT_NEAR(value, 10 * std::log(99.0) / std::log(100.0), 1e-12);
   EXPECT_EQ(table->TableOptions, kTableOptionLogarithmic);
 
+  // Between 10 and 1000, 100 lies halfway on the logarithm of x and the
+  // square root of 1000 (log10 = 1.5) a quarter of the way.
+  TableData* decades = Plain({10, 1000});
+  Cell(decades, 0, 1) = 0;
+  Cell(decades, 1, 1) = 10;
+  decades->TableOptions = kTableOptionLogarithmic;
+  ASSERT_EQ(ExtractTableDataValue(decades, 100, &value), 1);
+  EXPECT_NEAR(value, 5, 1e-12);
+  ASSERT_EQ(ExtractTableDataValue(decades, std::sqrt(1000.0), &value), 1);
+  EXPECT_NEAR(value, 2.5, 1e-12);
+
   // From x0 = 0 there is no logarithm: linear.
   Cell(table, 0, 0) = 0;
   ASSERT_EQ(ExtractTableDataValue(table, 0, &value), 1);
