@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,13 @@ TEST(FileChangesTest, ExclusiveCreationCopiesAndReplacement) {
   EXPECT_FALSE(platform::CreateNewFile(lock, "other"));
   std::ifstream in(platform::NativePath(lock), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[Data]\r\n");
+  // The lock file is read by the other users of the library: it is made as
+  // any file the program writes (its owner reads and writes it, nobody
+  // executes it), with the same permissions as one written the plain way.
+  std::ofstream(dir.path() / "plain") << "x";
+  const fs::perms made = fs::status(platform::NativePath(lock)).permissions();
+  EXPECT_EQ(made, fs::status(dir.path() / "plain").permissions());
+  EXPECT_EQ(made & (fs::perms::owner_all | fs::perms::sticky_bit), fs::perms::owner_read | fs::perms::owner_write);
 
   const std::u16string copy = U16((dir.path() / "copy").string());
   EXPECT_TRUE(platform::CopyFile(lock, copy, true));
@@ -100,6 +108,22 @@ TEST(FileChangesTest, ExclusiveCreationCopiesAndReplacement) {
   EXPECT_TRUE(platform::DeleteFile(lock));
   EXPECT_FALSE(fs::exists(platform::NativePath(lock)));
   EXPECT_FALSE(platform::DeleteFile(lock));
+}
+
+// A data file is read whole, byte for byte (line ends and NULs as they
+// stand); a missing file or a folder gives nothing, an empty file no bytes.
+TEST(FileReadingTest, AWholeFileIsReadAsItsBytes) {
+  TempDir dir;
+  const std::string bytes("{\"a\":1}\r\n\0\xFF", 11);
+  std::ofstream(dir.path() / "doc.json", std::ios::binary) << bytes;
+  std::ofstream(dir.path() / "empty.json", std::ios::binary);
+  const std::optional<std::string> read = platform::ReadWholeFile(U16((dir.path() / "doc.json").string()));
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(*read, bytes);
+  EXPECT_EQ(read->size(), 11u);
+  EXPECT_EQ(platform::ReadWholeFile(U16((dir.path() / "empty.json").string())), std::optional<std::string>(""));
+  EXPECT_EQ(platform::ReadWholeFile(U16((dir.path() / "none.json").string())), std::nullopt);
+  EXPECT_EQ(platform::ReadWholeFile(U16(dir.path().string())), std::nullopt);
 }
 
 // A log is appended to: the file is made on the first line, each later one
@@ -200,7 +224,7 @@ TEST(LocaleTest, TerritoriesGiveTheCountryCodesOfTheLocale) {
   const Case cases[] = {{u"GB", 44},  {u"AU", 61}, {u"HK", 852}, {u"IN", 91}, {u"ID", 62},  {u"IE", 353},
                         {u"JP", 81},  {u"KE", 254}, {u"MO", 853}, {u"MY", 60}, {u"MV", 960}, {u"NZ", 64},
                         {u"PK", 92},  {u"SG", 65}, {u"ZA", 27},  {u"ZW", 263}, {u"TH", 66},  {u"US", 1},
-                        {u"ca", 2},   {u"DE", 49}, {u"XX", 0},   {u"", 0}};
+                        {u"ca", 2},   {u"DE", 49}, {u"TR", 90},  {u"MX", 52}, {u"XX", 0},   {u"", 0}};
   for (const Case& c : cases) EXPECT_EQ(platform::CountryCodeOfTerritory(c.Territory), c.Code) << c.Code;
   EXPECT_EQ(platform::TerritoryOfLocaleName(u"en_GB.UTF-8"), u"GB");
   EXPECT_EQ(platform::TerritoryOfLocaleName(u"de_DE@euro"), u"DE");

@@ -146,6 +146,7 @@ TEST_F(RegistryFileTest, ADamagedFileChangesNothingAndNamesItsLine) {
       {"more of a number", head + "num n=1\nmore x\n", u"line 4"},
       {"an unknown kind", head + "bin a=00\n", u"line 3"},
       {"a line too long", head + "str a=" + std::string(5000, 'x') + "\n", u"line 3"},
+      {"a line of 4,097 bytes", head + "str a=" + std::string(4091, 'x') + "\n", u"line 3"},
       {"a key 33 deep", deep + "\n", u"line 2"},
       {"a value over 64 KiB", tooLong + "\n", u"line 113"},
   };
@@ -160,6 +161,16 @@ TEST_F(RegistryFileTest, ADamagedFileChangesNothingAndNamesItsLine) {
     EXPECT_EQ(RegistryOpenKey(RegistryRoot::kLocalMachine, u"Software", false, &key), kRegistryNotFound);
     EXPECT_EQ(RegistryOpenKey(RegistryRoot::kLocalMachine, u"Added", false, &key), kRegistryNotFound);
   }
+}
+
+// A line of 4,096 bytes, the longest the reader takes, loads.
+TEST_F(RegistryFileTest, ALineOfTheLongestLengthLoads) {
+  const std::string line = "str a=" + std::string(4090, 'x');
+  ASSERT_EQ(line.size(), 4096u);
+  Write("long.txt", "kovex-registry 1\nkey HKLM\\\\Software\n" + line + "\n");
+  std::u16string error;
+  ASSERT_EQ(RegistryLoadFile(File("long.txt"), &error), RegistryFileResult::kLoaded) << Utf16ToUtf8(error);
+  EXPECT_EQ(StringAt(RegistryRoot::kLocalMachine, u"Software", u"a"), std::u16string(4090, u'x'));
 }
 
 TEST_F(RegistryFileTest, AFileOverFourMiBIsNotRead) {
