@@ -103,6 +103,14 @@ TEST_F(ReferenceRowsTest, BuiltInRowsCarryTheirIDKindAndMessage) {
       {"type: legacy servicing vehicles", BuiltInTypeRows(), -24, 108, 10676},
       {"category: refuse / garbage truck (small)", BuiltInCategoryRows(), -10, 103, 10285},
       {"category: skip truck (small)", BuiltInCategoryRows(), -42, 103, 10317},
+      {"category: light rail unit front (single front bogie)", BuiltInCategoryRows(), -61, 103, 10400},
+      {"category: light rail unit front (front and rear bogies)", BuiltInCategoryRows(), -62, 103, 10401},
+      {"category: light rail unit back (single rear bogie)", BuiltInCategoryRows(), -63, 103, 10402},
+      {"category: light rail unit back (front and rear bogies)", BuiltInCategoryRows(), -64, 103, 10403},
+      {"category: light rail unit intermediate (suspended)", BuiltInCategoryRows(), -65, 103, 10406},
+      {"category: light rail unit intermediate (single front bogie)", BuiltInCategoryRows(), -66, 103, 10404},
+      {"category: light rail unit intermediate (single rear bogie)", BuiltInCategoryRows(), -67, 103, 10405},
+      {"category: light rail unit intermediate (front and rear bogies)", BuiltInCategoryRows(), -68, 103, 10409},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
