@@ -508,6 +508,34 @@ TEST_F(DataFileTest, RefillAtTheEndOfTheChunksEndsTheData) {
   CloseDataFileReader(&reader);
 }
 
+// The flush gives the writer's status: a count beyond the buffer, a negative
+// count or a writer without a buffer leave the writer failed, with no chunk.
+TEST_F(DataFileTest, AChunkThatCannotBeTakenFailsTheWriter) {
+  struct Case {
+    const char* name;
+    int32_t count;
+    bool buffer;
+  };
+  const Case cases[] = {
+      {"one byte beyond the buffer", kDataFileChunkBytes + 1, true},
+      {"a negative count", -1, true},
+      {"no buffer", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteStreamDetails writer;
+    if (c.buffer) {
+      ASSERT_EQ(InitWriteStreamToBuffer(&writer, kDataFileChunkBytes, 1, AppendStreamChunk), 1);
+    } else {
+      writer.Status = 1;
+    }
+    EXPECT_EQ(AppendStreamChunk(&writer, c.count), -1);
+    EXPECT_EQ(writer.Status, -1);
+    EXPECT_EQ(writer.Chunks.Head, nullptr);
+    FreeWriteStreamToBuffer(&writer);
+  }
+}
+
 TEST_F(DataFileTest, BlocksNestSixteenDeepAndNeedAByteBuffer) {
   WriteStreamDetails writer;
   ASSERT_EQ(InitWriteStreamToBuffer(&writer, kDataFileChunkBytes, 1, AppendStreamChunk), 1);

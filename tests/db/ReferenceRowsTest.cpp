@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "EngineFixture.h"
 #include "LibraryBuilder.h"
@@ -103,6 +104,14 @@ TEST_F(ReferenceRowsTest, BuiltInRowsCarryTheirIDKindAndMessage) {
       {"type: legacy servicing vehicles", BuiltInTypeRows(), -24, 108, 10676},
       {"category: refuse / garbage truck (small)", BuiltInCategoryRows(), -10, 103, 10285},
       {"category: skip truck (small)", BuiltInCategoryRows(), -42, 103, 10317},
+      {"category: light rail unit front (single front bogie)", BuiltInCategoryRows(), -61, 103, 10400},
+      {"category: light rail unit front (front and rear bogies)", BuiltInCategoryRows(), -62, 103, 10401},
+      {"category: light rail unit back (single rear bogie)", BuiltInCategoryRows(), -63, 103, 10402},
+      {"category: light rail unit back (front and rear bogies)", BuiltInCategoryRows(), -64, 103, 10403},
+      {"category: light rail unit intermediate (suspended)", BuiltInCategoryRows(), -65, 103, 10406},
+      {"category: light rail unit intermediate (single front bogie)", BuiltInCategoryRows(), -66, 103, 10404},
+      {"category: light rail unit intermediate (single rear bogie)", BuiltInCategoryRows(), -67, 103, 10405},
+      {"category: light rail unit intermediate (front and rear bogies)", BuiltInCategoryRows(), -68, 103, 10409},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -114,6 +123,246 @@ TEST_F(ReferenceRowsTest, BuiltInRowsCarryTheirIDKindAndMessage) {
       continue;
     }
     EXPECT_EQ(found->MessageID, c.Message);
+  }
+}
+
+// Each built-in list as a new library receives it: ID, kind and message in
+// the order the rows are appended, and the name each row takes from its
+// message.
+struct BuiltInRow {
+  int32_t ID;
+  int32_t Kind;
+  int32_t Message;
+  const char16_t* Name;
+};
+
+template <typename Row>
+void ExpectBuiltInList(const ReferenceRows& rows, const LinkedList& list, const std::vector<BuiltInRow>& expected,
+                       std::u16string (*name)(const Row&)) {
+  ASSERT_EQ(rows.Count, static_cast<int32_t>(expected.size()));
+  ASSERT_EQ(CountLListElements(&list), static_cast<int32_t>(expected.size()));
+  const void* item = list.Head;
+  for (size_t i = 0; i < expected.size(); ++i, item = HeaderOf(item)->Next) {
+    const BuiltInRow& e = expected[i];
+    SCOPED_TRACE(std::to_string(i) + ": " + std::to_string(e.ID) + " of kind " + std::to_string(e.Kind));
+    EXPECT_EQ(rows.Rows[i].ID, e.ID);
+    EXPECT_EQ(rows.Rows[i].Kind, e.Kind);
+    EXPECT_EQ(rows.Rows[i].MessageID, e.Message);
+    const auto* row = static_cast<const Row*>(item);
+    EXPECT_EQ(row->General.ID, e.ID);
+    EXPECT_EQ(row->RelatedStructID, e.Kind);
+    EXPECT_EQ(name(*row), std::u16string(e.Name));
+  }
+}
+
+TEST_F(ReferenceRowsTest, ANewLibraryHoldsEveryBuiltInRowInOrder) {
+  const std::vector<BuiltInRow> classifications = {
+      {-1, 0, 10113, u"(Unspecified)"},
+      {-1, 105, 10340, u"Guided"},
+      {-2, 105, 10341, u"Steered"},
+  };
+  const std::vector<BuiltInRow> features = {
+      {-1, 103, 10096, u"Front Primary Axle 1"},
+      {-2, 103, 10097, u"Front Coupling"},
+      {-4, 103, 10099, u"Rear Primary Axle 1"},
+      {-5, 103, 10100, u"Rear Coupling"},
+      {-41, 104, 10102, u"At ends of axle"},
+      {-42, 104, 10103, u"Evenly spaced"},
+      {-46, 104, 10393, u"At specified spacing"},
+      {-101, 0, 10105, u"Center of Gravity"},
+      {-121, 109, 10111, u"Front Axles"},
+      {-122, 109, 10108, u"Rear Axles"},
+      {-123, 109, 10109, u"Front Coupling"},
+      {-124, 109, 10110, u"Rear Coupling"},
+  };
+  const std::vector<BuiltInRow> types = {
+      {-1, 101, 10092, u"(Unspecified)"},
+      {-4, 102, 10116, u"Passenger car"},
+      {-7, 102, 10249, u"Car and trailer"},
+      {-8, 102, 10250, u"Small van"},
+      {-2, 102, 10114, u"Articulated vehicle"},
+      {-3, 102, 10115, u"Rigid vehicle"},
+      {-5, 102, 10117, u"Aircraft"},
+      {-6, 102, 10118, u"Road train"},
+      {-11, 102, 10251, u"Fork lift truck"},
+      {-9, 102, 10252, u"Bus"},
+      {-10, 102, 10253, u"Articulated bus"},
+      {-12, 102, 10266, u"Large van"},
+      {-13, 102, 10267, u"Mobile crane"},
+      {-14, 102, 10268, u"Excavator"},
+      {-16, 102, 10269, u"Refuse vehicle"},
+      {-17, 102, 10270, u"Tipper"},
+      {-18, 102, 10345, u"Tram"},
+      {-19, 102, 10767, u"Helicopter"},
+      {-1, 103, 10027, u"Tractor (with driver controlled steering)"},
+      {-2, 103, 10028, u"Trailer (no driver-controlled steering)"},
+      {-4, 103, 10094, u"Tractor used as Trailer"},
+      {-3, 103, 10029, u"Suspended unit (no wheels)"},
+      {-6, 103, 10334, u"Tram / guided unit (no steering)"},
+      {-5, 103, 10107, u"Towbar"},
+      {-21, 105, 10030, u"Ackerman (axles fixed, wheels turn)"},
+      {-23, 105, 10033, u"Fixed"},
+      {-25, 105, 10034, u"Drawbar (common axle pivot)"},
+      {-22, 105, 10031, u"Bogie (common axle pivot)"},
+      {-30, 105, 10407, u"Tandem bogies (multiple pivots)"},
+      {-32, 105, 10418, u"Drawbar (axles fixed, wheels turn)"},
+      {-26, 105, 10035, u"Nosewheel (common axle pivot)"},
+      {-29, 105, 10392, u"Undercarriage (fixed)"},
+      {-33, 105, 10419, u"Undercarriage (Ackerman turning)"},
+      {-31, 105, 10408, u"Pendel axles (side-by-side bogies)"},
+      {-1, 106, 10087, u"Generic"},
+      {-2, 106, 10088, u"Kingpin / 5th Wheel"},
+      {-3, 106, 10089, u"Towball / Towhook"},
+      {-4, 106, 10337, u"Active steerable coupling"},
+      {-2, 108, 10254, u"Body outline (plan)"},
+      {-13, 108, 10396, u"Body detail (plan)"},
+      {-5, 108, 10255, u"Load outline (plan)"},
+      {-11, 108, 10333, u"Pantograph"},
+      {-6, 108, 10256, u"Jet exhaust temperature contours"},
+      {-7, 108, 10257, u"Jet exhaust velocity contours"},
+      {-9, 108, 10259, u"Field of vision"},
+      {-8, 108, 10258, u"Noise contour"},
+      {-12, 108, 10339, u"Legacy Servicing Points"},
+      {-24, 108, 10676, u"Legacy servicing vehicles"},
+      {-4, 108, 10264, u"Body outline (side elevation)"},
+      {-21, 108, 10261, u"User Defined 1"},
+      {-22, 108, 10262, u"User Defined 2"},
+      {-23, 108, 10263, u"User Defined 3"},
+      {-41, 107, 10090, u"Rectangle"},
+      {-42, 107, 10091, u"Line"},
+      {-43, 107, 10260, u"Circle"},
+      {-44, 107, 10265, u"Circular arc"},
+      {-45, 107, 10296, u"Arc Segment (e.g. field of vision)"},
+      {-54, 107, 10344, u"Text"},
+      {-51, 107, 10271, u"Stretch line (front)"},
+      {-52, 107, 10272, u"Stretch line (middle)"},
+      {-53, 107, 10273, u"Stretch line (rear)"},
+      {-57, 107, 10410, u"Stretch line (upper)"},
+      {-58, 107, 10411, u"Stretch line (lower)"},
+      {-46, 107, 10394, u"Tram or rail car body"},
+      {-55, 107, 10395, u"Aircraft body"},
+      {-59, 107, 10671, u"Tractor Body"},
+      {-60, 107, 10672, u"Jet blast contour"},
+      {-61, 107, 10673, u"Wing mirror"},
+  };
+  const std::vector<BuiltInRow> categories = {
+      {-1, 0, 10112, u"(Unspecified)"},
+      {-2, 103, 10275, u"Passenger Car (Small)"},
+      {-21, 103, 10297, u"Passenger Car (Large)"},
+      {-4, 103, 10277, u"Limousine"},
+      {-5, 103, 10276, u"4x4 Car"},
+      {-6, 103, 10278, u"Articulated Vehicle Tractor (Small)"},
+      {-16, 103, 10292, u"Articulated Vehicle Tractor (Medium)"},
+      {-7, 103, 10279, u"Articulated Vehicle Tractor (Large)"},
+      {-30, 103, 10306, u"Articulated Vehicle Tractor (Large Sleeper Cab)"},
+      {-9, 103, 10284, u"Articulated Vehicle Semi-Trailer"},
+      {-27, 103, 10302, u"Tanker Trailer"},
+      {-28, 103, 10303, u"Low Loader Trailer"},
+      {-10, 103, 10285, u"Refuse / Garbage Truck (Small)"},
+      {-11, 103, 10286, u"Boat Trailer"},
+      {-22, 103, 10301, u"Caravan / Camper Trailer (Small)"},
+      {-12, 103, 10287, u"Caravan / Camper Trailer (Large)"},
+      {-13, 103, 10288, u"Articulated Bus Tractor"},
+      {-14, 103, 10289, u"Articulated Bus Trailer"},
+      {-23, 103, 10298, u"Bus / Coach (Small)"},
+      {-15, 103, 10290, u"Bus / Coach (Medium)"},
+      {-24, 103, 10299, u"Bus / Coach (Large)"},
+      {-25, 103, 10300, u"Bus (Double Decker)"},
+      {-18, 103, 10293, u"Drawbar Trailer"},
+      {-19, 103, 10294, u"Motorhome"},
+      {-20, 103, 10295, u"Rigid Truck (Small)"},
+      {-26, 103, 10304, u"Rigid Truck (Large)"},
+      {-29, 103, 10305, u"Removals Van"},
+      {-32, 103, 10308, u"Excavator"},
+      {-34, 103, 10307, u"Refuse / Garbage Truck (Large)"},
+      {-31, 103, 10309, u"Fire Tender"},
+      {-33, 103, 10310, u"Mobile Crane (Small)"},
+      {-38, 103, 10315, u"Mobile Crane (Medium)"},
+      {-39, 103, 10316, u"Mobile Crane (Large)"},
+      {-35, 103, 10311, u"Tipper (Large)"},
+      {-36, 103, 10312, u"Mixer (Medium)"},
+      {-37, 103, 10313, u"Passenger Car (Medium)"},
+      {-40, 103, 10314, u"Passenger Car (Estate)"},
+      {-42, 103, 10317, u"Skip Truck (Small)"},
+      {-43, 103, 10319, u"Inspection Platform"},
+      {-44, 103, 10320, u"Aircraft Tug (Type 1)"},
+      {-45, 103, 10321, u"Forklift Truck (Small)"},
+      {-46, 103, 10322, u"Container Straddle Carrier"},
+      {-47, 103, 10323, u"London Taxi (Black Cab)"},
+      {-48, 103, 10324, u"Ambulance"},
+      {-49, 103, 10325, u"Panel Van (Small)"},
+      {-50, 103, 10326, u"Milk Float"},
+      {-51, 103, 10327, u"Pickup Truck (Small)"},
+      {-52, 103, 10328, u"Micro Van"},
+      {-53, 103, 10329, u"Car Derived Van"},
+      {-54, 103, 10330, u"Car Transporter (Drawbar Type) Tractor"},
+      {-55, 103, 10331, u"Car Transporter (Drawbar Type) Trailer"},
+      {-56, 103, 10332, u"Car Transporter Semi-Trailer"},
+      {-41, 103, 10318, u"Dumper Truck (Large)"},
+      {-80, 103, 10764, u"Dumper Truck (Oversize)"},
+      {-58, 103, 10336, u"Flatbed Semi-Trailer"},
+      {-57, 103, 10335, u"Wheelchair"},
+      {-59, 103, 10398, u"Passenger Aircraft (Medium)"},
+      {-60, 103, 10399, u"Passenger Aircraft (Large)"},
+      {-61, 103, 10400, u"Light Rail Unit Front (Single Front Bogie)"},
+      {-62, 103, 10401, u"Light Rail Unit Front (Front and Rear Bogies)"},
+      {-63, 103, 10402, u"Light Rail Unit Back (Single Rear Bogie)"},
+      {-64, 103, 10403, u"Light Rail Unit Back (Front and Rear Bogies)"},
+      {-65, 103, 10406, u"Light Rail Unit Intermediate (Suspended)"},
+      {-66, 103, 10404, u"Light Rail Unit Intermediate (Single Front Bogie)"},
+      {-67, 103, 10405, u"Light Rail Unit Intermediate (Single Rear Bogie)"},
+      {-68, 103, 10409, u"Light Rail Unit Intermediate (Front and Rear Bogies)"},
+      {-69, 103, 10413, u"Rigid Tanker"},
+      {-70, 103, 10417, u"Land Rover"},
+      {-71, 103, 10675, u"Mobility Scooter"},
+      {-72, 103, 10681, u"Farm Tractor"},
+      {-73, 103, 10682, u"Ambulance (US Style)"},
+      {-74, 103, 10684, u"School Bus"},
+      {-76, 103, 10683, u"Tipper (Medium)"},
+      {-77, 103, 10761, u"Fire Truck"},
+      {-79, 103, 10763, u"People Carrier (MPV)"},
+      {-81, 103, 10765, u"Articulated Hauler Tractor"},
+      {-83, 103, 10189, u"Wind Farm Tower Trailer"},
+      {-82, 103, 10766, u"Articulated Hauler Trailer"},
+      {-84, 103, 11126, u"Lowboy Trailer"},
+      {-85, 103, 11127, u"Lowboy Dolly"},
+      {-86, 103, 10239, u"Flatbed Load Carrier"},
+      {-87, 103, 10744, u"Baggage Trailer (Small)"},
+      {-88, 103, 10745, u"Baggage Tug (Type 1)"},
+      {-89, 103, 10746, u"Aircraft Tug (Type 2)"},
+      {-90, 103, 10747, u"Aircraft Fuel Tanker"},
+      {-91, 103, 10748, u"Aircraft Ground Power Unit (Small)"},
+      {-92, 103, 10749, u"Pallet Dolly"},
+      {-93, 103, 10750, u"Aircraft Jet Starter"},
+      {-94, 103, 10751, u"Baggage Tug (Type 2)"},
+      {-95, 103, 10752, u"Aircraft Tug (Type 3)"},
+      {-1, 105, 10342, u"Rail wheels"},
+      {-2, 105, 10343, u"Generic tired wheels"},
+      {-3, 105, 10679, u"Truck wheels"},
+      {-4, 105, 10678, u"Car wheels"},
+      {-5, 105, 10677, u"Aircraft wheels"},
+      {-6, 105, 10680, u"Go-kart wheels"},
+  };
+  Library library;
+  {
+    SCOPED_TRACE("classifications");
+    ExpectBuiltInList<ObjectClassification>(BuiltInClassificationRows(), library->Classifications, classifications,
+                                            [](const ObjectClassification& r) { return std::u16string(r.Text); });
+  }
+  {
+    SCOPED_TRACE("features");
+    ExpectBuiltInList<Feature>(BuiltInFeatureRows(), library->Features, features,
+                               [](const Feature& r) { return sCharString(r.Name); });
+  }
+  {
+    SCOPED_TRACE("types");
+    ExpectBuiltInList<ObjectType>(BuiltInTypeRows(), library->Types, types,
+                                  [](const ObjectType& r) { return sCharString(r.Name); });
+  }
+  {
+    SCOPED_TRACE("categories");
+    ExpectBuiltInList<ObjectCategory>(BuiltInCategoryRows(), library->Categories, categories,
+                                      [](const ObjectCategory& r) { return std::u16string(r.Text); });
   }
 }
 

@@ -219,6 +219,16 @@ TEST_F(RunningGearTest, AxleGroupsMatchWithTheirAxlesLinkagesAndPlaces) {
   EXPECT_TRUE(AxleGroupsMatch(a, left, b, right));
   ObjectMapEntry* second = GetNextOrderedChild(b, right, 0, kStructIdAxle, nullptr);
   second = GetNextOrderedChild(b, right, 0, kStructIdAxle, second);
+  // A raised axle is still one of the group's axles: with the second axle
+  // raised in both groups, they still match axle for axle.
+  ObjectMapEntry* mine = GetNextOrderedChild(a, left, 0, kStructIdAxle, nullptr);
+  mine = GetNextOrderedChild(a, left, 0, kStructIdAxle, mine);
+  mine->ObjectStatus = -2;
+  second->ObjectStatus = -2;
+  EXPECT_TRUE(AxleGroupsMatch(a, left, b, right));
+  mine->DistanceX = -1400000;
+  EXPECT_FALSE(AxleGroupsMatch(a, left, b, right));
+  mine->DistanceX = -1300000;
   second->DistanceX = -1400000;
   EXPECT_FALSE(AxleGroupsMatch(a, left, b, right));
   second->DistanceX = -1300000;

@@ -476,6 +476,14 @@ TEST_F(StreamPrimitivesTest, IdentifierCountsBeyondTheIdentityAreRefused) {
   int32_t next = 0;
   ReadLongFromStream(&blob.reader, u"N", &next);
   EXPECT_EQ(next, 42);
+  // A count of 0 is an identifier that is not there: nothing more is read.
+  ByteReader empty(RawBytes().Short(0).Long(42).bytes, 92200);
+  id.Present = 5;
+  EXPECT_EQ(ReadMicroStationCADObjectIDFromStream(&empty.reader, u"K", &id), 1);
+  EXPECT_EQ(id.Present, 0);
+  EXPECT_EQ(id.Identity[0], 0);
+  ReadLongFromStream(&empty.reader, u"N", &next);
+  EXPECT_EQ(next, 42);
   // Older data has no blob.
   ByteReader none(RawBytes().Long(42).bytes, 92199);
   EXPECT_EQ(ReadMicroStationCADObjectIDFromStream(&none.reader, u"K", &id), 1);

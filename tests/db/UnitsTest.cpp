@@ -103,6 +103,10 @@ TEST_F(UnitsTest, DefaultTractorAndTrailer) {
     EXPECT_EQ(unit->SecondarySteeringLtoLTime, 8000);
     EXPECT_EQ(unit->KerbTurnBasis, -2);
     EXPECT_EQ(unit->WallTurnBasis, -5);
+    EXPECT_EQ(unit->AutoCalcSteering, 1);
+    EXPECT_EQ(unit->AutoCalcType, -1);
+    EXPECT_EQ(unit->AutoCalcEFA, 1);
+    EXPECT_EQ(unit->AutoCalcERA, 1);
     EXPECT_EQ(unit->MinManualLinkage, -1);
     EXPECT_EQ(unit->MaxManualLinkage, 1);
     EXPECT_EQ(unit->DefaultTemplateTransitionType, 3);
