@@ -186,19 +186,36 @@ TEST_F(RecalcTest, AngledBaysTakeTheirDepthAndWidthAlongTheRow) {
 // line starts the true width 2.4 m along 45 degrees from the first and is
 // (D - 2.4 cos 45) / sin 45 = 4.8 m long; with mode 0 it starts w further
 // along the row and is as long as the first.
+// Staggered (both sides flowing with the row, interlock 2) the bays are centred on their width:
+// the side depth is 4.8 sin 45 + 2.4 cos 45 / 2 = 4.2426 m, the first line
+// (D + 2.4 cos 45 / 2) / sin 45 = 7.2 m and the second (D - 2.4 cos 45 / 2)
+// / sin 45 = 4.8 m, a rectangle as in mode 1.
 TEST_F(RecalcTest, AngledSideLinesFollowThePathEdgeMode) {
   constexpr double kHalfRoot2 = 0.70710678118654752;
   struct Case {
     int32_t edgeMode;
     double secondLength;
     double secondDx, secondDy;  // from the first line's start
+    bool staggered = false;
   };
   for (const Case& c : {Case{1, 4800000, 2400000 * kHalfRoot2, 2400000 * kHalfRoot2},
-                        Case{0, 7200000, 2400000 / kHalfRoot2, 0}}) {
-    ParkingRowDetails* row = Row({{0, 0, 0}, {30000000, 0, 0}});
+                        Case{0, 7200000, 2400000 / kHalfRoot2, 0},
+                        Case{1, 4800000, 2400000 * kHalfRoot2, 2400000 * kHalfRoot2, true}}) {
+    SCOPED_TRACE(c.staggered ? "staggered" : "one side");
+    ParkingRowDetails* row = Row({{0, 0, 0}, {30000000, 0, 0}}, c.staggered);
     row->Sides[0].Angle = AddAngle(45000);
+    row->Sides[1].Angle = row->Sides[0].Angle;
     row->BayPathEdgeMode = c.edgeMode;
+    if (c.staggered) {
+      // Both sides flow with the row and lean alike: they stagger.
+      row->BayInterlockMode = 2;
+      row->Sides[0].DirectionOfTravel = row->Sides[1].DirectionOfTravel = 1;
+    }
     RecalcParkingRow(row);
+    if (c.staggered) {
+      EXPECT_EQ(GetParkingRowLayoutMode(row), 2);
+      EXPECT_NEAR(row->Sides[0].SideDepth, 4242641, 1);
+    }
     const std::vector<ParkingBayDetails*> bays = BaysOf(row, 0);
     ASSERT_FALSE(bays.empty()) << c.edgeMode;
     for (const ParkingBayDetails* bay : bays) {

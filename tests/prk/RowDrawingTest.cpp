@@ -623,6 +623,74 @@ TEST_F(RowDrawingTest, APolygonIsHatchedAtItsBaseAngleTurnedByItsOwnAngles) {
   }
 }
 
+// The outlines handed to the hatch service, with their angle and spacing.
+struct HatchedOutline {
+  std::vector<sPoint> Points;
+  double Angle;
+  double Spacing;
+};
+std::vector<HatchedOutline>& HatchedOutlines() {
+  static std::vector<HatchedOutline> outlines;
+  return outlines;
+}
+int32_t RecordHatchedOutline(DoFuncData* c, double angle, double spacing, double) {
+  HatchedOutline outline{{}, angle, spacing};
+  for (const sPLineVertex* v = sPLine::GetFirstVertex(c->PolyLine); v; v = v->Next) outline.Points.push_back(v->Point);
+  HatchedOutlines().push_back(outline);
+  return 1;
+}
+
+// A bay's hatch fills the bay between its side lines, each kept half the
+// hairpin separation inside: with the 0.1 m separation a 2.4 m by 4.8 m
+// square bay hatches 2.3 m by 4.8 m, 0.05 m in from each side line, at the
+// row's direction (0) turned by the hatch angle (45 degrees), 0.5 m apart;
+// the cross hatch at -45 degrees follows each.
+TEST_F(RowDrawingTest, ABaysHatchFillsItInsideTheHairpinsAtTheRowsDirectionTurnedByItsAngle) {
+  StoreSlot<slot::HatchDataLine>(Settings, RecordHatchedOutline);
+  ParkingRowDetails* row = ExampleRow();
+  ParkingLayoutStandardBayMarking* marking = Marking();
+  ASSERT_EQ(marking->SidelineHairpinSeparation, 100000);
+  marking->SidelineOffset = 0;
+  struct Case {
+    const char* name;
+    int32_t flags;
+    std::vector<double> angles;  // of each bay's hatches, in order
+  };
+  const Case cases[] = {
+      {"hatch", 0x2, {std::numbers::pi / 4}},
+      {"hatch and cross hatch", 0x6, {std::numbers::pi / 4, -std::numbers::pi / 4}},
+      {"cross hatch alone", 0x4, {}},
+  };
+  const std::vector<ParkingBayDetails*> bays = Records<ParkingBayDetails>(row->Bays);
+  ASSERT_EQ(bays.size(), 24u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    marking->Flags = c.flags;
+    HatchedOutlines().clear();
+    Draw(row);
+    ASSERT_EQ(HatchedOutlines().size(), bays.size() * c.angles.size());
+    for (size_t i = 0; i < HatchedOutlines().size(); ++i) {
+      const HatchedOutline& outline = HatchedOutlines()[i];
+      const ParkingBayDetails* bay = bays[i / c.angles.size()];
+      EXPECT_NEAR(outline.Angle, c.angles[i % c.angles.size()], 1e-12) << i;
+      EXPECT_NEAR(outline.Spacing, 500000, 1e-9) << i;
+      ASSERT_EQ(outline.Points.size(), 4u) << i;
+      double low = 1e18, high = -1e18, bottom = 1e18, top = -1e18;
+      for (const sPoint& p : outline.Points) {
+        low = std::min(low, p.x);
+        high = std::max(high, p.x);
+        bottom = std::min(bottom, p.y);
+        top = std::max(top, p.y);
+      }
+      // End 0 is the bay's side line nearer the row's start.
+      const double x0 = bay->SideLines[0].Point.x;
+      EXPECT_NEAR(low, x0 + 50000, 1e-6) << i;
+      EXPECT_NEAR(high, x0 + 2350000, 1e-6) << i;
+      EXPECT_NEAR(top - bottom, 4800000, 1e-6) << i;
+    }
+  }
+}
+
 TEST_F(RowDrawingTest, TheDefinitionLineShowsOnlyWhenAskedForOrNothingElseShows) {
   ParkingRowDetails* row = ExampleRow();
   standard_->ConstructionFlags &= ~0x4;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "Grips.h"
@@ -56,14 +57,22 @@ TEST_F(RowGripMovesTest, AnIslandDragSetsTheKerbAngleWhoseEndLineRunsAlongIt) {
     double dragDegrees;  // seen from the end vertex
     int32_t side0, side1;  // kerb angles at that end afterwards
     int32_t locked;
+    double bulge = 0;  // of the row's one segment
   };
   const int32_t kept = 77000;  // a kerb angle no drag sets
+  // A quarter circle turning left (bulge tan 22.5 degrees) leaves its start
+  // heading -45 degrees and reaches its end heading +45: a drag towards 15
+  // degrees lies 60 degrees off the arc's own start direction.
+  const double quarter = std::tan(std::numbers::pi / 8);
   for (const Case& c : {Case{"side 0 start, this side", 8, true, 60, 60000, kept, 0},
                         Case{"side 0 end, both sides", 9, false, 120, 120000, 60000, 1},
                         Case{"side 1 start, both sides", 11, true, -60, 120000, 60000, 1},
-                        Case{"side 1 end, this side", 14, false, -120, kept, 120000, 0}}) {
+                        Case{"side 1 end, this side", 14, false, -120, kept, 120000, 0},
+                        Case{"side 0 start of an arc, both sides", 7, true, 15, 60000, 120000, 1, quarter}}) {
     SCOPED_TRACE(c.name);
-    ParkingRowDetails* row = EastRow();
+    ParkingRowDetails* row = Row({{0, 0, 0}, {30 * M, 0, 0}}, true);
+    static_cast<ParkingVertexDetails*>(row->Vertices.Head)->Bulge = c.bulge;
+    RecalcParkingRow(row);
     for (ParkingSideDetails& side : row->Sides) side.StartCurbAngle = side.EndCurbAngle = kept;
     row->StartCurbAnglesLocked = row->EndCurbAnglesLocked = c.locked ? 0 : 1;
     const sPoint vertex = c.atStart ? sPoint{0, 0, 0} : sPoint{30 * M, 0, 0};
