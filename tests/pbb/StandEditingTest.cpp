@@ -289,6 +289,12 @@ TEST_F(StandEditingTest, ALoneLegWithoutABufferOffersNoLegGrip) {
   // The lone leg keeps its parked pose.
   EXPECT_NEAR(lone->Poses[0].HorizontalAngle, 0, 1e-12);
   ExpectPoint(lone->Poses[0].RotundaPoint, 5, 0);
+  // Its base grip (bridge grip 0) moved to (0, -10): the lone leg is posed
+  // again from the new base and ends 5 m east of it, at (5, -10).
+  const sPoint base{0, -10, 0};
+  ASSERT_EQ(MoveAirportStandGrip(stand, Grip(stand, -10, 0), &base), 1);
+  ExpectPoint(lone->Location, 0, -10);
+  ExpectPoint(lone->Poses[0].RotundaPoint, 5, -10);
 }
 
 // Two bridges of two legs each: leg grips 0 and 1 stand on the first bridge,
