@@ -839,6 +839,23 @@ TEST_F(StandEditingTest, AStopLineNeedsTwoPickedPoints) {
   ExpectPoint(line->Location, 5, 0);
   EXPECT_NEAR(line->Length, 15, 1e-9);
   ReleaseListMemory(points.Head, nullptr, kFile, __LINE__);
+  // The first and the last point both 10 m from the origin: the first is not
+  // nearer, so the last two, (0, 20) and (10, 0), make the line; it starts at
+  // (10, 0), the nearer of the two, and runs sqrt(500) m towards (0, 20).
+  LinkedList tie;
+  for (const sPoint& p : {sPoint{-10, 0, 0}, sPoint{0, 20, 0}, sPoint{10, 0, 0}}) {
+    auto* picked = AllocateRecord<FollowPts>(kStructIdFollowPts, kFile, __LINE__);
+    picked->Point = p;
+    AddToLList(picked, &tie);
+  }
+  AirportStand* even = NewStand();
+  EXPECT_EQ(AddBoardingBridgeStopLine(even, static_cast<FollowPts*>(tie.Head)), 1);
+  auto* evenLine = static_cast<AirportStandCentreLine*>(even->CentreLines.Head);
+  ASSERT_NE(evenLine, nullptr);
+  ExpectPoint(evenLine->Location, 10, 0);
+  EXPECT_NEAR(evenLine->Angle, std::atan2(20.0, -10.0), 1e-12);
+  EXPECT_NEAR(evenLine->Length, std::sqrt(500.0), 1e-9);
+  ReleaseListMemory(tie.Head, nullptr, kFile, __LINE__);
 }
 
 TEST_F(StandEditingTest, UniqueNamesSkipTakenNamesInAnyCase) {
