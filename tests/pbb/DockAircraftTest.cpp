@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -220,6 +221,45 @@ TEST_F(DockAircraftTest, TheBodyGroupsOutlineTheAircraftAheadOfADetailedBody) {
     ASSERT_EQ(zones.size(), 1u);
     EXPECT_TRUE(Holds(Cartesian(zones[0]), {22, 22}));
   }
+}
+
+// A path whose spine lists the aircraft's one unit twice (a path read from a
+// file may hold such a spine): the unit's body group is collected once, and
+// the outline builder draws the groups of each spine unit, so the body comes
+// out once per spine unit: two outlines of its 18 vertices, and no safety
+// zone, the body not being the model's only element.
+TEST_F(DockAircraftTest, AUnitListedTwiceInTheSpineGivesItsBodyGroupOnce) {
+  const Aircraft vehicle = NewAircraft();
+  PathHeader* path = nullptr;
+  ASSERT_EQ(CreatePath(1, 0, 0.0, 0, settings_, &path), 1);
+  ASSERT_EQ(SetPathVehicle(path, library_->get(), vehicle.Vehicle->General.ID), 1);
+  SpineVehicle* single = path->SpineVehicle;
+  ASSERT_NE(single, nullptr);
+  ASSERT_EQ(single->NumberOfSpines, 1);
+  auto* twice =
+      static_cast<SpineVehicle*>(AllocateMemory(kStructIdSpineVehicle, SpineVehicleBytes(2), kFile, __LINE__));
+  ASSERT_NE(twice, nullptr);
+  const StructHeader header = twice->Header;
+  std::memcpy(static_cast<void*>(twice), single, sizeof(SpineVehicle));
+  twice->Header = header;
+  twice->NumberOfSpines = 2;
+  SpineUnitsOf(twice)[0] = SpineUnitsOf(single)[0];
+  SpineUnitsOf(twice)[1] = SpineUnitsOf(single)[0];
+  path->SpineVehicle = twice;
+  auto* aircraft = AllocateRecord<AirportStandAircraft>(kStructIdAirportStandAircraft, kFile, __LINE__);
+  built_.push_back(aircraft);
+  EXPECT_EQ(DockAircraftOutlineFromPath(aircraft, path, kOutlineSimple, outline_kind::kShapes), 1);
+  // The copy shares the texts of the path's own spine: only its block goes.
+  path->SpineVehicle = single;
+  ReleaseMemory(twice, kFile, __LINE__);
+  DropPath(&path);
+  const std::vector<AirportStandAircraftOutline*> bodies = OfType(aircraft, kOutlineSimple);
+  ASSERT_EQ(bodies.size(), 2u);
+  for (const AirportStandAircraftOutline* body : bodies) {
+    EXPECT_EQ(body->NumberOfVertexes, static_cast<int16_t>(kAircraft.size()));
+    EXPECT_TRUE(Holds(Cartesian(body), {-20, 0}));
+  }
+  EXPECT_EQ(CountLListElements(&aircraft->Outlines), 2);
 }
 
 // A choice that names no library takes the vehicle of that id from the

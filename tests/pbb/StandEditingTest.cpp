@@ -289,6 +289,12 @@ TEST_F(StandEditingTest, ALoneLegWithoutABufferOffersNoLegGrip) {
   // The lone leg keeps its parked pose.
   EXPECT_NEAR(lone->Poses[0].HorizontalAngle, 0, 1e-12);
   ExpectPoint(lone->Poses[0].RotundaPoint, 5, 0);
+  // Its base grip (bridge grip 0) moved to (0, -10): the lone leg is posed
+  // again from the new base and ends 5 m east of it, at (5, -10).
+  const sPoint base{0, -10, 0};
+  ASSERT_EQ(MoveAirportStandGrip(stand, Grip(stand, -10, 0), &base), 1);
+  ExpectPoint(lone->Location, 0, -10);
+  ExpectPoint(lone->Poses[0].RotundaPoint, 5, -10);
 }
 
 // Two bridges of two legs each: leg grips 0 and 1 stand on the first bridge,
@@ -833,6 +839,23 @@ TEST_F(StandEditingTest, AStopLineNeedsTwoPickedPoints) {
   ExpectPoint(line->Location, 5, 0);
   EXPECT_NEAR(line->Length, 15, 1e-9);
   ReleaseListMemory(points.Head, nullptr, kFile, __LINE__);
+  // The first and the last point both 10 m from the origin: the first is not
+  // nearer, so the last two, (0, 20) and (10, 0), make the line; it starts at
+  // (10, 0), the nearer of the two, and runs sqrt(500) m towards (0, 20).
+  LinkedList tie;
+  for (const sPoint& p : {sPoint{-10, 0, 0}, sPoint{0, 20, 0}, sPoint{10, 0, 0}}) {
+    auto* picked = AllocateRecord<FollowPts>(kStructIdFollowPts, kFile, __LINE__);
+    picked->Point = p;
+    AddToLList(picked, &tie);
+  }
+  AirportStand* even = NewStand();
+  EXPECT_EQ(AddBoardingBridgeStopLine(even, static_cast<FollowPts*>(tie.Head)), 1);
+  auto* evenLine = static_cast<AirportStandCentreLine*>(even->CentreLines.Head);
+  ASSERT_NE(evenLine, nullptr);
+  ExpectPoint(evenLine->Location, 10, 0);
+  EXPECT_NEAR(evenLine->Angle, std::atan2(20.0, -10.0), 1e-12);
+  EXPECT_NEAR(evenLine->Length, std::sqrt(500.0), 1e-9);
+  ReleaseListMemory(tie.Head, nullptr, kFile, __LINE__);
 }
 
 TEST_F(StandEditingTest, UniqueNamesSkipTakenNamesInAnyCase) {
