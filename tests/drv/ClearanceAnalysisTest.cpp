@@ -519,6 +519,31 @@ TEST_F(ClearanceAnalysisTest, FlatLinesThroughThePathWithoutTheProfileServices) 
   }
 }
 
+// Without the service that drapes every line at once, each line is draped
+// on its own, in order, as long as that service is there: every line gets
+// the terrain's own profile, the first and all the others.
+int32_t NoProfilesAtOnce(CorvaldCadEntity*, int32_t, PathClearanceGroundLine*) { return -11; }
+
+TEST_F(ClearanceAnalysisTest, WithoutTheAllLinesServiceEveryLineIsDrapedOnItsOwn) {
+  AnalyticTerrain ground;
+  ground.Base = 4;
+  TerrainFake terrain(ground);
+  StoreSlot<slot::GetElevationProfilesFromSurface>(::Settings, NoProfilesAtOnce);
+  PathHeader* path = BoxPath();
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(CheckPathClearance(path, 0), 1);
+  const auto lines = Lines(path);
+  ASSERT_GE(lines.size(), 2u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(i);
+    int32_t samples = 0;
+    for (const sPLineVertex* v = lines[i]->SurfaceCrossSection.FirstVertex; v; v = v->Next, ++samples)
+      EXPECT_EQ(v->z, 4);
+    EXPECT_EQ(samples, ground.ProfileSamples);
+  }
+  Drop(path);
+}
+
 TEST_F(ClearanceAnalysisTest, TheCommandsChecksAndQuestions) {
   TerrainFake terrain;
   // No surface, and the choice cancelled: nothing made, nothing said.

@@ -804,6 +804,43 @@ TEST_F(ArticulatedTurnTest, ATargetAtTheCentreDrivesOnlyTheEntry) {
   EXPECT_NEAR(LastSection(path)->TotalLengthInDU, entry_, 1e-9);
 }
 
+// A target behind and to the left, between where straightening at once and
+// straightening after the entry would take the trailer, is reached by
+// switching from the jack-knife on the entry; after the switch the vehicle
+// reverses straight for all that is left of the section's length. Stopping
+// at the steered heading belongs to a turn onto a bearing, not to one
+// towards a point: with or without it the whole length is driven and the
+// vehicle ends straight.
+TEST_F(ArticulatedTurnTest, AfterTheSwitchToAPointTheRestIsDrivenStraight) {
+  struct Case {
+    const char* what;
+    sPoint offset;  // of the target from the reverse reference; the vehicle faces +x
+    int32_t stops;
+  };
+  const Case cases[] = {
+      {"20 m back, 6 m left", {-20, 6, 0}, 0},
+      {"20 m back, 6 m left, stopping at the steered heading", {-20, 6, 0}, kStopSteeredHeading},
+      {"40 m back, 12 m left, stopping at the steered heading", {-40, 12, 0}, kStopSteeredHeading},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PathHeader* path = TractorAndTrailer();
+    const sPoint reference = FirstPoint(path)->Location[kReverse];
+    PathSection* section = Section(path, kCommandPointBearing, kReverse);
+    section->StartPoint = LastPoint(path);
+    section->RequestedPoint = {reference.x + c.offset.x, reference.y + c.offset.y, 0};
+    section->RequestedDriveFlags = kDriveTurnLeft;
+    section->StopFlags = c.stops;
+    double budget = SectionBudget(section);
+    const double length = budget;
+    EXPECT_EQ(DriveArticulatedReverseTurn(path, section, 1, 0, &budget), 1);
+    EXPECT_EQ(budget, 0);
+    EXPECT_NEAR(LastSection(path)->TotalLengthInDU, length, 1e-6);
+    EXPECT_NEAR(Articulation(LastPoint(path)), 0, 1e-9);
+    Drop(path);
+  }
+}
+
 TEST_F(ArticulatedTurnTest, ATargetInsideTheCircleHoldsTheCircle) {
   const sPoint target{centre_.x + radius_ / 2, centre_.y, 0};
   PathHeader* path = TurnTo(target);

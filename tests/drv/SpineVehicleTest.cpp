@@ -765,12 +765,9 @@ TEST_F(SpineVehicleTest, PropertyValuesAndTheTableLimit) {
 // The axle layout of a rigid truck in its properties (library units): its
 // Ackerman front group of two axles at 0 and 1,400,000 ahead, its rear axle
 // 5,000,000 behind the first, every track 2,500,000.
+// The lengths are written in library units whatever scale the vehicle is
+// built at; a scale of 0 counts as 1.
 TEST_F(SpineVehicleTest, AxleLayoutProperties) {
-  Library library;
-  const auto truck = AddRigidTruck(library);
-  AddAxleAt(library, truck.Front, -1400000);
-  Spine spine;
-  ASSERT_EQ(spine.Build(library, truck.Vehicle, 1.0, 1), 1);
   struct Case {
     int16_t id;
     int32_t value;
@@ -781,11 +778,19 @@ TEST_F(SpineVehicleTest, AxleLayoutProperties) {
       {15, 6400000},  // the first front axle to the last rear axle
       {20, 2500000}, {21, 2500000},  // the widest tracks
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.id);
-    const VehicleProperty* property = PropertyOf(truck.Vehicle, c.id);
-    ASSERT_NE(property, nullptr);
-    EXPECT_EQ(property->Value, c.value);
+  for (double factor : {1.0, 2.0, 0.0}) {
+    SCOPED_TRACE(factor);
+    Library library;
+    const auto truck = AddRigidTruck(library);
+    AddAxleAt(library, truck.Front, -1400000);
+    Spine spine;
+    ASSERT_EQ(spine.Build(library, truck.Vehicle, factor, 1), 1);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.id);
+      const VehicleProperty* property = PropertyOf(truck.Vehicle, c.id);
+      ASSERT_NE(property, nullptr);
+      EXPECT_EQ(property->Value, c.value);
+    }
   }
 }
 

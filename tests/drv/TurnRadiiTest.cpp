@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <string>
 
 #include "EngineFixture.h"
 #include "LibraryBuilder.h"
@@ -248,39 +249,56 @@ TEST_F(TurnRadiiTest, WheelsOfEveryGroupKind) {
   }
 }
 
-// A pivoting group turns its axle square to the radius through its pivot:
-// the centre of turn C = (5, -10) (X0 = 5), the pivot P = (4, 0), so
-// dp = sqrt(101) and beta = asin(1 / sqrt(101)); the axle at x 3 is centred
-// at Q = P - (cos beta, sin beta) and its wheels lie 1 (half its track) to
-// either side of Q, square to the group's axis, on the ground.
+// A pivoting group turns its axle square to the radius through its pivot P =
+// (4, 0): with the centre of turn C (X0 its x), dp = |P - C| and beta =
+// asin(|X0 - 4| / dp); the axle at x 3 is centred at Q = P - (cos beta,
+// sin beta) and its wheels lie 1 (half its track) to either side of Q,
+// square to the group's axis, on the ground.
+// C = (5, -10): dp = sqrt(101), beta = asin(1 / sqrt(101)).
+// C = (4, -1), straight below the pivot: dp = 1, beta = 0, Q = (3, 0), the
+// wheels at (3, 1) and (3, -1).
 TEST_F(TurnRadiiTest, APivotingGroupsWheelsStandSquareToTheRadiusThroughItsPivot) {
   auto unit = std::make_unique<SpineUnit>();
   SpineAxle axle{};
   axle.Offset.x = 3;
   axle.Track = 2;
   axle.TyreWidth = 0.4;
-  const double c = 10 / std::sqrt(101.0);  // cos beta
-  const double s = 1 / std::sqrt(101.0);   // sin beta
-  const sPoint q{4 - c, -s, 0};
-  const sPoint left{q.x - s, q.y + c, 0};   // Q + (cos(beta + pi/2), sin(beta + pi/2))
-  const sPoint right{q.x + s, q.y - c, 0};  // Q + (cos(beta - pi/2), sin(beta - pi/2))
-  for (int32_t kind : {-22, -26}) {
-    SCOPED_TRACE(kind);
-    CriticalPoints record;
-    ClearCriticalPoints(&record);
-    CriticalPointsPass pass;
-    pass.Record = &record;
-    pass.Centre = {5, -10, 0};
-    AddAxleCriticalPoints(*unit, axle, kind, 4, 0, pass);
-    // The wheel on C's far side is the outer point, the near one the inner.
-    EXPECT_NEAR(record.OuterPoint.x, left.x, 1e-12);
-    EXPECT_NEAR(record.OuterPoint.y, left.y, 1e-12);
-    EXPECT_EQ(record.OuterPoint.z, 0);
-    EXPECT_NEAR(record.OuterDistanceSqrd, std::pow(5 - left.x, 2) + std::pow(10 + left.y, 2), 1e-9);
-    EXPECT_NEAR(record.InnerPoint.x, right.x, 1e-12);
-    EXPECT_NEAR(record.InnerPoint.y, -right.y, 1e-12);
-    EXPECT_EQ(record.InnerPoint.z, 0);
-    EXPECT_NEAR(record.InnerDistanceSqrd, std::pow(5 - right.x, 2) + std::pow(10 + right.y, 2), 1e-9);
+  struct Case {
+    const char* what;
+    sPoint centre;
+    double c;  // cos beta
+    double s;  // sin beta
+  };
+  const Case cases[] = {
+      {"centre ahead of the pivot", {5, -10, 0}, 10 / std::sqrt(101.0), 1 / std::sqrt(101.0)},
+      {"centre abreast of the pivot, 1 away", {4, -1, 0}, 1, 0},
+  };
+  for (const Case& k : cases) {
+    const double c = k.c;
+    const double s = k.s;
+    const sPoint q{4 - c, -s, 0};
+    const sPoint left{q.x - s, q.y + c, 0};   // Q + (cos(beta + pi/2), sin(beta + pi/2))
+    const sPoint right{q.x + s, q.y - c, 0};  // Q + (cos(beta - pi/2), sin(beta - pi/2))
+    const double cx = k.centre.x;
+    const double cy = k.centre.y;
+    for (int32_t kind : {-22, -26}) {
+      SCOPED_TRACE(std::string(k.what) + ", kind " + std::to_string(kind));
+      CriticalPoints record;
+      ClearCriticalPoints(&record);
+      CriticalPointsPass pass;
+      pass.Record = &record;
+      pass.Centre = k.centre;
+      AddAxleCriticalPoints(*unit, axle, kind, 4, 0, pass);
+      // The wheel on C's far side is the outer point, the near one the inner.
+      EXPECT_NEAR(record.OuterPoint.x, left.x, 1e-12);
+      EXPECT_NEAR(record.OuterPoint.y, left.y, 1e-12);
+      EXPECT_EQ(record.OuterPoint.z, 0);
+      EXPECT_NEAR(record.OuterDistanceSqrd, std::pow(cx - left.x, 2) + std::pow(cy - left.y, 2), 1e-9);
+      EXPECT_NEAR(record.InnerPoint.x, right.x, 1e-12);
+      EXPECT_NEAR(record.InnerPoint.y, -right.y, 1e-12);
+      EXPECT_EQ(record.InnerPoint.z, 0);
+      EXPECT_NEAR(record.InnerDistanceSqrd, std::pow(cx - right.x, 2) + std::pow(cy - right.y, 2), 1e-9);
+    }
   }
 }
 
