@@ -20,6 +20,7 @@
 #include "platform/fileversion.h"
 #include "platform/folders.h"
 #include "platform/locale.h"
+#include "platform/module.h"
 #include "platform/services.h"
 #include "platform/text.h"
 #include "platform/textfile.h"
@@ -57,14 +58,14 @@ TEST(KnownFoldersTest, FoldersLieUnderTheRootAndAreMade) {
 
 TEST(FolderListingTest, ThreeLetterExtensionsAlsoMatchLongerOnes) {
   TempDir dir;
-  for (const char* name : {"Fleet.KTL", "fleet2.ktl", "x.KTLX", "y.KT", "z.KTS", "Fleet.KTL.bak"})
+  for (const char* name : {"Fleet.KTL", "fleet2.ktl", "x.KTLX", "y.KT", "z.KTS", "Fleet.KTL.bak", "KTLX"})
     std::ofstream(dir.path() / name) << name;
   fs::create_directories(dir.path() / "Sub.KTL");
   std::vector<std::string> names;
   for (const platform::FoundFile& found : platform::FindFiles(U16(dir.path().string()), u"*.KTL"))
     names.push_back(platform::Utf16ToUtf8(found.Name) + (found.Folder ? "/" : ""));
   EXPECT_EQ(names, (std::vector<std::string>{"Fleet.KTL", "Sub.KTL/", "fleet2.ktl", "x.KTLX"}));
-  EXPECT_EQ(platform::FindFiles(U16(dir.path().string()), u"*").size(), 7u);
+  EXPECT_EQ(platform::FindFiles(U16(dir.path().string()), u"*").size(), 8u);
   EXPECT_TRUE(platform::FindFiles(U16((dir.path() / "missing").string()), u"*").empty());
 }
 
@@ -148,6 +149,17 @@ TEST(FileChangesTest, ClosingAFileThatIsNotOpenSucceeds) {
   }
   std::ifstream in(platform::NativePath(path), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "abcde");
+}
+
+TEST(ModuleTest, AnExportIsLookedUpOnlyInAModule) {
+  // The platform library itself is a loaded module: "malloc" is no export of
+  // its own, and with no module there is nothing to look in, even for a name
+  // the process knows.
+  const platform::ModuleHandle library = platform::ModuleOfAddress(reinterpret_cast<const void*>(&platform::FindExport));
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(platform::FindExport(nullptr, "malloc"), nullptr);
+  EXPECT_EQ(platform::FindExport(library, nullptr), nullptr);
+  EXPECT_EQ(platform::FindExport(nullptr, nullptr), nullptr);
 }
 
 TEST(FileChangesTest, ExclusiveCreationCopiesAndReplacement) {
