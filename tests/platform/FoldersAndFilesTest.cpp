@@ -155,7 +155,8 @@ TEST(ModuleTest, AnExportIsLookedUpOnlyInAModule) {
   // The platform library itself is a loaded module: "malloc" is no export of
   // its own, and with no module there is nothing to look in, even for a name
   // the process knows.
-  const platform::ModuleHandle library = platform::ModuleOfAddress(reinterpret_cast<const void*>(&platform::FindExport));
+  const platform::ModuleHandle library =
+      platform::ModuleOfAddress(reinterpret_cast<const void*>(&platform::FindExport));
   ASSERT_NE(library, nullptr);
   EXPECT_EQ(platform::FindExport(nullptr, "malloc"), nullptr);
   EXPECT_EQ(platform::FindExport(library, nullptr), nullptr);
