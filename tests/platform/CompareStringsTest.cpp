@@ -33,6 +33,8 @@ TEST(TextConversionTest, Utf16ToUtf8EncodesEachCharacterAndReplacesUnpairedSurro
   const Case cases[] = {
       {"ASCII", u"A", "A"},
       {"two bytes", u"\u00e9", "\xC3\xA9"},
+      {"the last of two bytes", u"\u07ff", "\xDF\xBF"},
+      {"the first of three bytes", u"\u0800", "\xE0\xA0\x80"},
       {"three bytes", u"\u20ac", "\xE2\x82\xAC"},
       {"a surrogate pair, four bytes", {char16_t(0xD83D), char16_t(0xDE00)}, "\xF0\x9F\x98\x80"},
       {"a high surrogate before a letter", {char16_t(0xD800), u'x'}, "\xEF\xBF\xBDx"},

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "TestSupport.h"
@@ -18,8 +20,10 @@
 #include "platform/fileversion.h"
 #include "platform/folders.h"
 #include "platform/locale.h"
+#include "platform/module.h"
 #include "platform/services.h"
 #include "platform/text.h"
+#include "platform/textfile.h"
 
 namespace fs = std::filesystem;
 using testing_support::TempDir;
@@ -54,14 +58,14 @@ TEST(KnownFoldersTest, FoldersLieUnderTheRootAndAreMade) {
 
 TEST(FolderListingTest, ThreeLetterExtensionsAlsoMatchLongerOnes) {
   TempDir dir;
-  for (const char* name : {"Fleet.KTL", "fleet2.ktl", "x.KTLX", "y.KT", "z.KTS", "Fleet.KTL.bak"})
+  for (const char* name : {"Fleet.KTL", "fleet2.ktl", "x.KTLX", "y.KT", "z.KTS", "Fleet.KTL.bak", "KTLX"})
     std::ofstream(dir.path() / name) << name;
   fs::create_directories(dir.path() / "Sub.KTL");
   std::vector<std::string> names;
   for (const platform::FoundFile& found : platform::FindFiles(U16(dir.path().string()), u"*.KTL"))
     names.push_back(platform::Utf16ToUtf8(found.Name) + (found.Folder ? "/" : ""));
   EXPECT_EQ(names, (std::vector<std::string>{"Fleet.KTL", "Sub.KTL/", "fleet2.ktl", "x.KTLX"}));
-  EXPECT_EQ(platform::FindFiles(U16(dir.path().string()), u"*").size(), 7u);
+  EXPECT_EQ(platform::FindFiles(U16(dir.path().string()), u"*").size(), 8u);
   EXPECT_TRUE(platform::FindFiles(U16((dir.path() / "missing").string()), u"*").empty());
 }
 
@@ -79,6 +83,84 @@ TEST(FileTimesTest, TimesAreWindowsTicksAndFollowChanges) {
   EXPECT_EQ(times->LastWriteTime / 10000000 - 11644473600ULL, static_cast<uint64_t>(*seconds));
   EXPECT_GE(times->CreationTime, times->LastWriteTime);
   EXPECT_FALSE(platform::GetFileTimes(U16((dir.path() / "none").string())).has_value());
+}
+
+TEST(FileTimesTest, TimesBeforeTheFirstTickAreTheFirstTick) {
+  // The times need a file system that keeps dates before 1901: tmpfs does.
+  char folder[] = "/dev/shm/filetimes.XXXXXX";
+  if (!::mkdtemp(folder)) GTEST_SKIP() << "no /dev/shm";
+  const std::string file = std::string(folder) + "/f";
+  std::ofstream(file) << "x";
+  struct Case {
+    const char* Name;
+    int64_t Seconds;  // since 1970
+    uint64_t Ticks;   // 100 ns since 1601
+  };
+  const Case cases[] = {
+      {"1 January 1970", 0, 116444736000000000ULL},
+      {"a second after 1 January 1601", -11644473599LL, 10000000ULL},
+      {"1 January 1601", -11644473600LL, 0},
+      {"a day before 1601", -11644473600LL - 86400, 0},
+      {"1 January 1500", -14831769600LL, 0},
+  };
+  for (const Case& c : cases) {
+    const struct timespec when[2] = {{static_cast<time_t>(c.Seconds), 0}, {static_cast<time_t>(c.Seconds), 0}};
+    struct stat kept {};
+    if (::utimensat(AT_FDCWD, file.c_str(), when, 0) != 0 || ::stat(file.c_str(), &kept) != 0 ||
+        kept.st_mtime != c.Seconds) {
+      continue;  // a file system that cannot keep the date
+    }
+    const auto times = platform::GetFileTimes(U16(file));
+    ASSERT_TRUE(times.has_value()) << c.Name;
+    EXPECT_EQ(times->LastWriteTime, c.Ticks) << c.Name;
+  }
+  fs::remove_all(folder);
+}
+
+TEST(FileChangesTest, ClosingAFileThatIsNotOpenSucceeds) {
+  TempDir dir;
+  const std::u16string path = U16((dir.path() / "f.txt").string());
+  const std::u16string unopenable = U16((dir.path() / "none" / "f.txt").string());
+  {
+    platform::BinaryFile never;
+    EXPECT_TRUE(never.Close());
+    platform::BinaryFile failed = platform::BinaryFile::CreateForWriting(unopenable);
+    EXPECT_FALSE(failed.IsOpen());
+    EXPECT_TRUE(failed.Close());
+    platform::BinaryFile written = platform::BinaryFile::CreateForWriting(path);
+    ASSERT_TRUE(written.IsOpen());
+    EXPECT_TRUE(written.Write("abc", 3));
+    EXPECT_TRUE(written.Close());
+    EXPECT_FALSE(written.IsOpen());
+    EXPECT_TRUE(written.Close());
+  }
+  {
+    platform::TextFile never;
+    EXPECT_TRUE(never.Close());
+    platform::TextFile failed = platform::TextFile::OpenForWriting(unopenable, false);
+    EXPECT_FALSE(failed.IsOpen());
+    EXPECT_TRUE(failed.Close());
+    platform::TextFile written = platform::TextFile::OpenForWriting(path, true);
+    ASSERT_TRUE(written.IsOpen());
+    EXPECT_TRUE(written.WriteAndFlush("de"));
+    EXPECT_TRUE(written.Close());
+    EXPECT_FALSE(written.IsOpen());
+    EXPECT_TRUE(written.Close());
+  }
+  std::ifstream in(platform::NativePath(path), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "abcde");
+}
+
+TEST(ModuleTest, AnExportIsLookedUpOnlyInAModule) {
+  // The platform library itself is a loaded module: "malloc" is no export of
+  // its own, and with no module there is nothing to look in, even for a name
+  // the process knows.
+  const platform::ModuleHandle library =
+      platform::ModuleOfAddress(reinterpret_cast<const void*>(&platform::FindExport));
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(platform::FindExport(nullptr, "malloc"), nullptr);
+  EXPECT_EQ(platform::FindExport(library, nullptr), nullptr);
+  EXPECT_EQ(platform::FindExport(nullptr, nullptr), nullptr);
 }
 
 TEST(FileChangesTest, ExclusiveCreationCopiesAndReplacement) {
@@ -224,7 +306,8 @@ TEST(LocaleTest, TerritoriesGiveTheCountryCodesOfTheLocale) {
   const Case cases[] = {{u"GB", 44},  {u"AU", 61}, {u"HK", 852}, {u"IN", 91}, {u"ID", 62},  {u"IE", 353},
                         {u"JP", 81},  {u"KE", 254}, {u"MO", 853}, {u"MY", 60}, {u"MV", 960}, {u"NZ", 64},
                         {u"PK", 92},  {u"SG", 65}, {u"ZA", 27},  {u"ZW", 263}, {u"TH", 66},  {u"US", 1},
-                        {u"ca", 2},   {u"DE", 49}, {u"TR", 90},  {u"MX", 52}, {u"XX", 0},   {u"", 0}};
+                        {u"ca", 2},   {u"DE", 49}, {u"TR", 90},  {u"MX", 52}, {u"QA", 974}, {u"XX", 0},
+                        {u"", 0}};
   for (const Case& c : cases) EXPECT_EQ(platform::CountryCodeOfTerritory(c.Territory), c.Code) << c.Code;
   EXPECT_EQ(platform::TerritoryOfLocaleName(u"en_GB.UTF-8"), u"GB");
   EXPECT_EQ(platform::TerritoryOfLocaleName(u"de_DE@euro"), u"DE");

@@ -53,4 +53,16 @@ TEST(TemporaryFilesTest, GuidsAreVersion4TextsOfTheRandomBytes) {
   EXPECT_NE(platform::NewGuidText(), guid);
 }
 
+TEST(TemporaryFilesTest, TheMachinesRandomBytesFillTheBufferAndNoMore) {
+  // The byte after the sixteen asked for is never written: over 32 draws a
+  // stray random byte there could keep the guard value by chance only once
+  // in 256 to the 32nd.
+  for (int draw = 0; draw < 32; ++draw) {
+    uint8_t bytes[17] = {};
+    bytes[16] = 0xA5;
+    platform::RandomBytes(bytes, 16);
+    EXPECT_EQ(bytes[16], 0xA5) << draw;
+  }
+}
+
 }  // namespace
