@@ -103,6 +103,7 @@ TEST(FileTimesTest, TimesBeforeTheFirstTickAreTheFirstTick) {
       {"a day before 1601", -11644473600LL - 86400, 0},
       {"1 January 1500", -14831769600LL, 0},
   };
+  int32_t beforeTheFirstTick = 0;
   for (const Case& c : cases) {
     const struct timespec when[2] = {{static_cast<time_t>(c.Seconds), 0}, {static_cast<time_t>(c.Seconds), 0}};
     struct stat kept {};
@@ -110,11 +111,14 @@ TEST(FileTimesTest, TimesBeforeTheFirstTickAreTheFirstTick) {
         kept.st_mtime != c.Seconds) {
       continue;  // a file system that cannot keep the date
     }
+    if (c.Seconds < -11644473600LL) ++beforeTheFirstTick;
     const auto times = platform::GetFileTimes(U16(file));
     ASSERT_TRUE(times.has_value()) << c.Name;
     EXPECT_EQ(times->LastWriteTime, c.Ticks) << c.Name;
   }
   fs::remove_all(folder);
+  // Say so rather than pass when no date before the first tick could be set.
+  if (beforeTheFirstTick == 0) GTEST_SKIP() << "the file system keeps no date before 1601";
 }
 
 TEST(FileChangesTest, ClosingAFileThatIsNotOpenSucceeds) {
