@@ -852,6 +852,52 @@ TEST_F(IslandCrossingTest, AKerbWithNothingLeftInTheIslandFailsTheDivision) {
   }
 }
 
+// A staggered crossing's kerbs given by hand (no kerb offset), carried
+// through the island built for the fixture: the inner kerb enters by the
+// entry kerb at x = 30 m, runs along y = -0.3 m to x = 31.5 m and leaves by
+// the exit kerb; the outer kerb enters by the entry kerb at x = 33 m and
+// leaves by the exit kerb after its two bends. Its first bend is the outer
+// kerb's own: where it lies out over the exit carriageway (y = -3 m, the
+// exit kerb being near y = -0.75 m there, so the kerb crosses it well away
+// from either end of the segment), the bends are on opposite sides of the
+// exit kerb, the island is refused with 0x400 and stays whole; inside the
+// island it is divided.
+TEST_F(IslandCrossingTest, AnOuterKerbWhoseFirstBendLiesBeyondTheExitKerbIsRefused) {
+  const struct {
+    const char* name;
+    double firstBendY;
+    int32_t flags;
+  } cases[] = {
+      {"first bend out over the exit carriageway", -3.0, kIslandCrossingCornersInvalid},
+      {"first bend inside the island", -0.2, 0},
+  };
+  for (const auto& c : cases) {
+    for (bool mirrored : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.name << (mirrored ? ", mirrored" : ""));
+      OwnedJunction junction = Make(mirrored);
+      JunctionArm* arm = Prepare(junction.get(), 30, 35);
+      JunctionArmSplitterIsland& island = arm->SplitterIsland;
+      JunctionIslandCrossing& ic = island.Crossing;
+      ic.Type = 3;
+      ic.KerbOffset = 0;
+      DropsPLineVertexList(&ic.InnerLine);
+      DropsPLineVertexList(&ic.OuterLine);
+      const double y = mirrored ? -kMetre : kMetre;
+      // Each line's first and last vertices stand for the crossing's ends
+      // on the carriageways, which the division drops.
+      for (auto [px, py] : {std::pair{30.0, 5.0}, {30.0, 3.0}, {30.0, -0.3}, {31.5, -0.3}, {31.5, -3.0}, {31.5, -5.0}})
+        ic.InnerLine.Add(px * kMetre, py * y, 0.0);
+      for (auto [px, py] :
+           {std::pair{33.0, 5.0}, {33.0, 3.0}, {33.0, c.firstBendY}, {35.0, 0.2}, {38.0, -3.0}, {38.0, -5.0}})
+        ic.OuterLine.Add(px * kMetre, py * y, 0.0);
+      DivideSplitterIsland(junction.get(), arm);
+      EXPECT_EQ(ic.Flags, c.flags);
+      EXPECT_EQ(sPLine::IsEmpty(&island.KerbLine1), c.flags != 0);
+      EXPECT_TRUE(island.KerbLine0.Closed);
+    }
+  }
+}
+
 // Direct crossings whose lines meet at X1 inside or just outside the
 // island, with the kerbs on the crossing lines themselves (no kerb offset)
 // and square inner bends.
