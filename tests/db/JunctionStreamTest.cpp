@@ -993,6 +993,100 @@ TEST_F(LegacyJunctionTest, TheSlipLaneMiddleArcStartIsRebuiltForOlderData) {
   EXPECT_EQ(gRecorded.slipLaneCalls, 0);
 }
 
+// The legacy construction block of data below 180207, for arm slot 0: each
+// line filed as two vertices at x (in metres), under the key it is filed
+// with; the splitter-island kerb and crown pairs follow their count.
+struct LegacyLine {
+  const char16_t* key;
+  double x;
+};
+std::vector<LegacyLine> gLegacyLines;
+int32_t gLegacySplitterPairs = 0;
+void LegacyConstructionBlock(WriteStreamDetails* w) {
+  auto line = [&](const char16_t* key, double x) {
+    sPLine p;
+    p.Add(x * kMetre, 0.0, 0.0);
+    p.Add(x * kMetre, kMetre, 0.0);
+    WritePLineToStream(w, key, &p, false);
+    DropsPLineVertexList(&p);
+  };
+  for (const LegacyLine& l : gLegacyLines) line(l.key, l.x);
+  WriteLongToStream(w, u"ArmConstructionSplitterIslandKerbLines", gLegacySplitterPairs);
+  for (int32_t i = 0; i < gLegacySplitterPairs; ++i) {
+    line(u"ArmConstructionSplitterIslandKerbLine", 80 + i);
+    line(u"ArmConstructionSplitterIslandCrownLine", 90 + i);
+  }
+}
+
+// Each version files the lines of its gates: the three offside lines only
+// below 160000, the elevated ones from 160001, so data of exactly 160000
+// has neither. The alignment, the three crown lines and the elevated lines
+// stay with the arm; the others are read past.
+TEST_F(LegacyJunctionTest, TheLegacyConstructionBlockKeepsTheArmsLinesOfItsVersion) {
+  const std::vector<LegacyLine> common = {
+      {u"ArmConstructionAlignment", 1},
+      {u"ArmConstructionAlignmentElevation", 51},
+      {u"ArmConstructionDiroraduvCrownLine", 2},
+      {u"ArmConstructionEntryDiroraduvCrownLine", 3},
+      {u"ArmConstructionExitDiroraduvCrownLine", 4},
+      {u"ArmConstructionOuterETWLine", 52},
+      {u"ArmConstructionInnerLine", 53},
+  };
+  const std::vector<LegacyLine> offside = {
+      {u"ArmConstructionOffsideEntryLine", 54},
+      {u"ArmConstructionOffsideExitLine", 55},
+      {u"ArmConstructionSplitterLine", 56},
+  };
+  const std::vector<LegacyLine> elevated = {
+      {u"ArmConstructionElevatedAlignment", 5},
+      {u"ArmConstructionElevatedOuterETW", 6},
+      {u"ArmConstructionElevatedCrownline", 7},
+      {u"ArmConstructionEntryElevatedAlignment", 57},
+  };
+  struct Case {
+    int32_t version;
+    std::vector<LegacyLine> gated;  // after the common lines
+    int32_t splitterPairs;
+    // The x (metres) of the first vertex of the kept lines, 0 for an empty
+    // line: alignment, crown, entry crown, exit crown, elevated alignment,
+    // elevated outer edge, elevated crown.
+    std::vector<double> kept;
+  };
+  const Case cases[] = {
+      {159999, offside, 2, {1, 2, 3, 4, 0, 0, 0}},
+      {160000, {}, 2, {1, 2, 3, 4, 0, 0, 0}},
+      {160001, elevated, 1, {1, 2, 3, 4, 5, 6, 7}},
+  };
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    gLegacyLines = common;
+    gLegacyLines.insert(gLegacyLines.end(), c.gated.begin(), c.gated.end());
+    gLegacySplitterPairs = c.splitterPairs;
+    BufferWriter w;
+    Inflation inflation{u"armCount", 1, 1, LegacyConstructionBlock};
+    gInflation = &inflation;
+    w.writer.LongCallback = InflatingLong;
+    ASSERT_EQ(WriteJunctionDetailsAsVersion(&w.writer, j.get(), c.version), 1);
+    gInflation = nullptr;
+    ASSERT_EQ(inflation.seen, 1);
+    OwnedJunction back = Empty();
+    ASSERT_EQ(Read(w.Finish(), back.get()), 1);
+    ASSERT_NE(back->ArmTable[0].Arm, nullptr);
+    const JunctionArmSurfaceConstruction& k = back->ArmTable[0].Arm->SurfaceConstruction;
+    std::vector<double> kept;
+    for (const sPLine* line : {&k.ConstructionAlignment, &k.ConstructionDiroraduvCrownLine,
+                               &k.ConstructionEntryDiroraduvCrownLine, &k.ConstructionExitDiroraduvCrownLine,
+                               &k.ConstructionElevatedAlignment, &k.ConstructionElevatedOuterETW,
+                               &k.ConstructionElevatedDiroraduvCrownline})
+      kept.push_back(line->FirstVertex ? std::round(line->FirstVertex->x / kMetre * 1000) / 1000 : 0.0);
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(GetArmCount(back.get()), 3);
+  }
+  gLegacyLines.clear();
+}
+
 // The drawing-opened handler of the junction kind, recorded.
 struct Opened {
   int32_t calls = 0;
