@@ -993,6 +993,110 @@ TEST_F(LegacyJunctionTest, TheSlipLaneMiddleArcStartIsRebuiltForOlderData) {
   EXPECT_EQ(gRecorded.slipLaneCalls, 0);
 }
 
+// The legacy construction block of data below 180207, for arm slot 0: each
+// line in its filed order with the versions that file it (from, below), as
+// two vertices at x metres; then the splitter-island kerb and crown pairs
+// after their count and, from 160031, the slip-lane island pairs likewise.
+// The lines with a place in the arm have x 1 to 10, the others 51 on.
+struct LegacyLine {
+  const char16_t* key;
+  int32_t from, below;
+  double x;
+};
+constexpr LegacyLine kLegacyLines[] = {
+    {u"ArmConstructionAlignment", 0, 180207, 1},
+    {u"ArmConstructionAlignmentElevation", 92500, 180204, 51},
+    {u"ArmConstructionDiroraduvCrownLine", 0, 180207, 2},
+    {u"ArmConstructionEntryDiroraduvCrownLine", 0, 180207, 3},
+    {u"ArmConstructionExitDiroraduvCrownLine", 0, 180207, 4},
+    {u"ArmConstructionOuterETWLine", 0, 180205, 52},
+    {u"ArmConstructionInnerLine", 0, 180201, 53},
+    {u"ArmConstructionElevatedAlignment", 160001, 180207, 5},
+    {u"ArmConstructionElevatedOuterETW", 160001, 180207, 6},
+    {u"ArmConstructionElevatedCrownline", 160001, 180207, 7},
+    {u"ArmConstructionEntryElevatedAlignment", 160001, 180205, 54},
+    {u"ArmConstructionOuterKerbLine", 160031, 180205, 55},
+    {u"ArmConstructionElevatedSlipLaneOuterLine", 160031, 180207, 8},
+    {u"ArmConstructionElevatedSlipLaneInnerLine", 160031, 180207, 9},
+    {u"ArmConstructionElevatedSlipLaneNearside", 160031, 180138, 56},
+    {u"ArmConstructionElevatedSlipLaneOffside", 160031, 180138, 57},
+    {u"ArmConstructionElevatedOuterKerb", 160031, 180207, 10},
+    {u"ArmConstructionOffsideEntryLine", 0, 160000, 58},
+    {u"ArmConstructionOffsideExitLine", 0, 160000, 59},
+    {u"ArmConstructionSplitterLine", 0, 160000, 60},
+};
+int32_t gLegacyVersion = 0;
+void LegacyConstructionBlock(WriteStreamDetails* w) {
+  auto line = [&](const char16_t* key, double x) {
+    sPLine p;
+    p.Add(x * kMetre, 0.0, 0.0);
+    p.Add(x * kMetre, kMetre, 0.0);
+    WritePLineToStream(w, key, &p, false);
+    DropsPLineVertexList(&p);
+  };
+  for (const LegacyLine& l : kLegacyLines)
+    if (gLegacyVersion >= l.from && gLegacyVersion < l.below) line(l.key, l.x);
+  WriteLongToStream(w, u"ArmConstructionSplitterIslandKerbLines", 2);
+  for (int32_t i = 0; i < 2; ++i) {
+    line(u"ArmConstructionSplitterIslandKerbLine", 61 + i);
+    line(u"ArmConstructionSplitterIslandCrownLine", 63 + i);
+  }
+  if (gLegacyVersion < 160031) return;
+  WriteLongToStream(w, u"ArmConstructionSlipLaneIslandKerbLines", 1);
+  line(u"ArmConstructionSlipLaneIslandKerbLine", 65);
+  line(u"ArmConstructionSlipLaneIslandCrownLine", 66);
+}
+
+// Each version files the lines of its gates (data of exactly 160000 has
+// neither the offside lines, below 160000, nor the elevated ones, from
+// 160001). The alignment, the three crown lines, the three elevated lines,
+// the two elevated slip-lane lines and the elevated outer kerb stay with
+// the arm; the others are read past, and the junction reads to its end.
+TEST_F(LegacyJunctionTest, TheLegacyConstructionBlockKeepsTheArmsLinesOfItsVersion) {
+  const std::vector<double> plain{1, 2, 3, 4, 0, 0, 0, 0, 0, 0};
+  const std::vector<double> elevated{1, 2, 3, 4, 5, 6, 7, 0, 0, 0};
+  const std::vector<double> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  struct Case {
+    int32_t version;
+    // The x (metres) of the first vertex of the arm's alignment, crown,
+    // entry crown, exit crown, elevated alignment, elevated outer edge,
+    // elevated crown, elevated slip-lane outer and inner lines and elevated
+    // outer kerb; 0 for an empty line.
+    std::vector<double> kept;
+  };
+  const Case cases[] = {
+      {92499, plain},     {92500, plain},     {159999, plain},    {160000, plain},  {160001, elevated},
+      {160030, elevated}, {160031, all},      {180137, all},      {180138, all},    {180200, all},
+      {180201, all},      {180203, all},      {180204, all},      {180205, all},    {180206, all},
+  };
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    gLegacyVersion = c.version;
+    BufferWriter w;
+    Inflation inflation{u"armCount", 1, 1, LegacyConstructionBlock};
+    gInflation = &inflation;
+    w.writer.LongCallback = InflatingLong;
+    ASSERT_EQ(WriteJunctionDetailsAsVersion(&w.writer, j.get(), c.version), 1);
+    gInflation = nullptr;
+    ASSERT_EQ(inflation.seen, 1);
+    OwnedJunction back = Empty();
+    ASSERT_EQ(Read(w.Finish(), back.get()), 1);
+    ASSERT_NE(back->ArmTable[0].Arm, nullptr);
+    const JunctionArmSurfaceConstruction& k = back->ArmTable[0].Arm->SurfaceConstruction;
+    std::vector<double> kept;
+    for (const sPLine* line :
+         {&k.ConstructionAlignment, &k.ConstructionDiroraduvCrownLine, &k.ConstructionEntryDiroraduvCrownLine,
+          &k.ConstructionExitDiroraduvCrownLine, &k.ConstructionElevatedAlignment, &k.ConstructionElevatedOuterETW,
+          &k.ConstructionElevatedDiroraduvCrownline, &k.ConstructionElevatedSlipLaneOuterLine,
+          &k.ConstructionElevatedSlipLaneInnerLine, &k.ConstructionElevatedOuterKerb})
+      kept.push_back(line->FirstVertex ? std::round(line->FirstVertex->x / kMetre * 1000) / 1000 : 0.0);
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(GetArmCount(back.get()), 3);
+  }
+}
+
 // The drawing-opened handler of the junction kind, recorded.
 struct Opened {
   int32_t calls = 0;

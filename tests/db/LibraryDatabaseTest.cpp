@@ -75,6 +75,19 @@ int32_t RecordImport(LibraryFileDetails* library, int32_t groupOMID, const char1
   return importResult;
 }
 
+// The please-wait indicator of the user-interface module, recorded: each
+// showing as "title / text / maximum", each closing as "kill".
+std::vector<std::u16string> indicator;
+int32_t RecordIndicatorShow(WindowHandle, const char16_t* title, const char16_t* text, int32_t maximum, int32_t) {
+  indicator.push_back(std::u16string(title ? title : u"") + u" / " + (text ? text : u"") + u" / " +
+                      U16(std::to_string(maximum)));
+  return 1;
+}
+int32_t RecordIndicatorKill() {
+  indicator.push_back(u"kill");
+  return 1;
+}
+
 // The chunks of a data file cannot be had: no library can be written.
 bool FailStreamBuffers(int32_t structId, int32_t) { return structId == kStructIdWrittenStreamBuffer; }
 
@@ -406,6 +419,40 @@ TEST_F(LibraryDatabaseTest, OpeningALibraryFile) {
   // A path longer than the record holds is refused, never cut.
   const std::u16string longPath = PathOf(std::string(600, 'x') + ".ktl");
   EXPECT_EQ(OpenLibraryDatabase(nullptr, 1, 0, kAccessFull, longPath.c_str(), &library), -1);
+}
+
+// An open counts in percent: its indicator shows "Loading Library" out of
+// 100, is shown again out of 100 with the library's name once the header is
+// read, and is closed when the open ends. A quiet open shows none.
+TEST_F(LibraryDatabaseTest, AnOpenShowsItsIndicatorOutOf100WithTheLibrarysName) {
+  WriteLibraryFile("fleet.ktl", u"Fleet");
+  StoreSlot<slot::UIShowPleaseWaitDialog>(Settings, RecordIndicatorShow);
+  StoreSlot<slot::UIKillPleaseWaitDialog>(Settings, RecordIndicatorKill);
+  struct Case {
+    int32_t quiet;
+    std::vector<std::u16string> shown;
+  };
+  const Case cases[] = {
+      {0, {u"Loading Library /  / 100", u"Loading Library / Fleet / 100"}},
+      {1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.quiet);
+    indicator.clear();
+    LibraryFileDetails* library = nullptr;
+    ASSERT_EQ(OpenLibraryDatabase(nullptr, c.quiet, 0, kAccessFull, PathOf("fleet.ktl").c_str(), &library), 1);
+    std::vector<std::u16string> shown;
+    for (const std::u16string& call : indicator)
+      if (call != u"kill") shown.push_back(call);
+    EXPECT_EQ(shown, c.shown);
+    if (!c.shown.empty()) {
+      ASSERT_FALSE(indicator.empty());
+      EXPECT_EQ(indicator.back(), u"kill");
+    }
+    CloseLibraryDatabase(nullptr, &library);
+  }
+  ClearSlot<slot::UIShowPleaseWaitDialog>(Settings);
+  ClearSlot<slot::UIKillPleaseWaitDialog>(Settings);
 }
 
 TEST_F(LibraryDatabaseTest, LegacyIndexMakesGroupsAndImportsTheirDrawings) {
