@@ -226,6 +226,43 @@ TEST_F(CorridorDriveTest, ThePathsReportsAreSuppressedOnlyWhileItsOutlinesAreCap
   across.Drop();
 }
 
+// The pens of the lines a drive between two points draws for inspection.
+std::vector<int32_t> gInspectionPens;
+int32_t RecordInspectionPen(const sPLine*, int32_t pen, const sPoint*) {
+  gInspectionPens.push_back(pen);
+  return 1;
+}
+
+// With diagnostics on, a drive from a start to an end draws its centre line
+// in pen 1, the two path lines in pen 4 and the five diagnostic lines in
+// pens 5 to 9; a preview draws none of them.
+TEST_F(CorridorDriveTest, DiagnosticsDrawTheCentrePathAndFiveDiagnosticLines) {
+  Road(300);
+  PathHeader* path = Truck();
+  ASSERT_EQ(Drive(path, {40, -5, 0}, nullptr), 1);
+  SlotFn* cell = SlotCell(Settings, slot::DebugExplodesPLineIntoDrawing);
+  const SlotFn before = *cell;
+  StoreSlot<slot::DebugExplodesPLineIntoDrawing>(Settings, RecordInspectionPen);
+  const sPoint start{40, -5, 0};
+  const sPoint end{120, -5, 0};
+  struct Case {
+    const char* Name;
+    int32_t Preview;
+    std::vector<int32_t> Pens;
+  };
+  const Case cases[] = {
+      {"drawn", 0, {1, 4, 4, 5, 6, 7, 8, 9}},
+      {"previewed", 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    gInspectionPens.clear();
+    EXPECT_EQ(DriveCorridorPath(path, &*corridor_, c.Preview, 1, &start, &end), 1);
+    EXPECT_EQ(gInspectionPens, c.Pens);
+  }
+  *cell = before;
+}
+
 TEST_F(CorridorDriveTest, WithoutALineTheCorridorsEdgesAreCrossed) {
   Road(300);
   build_->AddLine(corridor_->FirstAlignment()->FirstBaseLine(), kCodeLaneSeparator, corridor_builder::Straight(-3.5, 0, 300));

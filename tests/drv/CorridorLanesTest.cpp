@@ -127,6 +127,40 @@ TEST_F(CorridorLanesTest, KeepingLeftTheLinesRunTheOtherWay) {
   ExpectRuns(corridor_.StartPath().NearsidePath, -3.5, 200, 0);
 }
 
+// The lines keep their direction only when the offside and nearside points
+// are both given and show it; without the nearside point they are reversed.
+// A single lane (no separators, no lane width) takes the two edges.
+TEST_F(CorridorLanesTest, WithoutTheNearsidePointThePathLinesAreReversed) {
+  CorridorBuilder build(&corridor_);
+  cBaseLine* baseline = build.AddStraightRoad(0, 200, {}, 7);
+  cDrivePathData drive;
+  drive.FeatureLine(kCodeOffsideEdge, baseline->FeatureLine(kCodeOffsideEdge));
+  drive.FeatureLine(kCodeNearsideEdge, baseline->FeatureLine(kCodeNearsideEdge));
+  drive.Side = -1;
+  drive.DrivingSide = 1;
+  const sPoint point{100, -5, 0};
+  const sPoint offside{100, 0, 0};
+  const sPoint nearside{100, -7, 0};
+  struct Case {
+    const char* Name;
+    const sPoint* Nearside;
+    uint8_t Reversed;
+    double FromX, ToX;
+  };
+  const Case cases[] = {
+      {"both points", &nearside, 0, 0, 200},
+      {"no nearside point", nullptr, 1, 200, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    drive.Reversed = 0;
+    EXPECT_EQ(CreatePathLines(&corridor_, baseline, &point, &offside, c.Nearside, &drive, false), 1);
+    EXPECT_EQ(drive.Reversed, c.Reversed);
+    ExpectRuns(drive.OffsidePath, 0, c.FromX, c.ToX);
+    ExpectRuns(drive.NearsidePath, -7, c.FromX, c.ToX);
+  }
+}
+
 TEST_F(CorridorLanesTest, SeparatorsNearerThanHalfTheVehicleWidthAreIgnored) {
   CorridorBuilder build(&corridor_);
   build.AddStraightRoad(0, 200, {0.5, 3.5, 4.0, 7}, 10.5);

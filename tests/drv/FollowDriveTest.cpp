@@ -1272,6 +1272,23 @@ TEST_F(EditableFollowTest, AFailingTargetIsRemovedWhenPreTurnIsSet) {
   }
 }
 
+// A target is taken out again only when its drive ran on beyond a whole
+// circle of the tightest centre-line radius past the distance driven before
+// it. Straight on along nodes 20 m apart no drive loops, however far the
+// path has come: every target stays and the path ends 200 m on.
+TEST_F(EditableFollowTest, PreTurnKeepsEveryTargetThatDoesNotLoop) {
+  Settings->ActiveSystemSettings.FollowMode = 2;
+  Settings->ActiveSystemSettings.FollowPreTurn = 1;
+  Line({{kLStart, 0}, {{20, 0, 0}, 0}, {{40, 0, 0}, 0}, {{60, 0, 0}, 0}, {{80, 0, 0}, 0}, {{100, 0, 0}, 0},
+        {{120, 0, 0}, 0}, {{140, 0, 0}, 0}, {{160, 0, 0}, 0}, {{180, 0, 0}, 0}, {{200, 0, 0}, 0}});
+  EXPECT_EQ(FollowNew(AddRigidTruck(library_).Vehicle), 1);
+  const std::vector<sPoint> targets = Targets(path_);
+  ASSERT_EQ(targets.size(), 10u);
+  for (size_t i = 0; i < targets.size(); ++i) EXPECT_DOUBLE_EQ(targets[i].x, 20.0 * (i + 1)) << "target " << i;
+  EXPECT_NEAR(LastPoint(path_)->DistanceFromStartofPathInDU, 200, 0.5);
+  EXPECT_EQ(LastPoint(path_)->StatusFlags & kPointErrors, 0);
+}
+
 // Sections merge when they steer alike and fit three quarters of the budget.
 TEST_F(EditableFollowTest, MergingNeighbouringSections) {
   struct Case {

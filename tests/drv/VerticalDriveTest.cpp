@@ -513,6 +513,39 @@ TEST_F(VerticalDriveTest, SideViewStandsOnFlatGround) {
   EXPECT_EQ(path->VerticalClearance, 0);
 }
 
+// The side view stands the vehicle with its rear towards +x and the hitch
+// above the ground. A trailer whose own reference point is the hitch (front
+// coupling height 0) hangs from the tractor's hitch 1.2 m up: the tractor
+// (one rear axle 4 m back, hitch 3 m back) stands level at the origin, the
+// trailer's reference point is the hitch at (3, 1.2) and its axle 8 m back
+// stands on the ground, so the trailer dips towards its rear by asin(1.2 / 8)
+// and its rear coupling, 8 m back, lies on the ground at 3 + sqrt(62.56).
+TEST_F(VerticalDriveTest, SideViewHangsATrailerFromTheHitchAboveTheGround) {
+  PathHeader* path = NewPath(library_, AddTractorSemiTrailer(library_).Vehicle);
+  SpineUnit* tractor = SpineUnitOf(path, 0);
+  SpineUnit* trailer = SpineUnitOf(path, 1);
+  tractor->TotalAxlesRear = 1;
+  tractor->RearAxles[1].Offset.x = 4;
+  tractor->RearCouplingOffset = 3;
+  tractor->RearCouplingHeight = 1.2;
+  trailer->TotalAxlesRear = 1;
+  trailer->RearAxles[1].Offset.x = 8;
+  trailer->FrontCouplingHeight = 0;
+  trailer->RearCouplingOffset = 8;
+  PathPoint* point = FirstPoint(path);
+  EXPECT_EQ(CalculateProfileViewSpineAngles(path, point), 1);
+  const UnitLocation* l = UnitLocationsOf(point);
+  EXPECT_NEAR(l[0].Angle, 0, 1e-12);
+  EXPECT_NEAR(l[0].Point.x, 0, 1e-12);
+  EXPECT_NEAR(l[0].Point.y, 0, 1e-12);
+  EXPECT_NEAR(l[1].Angle, -std::asin(0.15), 1e-9);
+  EXPECT_NEAR(l[1].Point.x, 3, 1e-9);
+  EXPECT_NEAR(l[1].Point.y, 1.2, 1e-9);
+  EXPECT_NEAR(l[2].Point.x, 3 + std::sqrt(62.56), 1e-9);
+  EXPECT_NEAR(l[2].Point.y, 0, 1e-9);
+  EXPECT_EQ(path->VerticalClearance, 0);
+}
+
 TEST_F(VerticalDriveTest, SideViewOfAUnitWithSevenRearAxlesKeepsFiveTravels) {
   // The side view does not apply the rear-axle rule: travels beyond the
   // fifth are not kept, and nothing beside them is written.
