@@ -235,6 +235,11 @@ TEST(FileChangesTest, ExclusiveCreationCopiesAndReplacement) {
   EXPECT_FALSE(platform::CopyFile(U16((dir.path() / "none").string()), copy, false));
   EXPECT_TRUE(platform::ReplaceFile(copy, lock));
   EXPECT_FALSE(fs::exists(platform::NativePath(copy)));
+  // Only a file replaces another: a folder stays where it is.
+  fs::create_directory(dir.path() / "folder");
+  EXPECT_FALSE(platform::ReplaceFile(U16((dir.path() / "folder").string()), U16((dir.path() / "moved").string())));
+  EXPECT_TRUE(fs::is_directory(dir.path() / "folder"));
+  EXPECT_FALSE(fs::exists(dir.path() / "moved"));
   // Deleting answers true when the file was there and is gone, false when
   // there was none.
   EXPECT_TRUE(platform::DeleteFile(lock));
@@ -391,6 +396,26 @@ TEST(FileChangesTest, ASaveThroughASymbolicLinkReplacesTheFileItNames) {
   std::ifstream in(dir.path() / "real" / "a.dxf", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
   EXPECT_FALSE(fs::exists(made));
+
+  // A chain of 39 links still names the file; links that go round name
+  // nothing, and the path stands for itself.
+  for (int i = 1; i <= 39; ++i) {
+    fs::create_symlink(i == 39 ? std::string("real/a.dxf") : "chain" + std::to_string(i + 1),
+                       dir.path() / ("chain" + std::to_string(i)));
+  }
+  fs::create_symlink("round2", dir.path() / "round1");
+  fs::create_symlink("round1", dir.path() / "round2");
+  struct Case {
+    const char* Target;
+    fs::path Folder;
+    std::string Prefix;
+  };
+  for (const Case& c : {Case{"chain1", dir.path() / "real", "~a.dxf."}, Case{"round1", dir.path(), "~round1."}}) {
+    const std::u16string temporary = platform::CreateTemporaryFileBeside(U16((dir.path() / c.Target).string()));
+    const fs::path beside(platform::NativePath(temporary));
+    EXPECT_EQ(beside.parent_path(), c.Folder) << c.Target;
+    EXPECT_EQ(beside.filename().string().rfind(c.Prefix + std::to_string(::getpid()) + ".", 0), 0u) << beside;
+  }
 }
 
 TEST(LocaleTest, TerritoriesGiveTheCountryCodesOfTheLocale) {
