@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,6 +68,36 @@ TEST(FolderListingTest, ThreeLetterExtensionsAlsoMatchLongerOnes) {
   EXPECT_EQ(names, (std::vector<std::string>{"Fleet.KTL", "Sub.KTL/", "fleet2.ktl", "x.KTLX"}));
   EXPECT_EQ(platform::FindFiles(U16(dir.path().string()), u"*").size(), 8u);
   EXPECT_TRUE(platform::FindFiles(U16((dir.path() / "missing").string()), u"*").empty());
+}
+
+// "*" stands for any run of characters, "?" for any one; letters match
+// without regard to case.
+TEST(FolderListingTest, WildcardsStandForAnyRunOrAnyOneCharacter) {
+  TempDir dir;
+  for (const char* name : {"Fleet.KTL", "fleet2.ktl", "x.KTLX", "y.KT", "z.KTS", "Fleet.KTL.bak", "KTLX"})
+    std::ofstream(dir.path() / name) << name;
+  struct Case {
+    const char16_t* Pattern;
+    std::vector<std::string> Names;
+  };
+  const Case cases[] = {
+      {u"fleet?.KTL", {"fleet2.ktl"}},
+      {u"F*.ktl", {"Fleet.KTL", "fleet2.ktl"}},
+      {u"Fl?et.*", {"Fleet.KTL", "Fleet.KTL.bak"}},
+      {u"*2*", {"fleet2.ktl"}},
+      {u"*e*t*", {"Fleet.KTL", "Fleet.KTL.bak", "fleet2.ktl"}},
+      {u"*T*S", {"z.KTS"}},
+      {u"*X", {"KTLX", "x.KTLX"}},
+      {u"Y.kt", {"y.KT"}},
+      {u"?", {}},
+      {u"Fleet", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> names;
+    for (const platform::FoundFile& found : platform::FindFiles(U16(dir.path().string()), c.Pattern))
+      names.push_back(platform::Utf16ToUtf8(found.Name));
+    EXPECT_EQ(names, c.Names) << platform::Utf16ToUtf8(c.Pattern);
+  }
 }
 
 TEST(FileTimesTest, TimesAreWindowsTicksAndFollowChanges) {
@@ -167,6 +198,21 @@ TEST(ModuleTest, AnExportIsLookedUpOnlyInAModule) {
   EXPECT_EQ(platform::FindExport(nullptr, nullptr), nullptr);
 }
 
+TEST(ModuleTest, AModulesFileNameIsItsFullPath) {
+  // The main program's handle names the program's own file.
+  const platform::ModuleHandle program = ::dlopen(nullptr, RTLD_NOW);
+  ASSERT_NE(program, nullptr);
+  EXPECT_EQ(platform::ModuleFileName(program), U16(fs::read_symlink("/proc/self/exe").string()));
+  ::dlclose(program);
+  // A library names its file, through its handle or an address in it.
+  const std::u16string library = U16(fs::canonical(fs::path(PATHORA_BIN_DIR) / "libpathora_platform.so").string());
+  const void* inLibrary = reinterpret_cast<const void*>(&platform::FindExport);
+  EXPECT_EQ(platform::ModuleFileName(platform::ModuleOfAddress(inLibrary)), library);
+  EXPECT_EQ(platform::ModulePathOfAddress(inLibrary), library);
+  EXPECT_EQ(platform::ModuleFileName(nullptr), u"");
+  EXPECT_EQ(platform::ModulePathOfAddress(nullptr), u"");
+}
+
 TEST(FileChangesTest, ExclusiveCreationCopiesAndReplacement) {
   TempDir dir;
   const std::u16string lock = U16((dir.path() / "lib.KTLLocked").string());
@@ -189,6 +235,11 @@ TEST(FileChangesTest, ExclusiveCreationCopiesAndReplacement) {
   EXPECT_FALSE(platform::CopyFile(U16((dir.path() / "none").string()), copy, false));
   EXPECT_TRUE(platform::ReplaceFile(copy, lock));
   EXPECT_FALSE(fs::exists(platform::NativePath(copy)));
+  // Only a file replaces another: a folder stays where it is.
+  fs::create_directory(dir.path() / "folder");
+  EXPECT_FALSE(platform::ReplaceFile(U16((dir.path() / "folder").string()), U16((dir.path() / "moved").string())));
+  EXPECT_TRUE(fs::is_directory(dir.path() / "folder"));
+  EXPECT_FALSE(fs::exists(dir.path() / "moved"));
   // Deleting answers true when the file was there and is gone, false when
   // there was none.
   EXPECT_TRUE(platform::DeleteFile(lock));
@@ -299,6 +350,72 @@ TEST(FileChangesTest, ASaveBesideATargetRemovesTheTemporariesKilledSavesLeft) {
   EXPECT_EQ(platform::RemoveStaleTemporaryFilesBeside(target), 1);
   EXPECT_FALSE(fs::exists(dir.path() / cases[0].name));
   EXPECT_TRUE(fs::exists(platform::NativePath(temporary)));
+  // No target names no folder: nothing is made, nothing removed.
+  EXPECT_EQ(platform::CreateTemporaryFileBeside(u""), u"");
+  EXPECT_EQ(platform::RemoveStaleTemporaryFilesBeside(u""), 0);
+}
+
+// The temporary file of a save becomes the saved file: it has the
+// permissions the target has, or those of any new file for a new target.
+TEST(FileChangesTest, ATemporaryFileHasThePermissionsOfTheFileItWillReplace) {
+  TempDir dir;
+  std::ofstream(dir.path() / "plain") << "x";
+  const fs::perms plain = fs::status(dir.path() / "plain").permissions();
+  std::ofstream(dir.path() / "kept.dxf") << "x";
+  fs::permissions(dir.path() / "kept.dxf", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  struct Case {
+    const char* Target;
+    fs::perms Permissions;
+  };
+  for (const Case& c : {Case{"new.dxf", plain},
+                        Case{"kept.dxf", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read}}) {
+    const std::u16string temporary = platform::CreateTemporaryFileBeside(U16((dir.path() / c.Target).string()));
+    ASSERT_FALSE(temporary.empty()) << c.Target;
+    EXPECT_EQ(fs::status(platform::NativePath(temporary)).permissions(), c.Permissions) << c.Target;
+  }
+  // A new file is read and written by its owner, and executed by nobody.
+  EXPECT_EQ(plain & (fs::perms::owner_all | fs::perms::sticky_bit), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A save through a symbolic link keeps the link: its temporary file lies
+// beside the file the link names, and that file is the one replaced.
+TEST(FileChangesTest, ASaveThroughASymbolicLinkReplacesTheFileItNames) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "real");
+  std::ofstream(dir.path() / "real" / "a.dxf") << "old";
+  fs::create_symlink("real/a.dxf", dir.path() / "link.dxf");
+  const std::u16string link = U16((dir.path() / "link.dxf").string());
+  const std::u16string temporary = platform::CreateTemporaryFileBeside(link);
+  ASSERT_FALSE(temporary.empty());
+  const fs::path made(platform::NativePath(temporary));
+  EXPECT_EQ(made.parent_path(), dir.path() / "real");
+  EXPECT_EQ(made.filename().string().rfind("~a.dxf." + std::to_string(::getpid()) + ".", 0), 0u) << made;
+  std::ofstream(made) << "new";
+  EXPECT_TRUE(platform::ReplaceFile(temporary, link));
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "link.dxf"));
+  std::ifstream in(dir.path() / "real" / "a.dxf", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+  EXPECT_FALSE(fs::exists(made));
+
+  // A chain of 39 links still names the file; links that go round name
+  // nothing, and the path stands for itself.
+  for (int i = 1; i <= 39; ++i) {
+    fs::create_symlink(i == 39 ? std::string("real/a.dxf") : "chain" + std::to_string(i + 1),
+                       dir.path() / ("chain" + std::to_string(i)));
+  }
+  fs::create_symlink("round2", dir.path() / "round1");
+  fs::create_symlink("round1", dir.path() / "round2");
+  struct Case {
+    const char* Target;
+    fs::path Folder;
+    std::string Prefix;
+  };
+  for (const Case& c : {Case{"chain1", dir.path() / "real", "~a.dxf."}, Case{"round1", dir.path(), "~round1."}}) {
+    const std::u16string temporary = platform::CreateTemporaryFileBeside(U16((dir.path() / c.Target).string()));
+    const fs::path beside(platform::NativePath(temporary));
+    EXPECT_EQ(beside.parent_path(), c.Folder) << c.Target;
+    EXPECT_EQ(beside.filename().string().rfind(c.Prefix + std::to_string(::getpid()) + ".", 0), 0u) << beside;
+  }
 }
 
 TEST(LocaleTest, TerritoriesGiveTheCountryCodesOfTheLocale) {
@@ -311,7 +428,14 @@ TEST(LocaleTest, TerritoriesGiveTheCountryCodesOfTheLocale) {
                         {u"JP", 81},  {u"KE", 254}, {u"MO", 853}, {u"MY", 60}, {u"MV", 960}, {u"NZ", 64},
                         {u"PK", 92},  {u"SG", 65}, {u"ZA", 27},  {u"ZW", 263}, {u"TH", 66},  {u"US", 1},
                         {u"ca", 2},   {u"DE", 49}, {u"TR", 90},  {u"MX", 52}, {u"QA", 974}, {u"XX", 0},
-                        {u"", 0}};
+                        {u"", 0},
+                        // The right-hand-traffic countries it knows: their international dialling codes.
+                        {u"BR", 55}, {u"AR", 54}, {u"CL", 56}, {u"CO", 57}, {u"FR", 33}, {u"ES", 34}, {u"IT", 39},
+                        {u"NL", 31}, {u"BE", 32}, {u"LU", 352}, {u"CH", 41}, {u"AT", 43}, {u"DK", 45}, {u"SE", 46},
+                        {u"NO", 47}, {u"FI", 358}, {u"IS", 354}, {u"PL", 48}, {u"CZ", 420}, {u"SK", 421}, {u"HU", 36},
+                        {u"RO", 40}, {u"BG", 359}, {u"GR", 30}, {u"PT", 351}, {u"SI", 386}, {u"HR", 385}, {u"RS", 381},
+                        {u"UA", 380}, {u"RU", 7}, {u"IL", 972}, {u"AE", 971}, {u"SA", 966}, {u"EG", 20}, {u"MA", 212},
+                        {u"NG", 234}, {u"CN", 86}, {u"TW", 886}, {u"KR", 82}, {u"PH", 63}, {u"VN", 84}};
   for (const Case& c : cases) EXPECT_EQ(platform::CountryCodeOfTerritory(c.Territory), c.Code) << c.Code;
   EXPECT_EQ(platform::TerritoryOfLocaleName(u"en_GB.UTF-8"), u"GB");
   EXPECT_EQ(platform::TerritoryOfLocaleName(u"de_DE@euro"), u"DE");
@@ -375,6 +499,28 @@ TEST(AsctimeTest, TheCLibrarysFormatWithoutItsLineFeed) {
   EXPECT_EQ(platform::AsctimeText({2026, 12, 12, 9, 5, 3, 7}), u"Sat Dec 12 09:05:03 2026");
   EXPECT_EQ(platform::AsctimeText({2024, 2, 5, 23, 59, 0, 0}), u"Mon Feb  5 23:59:00 2024");
   EXPECT_EQ(platform::AsctimeText({2024, 13, 5, 0, 0, 0, 0}), u"");
+  // Each field at the ends of its range, and one past them: a field out of
+  // range, or a year of more than four digits, cannot be formatted.
+  struct Case {
+    platform::SystemTime Time;
+    const char16_t* Text;
+  };
+  for (const Case& c : {Case{{2024, 1, 31, 0, 0, 0, 0}, u"Wed Jan 31 00:00:00 2024"},
+                        Case{{2024, 12, 1, 23, 59, 59, 999}, u"Sun Dec  1 23:59:59 2024"},
+                        Case{{9999, 12, 31, 23, 59, 59, 0}, u"Fri Dec 31 23:59:59 9999"},
+                        Case{{10000, 1, 1, 0, 0, 0, 0}, u""},
+                        Case{{2024, 0, 5, 0, 0, 0, 0}, u""},
+                        Case{{2024, 1, 0, 0, 0, 0, 0}, u""},
+                        Case{{2024, 1, 32, 0, 0, 0, 0}, u""},
+                        Case{{2024, 1, 5, -1, 0, 0, 0}, u""},
+                        Case{{2024, 1, 5, 24, 0, 0, 0}, u""},
+                        Case{{2024, 1, 5, 0, -1, 0, 0}, u""},
+                        Case{{2024, 1, 5, 0, 60, 0, 0}, u""},
+                        Case{{2024, 1, 5, 0, 0, -1, 0}, u""},
+                        Case{{2024, 1, 5, 0, 0, 61, 0}, u""}}) {
+    EXPECT_EQ(platform::AsctimeText(c.Time), c.Text) << c.Time.Year << "-" << c.Time.Month << "-" << c.Time.Day << " "
+                                                     << c.Time.Hour << ":" << c.Time.Minute << ":" << c.Time.Second;
+  }
 }
 
 }  // namespace

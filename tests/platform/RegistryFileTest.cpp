@@ -140,10 +140,19 @@ TEST_F(RegistryFileTest, ADamagedFileChangesNothingAndNamesItsLine) {
       {"bad UTF-8", head + "str a=\xC3\x28\n", u"line 3"},
       {"an overlong form", head + "str a=\xC0\xAF\n", u"line 3"},
       {"a stray continuation byte", head + "str a=\x80\n", u"line 3"},
+      {"a byte that starts nothing", head + "str a=\xF8\x88\x80\x80\x80\n", u"line 3"},
+      {"a sequence cut by the line's end", head + "str a=\xE2\x82\n", u"line 3"},
+      {"an overlong three bytes", head + "str a=\xE0\x9F\xBF\n", u"line 3"},
+      {"an overlong four bytes", head + "str a=\xF0\x8F\xBF\xBF\n", u"line 3"},
+      {"a surrogate", head + "str a=\xED\xA0\x80\n", u"line 3"},
+      {"above U+10FFFF", head + "str a=\xF4\x90\x80\x80\n", u"line 3"},
+      {"bad UTF-8 in a name", head + "str \xC3\x28=b\n", u"line 3"},
       {"no equals", head + "str ab\n", u"line 3"},
       {"a number too large", head + "num n=4294967296\n", u"line 3"},
       {"a negative number", head + "num n=-1\n", u"line 3"},
       {"more of a number", head + "num n=1\nmore x\n", u"line 4"},
+      {"a bad escape in more", head + "str a=b\nmore c\\q\n", u"line 4"},
+      {"bad UTF-8 in more", head + "str a=b\nmore \xC3\x28\n", u"line 4"},
       {"an unknown kind", head + "bin a=00\n", u"line 3"},
       {"a line too long", head + "str a=" + std::string(5000, 'x') + "\n", u"line 3"},
       {"a line of 4,097 bytes", head + "str a=" + std::string(4091, 'x') + "\n", u"line 3"},
@@ -171,6 +180,76 @@ TEST_F(RegistryFileTest, ALineOfTheLongestLengthLoads) {
   std::u16string error;
   ASSERT_EQ(RegistryLoadFile(File("long.txt"), &error), RegistryFileResult::kLoaded) << Utf16ToUtf8(error);
   EXPECT_EQ(StringAt(RegistryRoot::kLocalMachine, u"Software", u"a"), std::u16string(4090, u'x'));
+}
+
+// Every length of UTF-8 sequence loads, up to the first and last character
+// it can give.
+TEST_F(RegistryFileTest, TextsOfEveryUtf8LengthLoad) {
+  const struct {
+    const char* Name;
+    const char* Bytes;
+    std::u16string Text;
+  } cases[] = {
+      {"one byte", "\x7F", u"\x7F"},
+      {"the first of two bytes", "\xC2\x80", u"\x80"},
+      {"the last of two bytes", "\xDF\xBF", u"\u07ff"},
+      {"the first of three bytes", "\xE0\xA0\x80", u"\u0800"},
+      {"the last before the surrogates", "\xED\x9F\xBF", u"\ud7ff"},
+      {"the last of three bytes", "\xEF\xBF\xBF", u"\uffff"},
+      {"the first of four bytes", "\xF0\x90\x80\x80", {char16_t(0xD800), char16_t(0xDC00)}},
+      {"four bytes, a lead above F0", "\xF1\x80\x80\x80", {char16_t(0xD8C0), char16_t(0xDC00)}},
+      {"the last character", "\xF4\x8F\xBF\xBF", {char16_t(0xDBFF), char16_t(0xDFFF)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RegistryClear();
+    Write("utf8.txt", std::string("kovex-registry 1\nkey HKLM\\\\Software\nstr a=") + c.Bytes + "\n");
+    std::u16string error;
+    ASSERT_EQ(RegistryLoadFile(File("utf8.txt"), &error), RegistryFileResult::kLoaded) << Utf16ToUtf8(error);
+    EXPECT_EQ(StringAt(RegistryRoot::kLocalMachine, u"Software", u"a"), c.Text);
+  }
+}
+
+// The reader takes keys down to 32 below the root: the save writes them and
+// leaves out what lies deeper.
+TEST_F(RegistryFileTest, KeysDownTo32BelowTheRootAreSavedAndDeeperOnesLeftOut) {
+  std::u16string path;
+  for (int depth = 1; depth <= 33; ++depth) {
+    path += (depth == 1 ? u"k" : u"\\k") + Utf8ToUtf16(std::to_string(depth));
+    RegistryKey key = 0;
+    ASSERT_EQ(RegistryOpenKey(RegistryRoot::kLocalMachine, path, true, &key), kRegistrySuccess);
+    RegistrySetString(key, u"depth", Utf8ToUtf16(std::to_string(depth)));
+    RegistryCloseKey(key);
+  }
+  ASSERT_TRUE(RegistrySaveFile(File("deep.txt")));
+  RegistryClear();
+  std::u16string error;
+  ASSERT_EQ(RegistryLoadFile(File("deep.txt"), &error), RegistryFileResult::kLoaded) << Utf16ToUtf8(error);
+  const std::u16string deepest = path.substr(0, path.rfind(u'\\'));
+  EXPECT_EQ(StringAt(RegistryRoot::kLocalMachine, deepest, u"depth"), u"32");
+  EXPECT_EQ(StringAt(RegistryRoot::kLocalMachine, path, u"depth"), u"(no key)");
+}
+
+// A value of 64 KiB of text, the longest the reader takes, is saved; a
+// longer one is left out and the rest of its key kept.
+TEST_F(RegistryFileTest, AValueOfTheLongestLengthIsSavedAndALongerOneLeftOut) {
+  RegistryKey key = 0;
+  ASSERT_EQ(RegistryOpenKey(RegistryRoot::kCurrentUser, u"Software", true, &key), kRegistrySuccess);
+  RegistrySetString(key, u"longest", std::u16string(65536, u'x'));
+  RegistrySetString(key, u"longer", std::u16string(65537, u'x'));
+  RegistrySetNumber(key, u"after", 7);
+  RegistryCloseKey(key);
+  ASSERT_TRUE(RegistrySaveFile(File("values.txt")));
+  RegistryClear();
+  std::u16string error;
+  ASSERT_EQ(RegistryLoadFile(File("values.txt"), &error), RegistryFileResult::kLoaded) << Utf16ToUtf8(error);
+  EXPECT_EQ(StringAt(RegistryRoot::kCurrentUser, u"Software", u"longest"), std::u16string(65536, u'x'));
+  EXPECT_EQ(StringAt(RegistryRoot::kCurrentUser, u"Software", u"longer"), u"(no value)");
+  ASSERT_EQ(RegistryOpenKey(RegistryRoot::kCurrentUser, u"Software", false, &key), kRegistrySuccess);
+  uint32_t after = 0;
+  EXPECT_EQ(RegistryGetNumber(key, u"after", &after), kRegistrySuccess);
+  EXPECT_EQ(after, 7u);
+  RegistryCloseKey(key);
 }
 
 TEST_F(RegistryFileTest, AFileOverFourMiBIsNotRead) {

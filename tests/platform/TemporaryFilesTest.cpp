@@ -23,8 +23,10 @@ TEST(TemporaryFilesTest, UniqueFilesInTheUsersTemporaryFolder) {
   EXPECT_EQ(folder, U16((root.path() / "AppData/Local/Temp").string()));
   EXPECT_TRUE(fs::is_directory(root.path() / "AppData/Local/Temp"));
 
-  // The same random start each time: the names taken are passed over.
+  // The same random start each time, 0001 (the fake machine's random bytes
+  // are 00 01): the names taken are passed over, counting up by one.
   std::set<std::u16string> made;
+  const char* const names[] = {"$WT0001.TMP", "$WT0002.TMP", "$WT0003.TMP"};
   for (int i = 0; i < 3; ++i) {
     FakeServices services;
     const std::u16string file = platform::CreateUniqueTemporaryFile(folder, u"$WTX");
@@ -35,6 +37,7 @@ TEST(TemporaryFilesTest, UniqueFilesInTheUsersTemporaryFolder) {
     EXPECT_EQ(name.substr(0, 3), "$WT");
     EXPECT_EQ(name.size(), 3u + 4u + 4u);
     EXPECT_EQ(name.substr(7), ".TMP");
+    EXPECT_EQ(name, names[i]);
     EXPECT_TRUE(made.insert(file).second);
   }
 
@@ -50,7 +53,8 @@ TEST(TemporaryFilesTest, GuidsAreVersion4TextsOfTheRandomBytes) {
   const std::u16string guid = platform::NewGuidText();
   // Bytes f0 f1 ... ff, with the version and variant bits set.
   EXPECT_EQ(guid, u"f0f1f2f3-f4f5-46f7-b8f9-fafbfcfdfeff");
-  EXPECT_NE(platform::NewGuidText(), guid);
+  // Each GUID takes sixteen bytes: the next one has bytes 00 01 ... 0f.
+  EXPECT_EQ(platform::NewGuidText(), u"00010203-0405-4607-8809-0a0b0c0d0e0f");
 }
 
 TEST(TemporaryFilesTest, TheMachinesRandomBytesFillTheBufferAndNoMore) {
