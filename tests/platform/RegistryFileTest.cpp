@@ -173,6 +173,23 @@ TEST_F(RegistryFileTest, ALineOfTheLongestLengthLoads) {
   EXPECT_EQ(StringAt(RegistryRoot::kLocalMachine, u"Software", u"a"), std::u16string(4090, u'x'));
 }
 
+// A value of 64 KiB of text, the longest the file keeps, is saved in pieces
+// and loads back whole; a longer one is left out of the file.
+TEST_F(RegistryFileTest, AValueOfTheLongestLengthLoads) {
+  const std::u16string longest(64 * 1024, u'x');
+  RegistryKey key = 0;
+  ASSERT_EQ(RegistryOpenKey(RegistryRoot::kLocalMachine, u"Software", true, &key), kRegistrySuccess);
+  ASSERT_EQ(RegistrySetString(key, u"Longest", longest), kRegistrySuccess);
+  ASSERT_EQ(RegistrySetString(key, u"Over", std::u16string(64 * 1024 + 1, u'y')), kRegistrySuccess);
+  RegistryCloseKey(key);
+  ASSERT_TRUE(RegistrySaveFile(File("r.txt")));
+  RegistryClear();
+  std::u16string error;
+  ASSERT_EQ(RegistryLoadFile(File("r.txt"), &error), RegistryFileResult::kLoaded) << Utf16ToUtf8(error);
+  EXPECT_EQ(StringAt(RegistryRoot::kLocalMachine, u"Software", u"Longest"), longest);
+  EXPECT_EQ(StringAt(RegistryRoot::kLocalMachine, u"Software", u"Over"), u"(no value)");
+}
+
 TEST_F(RegistryFileTest, AFileOverFourMiBIsNotRead) {
   Write("big.txt", "kovex-registry 1\n" + std::string((4u << 20), '\n'));
   std::u16string error;
