@@ -263,6 +263,25 @@ TEST(FileReadingTest, AWholeFileIsReadAsItsBytes) {
   EXPECT_EQ(platform::ReadWholeFile(U16(dir.path().string())), std::nullopt);
 }
 
+// A read answers for the bytes it reads: a write refused on a file open only
+// for reading fails alone, and the read after it still gives the next bytes.
+TEST(FileReadingTest, AWriteRefusedOnAFileOpenForReadingLeavesItsReadsWhole) {
+  TempDir dir;
+  const fs::path file = dir.path() / "f.bin";
+  std::ofstream(file, std::ios::binary) << "abcdef";
+  platform::BinaryFile in = platform::BinaryFile::OpenForReading(U16(file.string()));
+  ASSERT_TRUE(in.IsOpen());
+  char bytes[4] = {};
+  ASSERT_EQ(in.Read(bytes, 2), 2);
+  EXPECT_EQ(std::string(bytes, 2), "ab");
+  EXPECT_FALSE(in.Write("x", 1));
+  EXPECT_EQ(in.Read(bytes, 4), 4);
+  EXPECT_EQ(std::string(bytes, 4), "cdef");
+  in.Close();
+  std::ifstream again(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), "abcdef");
+}
+
 // A log is appended to: the file is made on the first line, each later one
 // goes at its end; a file that cannot be opened reports failure.
 TEST(FileChangesTest, AppendingAddsAtTheEndAndAnUnopenableFileFails) {
@@ -495,6 +514,8 @@ TEST_F(EnvironmentLocaleTest, MeasurementAndCountryFollowTheLocaleVariables) {
   EXPECT_FALSE(machine_.LocaleCountry(&country));  // a territory the table does not know
 }
 
+// A time that is no date (a 13th month, a 32nd day, an hour before
+// midnight's) has no text: the lock file then says its time is unknown.
 TEST(AsctimeTest, TheCLibrarysFormatWithoutItsLineFeed) {
   EXPECT_EQ(platform::AsctimeText({2026, 12, 12, 9, 5, 3, 7}), u"Sat Dec 12 09:05:03 2026");
   EXPECT_EQ(platform::AsctimeText({2024, 2, 5, 23, 59, 0, 0}), u"Mon Feb  5 23:59:00 2024");

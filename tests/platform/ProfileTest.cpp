@@ -239,6 +239,12 @@ TEST(ProfileTest, WriteRefusesWhatWouldChangeTheFileStructureOrCannotBeSaved) {
   EXPECT_EQ(ReadBytes(file), "[S]\r\nK=1\r\n");
   // Nor can a file without a name.
   EXPECT_FALSE(platform::WritePrivateProfileString(u"S", u"K", u"2", u""));
+  // Nor a folder of the file's name: it is not a file to rewrite.
+  const auto folder = dir.path() / "Folder.ini";
+  std::filesystem::create_directory(folder);
+  EXPECT_FALSE(platform::WritePrivateProfileString(u"S", u"K", u"2", U16(folder.string())));
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 }  // namespace
