@@ -974,11 +974,11 @@ TEST_F(JunctionGripsTest, AWidthDraggedPastTheInnerEdgeTakesTheStandardsNarrowes
     width.MinValue = c.minimum;
     width.DefaultValue = c.usual;
     crossing.Width = 9 * kMetre;
-    ASSERT_EQ(Move(141, 0, P(34, 3)), 1) << c.name;
+    EXPECT_EQ(Move(141, 0, P(34, 3)), 1) << c.name;
     EXPECT_NEAR(crossing.Width, c.expected * kMetre, 1e-6) << c.name;
   }
   // Beyond the edge the width is the distance across from it.
-  ASSERT_EQ(Move(141, 0, P(39.5, 3)), 1);
+  EXPECT_EQ(Move(141, 0, P(39.5, 3)), 1);
   EXPECT_NEAR(crossing.Width, 4.5 * kMetre, 1e-6);
   j_->Standard = before;
   east->Flags &= ~0x8;
