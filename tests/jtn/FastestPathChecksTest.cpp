@@ -565,6 +565,25 @@ TEST_F(FastestPathChecksTest, TheLastTurnOfEachKindIsChecked) {
       if (w->TestID == turn.test && w->CustomID1 == arm->ArmIndex) found = w;
     ASSERT_NE(found, nullptr);
     EXPECT_NEAR(found->ActualValue, radii[1] / m, 1e-9);
+    // Every arm's check takes its own last movement of the kind, whatever
+    // movements follow it among the arm's records.
+    for (int32_t i = 0; i < GetArmCount(junction); ++i) {
+      JunctionArm* other = junction->ArmTable[i].Arm;
+      double last = -1;
+      for (const JunctionArmFastestLineMinRadius& record : other->FastestLines) {
+        if (!sPLine::IsALine(&record.Path)) continue;
+        JunctionArmPathRadius work[kPathArcSlots] = {};
+        for (JunctionArmPathRadius& slot : work) slot.Active = 1;
+        if (CalculateFastestPathArc(junction, other, &record, record.ExitArm, 10 * m, work) && work[turn.kind].Active)
+          last = work[turn.kind].Radius;
+      }
+      ASSERT_GT(last, 0) << "arm " << i;
+      const WarningSymbol* own = nullptr;
+      for (const WarningSymbol* w : Warnings(junction))
+        if (w->TestID == turn.test && w->CustomID1 == other->ArmIndex) own = w;
+      ASSERT_NE(own, nullptr) << "arm " << i;
+      EXPECT_NEAR(own->ActualValue, last / m, 1e-9) << "arm " << i;
+    }
     standard_->VehiclePaths.*turn.limit = DesignStandardsValue{};
   }
 }

@@ -201,4 +201,74 @@ TEST_F(JunctionCapacityValuesTest, EachValueSetConvertsItsOwnLengths) {
   }
 }
 
+// The direction of an arm's centre line where it meets the roundabout: for
+// the entry at the segment that crosses the yield line, for the exit at the
+// first vertex strictly inside the outside circle, from the vertex before
+// it to the vertex after it. A line that meets the roundabout at its very
+// first vertex has no vertex before it and gives no direction.
+TEST_F(JunctionCapacityValuesTest, TheCentreLineDirectionIsTakenAcrossTheVertexWhereItMeetsTheRoundabout) {
+  OwnedJunction junction = Make({0});
+  const double m = CorvaldCadEntity::_1m(junction.get());
+  junction->Location = sPoint{0, 0, 0};
+  // Outside radius 10 + 0 + 0 + 5 = 15 m.
+  JunctionRoundabout* r = AsRoundabout(junction.get());
+  r->CentreIslandDiameter = 20 * m;
+  r->ApronWidth = 0;
+  r->InsideLaneOffset = 0;
+  r->CirculatoryLanes = 1;
+  r->CirculatoryLaneWidths[0] = 5 * m;
+  JunctionArm* arm = ArmAt(junction.get(), 0);
+  const sPoint untouched{1 * m, 2 * m, 0};
+  struct XY {
+    double x, y;  // metres
+  };
+  struct Case {
+    const char* name;
+    std::vector<XY> line;
+    bool found;
+    XY at;
+    double tangent;
+  };
+  const Case exits[] = {
+      {"first vertex inside", {{60, 0}, {30, 0}, {10, 0}, {0, 0}}, true, {10, 0}, kPi},
+      {"it is the last vertex", {{60, 0}, {30, 10}, {10, 0}}, true, {10, 0}, std::atan2(-10.0, -20.0)},
+      {"on the circle is not inside", {{40, 0}, {15, 0}, {5, 0}, {0, -20}}, true, {5, 0}, std::atan2(-20.0, -15.0)},
+      {"the line starts inside", {{5, 0}, {40, 0}}, false, {5, 0}, 0},
+      {"no vertex inside", {{60, 0}, {15, 0}}, false, {1, 2}, 0},
+  };
+  for (const Case& c : exits) {
+    sPLine& line = arm->Exit.CalculatedLines.CentreLine;
+    sPLine::Drop(&line);
+    for (const XY& p : c.line) line.Add(p.x * m, p.y * m);
+    arm->Exit.IntersectPoints.YieldRoadCentreIntersect = untouched;
+    arm->Exit.IntersectPoints.CentreLineTangent = 9;
+    EXPECT_EQ(CalculateArmExitDirection(junction.get(), arm), c.found) << c.name;
+    EXPECT_NEAR(arm->Exit.IntersectPoints.CentreLineTangent, c.tangent, 1e-12) << c.name;
+    EXPECT_NEAR(arm->Exit.IntersectPoints.YieldRoadCentreIntersect.x, c.at.x * m, 1e-9 * m) << c.name;
+    EXPECT_NEAR(arm->Exit.IntersectPoints.YieldRoadCentreIntersect.y, c.at.y * m, 1e-9 * m) << c.name;
+  }
+  // The entry: the yield line runs across at x = 20 m.
+  sPLine& yield = arm->Entry.CalculatedLines.YieldLine;
+  sPLine::Drop(&yield);
+  yield.Add(20 * m, -30 * m);
+  yield.Add(20 * m, 30 * m);
+  const Case entries[] = {
+      {"crossed on the second segment", {{60, 0}, {30, 0}, {10, 0}, {0, 0}}, true, {20, 0}, kPi},
+      {"crossed on the last segment", {{60, 0}, {30, 10}, {10, -10}}, true, {20, 0}, std::atan2(-10.0, -50.0)},
+      {"crossed on the first segment", {{30, 0}, {10, 0}, {0, 0}}, false, {1, 2}, 0},
+      {"never crossed", {{60, 0}, {30, 0}}, false, {1, 2}, 0},
+  };
+  for (const Case& c : entries) {
+    sPLine& line = arm->Entry.CalculatedLines.CentreLine;
+    sPLine::Drop(&line);
+    for (const XY& p : c.line) line.Add(p.x * m, p.y * m);
+    arm->Entry.IntersectPoints.YieldRoadCentreIntersect = untouched;
+    arm->Entry.IntersectPoints.CentreLineTangent = 9;
+    EXPECT_EQ(CalculateArmEntryDirection(junction.get(), arm), c.found) << c.name;
+    EXPECT_NEAR(arm->Entry.IntersectPoints.CentreLineTangent, c.tangent, 1e-12) << c.name;
+    EXPECT_NEAR(arm->Entry.IntersectPoints.YieldRoadCentreIntersect.x, c.at.x * m, 1e-9 * m) << c.name;
+    EXPECT_NEAR(arm->Entry.IntersectPoints.YieldRoadCentreIntersect.y, c.at.y * m, 1e-9 * m) << c.name;
+  }
+}
+
 }  // namespace

@@ -944,6 +944,46 @@ TEST_F(JunctionGripsTest, AnIslandCrossingOffersOffsetAndWidthGripsWhereTheSideH
   EXPECT_EQ(Move(140, 0, P(60, 3)), -1) << "neither crossing";
 }
 
+// A width grip dragged onto the junction side of the crossing's inner edge
+// gives the standard's narrowest crossing; a standard whose narrowest is 0
+// or less gives its usual width instead, and never a width below 0.
+TEST_F(JunctionGripsTest, AWidthDraggedPastTheInnerEdgeTakesTheStandardsNarrowestCrossing) {
+  JunctionArm* east = ArmAt(j_, 0);
+  east->Flags |= 0x8;
+  JunctionArmCrossing& crossing = east->Entry.Crossing;
+  crossing.Type = 1;
+  crossing.InnerGripPoint = P(35, 1);
+  east->Entry.CalculatedLines.InnerDefinitionLine.Add(27 * kMetre, 1 * kMetre);
+  east->Entry.CalculatedLines.InnerDefinitionLine.Add(100 * kMetre, 1 * kMetre);
+  auto standard = std::make_unique<JunctionStandard>();
+  JunctionStandard* before = j_->Standard;
+  j_->Standard = standard.get();
+  DesignStandardsValue& width = standard->Crossings[0].Width;
+  width.ValueBits = kValueMinimumSet | kValueDefaultSet;
+  const struct {
+    const char* name;
+    int32_t minimum, usual;  // micrometres
+    double expected;         // metres
+  } cases[] = {
+      {"the narrowest", 2400000, 3200000, 2.4},
+      {"no narrowest: the usual width", 0, 3200000, 3.2},
+      {"a narrowest below 0: the usual width", -1000000, 3200000, 3.2},
+      {"never below 0", 0, -500000, 0},
+  };
+  for (const auto& c : cases) {
+    width.MinValue = c.minimum;
+    width.DefaultValue = c.usual;
+    crossing.Width = 9 * kMetre;
+    EXPECT_EQ(Move(141, 0, P(34, 3)), 1) << c.name;
+    EXPECT_NEAR(crossing.Width, c.expected * kMetre, 1e-6) << c.name;
+  }
+  // Beyond the edge the width is the distance across from it.
+  EXPECT_EQ(Move(141, 0, P(39.5, 3)), 1);
+  EXPECT_NEAR(crossing.Width, 4.5 * kMetre, 1e-6);
+  j_->Standard = before;
+  east->Flags &= ~0x8;
+}
+
 TEST_F(JunctionGripsTest, StripeSpacingsKeepTheirLeast) {
   JunctionArm* east = ArmAt(j_, 0);
   east->Entry.CalculatedLines.InnerDefinitionLine.Add(100 * kMetre, 1 * kMetre);

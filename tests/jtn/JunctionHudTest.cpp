@@ -114,22 +114,24 @@ TEST_F(JunctionHudTest, TheFastestLineShowsItsRadiusAndSpeedCheckedAgainstTheEnt
   j_->HUD.Flags = kHudSettingEnabled | 0x300000;
   struct Case {
     const char* name;
-    bool calculated;
+    int32_t flags;      // set in the junction's Flags
     double speed;       // in the drawing's speed unit
     double speedLimit;  // metres per second
     const char16_t* starts;
     int32_t colour;
   };
   const Case cases[] = {
-      {"not calculated", false, 30, 0, nullptr, 0},
-      {"no fastest line", true, 0, 0, u"FL: Error", 7},
-      {"no limit at all", true, 30, 0, u"FL: 40.00 m / 30.00", 7},
-      {"within the entry's limit", true, 30, 1e6, u"FL: 40.00 m / 30.00", 18},
-      {"above the entry's limit", true, 30, 1e-6, u"FL: 40.00 m / 30.00", 1},
-      {"beyond any vehicle's speed", true, 1e9, 1e12, u"FL: 40.00 m / ", 1},
+      {"not calculated", 0, 30, 0, nullptr, 0},
+      {"not calculated, every other bit set", ~0x4, 30, 0, nullptr, 0},
+      {"no fastest line", 0x4, 0, 0, u"FL: Error", 7},
+      {"no limit at all", 0x4, 30, 0, u"FL: 40.00 m / 30.00", 7},
+      {"within the entry's limit", 0x4, 30, 1e6, u"FL: 40.00 m / 30.00", 18},
+      {"above the entry's limit", 0x4, 30, 1e-6, u"FL: 40.00 m / 30.00", 1},
+      {"beyond any vehicle's speed", 0x4, 1e9, 1e12, u"FL: 40.00 m / ", 1},
   };
+  const int32_t others = j_->Flags & ~0x4;
   for (const Case& c : cases) {
-    j_->Flags = c.calculated ? (j_->Flags | 0x4) : (j_->Flags & ~0x4);
+    j_->Flags = others | c.flags;
     east->HUDValues.FastestLineRadius = 40 * kMetre;
     east->HUDValues.FastestLineSpeed = c.speed;
     east->Entry.SpeedLimit = c.speedLimit;

@@ -4,8 +4,10 @@
 // and the degenerate lines that give no path at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "EngineFixture.h"
@@ -183,6 +185,47 @@ TEST_F(RoundaboutPathTest, EachModePicksItsSplineAndTensionZeroMeans035) {
   double moved = 0;
   for (size_t i = 0; i < given.size(); ++i) moved = std::max(moved, std::fabs(other[i].y - given[i].y));
   EXPECT_GT(moved, 1e-3);
+}
+
+// The cubic modes evaluate the cubic spline through the control points of
+// the one-bump lines (those mode 0 hands back) with the end condition of
+// their mode: 3 the condition 3, 4 the natural one, 6 the two factors as
+// custom end and inner diagonals, any other mode condition 2; a polygon of
+// 110 drawing units at a spacing of 5 gives the least count, 400 points.
+TEST_F(RoundaboutPathTest, EachCubicModeEvaluatesTheSplineOfItsEndCondition) {
+  Fill(&a_, Straight(50, 0, 100, 10));
+  Fill(&b_, BumpedLine());
+  const std::vector<sPoint> control = {{-4, 0, 0},        {-2, 0, 0},  {10, 0.1, 0},  {48, 8.555, 0},
+                                       {52, 8.555, 0}, {90, 0.1, 0}, {102, 0, 0}, {104, 0, 0}};
+  auto reference = [&](int32_t condition) {
+    cCubicSpline spline(1.0, condition);
+    spline.SetCustomDiagonals(3.0, 4.5);
+    EXPECT_TRUE(spline.MakeSpline(400, control.data(), static_cast<int32_t>(control.size()), 0)) << condition;
+    std::vector<Xy> out;
+    for (int32_t i = 0; i < spline.GetSplinePointCount(); ++i)
+      out.push_back({spline.GetSplinePoint(i)->x, spline.GetSplinePoint(i)->y});
+    return out;
+  };
+  const struct {
+    int32_t mode;
+    int32_t condition;
+  } cases[] = {{3, 3}, {4, 1}, {5, 2}, {7, 2}, {6, 0}};
+  for (const auto& c : cases) {
+    RoundaboutPath path(1.0);
+    path.SetInputs(&a_, &b_, 5, 1, 1);
+    ASSERT_TRUE(path.Build(c.mode, 3.0, 4.5, 0)) << c.mode;
+    const std::vector<Xy> got = OutputOf(path);
+    ASSERT_EQ(got.size(), 400u) << c.mode;
+    const std::string name = "mode " + std::to_string(c.mode);
+    ExpectPoints(got, reference(c.condition), name.c_str());
+  }
+  // The conditions bend the ends apart: each mode's curve is its own.
+  const std::vector<Xy> natural = reference(1), three = reference(3), two = reference(2), custom = reference(0);
+  for (const std::vector<Xy>* other : {&three, &two, &custom}) {
+    double apart = 0;
+    for (size_t i = 0; i < natural.size(); ++i) apart = std::max(apart, std::fabs((*other)[i].y - natural[i].y));
+    EXPECT_GT(apart, 1e-3);
+  }
 }
 
 // A corridor bent half round a circle of 20 between radii 20 (B) and 30
