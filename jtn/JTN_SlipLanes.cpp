@@ -1131,6 +1131,8 @@ bool HasSlipLaneExitCurve(const Junction* junction, const JunctionArm* arm, int3
 }
 
 bool IsSlipLaneUsable(const Junction* junction, const JunctionArm* arm, int32_t side) {
+  // Without a junction or an arm there is no slip lane to use.
+  if (!junction || !arm) return false;
   Half h;
   if (!Resolve(const_cast<Junction*>(junction), const_cast<JunctionArm*>(arm), side, &h)) return true;
   if (!JunctionArm::HasSlipLanes(h.owner)) return true;

@@ -990,6 +990,34 @@ TEST_F(LinageTest, AnExitWithThreeTwoSidedLanesStartsItsSpiralAQuarterTurnOnFrom
   }
 }
 
+TEST_F(LinageTest, AnExitWithOneLaneTakesItsFullSpiralFromTheArmsOwnDirectionToItsCorner) {
+  // One exit lane: the spiral ends at the exit's PointA (28, -1), leaving
+  // lane line h = 0. It starts on the island's edge of the lanes (17 m) in
+  // the direction d from the midpoint (28, 0) of the two points A to the
+  // centre, due west (-17, 0); its arc widens to the outer boundary of the
+  // lanes (22 m) at the foot of the line through PointA along the exit,
+  // due south of the centre (0, -22).
+  for (bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored);
+    Junction* junction = Make(mirrored);
+    Arm(0)->Exit.Lanes = 1;
+    Entry(204, 107);
+    ASSERT_EQ(CalculateLinage(junction), 1);
+    const LinagePolyline* spiral = nullptr;
+    for (const LinagePolyline* piece : Pieces(LineOf(junction, 204, 107, Arm(0))))
+      if (piece->Flags == kLinagePieceSpiralTail) spiral = piece;
+    ASSERT_NE(spiral, nullptr);
+    const std::vector<sPoint> points = Points(spiral->PLine);
+    ASSERT_GE(points.size(), 2u);
+    EXPECT_LT(Dist(points.front(), At(0, -17, 0)), 1);
+    EXPECT_LT(Dist(points.back(), At(0, 28, -1)), 1);
+    double nearest = Dist(points.front(), At(0, 0, -22));
+    for (const sPoint& p : points) nearest = std::min(nearest, Dist(p, At(0, 0, -22)));
+    EXPECT_LT(nearest, 1);
+    DropLinageStandardList(&standard_->JunctionLinageStandard.Entries);
+  }
+}
+
 TEST_F(LinageTest, EverySpiralTailCrossedByAnEntryGetsItsHatchedEntryPathTheFirstToo) {
   // Each arm's entry cut line crosses the spiral tail of an exit; the tail it
   // crosses nearest the centre is its own: the tail's line keeps the crossing

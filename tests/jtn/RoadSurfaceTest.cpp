@@ -3232,6 +3232,43 @@ TEST_F(RoadSurfaceTest, CrownLineEndsWithin300mmAreNotJoinedByAnArc) {
   }
 }
 
+// Crown lines that cross at the crown circle's radius or nearer are both cut
+// at the crossing, keeping their starts: each still starts where its inner
+// definition line starts (its offset there is 0), both end on the crossing,
+// and the combined line runs from the entry line's start to the exit line's
+// start. A primary fraction of 0 leans the two ends past each other: on a
+// circle of 25 m the lines cross just inside it.
+TEST_F(RoadSurfaceTest, CrownLinesCrossingWithinTheCircleAreCutThereKeepingTheirStarts) {
+  for (bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored);
+    Options o;
+    o.Crown = kDiroraduvMode;
+    o.Mirrored = mirrored;
+    Junction* j = Make(o);
+    ASSERT_TRUE(j);
+    j->Surface.Fraction[0] = 0;
+    ASSERT_EQ(RecalculateJunction(j, kSurfaceOnly), 1);
+    const double m = M(j);
+    JunctionArm* E = ArmAt(j, 0);
+    JunctionArm* X = JunctionArm::GetNextExitArm(E, j);
+    ASSERT_NE(X, nullptr);
+    BuildDiroraduvCrownLines(j, E, X, 25 * m);
+    const JunctionArmSurfaceConstruction& s = E->SurfaceConstruction;
+    const sPLine& entry = s.ConstructionEntryDiroraduvCrownLine;
+    const sPLine& exit = s.ConstructionExitDiroraduvCrownLine;
+    const sPLine& crown = s.ConstructionDiroraduvCrownLine;
+    ASSERT_TRUE(sPLine::IsALine(&entry) && sPLine::IsALine(&exit) && sPLine::IsALine(&crown));
+    const sPoint& entryStart = E->Entry.CalculatedLines.InnerDefinitionLine.FirstVertex->Point;
+    const sPoint& exitStart = X->Exit.CalculatedLines.InnerDefinitionLine.FirstVertex->Point;
+    EXPECT_LT(Distance2D(&entry.FirstVertex->Point, &entryStart), 1e-6 * m);
+    EXPECT_LT(Distance2D(&exit.FirstVertex->Point, &exitStart), 1e-6 * m);
+    EXPECT_LT(Distance2D(&entry.LastVertex->Point, &exit.LastVertex->Point), 1e-6 * m);
+    EXPECT_LE(Distance2D(&entry.LastVertex->Point, &j->Location), 25 * m);
+    EXPECT_LT(Distance2D(&crown.FirstVertex->Point, &entryStart), 1e-6 * m);
+    EXPECT_LT(Distance2D(&crown.LastVertex->Point, &exitStart), 1e-6 * m);
+  }
+}
+
 // The departure's levels: from the next arm's roundel level at its
 // intersect point, straight out along its road to that arm's own start
 // level, in proportion to the distance travelled. The next arm starts 3 m

@@ -1258,6 +1258,34 @@ TEST_F(RoundaboutDesignCheckTest, IslandValuesAndFaultsComeFromTheirOwnKerbsAndC
     EXPECT_NEAR(found[0]->ActualValue, v.metres, 1e-9);
     EXPECT_TRUE(At(found[0], *v.at, 1e-6 * m_));
   }
+  // Each kerb value is compared with its own kerb's row of the standard
+  // (entry 0, exit 1, roundel end 2): half a metre of minimum under the
+  // value clears that test alone, whichever row is lowered.
+  using Kerb = DesignStandard_JunctionArmIslandKerb;
+  const struct {
+    int16_t test;
+    int32_t row;
+    DesignStandardsValue Kerb::*limit;
+    double metres;
+  } own[] = {
+      {208, 0, &Kerb::Radius, 2},  {209, 0, &Kerb::EndOffset, 11}, {210, 0, &Kerb::StartOffset, 32},
+      {217, 0, &Kerb::FilletRadius, 13}, {211, 1, &Kerb::Radius, 3},  {212, 1, &Kerb::EndOffset, 22},
+      {213, 1, &Kerb::StartOffset, 31}, {218, 1, &Kerb::FilletRadius, 23}, {214, 2, &Kerb::Radius, 4},
+      {215, 2, &Kerb::EndOffset, 12}, {216, 2, &Kerb::StartOffset, 21}, {219, 2, &Kerb::FilletRadius, 33},
+  };
+  for (const auto& o : own) {
+    SCOPED_TRACE(o.test);
+    DesignStandardsValue& limit = S->IslandKerbs[o.row].*o.limit;
+    Min(limit, Metres(o.metres - 0.5));
+    Check();
+    EXPECT_TRUE(Of(o.test, kEast).empty());
+    for (const auto& other : own) {
+      if (other.test != o.test) {
+        EXPECT_EQ(Of(other.test, kEast).size(), 1u) << other.test;
+      }
+    }
+    Min(limit, kHuge);
+  }
 
   const sPoint& ip = east->IntersectPoint;
   const sPoint& exitA = east->Exit.IntersectPoints.PointA;

@@ -1892,6 +1892,15 @@ TEST_F(SightLinesTest, PreviousEntryPathEndsInAnExitLaneNotItsFlare) {
     ASSERT_TRUE(Run(record, s, kNorth)) << lane << " failed with " << record->FailureMessage;
     ASSERT_EQ(Count(record->SplayLineList), 2) << lane;
     for (int32_t k = 0; k < 2; ++k) lines[lane - 2].push_back(LinePoints(record->SplayLineList, k));
+    // The second line runs from the subject to the island point, on the
+    // inner edge of the circulatory carriageway (island radius, apron and
+    // inside lane offset out from the centre).
+    const JunctionRoundabout* r = AsRoundabout(junction_.get());
+    const double inner = r->CentreIslandDiameter / 2 + r->ApronWidth + r->InsideLaneOffset;
+    const std::vector<sPoint>& island = lines[lane - 2][1];
+    ASSERT_EQ(island.size(), 2u) << lane;
+    EXPECT_LT(Gap(island[0], record->Subject.Point), 1e-6 * m_) << lane;
+    EXPECT_NEAR(Gap(island[1], junction_->Location), inner, 1e-6 * m_) << lane;
   }
   for (int32_t k = 0; k < 2; ++k) {
     ASSERT_EQ(lines[0][k].size(), lines[1][k].size()) << k;

@@ -72,12 +72,14 @@ class SlipLaneGripMovesTest : public EngineTest {
   }
 
   // The half of the case, one slip lane of 3.5 m (type 0) or an inner lane
-  // of 3.5 m and an outer one of 3 m (type 1).
-  void Make(const HalfCase& half, int32_t type = 0) {
+  // of 3.5 m and an outer one of 3 m (type 1); in a drawing of the units a
+  // metre given (1,000: millimetres), or of the builder's.
+  void Make(const HalfCase& half, int32_t type = 0, double unitsPerMetre = 0) {
     junction_.reset();
     junction_ = JunctionBuilder(drawing_->Settings()).Arms({0, 180}).SlipLane(0, type).Build();
     ASSERT_TRUE(junction_);
     j_ = junction_.get();
+    if (unitsPerMetre > 0) j_->HostData.DBUToDUFactorDistance = unitsPerMetre * 1e-6;
     m_ = CorvaldCadEntity::_1m(j_);
     j_->HostData.DrivingConvention = half.convention;
     j_->Flags |= kJunctionCalculationDisabled;
@@ -350,19 +352,22 @@ TEST_F(SlipLaneGripMovesTest, LaneWidthGripsStandOutFromACAndStepAsideWhenNarrow
     double inner, outer;
     int32_t kind;
     std::pair<double, double> grip;
+    double unitsPerMetre = 0;
   } cases[] = {
       {"one lane", 0, 3.5, 0, 960, {0, 33.5}},
       {"inner of two", 1, 3.5, 3, 960, {0, 33.5}},
       {"outer of two", 1, 3.5, 3, 961, {0, 36.5}},
       {"narrow inner of two", 1, 0.2, 3, 960, {0.25, 30.2}},
       {"narrow inner of two, 250 mm", 1, 0.25, 3, 960, {0.25, 30.25}},
+      {"inner of two 1 mm wide, drawn in millimetres", 1, 0.001, 3, 960, {0.25, 30.001}, 1000},
+      {"inner of two without width", 1, 0, 3, 960, {0.25, 30}},
       {"narrow outer of two", 1, 3.5, 0.2, 961, {0.25, 33.7}},
       {"narrow single lane", 0, 0.2, 0, 960, {0, 30.2}},
   };
   for (const HalfCase& half : {kEntryRight, kEntryLeft})
     for (const Case& c : cases) {
       const std::string name = std::string(half.name) + ", " + c.name;
-      Make(half, c.type);
+      Make(half, c.type, c.unitsPerMetre);
       owner_->SlipLane.General.InnerLaneWidth = c.inner * m_;
       owner_->SlipLane.General.OuterLaneWidth = c.outer * m_;
       const double W = c.inner + (c.type != 0 ? c.outer : 0);

@@ -227,6 +227,35 @@ TEST_F(SlipLanesTest, ArmsTooFarApartGetNoInnerCurve) {
   EXPECT_FALSE(IsSlipLaneUsable(j, owner, kSlipLaneEntrySide));
 }
 
+TEST_F(SlipLanesTest, ASideIsUsableWhenItsOwnerHasNoSlipLaneOrBothHalvesExist) {
+  // The side's owner is the arm itself for the entry side: an arm with no
+  // slip lane of its own is usable, whether or not it takes traffic in; the
+  // owner's side is not until both halves of its curves are built; without
+  // a junction or an arm nothing is usable.
+  const struct {
+    const char* name;
+    int32_t arm;  // list position; -1 for none
+    int32_t side;
+    int32_t flags;  // added to the arm's flags
+    bool junction;
+    bool usable;
+  } cases[] = {
+      {"a plain arm's entry", 1, kSlipLaneEntrySide, 0, true, true},
+      {"a plain arm that takes no entry", 1, kSlipLaneEntrySide, kArmNoEntry, true, true},
+      {"the other plain arm, taking no entry", 2, kSlipLaneEntrySide, kArmNoEntry, true, true},
+      {"the owner before its curves are built", 0, kSlipLaneEntrySide, 0, true, false},
+      {"no arm", -1, kSlipLaneEntrySide, 0, true, false},
+      {"no junction", 1, kSlipLaneEntrySide, 0, false, false},
+  };
+  for (const auto& c : cases) {
+    Make({0, 120, 240});
+    Junction* j = junction_.get();
+    JunctionArm* arm = c.arm < 0 ? nullptr : testing_support::ArmAt(j, c.arm);
+    if (arm) arm->Flags |= c.flags;
+    EXPECT_EQ(IsSlipLaneUsable(c.junction ? j : nullptr, arm, c.side), c.usable) << c.name;
+  }
+}
+
 // The warnings of the test raised at the point (within 1 mm).
 int32_t WarningsAt(const Junction* j, int16_t test, const sPoint& at) {
   int32_t count = 0;
