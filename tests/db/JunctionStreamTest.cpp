@@ -886,6 +886,26 @@ TEST_F(LegacyJunctionTest, SignsBefore160021CarryTheirCalloutAndGrips) {
   EXPECT_EQ(CountLListElements(&back->Signage.Locations), locations);
 }
 
+// Before 190004 an arm's intersect points filed their outer arc points as
+// two pairs, each after a discarded inner point: both outer points of the
+// older layout come back as they were written.
+TEST_F(LegacyJunctionTest, OlderDataKeepsTheTwoOuterArcPointsOfItsPairs) {
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  JunctionArm* a = ArmAt(j.get(), 0);
+  a->Entry.IntersectPoints.OuterArcPoints[0] = sPoint{1 * kMetre, 2 * kMetre, 0};
+  a->Entry.IntersectPoints.OuterArcPoints[1] = sPoint{3 * kMetre, 4 * kMetre, 0};
+  for (int32_t version : {90500, 190003}) {
+    SCOPED_TRACE(version);
+    OwnedJunction back = ReadAs(j.get(), version);
+    const JunctionArmIntersectPoints& p = ArmAt(back.get(), 0)->Entry.IntersectPoints;
+    EXPECT_EQ(p.OuterArcPoints[0].x, 1 * kMetre);
+    EXPECT_EQ(p.OuterArcPoints[0].y, 2 * kMetre);
+    EXPECT_EQ(p.OuterArcPoints[1].x, 3 * kMetre);
+    EXPECT_EQ(p.OuterArcPoints[1].y, 4 * kMetre);
+  }
+}
+
 TEST_F(LegacyJunctionTest, MarkingsOfOlderDataGainTheirSlipLaneCopies) {
   OwnedJunction j = JunctionBuilder(drawing_->Settings()).Arms({0, 120, 240}).SlipLane(0, 0).Furnished().Build();
   ASSERT_TRUE(j);
