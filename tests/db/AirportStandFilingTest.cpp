@@ -331,6 +331,7 @@ TEST_F(AirportStandFilingTest, AStandRoundTripsInBinaryAndJson) {
   AirportStand* binary = ReadBinary(Binary(stand), &status, 257);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(Dump(binary), written);
+  EXPECT_EQ(binary->HostData.BeingRead, 0);  // no longer being read once read
 
   JsonWriter json;
   ASSERT_EQ(WriteAirportStandToStream(&json.writer, u"AirportStand", stand), 1);
@@ -338,6 +339,7 @@ TEST_F(AirportStandFilingTest, AStandRoundTripsInBinaryAndJson) {
   AirportStand* fromJson = NewStand();
   EXPECT_EQ(ReadAirportStandFromStream(&in.reader, u"AirportStand", fromJson), 1);
   EXPECT_EQ(Dump(fromJson), written);
+  EXPECT_EQ(fromJson->HostData.BeingRead, 0);
 
   // Read back, the pose slots lead to the copy's own legs again.
   auto* bridge = static_cast<AirportStandBoardingBridge*>(binary->Bridges.Head);
@@ -496,10 +498,12 @@ TEST_F(AirportStandFilingTest, AWrongCheckValueIsTruncatedData) {
   std::vector<uint8_t> bytes = Binary(FullStand());
   bytes[bytes.size() - 1] ^= 0x40;
   int32_t status = 0;
-  ReadBinary(bytes, &status);
+  AirportStand* read = ReadBinary(bytes, &status);
   EXPECT_EQ(status, -1);
   EXPECT_NE(log.Text().find("Data is truncated"), std::string::npos);
   EXPECT_NE(log.Text().find("Data is corrupt"), std::string::npos);
+  // A failed read still ends the being-read state.
+  EXPECT_EQ(read->HostData.BeingRead, 0);
 }
 
 TEST_F(AirportStandFilingTest, AnItemOfNoKindIsCorruptData) {

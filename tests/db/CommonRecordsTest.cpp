@@ -207,6 +207,35 @@ TEST_F(CommonRecordsTest, VersionDataOfOldDataMakesUpItsSavedVersions) {
   EXPECT_EQ(in.Unread(), 0u);
 }
 
+// Texts of data below 180138 kept a line break as a run of three or more
+// spaces: each run, however long, becomes CR LF. The helper always says 1.
+TEST_F(CommonRecordsTest, SpaceRunsOfOlderTextsBecomeLineBreaks) {
+  const struct {
+    const char* name;
+    int32_t version;
+    const char16_t* text;
+    const char16_t* expected;
+  } cases[] = {
+      {"runs of three and four", 180137, u"First   second    third  fourth", u"First\r\nsecond\r\nthird  fourth"},
+      {"a text of spaces only", 180137, u"     ", u"\r\n"},
+      {"an empty text", 180137, u"", u""},
+      {"from 180138 as written", 180138, u"First   second", u"First   second"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadStreamDetails reader{};
+    reader.Status = 1;
+    reader.DataVersion = c.version;
+    sChar* text = nullptr;
+    CopyTosChar(__FILE__, __LINE__, &text, u"placeholder");  // an empty text is then a record of no characters
+    CopyTosChar(__FILE__, __LINE__, &text, c.text);
+    EXPECT_EQ(ConvertSpaceRunsToLineBreaks(&reader, &text), 1);
+    EXPECT_EQ(sCharString(text), c.expected);
+    ReleaseMemory(text, __FILE__, __LINE__);
+  }
+  EXPECT_EQ(ConvertSpaceRunsToLineBreaks(nullptr, nullptr), 1);
+}
+
 TEST_F(CommonRecordsTest, UnitReferences) {
   ScalingUnitDetails* feet = nullptr;
   ASSERT_EQ(FindScalingUnitFromID(21, &feet), 1);

@@ -381,6 +381,19 @@ TEST_F(ComponentStoreTest, DeletingAVehicleLeavesWhatOthersShare) {
   EXPECT_EQ(library->Modified, 1);
 }
 
+// Entries that name each other as parent make no subtree that ends: the
+// delete refuses them instead of walking the circle, and deletes nothing.
+TEST_F(ComponentStoreTest, AParentCycleIsRefusedRatherThanWalkedForever) {
+  Library library;
+  ObjectMapEntry* a = library_builder::AddVehicle(library, library);
+  ObjectMapEntry* b = library_builder::AddVehicle(library, library);
+  a->ParentOMID = b->General.ID;
+  b->ParentOMID = a->General.ID;
+  EXPECT_EQ(DeleteObjectTreeObject(library, a->General.ID), -1);
+  EXPECT_EQ(a->General.Deleted, 0);
+  EXPECT_EQ(b->General.Deleted, 0);
+}
+
 TEST_F(ComponentStoreTest, DeletingNeedsFullAccessOrTheOverride) {
   struct Case {
     const char* what;

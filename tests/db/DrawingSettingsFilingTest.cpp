@@ -587,6 +587,26 @@ TEST_F(DrawingSettingsFilingTest, JsonPoolStandardsWithoutAKindReadAsRoundaboutS
   EXPECT_EQ(read->Island.CentreIslandDiameter.DefaultValue, 28000000);
 }
 
+// The junction standards pool files its groups among its records; a group
+// read back is one more record of the pool, and the settings read on.
+TEST_F(DrawingSettingsFilingTest, PoolGroupsComeBackWithTheSettings) {
+  auto* group = CallService<slot::NewJunctionStandardGroup>(source_->JunctionStandardPool,
+                                                            source_->JunctionStandardPool, nullptr);
+  ASSERT_NE(group, nullptr);
+  Text(&group->Name, u"Urban");
+  BufferWriter out(30720, 0);
+  ASSERT_EQ(WriteDrawingSettingsToStream(&out.writer, u"", source_, 0), 1);
+  ByteReader in(out.Finish(), 0, 1000);
+  EXPECT_EQ(ReadDrawingSettingsFromStream(&in.reader, u"DwgSettings", target_, 0), 1);
+  EXPECT_EQ(in.Unread(), 0u);
+  int32_t groups = 0;
+  for (void* item = target_->JunctionStandardPool->Items.Head; item; item = HeaderOf(item)->Next)
+    if (HeaderOf(item)->StructID == group->Header.StructID &&
+        sCharString(static_cast<const JunctionStandardGroup*>(item)->Name) == u"Urban")
+      ++groups;
+  EXPECT_EQ(groups, 1);
+}
+
 TEST_F(DrawingSettingsFilingTest, JsonStyleWithoutAttributesReadsAsOneWithNone) {
   auto* style = Append<ReportingStyle>(kStructIdReportingStyle, &source_->ReportingStyles);
   style->ID = 1002;

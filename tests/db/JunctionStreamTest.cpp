@@ -864,6 +864,48 @@ TEST_F(LegacyJunctionTest, AnOldZoomBecomesTheDisplayZoomWithinItsRange) {
   EXPECT_EQ(back->HUD.Display.ZoomLevel, 500);
 }
 
+// Below 160021 a sign location carries three grips (60 bytes each: int32
+// "Active", two points, a double) and each sign a legacy callout: three
+// int32, three empty texts of one byte, five points, three grips, two
+// doubles, two lengths, a point, a length, a double and an int32, 391 bytes.
+// No other layout changes between 160020 and 160021.
+TEST_F(LegacyJunctionTest, SignsBefore160021CarryTheirCalloutAndGrips) {
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  int32_t locations = 0;
+  int32_t signs = 0;
+  for (void* item = j->Signage.Locations.Head; item; item = HeaderOf(item)->Next) {
+    ++locations;
+    signs += CountLListElements(&static_cast<JunctionSignageLocation*>(item)->Signs);
+  }
+  ASSERT_GE(signs, 1);
+  const size_t older = Binary(j.get(), 160020).size();
+  const size_t newer = Binary(j.get(), 160021).size();
+  EXPECT_EQ(older - newer, size_t(180 * locations + 391 * signs));
+  OwnedJunction back = ReadAs(j.get(), 160020);
+  EXPECT_EQ(CountLListElements(&back->Signage.Locations), locations);
+}
+
+// Before 190004 an arm's intersect points filed their outer arc points as
+// two pairs, each after a discarded inner point: both outer points of the
+// older layout come back as they were written.
+TEST_F(LegacyJunctionTest, OlderDataKeepsTheTwoOuterArcPointsOfItsPairs) {
+  OwnedJunction j = Furnished();
+  ASSERT_TRUE(j);
+  JunctionArm* a = ArmAt(j.get(), 0);
+  a->Entry.IntersectPoints.OuterArcPoints[0] = sPoint{1 * kMetre, 2 * kMetre, 0};
+  a->Entry.IntersectPoints.OuterArcPoints[1] = sPoint{3 * kMetre, 4 * kMetre, 0};
+  for (int32_t version : {90500, 190003}) {
+    SCOPED_TRACE(version);
+    OwnedJunction back = ReadAs(j.get(), version);
+    const JunctionArmIntersectPoints& p = ArmAt(back.get(), 0)->Entry.IntersectPoints;
+    EXPECT_EQ(p.OuterArcPoints[0].x, 1 * kMetre);
+    EXPECT_EQ(p.OuterArcPoints[0].y, 2 * kMetre);
+    EXPECT_EQ(p.OuterArcPoints[1].x, 3 * kMetre);
+    EXPECT_EQ(p.OuterArcPoints[1].y, 4 * kMetre);
+  }
+}
+
 TEST_F(LegacyJunctionTest, MarkingsOfOlderDataGainTheirSlipLaneCopies) {
   OwnedJunction j = JunctionBuilder(drawing_->Settings()).Arms({0, 120, 240}).SlipLane(0, 0).Furnished().Build();
   ASSERT_TRUE(j);

@@ -233,6 +233,26 @@ TEST_F(ObjectMapTest, StaleCachesFindOnlyLiveEntries) {
   EXPECT_EQ(FindObjectMapStruct(nullptr, vehicle->General.ID), nullptr);
 }
 
+// The OMID index is kept while the map is current and its counter stands;
+// while the tree is stale every lookup builds it again from the list.
+TEST_F(ObjectMapTest, WhileTheTreeIsStaleEveryLookupRebuildsTheIndex) {
+  Library library;
+  ObjectMapEntry* first = AddVehicle(library, library);
+  ObjectMapEntry* second = AddVehicle(library, library);
+  ASSERT_EQ(ValidateObjectMap(library), 1);
+  second->General.Deleted = 1;
+  ASSERT_EQ(FindObjectMapStruct(library, first->General.ID), first);  // built without the second
+  second->General.Deleted = 0;
+  EXPECT_EQ(FindObjectMapStruct(library, second->General.ID), nullptr);  // current: the index is kept
+
+  AddVehicle(library, library);
+  ASSERT_FALSE(ObjectMapIsCurrent(library));
+  second->General.Deleted = 1;
+  ASSERT_EQ(FindObjectMapStruct(library, first->General.ID), first);
+  second->General.Deleted = 0;
+  EXPECT_EQ(FindObjectMapStruct(library, second->General.ID), second);  // stale: built again
+}
+
 TEST_F(ObjectMapTest, LookupsFindEveryEntryAndNothingElse) {
   Library library;
   std::vector<ObjectMapEntry*> entries;

@@ -125,6 +125,7 @@ class ParkingFilingTest : public EngineTest {
       bay->Number = i + 1;
       bay->VertexBayNumber = i;
       bay->SafetyZoneDepth = 1.25;
+      bay->SideLines[0] = {3.25, 0, 0.25, 0.5, {5, 6, 0}};
       bay->SideLines[1] = {4.75, 1, 0.5, 1.5, {1, 2, 0}};
     }
     for (int32_t p = 0; p < 2; ++p) {
@@ -227,11 +228,18 @@ class ParkingFilingTest : public EngineTest {
       EXPECT_EQ(bb[i]->Number, ba[i]->Number);
       EXPECT_EQ(bb[i]->VertexBayNumber, ba[i]->VertexBayNumber);
       EXPECT_DOUBLE_EQ(bb[i]->SafetyZoneDepth, ba[i]->SafetyZoneDepth);
-      EXPECT_DOUBLE_EQ(bb[i]->SideLines[1].Length, ba[i]->SideLines[1].Length);
-      EXPECT_EQ(bb[i]->SideLines[1].SafetyZoneShaired, ba[i]->SideLines[1].SafetyZoneShaired);
-      EXPECT_DOUBLE_EQ(bb[i]->SideLines[1].SafetyZoneCurbWidth, ba[i]->SideLines[1].SafetyZoneCurbWidth);
-      EXPECT_DOUBLE_EQ(bb[i]->SideLines[1].Angle, ba[i]->SideLines[1].Angle);
-      EXPECT_DOUBLE_EQ(bb[i]->SideLines[1].Point.y, ba[i]->SideLines[1].Point.y);
+      // Both side lines, the first before the second.
+      for (int32_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_DOUBLE_EQ(bb[i]->SideLines[k].Length, ba[i]->SideLines[k].Length);
+        EXPECT_EQ(bb[i]->SideLines[k].SafetyZoneShaired, ba[i]->SideLines[k].SafetyZoneShaired);
+        EXPECT_DOUBLE_EQ(bb[i]->SideLines[k].SafetyZoneCurbWidth, ba[i]->SideLines[k].SafetyZoneCurbWidth);
+        EXPECT_DOUBLE_EQ(bb[i]->SideLines[k].Angle, ba[i]->SideLines[k].Angle);
+        EXPECT_DOUBLE_EQ(bb[i]->SideLines[k].Point.x, ba[i]->SideLines[k].Point.x);
+        EXPECT_DOUBLE_EQ(bb[i]->SideLines[k].Point.y, ba[i]->SideLines[k].Point.y);
+      }
+      EXPECT_DOUBLE_EQ(bb[i]->SideLines[0].Length, 3.25);
+      EXPECT_DOUBLE_EQ(bb[i]->SideLines[1].Length, 4.75);
     }
     const auto pa = Records<ParkingPolygonDetails>(a->Polygons);
     const auto pb = Records<ParkingPolygonDetails>(b->Polygons);

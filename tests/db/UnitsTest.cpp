@@ -319,7 +319,15 @@ TEST_F(UnitsTest, LegacyTractorSplitsItsAxlesAtTheWidestGap) {
   EXPECT_EQ(rearAxles[0]->DistanceX, 0);
   EXPECT_EQ(rearAxles[1]->DistanceX, 1300000);
   EXPECT_EQ(RecordOf<Axle>(rearAxles[1])->Track, 2000002);
-  EXPECT_EQ(Ordered(library, front, kStructIdAxle).size(), 1u);
+  const std::vector<ObjectMapEntry*> frontAxles = Ordered(library, front, kStructIdAxle);
+  EXPECT_EQ(frontAxles.size(), 1u);
+  // Every axle is measured from its own group, feature to feature (-102).
+  for (const auto& [group, axles] : {std::pair{front, frontAxles}, std::pair{rear, rearAxles}})
+    for (const ObjectMapEntry* axle : axles) {
+      EXPECT_EQ(axle->FromOMID, group->General.ID);
+      EXPECT_EQ(axle->MyFeatureID, -102);
+      EXPECT_EQ(axle->FromFeatureID, -102);
+    }
   EXPECT_EQ(parts[4]->DistanceX, 4000000 - 500000);
   sPoint offset{};
   EXPECT_EQ(CalcOffsetFromDatum(library, parts[4], &offset, 1.0), 1);
