@@ -578,6 +578,71 @@ TEST_F(TurnCircleTest, ATractorBodyIsACabAndAChassisBehindIt) {
   }
 }
 
+// A rectangle 8 m long and 2 m wide at (1, 0.5) with rounded ends. An end
+// radius of 2 m over the half-width of 1 m without corner fillets gives an
+// end arc of half-angle asin(1 / 2) = 30 degrees, meeting the sides at the
+// depth 2 - 2 cos 30 = 2 - sqrt(3) from the end. A square end with corner
+// fillets of 0.5 m gives quarter-circle fillets and the depth 0.5.
+TEST_F(TurnCircleTest, ARectanglesRoundedEndsMeetItsSidesAtTheirDepth) {
+  using Points = std::vector<std::pair<double, double>>;
+  // The n + 1 points of an arc of n steps from `from` to `to` degrees.
+  auto arc = [](double cx, double cy, double radius, double from, double to, int32_t n) {
+    Points points;
+    for (int32_t k = 0; k <= n; ++k) {
+      const double a = (from + k * (to - from) / n) * std::numbers::pi / 180;
+      points.emplace_back(cx + radius * std::cos(a), cy + radius * std::sin(a));
+    }
+    return points;
+  };
+  auto join = [](std::initializer_list<Points> parts) {
+    Points all;
+    for (const Points& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  const double depth = 2 - std::sqrt(3.0);
+  struct Case {
+    const char* name;
+    int32_t frontRadius, frontFillet, rearRadius;  // as filed
+    Points outline;
+  };
+  const Case cases[] = {
+      {"square ends", 0, 0, 0, {{1, 1.5}, {1, 0.5}, {1, -0.5}, {9, -0.5}, {9, -0.5}, {9, 0.5}, {9, 1.5}, {1, 1.5}}},
+      {"a round front", 2000000, 0, 0,
+       join({{{1 + depth, 1.5}},
+             arc(3, 0.5, 2, 150, 210, 10),
+             {{1 + depth, -0.5}, {9, -0.5}, {9, -0.5}, {9, 0.5}, {9, 1.5}, {1 + depth, 1.5}}})},
+      {"a round rear", 0, 0, 2000000,
+       join({{{1, 1.5}, {1, 0.5}, {1, -0.5}, {9 - depth, -0.5}, {9 - depth, -0.5}},
+             arc(7, 0.5, 2, -30, 30, 10),
+             {{9 - depth, 1.5}, {1, 1.5}}})},
+      {"a square front with filleted corners", 0, 500000, 0,
+       join({arc(1.5, 1, 0.5, 90, 180, 5),
+             {{1, 0.5}},
+             arc(1.5, 0, 0.5, 180, 270, 5),
+             {{9, -0.5}, {9, -0.5}, {9, 0.5}, {9, 1.5}, {1.5, 1.5}}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Library library;
+    ShapeDims dims;
+    dims.Dim[0] = 8000000;  // length
+    dims.Dim[1] = 2000000;  // width
+    dims.Dim[2] = c.frontRadius;
+    dims.Dim[3] = c.frontFillet;
+    dims.Dim[4] = c.rearRadius;
+    ObjectMapEntry* entry = AircraftBody(library, dims, -41);
+    ASSERT_NE(entry, nullptr);
+    OutlinesRecorder sink;
+    WalkShapeOutline(*RecordOf<Shape>(entry), *entry, {1, 0.5, 0}, kMetres, sink);
+    ASSERT_EQ(sink.outlines.size(), 1u);
+    ASSERT_EQ(sink.outlines[0].size(), c.outline.size());
+    for (size_t i = 0; i < c.outline.size(); ++i) {
+      EXPECT_NEAR(sink.outlines[0][i].x, c.outline[i].first, 1e-12) << i;
+      EXPECT_NEAR(sink.outlines[0][i].y, c.outline[i].second, 1e-12) << i;
+    }
+  }
+}
+
 // A line shape is one outline through the points of its vertex lists, each
 // offset from the shape's place by its coordinates times the scale: at
 // (1, 0.5, 0.2), points (0, 0, 0), (2, 1, 0) and (4, -1, 0.5) m.
