@@ -205,6 +205,32 @@ TEST_F(TurnCircleTest, SteeringLimitsOfTheKerbRadiusAndOfTheWheelLock) {
   EXPECT_EQ(CalculateUnitSteeringLimits(library, &unit, kMetres, 0, nullptr, &radius, nullptr), -75);
 }
 
+// Every axle of the steered group turns about the centre of the kerb fit,
+// and the largest of their wheel angles is the lock. A second Ackerman
+// axle 1.5 behind the first (3.5 ahead of the cut-in offset at 5) stands
+// inside the kerb circle (its outer tyre edge is sqrt(3.5^2 + 9.779252^2)
+// = 10.39 from the centre), so the centre stays 8.529252 across: the front
+// axle turns by atan(5 / 7.429252), the second by atan(3.5 / 7.429252),
+// and the radius is the front axle's, sqrt(8.529252^2 + 5^2) = 9.886766.
+TEST_F(TurnCircleTest, TheLargestAngleOfTheSteeredAxlesIsTheLock) {
+  Library library;
+  RigidTruckDimensions dims;
+  dims.KerbRadius = 11000000;
+  const RigidTruck truck = AddRigidTruck(library, dims);
+  ASSERT_NE(AddAxleAt(library, truck.Front, 1500000, dims.AxleWheels), nullptr);
+  ASSERT_EQ(spine_.Build(library, truck.Vehicle, kMetres), 1);
+  SpineUnit& unit = spine_.Unit(0);
+  unit.AutoCalcSteering = 1;
+  unit.AutoCalcType = -1;
+  unit.MaxArticulationAngle = 0;
+  double cutin = 0, radius = 0, angle = 0;
+  ASSERT_EQ(CalculateUnitSteeringLimits(library, &unit, kMetres, 0, &cutin, &radius, &angle), 1);
+  EXPECT_NEAR(cutin, 5, 1e-9);
+  EXPECT_NEAR(angle, std::atan2(5, 8.529252), 1e-6);
+  EXPECT_NEAR(unit.CalculatedMaxWheelAngle, std::atan2(5, 7.429252), 1e-6);
+  EXPECT_NEAR(radius, 9.886766, 1e-6);
+}
+
 TEST_F(TurnCircleTest, TheWallFitGivesTheWallToWallRadius) {
   Library library;
   RigidTruckDimensions dims;
