@@ -669,6 +669,59 @@ TEST_F(TurnCircleTest, ARectanglesRoundedEndsMeetItsSidesAtTheirDepth) {
   }
 }
 
+// A tram body 30 long and 2.6 wide at (1, 0.5), its ends 2.0 wide (0.3 in
+// from each side) and tapering to the full width over 2: a flat end is a
+// line across the end; a front of plan radius 5 bulges by
+// 5 - sqrt(5^2 - 1^2) = 5 - sqrt(24), where its sides begin (the arc itself
+// is tested as an arc, not as an outline).
+TEST_F(TurnCircleTest, ATramBodyHasItsEndsAndTwoTaperedSides) {
+  using Outline = std::vector<std::pair<double, double>>;
+  const double bulge = 5 - std::sqrt(24.0);
+  struct Case {
+    const char* name;
+    int32_t frontRadius;  // as filed
+    std::vector<Outline> outlines;
+  };
+  const Case cases[] = {
+      {"flat ends",
+       0,
+       {{{1, 1.5}, {1, -0.5}},
+        {{31, 1.5}, {31, -0.5}},
+        {{1, 1.5}, {3, 1.8}, {29, 1.8}, {31, 1.5}},
+        {{1, -0.5}, {3, -0.8}, {29, -0.8}, {31, -0.5}}}},
+      {"a round front",
+       5000000,
+       {{{31, 1.5}, {31, -0.5}},
+        {{1 + bulge, 1.5}, {3 + bulge, 1.8}, {29, 1.8}, {31, 1.5}},
+        {{1 + bulge, -0.5}, {3 + bulge, -0.8}, {29, -0.8}, {31, -0.5}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Library library;
+    ShapeDims dims;
+    dims.Dim[0] = 30000000;  // length
+    dims.Dim[1] = 2600000;   // width
+    dims.Dim[2] = c.frontRadius;
+    dims.Dim[4] = 300000;  // front inset
+    dims.Dim[5] = 300000;  // rear inset
+    dims.Dim[6] = 2000000;  // front taper
+    dims.Dim[7] = 2000000;  // rear taper
+    ObjectMapEntry* entry = AircraftBody(library, dims, -46);
+    ASSERT_NE(entry, nullptr);
+    OutlinesRecorder sink;
+    WalkShapeOutline(*RecordOf<Shape>(entry), *entry, {1, 0.5, 0}, kMetres, sink);
+    ASSERT_EQ(sink.outlines.size(), c.outlines.size());
+    for (size_t k = 0; k < c.outlines.size(); ++k) {
+      SCOPED_TRACE(k);
+      ASSERT_EQ(sink.outlines[k].size(), c.outlines[k].size());
+      for (size_t i = 0; i < c.outlines[k].size(); ++i) {
+        EXPECT_NEAR(sink.outlines[k][i].x, c.outlines[k][i].first, 1e-12) << i;
+        EXPECT_NEAR(sink.outlines[k][i].y, c.outlines[k][i].second, 1e-12) << i;
+      }
+    }
+  }
+}
+
 // A line shape is one outline through the points of its vertex lists, each
 // offset from the shape's place by its coordinates times the scale: at
 // (1, 0.5, 0.2), points (0, 0, 0), (2, 1, 0) and (4, -1, 0.5) m.
