@@ -258,6 +258,12 @@ Built TwoTractors(LibraryFileDetails* library) {
   return {vehicle};
 }
 
+Built LoneSemiTrailer(LibraryFileDetails* library) {
+  ObjectMapEntry* vehicle = AddVehicle(library, nullptr, -2);
+  AddSemiTrailer(library, vehicle);
+  return {vehicle};
+}
+
 Built TramWithAGap(LibraryFileDetails* library) {
   ObjectMapEntry* vehicle = AddVehicle(library, nullptr, -18);
   ObjectMapEntry* first = AddTrailerUnit(library, vehicle, -6);
@@ -456,6 +462,7 @@ TEST_F(SpineVehicleTest, BuildCodes) {
   };
   const Case cases[] = {
       {"two tractors", TwoTractors, -68, 0},
+      {"no tractor", LoneSemiTrailer, -67, 0},
       {"a tram unit without front group behind one without rear group", TramWithAGap, -84, 2},
       {"pendel sub-axles 500, 0, 600", PendelWithUnequalSpacings, -81, 1},
       {"one wheel of 300 on a track of 400", [](LibraryFileDetails* l) { return TrailerOnWheels(l, 400, 1, 300); },
