@@ -187,6 +187,50 @@ TEST_F(CorridorVehiclePathTest, WithoutExtendersTheNearsideLinesJoinWhereTheyCro
   EXPECT_NEAR(nearside[2].y, -100 - 7 * r, 1e-6);
 }
 
+// The feature line with an end nearest a point, over the baselines of every
+// alignment that has a polyline: the road's nearside line starts 1 from
+// (-1, -7); the turning road's offside edge ends at (150, -100), 10 from
+// (160, -100). A third alignment, without a polyline, has a line ending on
+// (160, -100) itself and 50 from (150, -100): it is passed over. The out
+// point is zeroed.
+TEST_F(CorridorVehiclePathTest, TheNearestFilletBaselineHasTheLineEndNearestThePoint) {
+  CorridorBuilder build(&corridor_);
+  cBaseLine* road = build.AddStraightRoad(0, 100, {}, 7, 1);
+  const Points edge = {{50, 0, 0}, {150, -100, 0}};
+  cBaseLine* turn = build.AddAlignment(edge, -1, 2);
+  build.AddLine(turn, kCodeOffsideEdge, edge);
+  build.AddLine(turn, kCodeNearsideEdge, OffsetLeft(edge, -7));
+  cBaseLine* bare = build.AddAlignment({}, -1, 3);
+  ASSERT_NE(bare, nullptr);
+  ASSERT_NE(build.AddLine(bare, kCodeOffsideEdge, {{200, -100, 0}, {160, -100, 0}}), nullptr);
+  struct Case {
+    const char* name;
+    sPoint point;
+    const cBaseLine* skip;
+    cBaseLine* baseline;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"the road's nearside line", {-1, -7, 0}, nullptr, road, kCodeNearsideEdge},
+      {"the turning road's offside edge", {150, -100, 0}, nullptr, turn, kCodeOffsideEdge},
+      {"beside a line of an alignment without a polyline", {160, -100, 0}, nullptr, turn, kCodeOffsideEdge},
+      {"the turning road skipped", {150, -100, 0}, turn, road, kCodeNearsideEdge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sPoint out{1, 2, 3};
+    DwgEntityPLine* line = nullptr;
+    int32_t code = -1;
+    EXPECT_EQ(FindNearestFilletBaseline(&corridor_, &c.point, 9, &out, &line, &code, c.skip), c.baseline);
+    EXPECT_EQ(code, c.code);
+    // Each baseline holds one line of each code.
+    EXPECT_EQ(line, c.baseline->FeatureLine(c.code));
+    EXPECT_EQ(out.x, 0);
+    EXPECT_EQ(out.y, 0);
+    EXPECT_EQ(out.z, 0);
+  }
+}
+
 TEST_F(CorridorVehiclePathTest, RefusedRequests) {
   CorridorBuilder build(&corridor_);
   build.AddStraightRoad(0, 100, {}, 7);

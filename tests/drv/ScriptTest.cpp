@@ -65,6 +65,11 @@ TEST_F(ScriptDecodeTest, DriveLines) {
       {u"F H W45", 1, 0, 1, 0, 0, 0, 2, 45 * kDegree, 0, 0, 0},
       {u"F C U1 B90", 1, 0, 4, 0, 0, 0, 4, kHalfPi, 1, 1, 0},
       {u"F L C20 10", 1, 0, 2, 4, 0, 20000000, 1, 0, 0, 0, 10000000},
+      {u"F R I20 D5", 1, 0, 3, 3, 0, 20000000, 1, 0, 0, 0, 5000000},
+      {u"F L O12 5", 1, 0, 2, 2, 0, 12000000, 1, 0, 0, 0, 5000000},
+      // A steering angle turns at that angle until the stop.
+      {u"F L S15 10", 1, 0, 2, 5, 15 * kDegree, 0, 1, 0, 0, 0, 10000000},
+      {u"R R S10 D5", 1, 1, 3, 5, 10 * kDegree, 0, 1, 0, 0, 0, 5000000},
       {u"F L R30 D5", 1, 0, 2, 1, -30 * kDegree, 0, 1, 0, 0, 0, 5000000},
       {u"F L -360", 1, 0, 2, 1, modAngle(-2 * kPi), 0, 2, modAngle(-2 * kPi), 0, 0, 0},
       {u"F L 360", 1, 0, 2, 1, modAngle(2 * kPi), 0, 2, modAngle(2 * kPi), 0, 0, 0},
@@ -267,8 +272,9 @@ class ScriptRunTest : public PathTest {
     if (running->rearSteered_) SpineUnitOf(*path, 0)->RearSteered = 1;
     return 1;
   }
-  static int32_t WriteToDrawing(PathHeader*, int32_t) {
+  static int32_t WriteToDrawing(PathHeader*, int32_t update) {
     ++running->writes_;
+    running->writeFlags_.push_back(update);
     return 1;
   }
   static int32_t MarkUndo(int32_t code) {
@@ -307,6 +313,7 @@ class ScriptRunTest : public PathTest {
   VehicleSelection truck_{};
   bool rearSteered_ = false;  // the paths made are steered at the rear
   int32_t writes_ = 0;
+  std::vector<int32_t> writeFlags_;  // each write's update flag, in order
   std::vector<int32_t> undoMarks_;
   int32_t kind_ = 0;
   int32_t code_ = 0;
@@ -348,6 +355,9 @@ TEST_F(ScriptRunTest, ARunCreatesPlacesAndDrivesAPath) {
   EXPECT_NE(Printed().find(u"DONE\n"), std::u16string::npos);
   EXPECT_NE(Printed().find(MessageText(10642)), std::u16string::npos);
   EXPECT_GT(writes_, 0);
+  // Each drive line and the end of the run bring the drawing object up to
+  // date with the path.
+  EXPECT_EQ(writeFlags_, (std::vector<int32_t>{1, 1, 1}));
 }
 
 TEST_F(ScriptRunTest, ALineThatNeedsTheUserPausesTheRun) {
@@ -459,14 +469,18 @@ TEST_F(ScriptRunTest, RefusalsAndAborts) {
     const char16_t* Line;
     int32_t Shown;  // a message the run shows
     int32_t Then;   // and the abort message, 0: none
+    // The writes of the path to the drawing, each by its update flag: a
+    // refused drive lets go of the path before anything is written; any
+    // other failure still brings the object up to date with what was done.
+    std::vector<int32_t> Writes;
   };
   const Case cases[] = {
-      {u"R H W45", 10624, 10640},
-      {u"F L C1", 10629, 10640},
-      {u"U XYZ", 10635, 0},
-      {u"F C A1 30", 10626, 10640},
-      {u"F C U2 B90", 10627, 10640},
-      {u"X", 10632, 0},
+      {u"R H W45", 10624, 10640, {}},
+      {u"F L C1", 10629, 10640, {}},
+      {u"U XYZ", 10635, 0, {1}},
+      {u"F C A1 30", 10626, 10640, {}},
+      {u"F C U2 B90", 10627, 10640, {}},
+      {u"X", 10632, 0, {1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Line, c.Line + std::char_traits<char16_t>::length(c.Line)));
@@ -475,8 +489,10 @@ TEST_F(ScriptRunTest, RefusalsAndAborts) {
     settings_->ScriptCommands = LinkedList();
     Script({u"V ?", c.Line, u"E never"});
     ASSERT_EQ(StartScriptCommand(settings_), 1);
+    writeFlags_.clear();
     PathHeader* path = nullptr;
     EXPECT_EQ(Next(&path, &truck_), -1);
+    EXPECT_EQ(writeFlags_, c.Writes);
     const std::u16string& printed = Printed();
     const size_t at = printed.find(MessageText(c.Shown).substr(0, 18));
     EXPECT_NE(at, std::u16string::npos);
@@ -507,6 +523,27 @@ TEST_F(ScriptRunTest, ABearingTurnRequestsItsSide) {
     EXPECT_EQ(LastSection(path)->Command, kCommandBearing);
     // The stepping adds its own marks above the side's two bits.
     EXPECT_EQ(LastSection(path)->RequestedDriveFlags & 3, c.Flags);
+  }
+}
+
+// A steering-angle turn steps one section at that angle of the wheels:
+// positive to the left, negated to the right.
+TEST_F(ScriptRunTest, ASteeringAngleTurnIsDrivenAtItsAngleOnItsSide) {
+  struct Case {
+    const char16_t* Line;
+    double Steering;
+  };
+  for (const Case& c : {Case{u"F L S10 5", 10 * kDegree}, Case{u"F R S10 5", -10 * kDegree}}) {
+    SCOPED_TRACE(std::string(c.Line, c.Line + std::char_traits<char16_t>::length(c.Line)));
+    ReleaseScriptCommands(&settings_->ScriptCommands);
+    Script({u"V ?", u"P 0,0", u"H 90", c.Line});
+    ASSERT_EQ(StartScriptCommand(settings_), 1);
+    PathHeader* path = nullptr;
+    ASSERT_EQ(Next(&path, &truck_), 1);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(LastSection(path)->Command, kCommandSteered);
+    EXPECT_NEAR(LastSection(path)->RequestedSteeringAngle, c.Steering, 1e-12);
+    EXPECT_NEAR(LastSection(path)->TotalLengthInDU, 5, 1e-9);
   }
 }
 

@@ -137,6 +137,21 @@ TEST_F(SpineExtentsTest, WithoutShapesTheWheelsAndTheDatumSpanTheUnit) {
   EXPECT_EQ(spine_->WheelBase, 5000);
 }
 
+// The axle height is the mean tyre radius over the front and the rear
+// axles: tyres of 1,400 at the front and of 1,000 and 1,200 at the rear
+// give (700 + 500 + 600) / 3 = 600.
+TEST_F(SpineExtentsTest, TheAxleHeightIsTheMeanTyreRadiusOfEveryAxle) {
+  spine_->TotalAxlesFront = 1;
+  spine_->FrontAxles[1].TyreDiameter = 1400;
+  spine_->TotalAxlesRear = 2;
+  spine_->RearAxles[1].Offset.x = 5000;
+  spine_->RearAxles[1].TyreDiameter = 1000;
+  spine_->RearAxles[2].Offset.x = 6300;
+  spine_->RearAxles[2].TyreDiameter = 1200;
+  Extents();
+  EXPECT_DOUBLE_EQ(spine_->AxleCenterLine, 600);
+}
+
 TEST_F(SpineExtentsTest, TandemBogiesReachBeyondTheirAxle) {
   SpineAxle& front = spine_->FrontAxles[1];
   spine_->TotalAxlesFront = 1;

@@ -258,6 +258,12 @@ Built TwoTractors(LibraryFileDetails* library) {
   return {vehicle};
 }
 
+Built LoneSemiTrailer(LibraryFileDetails* library) {
+  ObjectMapEntry* vehicle = AddVehicle(library, nullptr, -2);
+  AddSemiTrailer(library, vehicle);
+  return {vehicle};
+}
+
 Built TramWithAGap(LibraryFileDetails* library) {
   ObjectMapEntry* vehicle = AddVehicle(library, nullptr, -18);
   ObjectMapEntry* first = AddTrailerUnit(library, vehicle, -6);
@@ -326,6 +332,29 @@ Built SecondarySteeringWithoutLimit(LibraryFileDetails* library, int32_t toleran
   const auto truck = AddRigidTruck(library);
   RecordOf<Unit>(truck.Unit)->SteeringOverrideFlags = 0x20;
   return {truck.Unit, true, tolerant};
+}
+
+// A tractor and semi-trailer whose units both steer a second time, each
+// through an Ackerman group with a linked wheel limit: the tractor's rear
+// group linked to its front one, an axle group ahead of the trailer's fixed
+// one. `both` false: only the tractor is marked as steering a second time.
+Built SecondarySteeredUnits(LibraryFileDetails* library, bool both) {
+  const TractorSemiTrailer v = AddTractorSemiTrailer(library);
+  AxleGroup* rear = RecordOf<AxleGroup>(v.Tractor.Rear);
+  rear->General.TypeID = -21;
+  rear->SecondarySteeringFlags = 1 | 2;
+  rear->MaxSteeringAngle = 20000;
+  v.Tractor.Rear->LinkedToOMID = v.Tractor.Front->General.ID;
+  Linkage* linkage = GetDefaultLinkage(library, -1);
+  linkage->Proportion = -200;
+  AddObjectToObjectMap(library, v.Tractor.Rear, kMapLastChild, linkage);
+  RecordOf<Unit>(v.Tractor.Unit)->SteeringOverrideFlags = 0x20;
+  ObjectMapEntry* front = AddGroup(library, v.Trailer.Unit, -1, -21, 2000000, v.Trailer.Kingpin);
+  AddAxleAt(library, front, 0);
+  RecordOf<AxleGroup>(front)->SecondarySteeringFlags = 1;
+  RecordOf<AxleGroup>(front)->MaxSteeringAngle = 20000;
+  if (both) RecordOf<Unit>(v.Trailer.Unit)->SteeringOverrideFlags = 0x20;
+  return {v.Vehicle};
 }
 
 Built TwoFrontGroups(LibraryFileDetails* library, int32_t tolerant) {
@@ -456,6 +485,11 @@ TEST_F(SpineVehicleTest, BuildCodes) {
   };
   const Case cases[] = {
       {"two tractors", TwoTractors, -68, 0},
+      {"no tractor", LoneSemiTrailer, -67, 0},
+      {"one tractor, two units steering a second time",
+       [](LibraryFileDetails* l) { return SecondarySteeredUnits(l, true); }, -99, 0},
+      {"one tractor, one unit steering a second time",
+       [](LibraryFileDetails* l) { return SecondarySteeredUnits(l, false); }, 1, 0},
       {"a tram unit without front group behind one without rear group", TramWithAGap, -84, 2},
       {"pendel sub-axles 500, 0, 600", PendelWithUnequalSpacings, -81, 1},
       {"one wheel of 300 on a track of 400", [](LibraryFileDetails* l) { return TrailerOnWheels(l, 400, 1, 300); },

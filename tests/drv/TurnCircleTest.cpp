@@ -205,6 +205,32 @@ TEST_F(TurnCircleTest, SteeringLimitsOfTheKerbRadiusAndOfTheWheelLock) {
   EXPECT_EQ(CalculateUnitSteeringLimits(library, &unit, kMetres, 0, nullptr, &radius, nullptr), -75);
 }
 
+// Every axle of the steered group turns about the centre of the kerb fit,
+// and the largest of their wheel angles is the lock. A second Ackerman
+// axle 1.5 behind the first (3.5 ahead of the cut-in offset at 5) stands
+// inside the kerb circle (its outer tyre edge is sqrt(3.5^2 + 9.779252^2)
+// = 10.39 from the centre), so the centre stays 8.529252 across: the front
+// axle turns by atan(5 / 7.429252), the second by atan(3.5 / 7.429252),
+// and the radius is the front axle's, sqrt(8.529252^2 + 5^2) = 9.886766.
+TEST_F(TurnCircleTest, TheLargestAngleOfTheSteeredAxlesIsTheLock) {
+  Library library;
+  RigidTruckDimensions dims;
+  dims.KerbRadius = 11000000;
+  const RigidTruck truck = AddRigidTruck(library, dims);
+  ASSERT_NE(AddAxleAt(library, truck.Front, 1500000, dims.AxleWheels), nullptr);
+  ASSERT_EQ(spine_.Build(library, truck.Vehicle, kMetres), 1);
+  SpineUnit& unit = spine_.Unit(0);
+  unit.AutoCalcSteering = 1;
+  unit.AutoCalcType = -1;
+  unit.MaxArticulationAngle = 0;
+  double cutin = 0, radius = 0, angle = 0;
+  ASSERT_EQ(CalculateUnitSteeringLimits(library, &unit, kMetres, 0, &cutin, &radius, &angle), 1);
+  EXPECT_NEAR(cutin, 5, 1e-9);
+  EXPECT_NEAR(angle, std::atan2(5, 8.529252), 1e-6);
+  EXPECT_NEAR(unit.CalculatedMaxWheelAngle, std::atan2(5, 7.429252), 1e-6);
+  EXPECT_NEAR(radius, 9.886766, 1e-6);
+}
+
 TEST_F(TurnCircleTest, TheWallFitGivesTheWallToWallRadius) {
   Library library;
   RigidTruckDimensions dims;
@@ -573,6 +599,124 @@ TEST_F(TurnCircleTest, ATractorBodyIsACabAndAChassisBehindIt) {
       for (size_t i = 0; i < expected[k].size(); ++i) {
         EXPECT_NEAR(sink.outlines[k][i].x, expected[k][i].first, 1e-12) << i;
         EXPECT_NEAR(sink.outlines[k][i].y, expected[k][i].second, 1e-12) << i;
+      }
+    }
+  }
+}
+
+// A rectangle 8 m long and 2 m wide at (1, 0.5) with rounded ends. An end
+// radius of 2 m over the half-width of 1 m without corner fillets gives an
+// end arc of half-angle asin(1 / 2) = 30 degrees, meeting the sides at the
+// depth 2 - 2 cos 30 = 2 - sqrt(3) from the end. A square end with corner
+// fillets of 0.5 m gives quarter-circle fillets and the depth 0.5.
+TEST_F(TurnCircleTest, ARectanglesRoundedEndsMeetItsSidesAtTheirDepth) {
+  using Points = std::vector<std::pair<double, double>>;
+  // The n + 1 points of an arc of n steps from `from` to `to` degrees.
+  auto arc = [](double cx, double cy, double radius, double from, double to, int32_t n) {
+    Points points;
+    for (int32_t k = 0; k <= n; ++k) {
+      const double a = (from + k * (to - from) / n) * std::numbers::pi / 180;
+      points.emplace_back(cx + radius * std::cos(a), cy + radius * std::sin(a));
+    }
+    return points;
+  };
+  auto join = [](std::initializer_list<Points> parts) {
+    Points all;
+    for (const Points& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  const double depth = 2 - std::sqrt(3.0);
+  struct Case {
+    const char* name;
+    int32_t frontRadius, frontFillet, rearRadius;  // as filed
+    Points outline;
+  };
+  const Case cases[] = {
+      {"square ends", 0, 0, 0, {{1, 1.5}, {1, 0.5}, {1, -0.5}, {9, -0.5}, {9, -0.5}, {9, 0.5}, {9, 1.5}, {1, 1.5}}},
+      {"a round front", 2000000, 0, 0,
+       join({{{1 + depth, 1.5}},
+             arc(3, 0.5, 2, 150, 210, 10),
+             {{1 + depth, -0.5}, {9, -0.5}, {9, -0.5}, {9, 0.5}, {9, 1.5}, {1 + depth, 1.5}}})},
+      {"a round rear", 0, 0, 2000000,
+       join({{{1, 1.5}, {1, 0.5}, {1, -0.5}, {9 - depth, -0.5}, {9 - depth, -0.5}},
+             arc(7, 0.5, 2, -30, 30, 10),
+             {{9 - depth, 1.5}, {1, 1.5}}})},
+      {"a square front with filleted corners", 0, 500000, 0,
+       join({arc(1.5, 1, 0.5, 90, 180, 5),
+             {{1, 0.5}},
+             arc(1.5, 0, 0.5, 180, 270, 5),
+             {{9, -0.5}, {9, -0.5}, {9, 0.5}, {9, 1.5}, {1.5, 1.5}}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Library library;
+    ShapeDims dims;
+    dims.Dim[0] = 8000000;  // length
+    dims.Dim[1] = 2000000;  // width
+    dims.Dim[2] = c.frontRadius;
+    dims.Dim[3] = c.frontFillet;
+    dims.Dim[4] = c.rearRadius;
+    ObjectMapEntry* entry = AircraftBody(library, dims, -41);
+    ASSERT_NE(entry, nullptr);
+    OutlinesRecorder sink;
+    WalkShapeOutline(*RecordOf<Shape>(entry), *entry, {1, 0.5, 0}, kMetres, sink);
+    ASSERT_EQ(sink.outlines.size(), 1u);
+    ASSERT_EQ(sink.outlines[0].size(), c.outline.size());
+    for (size_t i = 0; i < c.outline.size(); ++i) {
+      EXPECT_NEAR(sink.outlines[0][i].x, c.outline[i].first, 1e-12) << i;
+      EXPECT_NEAR(sink.outlines[0][i].y, c.outline[i].second, 1e-12) << i;
+    }
+  }
+}
+
+// A tram body 30 long and 2.6 wide at (1, 0.5), its ends 2.0 wide (0.3 in
+// from each side) and tapering to the full width over 2: a flat end is a
+// line across the end; a front of plan radius 5 bulges by
+// 5 - sqrt(5^2 - 1^2) = 5 - sqrt(24), where its sides begin (the arc itself
+// is tested as an arc, not as an outline).
+TEST_F(TurnCircleTest, ATramBodyHasItsEndsAndTwoTaperedSides) {
+  using Outline = std::vector<std::pair<double, double>>;
+  const double bulge = 5 - std::sqrt(24.0);
+  struct Case {
+    const char* name;
+    int32_t frontRadius;  // as filed
+    std::vector<Outline> outlines;
+  };
+  const Case cases[] = {
+      {"flat ends",
+       0,
+       {{{1, 1.5}, {1, -0.5}},
+        {{31, 1.5}, {31, -0.5}},
+        {{1, 1.5}, {3, 1.8}, {29, 1.8}, {31, 1.5}},
+        {{1, -0.5}, {3, -0.8}, {29, -0.8}, {31, -0.5}}}},
+      {"a round front",
+       5000000,
+       {{{31, 1.5}, {31, -0.5}},
+        {{1 + bulge, 1.5}, {3 + bulge, 1.8}, {29, 1.8}, {31, 1.5}},
+        {{1 + bulge, -0.5}, {3 + bulge, -0.8}, {29, -0.8}, {31, -0.5}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Library library;
+    ShapeDims dims;
+    dims.Dim[0] = 30000000;  // length
+    dims.Dim[1] = 2600000;   // width
+    dims.Dim[2] = c.frontRadius;
+    dims.Dim[4] = 300000;  // front inset
+    dims.Dim[5] = 300000;  // rear inset
+    dims.Dim[6] = 2000000;  // front taper
+    dims.Dim[7] = 2000000;  // rear taper
+    ObjectMapEntry* entry = AircraftBody(library, dims, -46);
+    ASSERT_NE(entry, nullptr);
+    OutlinesRecorder sink;
+    WalkShapeOutline(*RecordOf<Shape>(entry), *entry, {1, 0.5, 0}, kMetres, sink);
+    ASSERT_EQ(sink.outlines.size(), c.outlines.size());
+    for (size_t k = 0; k < c.outlines.size(); ++k) {
+      SCOPED_TRACE(k);
+      ASSERT_EQ(sink.outlines[k].size(), c.outlines[k].size());
+      for (size_t i = 0; i < c.outlines[k].size(); ++i) {
+        EXPECT_NEAR(sink.outlines[k][i].x, c.outlines[k][i].first, 1e-12) << i;
+        EXPECT_NEAR(sink.outlines[k][i].y, c.outlines[k][i].second, 1e-12) << i;
       }
     }
   }

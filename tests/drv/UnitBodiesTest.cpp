@@ -107,6 +107,88 @@ TEST_F(UnitBodiesTest, ABoxIsClosedByEndFacesAndOneTopAndBottom) {
   ReleaseBody(body);
 }
 
+// Top and bottom faces are joined with the next face of their kind when
+// both run level along their length and meet within a millimetre (scale 1:
+// every length in micrometres); a face that climbs or drops along its
+// length is never joined, even where its far end meets the other face.
+TEST_F(UnitBodiesTest, OnlyLevelTopAndBottomFacesMeetingWithinAMillimetreAreJoined) {
+  struct Face {
+    int16_t kind;
+    double x0, x1, z0, z1;  // z at its start and at its end
+  };
+  struct Case {
+    const char* name;
+    std::vector<Face> faces;
+    int32_t dropped;
+    std::vector<Face> left;  // the faces kept, in order
+  };
+  constexpr double m = 1000000;  // a metre
+  const Case cases[] = {
+      {"two level bottoms at one height",
+       {{6, 0, 4 * m, 0.5 * m, 0.5 * m}, {6, 4 * m, 8 * m, 0.5 * m, 0.5 * m}},
+       1,
+       {{6, 0, 8 * m, 0.5 * m, 0.5 * m}}},
+      {"three level tops: the joined face is compared again",
+       {{5, 0, 4 * m, 3 * m, 3 * m}, {5, 4 * m, 8 * m, 3 * m, 3 * m}, {5, 8 * m, 12 * m, 3 * m, 3 * m}},
+       2,
+       {{5, 0, 12 * m, 3 * m, 3 * m}}},
+      {"the second climbs back to the first's height",
+       {{6, 0, 4 * m, 0.5 * m, 0.5 * m}, {6, 4 * m, 8 * m, 0.6 * m, 0.5 * m}},
+       0,
+       {{6, 0, 4 * m, 0.5 * m, 0.5 * m}, {6, 4 * m, 8 * m, 0.6 * m, 0.5 * m}}},
+      {"the first drops along its length",
+       {{6, 0, 4 * m, 0.5 * m, 0.6 * m}, {6, 4 * m, 8 * m, 0.5 * m, 0.5 * m}},
+       0,
+       {{6, 0, 4 * m, 0.5 * m, 0.6 * m}, {6, 4 * m, 8 * m, 0.5 * m, 0.5 * m}}},
+      {"less than a millimetre apart",
+       {{6, 0, 4 * m, 500000, 500000}, {6, 4 * m, 8 * m, 500999, 500999}},
+       1,
+       {{6, 0, 8 * m, 500000, 500999}}},
+      {"a millimetre apart",
+       {{6, 0, 4 * m, 500000, 500000}, {6, 4 * m, 8 * m, 501000, 501000}},
+       0,
+       {{6, 0, 4 * m, 500000, 500000}, {6, 4 * m, 8 * m, 501000, 501000}}},
+      {"a top between two bottoms",
+       {{6, 0, 4 * m, 0.5 * m, 0.5 * m}, {5, 0, 8 * m, 3 * m, 3 * m}, {6, 4 * m, 8 * m, 0.5 * m, 0.5 * m}},
+       1,
+       {{6, 0, 8 * m, 0.5 * m, 0.5 * m}, {5, 0, 8 * m, 3 * m, 3 * m}}},
+      {"side faces are never joined",
+       {{3, 0, 4 * m, 0.5 * m, 0.5 * m}, {3, 4 * m, 8 * m, 0.5 * m, 0.5 * m}},
+       0,
+       {{3, 0, 4 * m, 0.5 * m, 0.5 * m}, {3, 4 * m, 8 * m, 0.5 * m, 0.5 * m}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* body = AllocateRecord<PathClearanceUnitBody>(kStructIdPathClearanceUnitBody, "test", __LINE__);
+    int16_t number = 0;
+    for (const Face& f : c.faces) {
+      auto* face = AllocateRecord<PathClearanceUnitBodyFace>(kStructIdPathClearanceUnitBodyFace, "test", __LINE__);
+      face->FaceNo = ++number;
+      face->Side = f.kind;
+      // The corner pattern of a bottom or top face: across at the start,
+      // then across at the end, a metre either side of the axis.
+      const sPoint corners[4] = {{f.x0, -m, f.z0}, {f.x0, m, f.z0}, {f.x1, m, f.z1}, {f.x1, -m, f.z1}};
+      std::copy(std::begin(corners), std::end(corners), face->FaceDefinition);
+      std::copy(std::begin(corners), std::end(corners), face->WorldCorners);
+      AddToLList(face, &body->Faces);
+    }
+    EXPECT_EQ(MergeBodyFaces(body, 1), c.dropped);
+    const auto kept = Faces(*body);
+    ASSERT_EQ(kept.size(), c.left.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Face& e = c.left[i];
+      EXPECT_EQ(kept[i]->Side, e.kind);
+      EXPECT_EQ(kept[i]->FaceDefinition[0].x, e.x0);
+      EXPECT_EQ(kept[i]->FaceDefinition[1].z, e.z0);
+      EXPECT_EQ(kept[i]->FaceDefinition[2].x, e.x1);
+      EXPECT_EQ(kept[i]->FaceDefinition[3].x, e.x1);
+      EXPECT_EQ(kept[i]->FaceDefinition[3].z, e.z1);
+    }
+    ReleaseBody(body);
+  }
+}
+
 TEST_F(UnitBodiesTest, SlicesNoPlanOutlineReachesAreDropped) {
   BodySlices slices(0, 8, 1e-6);
   AddRectangle(slices, 0, 4, -1, 1, true);
