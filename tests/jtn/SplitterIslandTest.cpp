@@ -853,23 +853,27 @@ TEST_F(IslandCrossingTest, AKerbWithNothingLeftInTheIslandFailsTheDivision) {
 }
 
 // A staggered crossing's kerbs given by hand (no kerb offset), carried
-// through the island built for the fixture: the inner kerb enters by the
-// entry kerb at x = 30 m, runs along y = -0.3 m to x = 31.5 m and leaves by
-// the exit kerb; the outer kerb enters by the entry kerb at x = 33 m and
-// leaves by the exit kerb after its two bends. Its first bend is the outer
-// kerb's own: where it lies out over the exit carriageway (y = -3 m, the
-// exit kerb being near y = -0.75 m there, so the kerb crosses it well away
-// from either end of the segment), the bends are on opposite sides of the
-// exit kerb, the island is refused with 0x400 and stays whole; inside the
-// island it is divided.
-TEST_F(IslandCrossingTest, AnOuterKerbWhoseFirstBendLiesBeyondTheExitKerbIsRefused) {
+// through the island built for the fixture. The inner kerb enters by the
+// entry kerb at x = 30 m, bends at (30, -0.3) and at its second bend at
+// x = 31.5 m, and leaves by the exit kerb; the outer kerb enters by the
+// entry kerb at x = 33 m and leaves by the exit kerb after its bends at
+// x = 33 m and (35, 0.2). The entry kerb runs near y = 1.16 m at x = 31.5 m,
+// the exit kerb near y = -0.75 m at x = 33 m. A kerb is refused (0x400, the
+// island stays whole) when the outer kerb's first bend lies out over the
+// exit carriageway, crossing the exit kerb well away from either end of the
+// segment (its first two bends on opposite sides of the exit kerb), or when
+// the inner kerb's second bend lies 0.14 m beyond the entry kerb (its last
+// segment crosses the entry kerb within 0.5 m of that bend); with both
+// bends inside the island it is divided.
+TEST_F(IslandCrossingTest, AKerbWhoseBendsLieOnTheWrongSideOfAnIslandKerbIsRefused) {
   const struct {
     const char* name;
-    double firstBendY;
+    double innerSecondBendY, outerFirstBendY;
     int32_t flags;
   } cases[] = {
-      {"first bend out over the exit carriageway", -3.0, kIslandCrossingCornersInvalid},
-      {"first bend inside the island", -0.2, 0},
+      {"outer kerb's first bend out over the exit carriageway", -0.3, -3.0, kIslandCrossingCornersInvalid},
+      {"inner kerb's second bend just beyond the entry kerb", 1.3, -0.2, kIslandCrossingCornersInvalid},
+      {"every bend inside the island", -0.3, -0.2, 0},
   };
   for (const auto& c : cases) {
     for (bool mirrored : {false, true}) {
@@ -885,10 +889,11 @@ TEST_F(IslandCrossingTest, AnOuterKerbWhoseFirstBendLiesBeyondTheExitKerbIsRefus
       const double y = mirrored ? -kMetre : kMetre;
       // Each line's first and last vertices stand for the crossing's ends
       // on the carriageways, which the division drops.
-      for (auto [px, py] : {std::pair{30.0, 5.0}, {30.0, 3.0}, {30.0, -0.3}, {31.5, -0.3}, {31.5, -3.0}, {31.5, -5.0}})
+      for (auto [px, py] : {std::pair{30.0, 5.0}, {30.0, 3.0}, {30.0, -0.3}, {31.5, c.innerSecondBendY}, {31.5, -3.0},
+                            {31.5, -5.0}})
         ic.InnerLine.Add(px * kMetre, py * y, 0.0);
       for (auto [px, py] :
-           {std::pair{33.0, 5.0}, {33.0, 3.0}, {33.0, c.firstBendY}, {35.0, 0.2}, {38.0, -3.0}, {38.0, -5.0}})
+           {std::pair{33.0, 5.0}, {33.0, 3.0}, {33.0, c.outerFirstBendY}, {35.0, 0.2}, {38.0, -3.0}, {38.0, -5.0}})
         ic.OuterLine.Add(px * kMetre, py * y, 0.0);
       DivideSplitterIsland(junction.get(), arm);
       EXPECT_EQ(ic.Flags, c.flags);
