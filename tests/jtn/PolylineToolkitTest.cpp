@@ -606,6 +606,11 @@ TEST_F(PolylineToolkitTest, ACircleTouchesALineAndALongStraightPolyline) {
   EXPECT_NEAR(direction, -kPi / 2, 1e-12);
   EXPECT_FALSE(CircleTangentToLineAndPolyline(&a, &b, &polyline.p, true, true, &reference, 0, &centre, &onPolyline,
                                               &onLine, &direction));
+  // A polyline that stops 20 above the axis: its offset (x = 15, y 20 to
+  // 100) never meets the offset line y = 5, so there is no centre.
+  Line shortOfTheLine{{10, 100}, {10, 20}};
+  EXPECT_FALSE(CircleTangentToLineAndPolyline(&a, &b, &shortOfTheLine.p, true, true, &reference, 5, &centre,
+                                              &onPolyline, &onLine, &direction));
 }
 
 TEST_F(PolylineToolkitTest, FixedLengthsInDrawingUnits) {

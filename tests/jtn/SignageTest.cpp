@@ -288,6 +288,8 @@ TEST_F(SignageTest, ACopiedLocationOwnsItsTextsAndSigns) {
   EXPECT_NE(Signs(copy)[0], Signs(source)[0]);
   EXPECT_EQ(Signs(copy)[1]->SignLocation, copy);
   EXPECT_EQ(DropSignageLocation(copy), 1);
+  // Without a place for the new record nothing is made.
+  EXPECT_EQ(NewSignageLocation(nullptr, kStructIdJunctionSignageLocation, source, "SignageTest", __LINE__), -1);
   // The source's texts and signs are its own still (ASan would see a
   // shared one freed).
   EXPECT_EQ(Text(source->Name), u"Post");
