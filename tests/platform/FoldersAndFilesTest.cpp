@@ -11,6 +11,8 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +50,10 @@ TEST(KnownFoldersTest, FoldersLieUnderTheRootAndAreMade) {
   }
   EXPECT_EQ(platform::ExpandEnvironmentStrings(u"%APPDATA%\\Brindel"),
             U16((root.path() / "AppData/Roaming").string()) + u"\\Brindel");
+  // Both names Windows gives the per-machine application data folder.
+  EXPECT_EQ(platform::ExpandEnvironmentStrings(u"%PROGRAMDATA%\\Brindel"),
+            U16((root.path() / "ProgramData").string()) + u"\\Brindel");
+  EXPECT_EQ(platform::ExpandEnvironmentStrings(u"%allusersprofile%"), U16((root.path() / "ProgramData").string()));
   EXPECT_EQ(platform::ExpandEnvironmentStrings(u"%NOT_A_PATHORA_NAME%x"), u"%NOT_A_PATHORA_NAME%x");
   EXPECT_EQ(platform::ExpandEnvironmentStrings(u"100%"), u"100%");
   // One level at a time, as Windows makes folders.
@@ -184,6 +190,38 @@ TEST(FileChangesTest, ClosingAFileThatIsNotOpenSucceeds) {
   }
   std::ifstream in(platform::NativePath(path), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "abcde");
+}
+
+TEST(FileChangesTest, AWriteTheFileSystemRefusesIsReportedAsFailed) {
+  // The process may make files of at most four bytes: the six-byte text gets
+  // only part way, so the write must not answer that it was done. The limit
+  // and the signal are put back before anything is checked, so that the test's
+  // own output is not cut.
+  TempDir dir;
+  const std::u16string path = U16((dir.path() / "f.txt").string());
+  platform::TextFile file = platform::TextFile::OpenForWriting(path, false);
+  ASSERT_TRUE(file.IsOpen());
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  rlimit limit{}, before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  limit = before;
+  limit.rlim_cur = 4;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+  const bool limited = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  const bool written = limited && file.WriteAndFlush("abcdef");
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+  file.Close();
+  ASSERT_TRUE(limited);
+  EXPECT_FALSE(written);
+  // Within the limit the same call succeeds.
+  platform::TextFile again = platform::TextFile::OpenForWriting(path, false);
+  ASSERT_TRUE(again.IsOpen());
+  EXPECT_TRUE(again.WriteAndFlush("abcdef"));
+  EXPECT_TRUE(again.Close());
+  std::ifstream in(platform::NativePath(path), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "abcdef");
 }
 
 TEST(ModuleTest, AnExportIsLookedUpOnlyInAModule) {
