@@ -3,7 +3,6 @@
 // one steered end.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -347,7 +346,7 @@ TEST_F(ManoeuvreTest, TrimCutsAStraightDriveAtTheFootOfThePerpendicular) {
     ASSERT_EQ(TrimToNearestApproach(path, section, &target, &plan), 1);
     const sPoint& end = LastPoint(path)->Location[0];
     const double x = start.x + c.EndSteps * step_ + c.EndBeyond;
-    EXPECT_NEAR(end.x, x, 1e-9 * std::max(1.0, std::fabs(x)));
+    EXPECT_NEAR(end.x, x, 1e-9 * std::fabs(x));
     EXPECT_NEAR(end.y, start.y, 1e-9);
     EXPECT_EQ(Count(path->Points), c.Points);
     EXPECT_DOUBLE_EQ(plan.Steps[0].EndDistanceInDU, LastPoint(path)->DistanceFromStartofPathInDU);
