@@ -316,24 +316,44 @@ TEST_F(ManoeuvreTest, PlannersLeaveThePathAsTheyFoundIt) {
   }
 }
 
+// A target beside the drive 3.3 steps on (and a hundredth) cuts the fourth
+// step at its foot. A target behind the start is nearest the first segment
+// at the start: the first step is dropped and no step of no length takes its
+// place, so the drive ends where it began.
 TEST_F(ManoeuvreTest, TrimCutsAStraightDriveAtTheFootOfThePerpendicular) {
-  PathHeader* path = Truck();
-  PathSection* section = Section(path, kCommandBearing);
-  section->StartPoint = LastPoint(path);
-  const sPoint start = LastPoint(path)->Location[0];
-  double left = 40 * step_;
-  while (left > 0) ASSERT_EQ(DriveTrialChunk(path, section, 0, &left, step_), 1);
-  const sPoint target{start.x + 3.3 * step_ + 0.01, start.y + 0.7, 0};
-  ManoeuvrePlan plan{};
-  int32_t cursor = 0;
-  AddManoeuvreStep(path, section, &plan, &cursor, 0, 0, 0);
-  ASSERT_EQ(TrimToNearestApproach(path, section, &target, &plan), 1);
-  const sPoint& end = LastPoint(path)->Location[0];
-  EXPECT_NEAR(end.x, target.x, 1e-9 * std::fabs(target.x));
-  EXPECT_NEAR(end.y, start.y, 1e-9);
-  EXPECT_EQ(Count(path->Points), 5);
-  EXPECT_DOUBLE_EQ(plan.Steps[0].EndDistanceInDU, LastPoint(path)->DistanceFromStartofPathInDU);
-  EXPECT_FALSE(plan.Steps[1].StepActive);
+  struct Case {
+    const char* Name;
+    double Steps, Beyond;        // the target along the drive: steps and drawing units
+    double EndSteps, EndBeyond;  // where the drive ends, likewise
+    int32_t Points;
+  };
+  const Case cases[] = {
+      {"beside the fourth step", 3.3, 0.01, 3.3, 0.01, 5},
+      {"behind the start", -2, 0, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PathHeader* path = Truck();
+    PathSection* section = Section(path, kCommandBearing);
+    section->StartPoint = LastPoint(path);
+    const sPoint start = LastPoint(path)->Location[0];
+    double left = 40 * step_;
+    while (left > 0) ASSERT_EQ(DriveTrialChunk(path, section, 0, &left, step_), 1);
+    const sPoint target{start.x + c.Steps * step_ + c.Beyond, start.y + 0.7, 0};
+    ManoeuvrePlan plan{};
+    int32_t cursor = 0;
+    AddManoeuvreStep(path, section, &plan, &cursor, 0, 0, 0);
+    ASSERT_EQ(TrimToNearestApproach(path, section, &target, &plan), 1);
+    const sPoint& end = LastPoint(path)->Location[0];
+    const double x = start.x + c.EndSteps * step_ + c.EndBeyond;
+    EXPECT_NEAR(end.x, x, 1e-9 * std::fabs(x));
+    EXPECT_NEAR(end.y, start.y, 1e-9);
+    EXPECT_EQ(Count(path->Points), c.Points);
+    EXPECT_DOUBLE_EQ(plan.Steps[0].EndDistanceInDU, LastPoint(path)->DistanceFromStartofPathInDU);
+    EXPECT_NEAR(LastPoint(path)->DistanceFromStartofPathInDU, c.EndSteps * step_ + c.EndBeyond, 1e-9);
+    EXPECT_FALSE(plan.Steps[1].StepActive);
+    Drop(path);
+  }
 }
 
 // A straight drive of 40 steps whose nearest approach is at its 10th point,

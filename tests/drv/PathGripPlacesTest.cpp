@@ -128,6 +128,45 @@ TEST_F(PathGripPlacesTest, TheLeadUnitsBodyGripCarriesItsAngleDimension) {
   EXPECT_EQ(grip->Dims[1].DimKind, 0);
 }
 
+// Behind the lead unit each body grip turns its unit about the coupling in
+// front of it: the trailer's grip (Number 2) stands at location 2 and its
+// angle dimension is centred at location 1, measured from the tractor's
+// angle (location 0's), within the trailer's articulation limit either side.
+TEST_F(PathGripPlacesTest, ATrailersBodyGripTurnsItAboutTheHitchFromTheTractorsAngle) {
+  PathHeader* path = NewPath(library_, AddPlainTractorAndTrailer(library_).Vehicle);
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(UnitCountOf(path), 2);
+  // The tractor faces south (angle pi/2: its rear lies north), the trailer
+  // is turned half a radian further.
+  UnitLocation* at = UnitLocationsOf(FirstPoint(path));
+  at[0].Angle = kPi / 2;
+  at[1].Angle = kPi / 2 + 0.5;
+  // The trailer may swing 70 degrees either way.
+  const double limit = 70 * kPi / 180;
+  SpineUnitOf(path, 1)->MaxArticulationAngle = limit;
+  DefinePathGrips(path, 0.0, nullptr);
+  const DwgEntityGrip* grip = nullptr;
+  for (void* g = path->HostData.GripList.Grips.Head; g; g = HeaderOf(g)->Next) {
+    const auto* candidate = static_cast<const DwgEntityGrip*>(g);
+    if (candidate->Type == kBodyAngleGrip && candidate->Number == 2) grip = candidate;
+  }
+  ASSERT_NE(grip, nullptr);
+  EXPECT_NEAR(grip->Point.x, at[2].Point.x, 1e-12);
+  EXPECT_NEAR(grip->Point.y, at[2].Point.y, 1e-12);
+  // The glyph stands square to the trailer: a quarter turn past its angle.
+  EXPECT_NEAR(Turned(grip->GlyphAngle - (kPi + 0.5)), 0, 1e-12);
+  const DwgEntityGripDim& dim = grip->Dims[0];
+  EXPECT_EQ(dim.DimKind, kGripDimAngle);
+  EXPECT_NEAR(dim.DimPoint.x, at[1].Point.x, 1e-12);
+  EXPECT_NEAR(dim.DimPoint.y, at[1].Point.y, 1e-12);
+  EXPECT_NEAR(Turned(dim.DimAngle - kPi / 2), 0, 1e-12);
+  EXPECT_EQ(dim.DimMin, -limit);
+  EXPECT_EQ(dim.DimMax, limit);
+  EXPECT_EQ(dim.DimValue, 1.0);
+  EXPECT_EQ(grip->Dims[1].DimKind, 0);
+  Drop(path);
+}
+
 // Overturn grips of a section whose overturn line runs east (angle 0) from
 // (10, 0) with a distance of 2: half the truck's length (6 / 2 = 3) along
 // the line, and for the side overturn the distance across it, to the right

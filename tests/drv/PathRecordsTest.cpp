@@ -297,16 +297,20 @@ TEST_F(PathRecordsTest, ParkedUnitsStayParked) {
   first->FirstParckedUnit = 2;
   CalculateModelValues(path, first);
   EXPECT_EQ(first->LastActiveSpineUnit, 2);
+  // Each of the three units is a library unit of its own: the units driven
+  // are as many as the units not parked.
   struct Case {
     int32_t Own;
     int32_t Kept;
+    int32_t Active;
   };
-  for (const Case& c : {Case{0, 2}, Case{1, 1}, Case{3, 2}}) {
+  for (const Case& c : {Case{0, 2, 2}, Case{1, 1, 1}, Case{3, 2, 2}}) {
     SCOPED_TRACE(c.Own);
     PathModel* second = CreatePathModel(path, nullptr);
     second->FirstParckedUnit = c.Own;
     CalculateModelValues(path, second);
     EXPECT_EQ(second->FirstParckedUnit, c.Kept);
+    EXPECT_EQ(second->LastActiveSpineUnit, c.Active);
     RemoveFromList(second);
     for (CalculatedModelMode* mode : second->Modes) ReleaseMemory(mode, __FILE__, __LINE__);
     ReleaseMemory(second, __FILE__, __LINE__);

@@ -374,15 +374,30 @@ TEST_F(ScriptRunTest, ALineThatNeedsTheUserPausesTheRun) {
   EXPECT_NE(Printed().find(u"AFTER"), std::u16string::npos);
 }
 
+// The path is made with the vehicle given to the run, or without one with
+// the vehicle the user chooses; either way the run then waits on the same
+// line for the path's place.
 TEST_F(ScriptRunTest, ADriveLineWithoutAPathCreatesOneAndAsksForItsPlace) {
-  Script({u"F C 5"});
-  ASSERT_EQ(StartScriptCommand(settings_), 1);
-  PathHeader* path = nullptr;
-  ASSERT_EQ(Next(&path, &truck_), 3);
-  ASSERT_NE(path, nullptr);
-  EXPECT_EQ(code_, kScriptStartPosition);
-  // The same line again.
-  EXPECT_EQ(settings_->CurrentScriptLine, settings_->ScriptCommands.Head);
+  static VehicleSelection chosen;
+  chosen = truck_;
+  StoreSlot<slot::SelectVehicle>(Settings, +[](VehicleSelection* choice) -> int32_t {
+    *choice = chosen;
+    return 1;
+  });
+  for (const bool given : {true, false}) {
+    SCOPED_TRACE(given ? "the given vehicle" : "the chosen vehicle");
+    testing_support::CommandLineCapture().clear();
+    ReleaseScriptCommands(&settings_->ScriptCommands);
+    Script({u"F C 5"});
+    ASSERT_EQ(StartScriptCommand(settings_), 1);
+    PathHeader* path = nullptr;
+    ASSERT_EQ(Next(&path, given ? &truck_ : nullptr), 3);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(code_, kScriptStartPosition);
+    // The same line again.
+    EXPECT_EQ(settings_->CurrentScriptLine, settings_->ScriptCommands.Head);
+    EXPECT_EQ(Printed().find(MessageText(10633)), std::u16string::npos);
+  }
 }
 
 TEST_F(ScriptRunTest, ARunOnAnExistingPathSkipsPositioningUntilANewPath) {

@@ -729,6 +729,32 @@ TEST_F(SpineVehicleTest, TheGivenTurningRadiusStaysAndTheOtherIsCalculated) {
   }
 }
 
+// The nose of a unit steered at its front axles is as long as the widest of
+// those axles' tracks; an aircraft's is three eighths of the distance from
+// its steered axle to its effective axle (here the 5 m wheelbase), 1.875 m.
+// It is held negative.
+TEST_F(SpineVehicleTest, TheSteeredUnitsNoseIsItsWidestFrontTrackOrAnAircraftsWheelbaseShare) {
+  struct Case {
+    const char* what;
+    int32_t type;  // of the vehicle record
+    double nose;
+  };
+  for (const Case& c : {Case{"truck", -3, -2400000}, Case{"aircraft", -5, -1875000}}) {
+    SCOPED_TRACE(c.what);
+    Library library;
+    RigidTruckDimensions dims;
+    dims.AxleWheels.Track = 2400000;
+    const auto truck = AddRigidTruck(library, dims);
+    RecordOf<Vehicle>(truck.Vehicle)->General.TypeID = c.type;
+    // A wider rear axle does not count: it is not steered.
+    RecordOf<Axle>(truck.RearAxle)->Track = 2600000;
+    Spine spine;
+    ASSERT_EQ(spine.Build(library, truck.Vehicle), 1);
+    ASSERT_EQ(spine.Unit(0).PrimarySteering, -1);
+    EXPECT_DOUBLE_EQ(spine.Unit(0).EFNoseLength, c.nose);
+  }
+}
+
 TEST_F(SpineVehicleTest, TheCapabilityIsZeroAfterAUnitFailsOrAGuidedGroupFollows) {
   Library library;
   // A guided trailer bogie behind the tractor's steered groups.

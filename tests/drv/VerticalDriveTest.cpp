@@ -64,10 +64,13 @@ class VerticalDriveTest : public PathTest {
   void SetUp() override {
     PathTest::SetUp();
     fakes_.emplace(library_, settings_);
+    Writes().clear();
+    StoreSlot<slot::WritePathToDrawing>(Settings, RecordWrite);
   }
   void TearDown() override {
     if (made_) DropPath(&made_);
     fakes_.reset();
+    ClearSlot<slot::WritePathToDrawing>(Settings);
     MessageBoxesAllowed = false;
     Settings->UIModule = nullptr;
     PathTest::TearDown();
@@ -84,6 +87,15 @@ class VerticalDriveTest : public PathTest {
   }
   int32_t Drive(Line& line, sPoint* pick = nullptr) {
     return VerticalClearancePointList(&made_, this, line.First(), line.Last(), pick, nullptr);
+  }
+  // Each write of a path to its drawing object, by its update flag.
+  static std::vector<int32_t>& Writes() {
+    static std::vector<int32_t> writes;
+    return writes;
+  }
+  static int32_t RecordWrite(PathHeader*, int32_t update) {
+    Writes().push_back(update);
+    return 1;
   }
 
   PathHostCalls& host = HostCalls();
@@ -131,9 +143,11 @@ TEST_F(VerticalDriveTest, VehicleRulesRefuseTheNewPath) {
     services_.boxes.clear();
     Line line;
     line.Node(0, 0).Node(50, 0);
+    Writes().clear();
     EXPECT_EQ(Drive(line), -1);
     EXPECT_EQ(made_, nullptr);
     EXPECT_EQ(host.Deletions, 1);
+    EXPECT_TRUE(Writes().empty());
     ASSERT_EQ(services_.boxes.size(), 1u);
     EXPECT_EQ(services_.boxes[0].Type, 16u);
     char16_t text[512];
@@ -168,9 +182,11 @@ TEST_F(VerticalDriveTest, DefaultValuesAreQuestioned) {
     services_.answers = {7};  // No
     Line line;
     line.Node(0, 0).Node(50, 0);
+    Writes().clear();
     EXPECT_EQ(Drive(line), 1);
     EXPECT_EQ(made_, nullptr);
     EXPECT_EQ(host.Deletions, 1);
+    EXPECT_TRUE(Writes().empty());
     ASSERT_EQ(services_.boxes.size(), 1u);
     EXPECT_EQ(services_.boxes[0].Type, 0x34u);
     char16_t text[1024];
@@ -194,9 +210,12 @@ TEST_F(VerticalDriveTest, ProfileDirectionAndTheRebuildAfterStepping) {
     Line line;
     line.Node(c.From, 0).Node(c.To, 0);
     host.Creations = 0;
+    Writes().clear();
     EXPECT_EQ(Drive(line), 1);
     ASSERT_NE(made_, nullptr);
     EXPECT_EQ(host.Vertical, 1);
+    // The drive ends by bringing the path's drawing object up to date.
+    EXPECT_EQ(Writes(), std::vector<int32_t>{1});
     EXPECT_EQ(made_->VerticalClearance, c.Clearance);
     const PathGraphicDetails& g = made_->Graphics;
     for (const ReportAttribDetails* item : {&g.PathMaximumAttributes, &g.TowLineAttributes,
