@@ -1378,6 +1378,14 @@ TEST_F(RoadSurfaceTest, TheInterArmArcIsOneBulgeTurningTheDrivingWayRoundTheCent
       EXPECT_NEAR(arc.FirstVertex->Bulge, bulge, 1e-9) << i;
       EXPECT_EQ(arc.LastVertex->Bulge, 0.0);
       sPLine::Drop(&arc);
+      // On a circle small enough that S and T lie under 10 mm apart the
+      // output is the full circle (three vertices); 10.5 mm apart, the arc.
+      for (const auto& [apart, vertices] : {std::pair{9.5, 3}, std::pair{10.5, 2}}) {
+        const double tiny = apart * 0.001 * M(j) / (2 * std::sin(std::fabs(modAngle(a - b)) / 2));
+        EXPECT_EQ(BuildInterArmBulgeArc(j, E, tiny, &arc), 1);
+        EXPECT_EQ(sPLine::Vertexes(&arc), vertices) << i << " " << apart;
+        sPLine::Drop(&arc);
+      }
     }
   }
 }

@@ -231,7 +231,13 @@ TEST_F(RoundaboutDesignCheckTest, ArmsAreCheckedOnlyWithinTheRoundelAndAnInvalid
   Min(standard_->Arm.Entry.MultiLaneWidth, Metres(10));
   Min(standard_->Island.CentreIslandDiameter, Metres(40));
   Check();
-  for (int32_t id = 1; id <= 4; ++id) EXPECT_EQ(Of(22, id).size(), 1u) << id;
+  for (int32_t id = 1; id <= 4; ++id) {
+    const auto width = Of(22, id);
+    ASSERT_EQ(width.size(), 1u) << id;
+    // An entry value belongs to the whole side: named for it, with no lane.
+    EXPECT_EQ(Text(width[0]->EntitySubName1), u"Entry") << id;
+    EXPECT_EQ(Text(width[0]->EntitySubName2), u"") << id;
+  }
 
   JunctionArm* east = ArmById(kEast);
   east->Flags |= 0x2;
@@ -840,6 +846,8 @@ TEST_F(RoundaboutDesignCheckTest, EachArmFeatureValueIsReportedUnderItsOwnTest) 
       ASSERT_EQ(found.size(), 1u) << test;
       EXPECT_NEAR(found[0]->ActualValue, metres, 1e-9) << test;
       EXPECT_EQ(found[0]->Type, 30) << test;
+      // None of these values is one lane's: no lane number goes with them.
+      EXPECT_EQ(found[0]->CustomID2, 0) << test;
     }
     for (int16_t test : c.Absent) EXPECT_TRUE(Of(test).empty()) << test;
     for (int16_t test : {314, 317}) EXPECT_EQ(Of(test, east->ArmIndex).size(), 1u) << test;

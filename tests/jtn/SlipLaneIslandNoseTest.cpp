@@ -52,11 +52,16 @@ class SlipLaneIslandNoseTest : public testing_support::SlipLaneRoundaboutTest {
 // lies D = 0.5 + 0.5 + 3 = 4 m from the edge). Both corners are right angles,
 // so each fillet of 1 m passes (sqrt 2 - 1) m = 0.414214 m from its corner,
 // and the straight between them (3 - 2 = 1 m long) runs through the nose's
-// middle, 2 m from the edge.
+// middle, 2 m from the edge. A 6 m island with a 2.999 m nose radius is
+// rounded the same way: each fillet touches the nose line 2.999 m from its
+// corner, within the 3 m construction line, and passes 0.414214 x 2.999 m
+// from the corner; the nose's middle lies 0.5 + 3 = 3.5 m from the edge.
 TEST_F(SlipLaneIslandNoseTest, AWideIslandGetsAFilletAtEachCornerOfItsNose) {
+  for (const auto& [width, radius] : {std::pair{3.0, 1.0}, std::pair{6.0, 2.999}})
   for (const bool entry : {true, false}) {
     SCOPED_TRACE(entry ? "entry" : "exit");
-    JunctionArm* owner = Make(3, 1);
+    SCOPED_TRACE(radius);
+    JunctionArm* owner = Make(width, radius);
     Junction* j = junction_.get();
     JunctionArm* arm = entry ? owner : JunctionArm::GetNextExitArm(owner, j);
     ASSERT_NE(arm, nullptr);
@@ -70,15 +75,16 @@ TEST_F(SlipLaneIslandNoseTest, AWideIslandGetsAFilletAtEachCornerOfItsNose) {
     sPoint foot{};
     double along = 0, tangent = 0;
     ASSERT_EQ(MinDistanceTosPLine(&lines.OuterDefinitionLine, &ts, &foot, nullptr, nullptr, &along, &tangent), 1);
-    EXPECT_NEAR(Distance2D(&ts, &foot), 4 * m_, 1e-3 * m_);
+    const double D = 1 + width;  // the kerb offsets and the island
+    EXPECT_NEAR(Distance2D(&ts, &foot), D * m_, 1e-3 * m_);
     const sPoint t{std::cos(tangent), std::sin(tangent), 0};
-    const sPoint n{(ts.x - foot.x) / (4 * m_), (ts.y - foot.y) / (4 * m_), 0};
+    const sPoint n{(ts.x - foot.x) / (D * m_), (ts.y - foot.y) / (D * m_), 0};
     auto at = [&](double on, double out) {
       return sPoint{foot.x + on * m_ * t.x + out * m_ * n.x, foot.y + on * m_ * t.y + out * m_ * n.y, 0};
     };
-    const sPoint mainCorner = at(0.5, 0.5), laneCorner = at(0.5, 3.5), middle = at(0.5, 2.0);
-    EXPECT_NEAR(DistanceToLine(kerb, mainCorner), (std::sqrt(2.0) - 1) * m_, 1e-3 * m_);
-    EXPECT_NEAR(DistanceToLine(kerb, laneCorner), (std::sqrt(2.0) - 1) * m_, 1e-3 * m_);
+    const sPoint mainCorner = at(0.5, 0.5), laneCorner = at(0.5, 0.5 + width), middle = at(0.5, 0.5 + width / 2);
+    EXPECT_NEAR(DistanceToLine(kerb, mainCorner), (std::sqrt(2.0) - 1) * radius * m_, 1e-3 * m_);
+    EXPECT_NEAR(DistanceToLine(kerb, laneCorner), (std::sqrt(2.0) - 1) * radius * m_, 1e-3 * m_);
     EXPECT_NEAR(DistanceToLine(kerb, middle), 0, 1e-3 * m_);
     EXPECT_NEAR(Distance2D(&lines.SLMiddleIslandFillet, &middle), 0, 1e-3 * m_);
     // The kerb runs from the island's far end back along the slip lane to the
