@@ -521,13 +521,19 @@ TEST_F(ScriptRunTest, RefusalsAndAborts) {
   EXPECT_NE(Printed().find(u"line 2 [X]"), std::u16string::npos);
 }
 
-// A bearing turn asks the stepping for its side: 1 to the left, 2 to the right.
-TEST_F(ScriptRunTest, ABearingTurnRequestsItsSide) {
+// A bearing turn asks the stepping for its side: 1 to the left, 2 to the
+// right. A steering-angle turn steps one section at that angle of the
+// wheels: positive to the left, negated to the right.
+TEST_F(ScriptRunTest, ATurnIsDrivenOnItsSide) {
   struct Case {
     const char16_t* Line;
-    int32_t Flags;
+    int32_t Command;
+    int32_t Flags;     // the side's two bits, for a bearing turn
+    double Steering;   // the wheels' angle, for a steering-angle turn
   };
-  for (const Case& c : {Case{u"F L 60", 1}, Case{u"F R 60", 2}}) {
+  for (const Case& c : {Case{u"F L 60", kCommandBearing, 1, 0}, Case{u"F R 60", kCommandBearing, 2, 0},
+                        Case{u"F L S10 5", kCommandSteered, 0, 10 * kDegree},
+                        Case{u"F R S10 5", kCommandSteered, 0, -10 * kDegree}}) {
     SCOPED_TRACE(std::string(c.Line, c.Line + std::char_traits<char16_t>::length(c.Line)));
     ReleaseScriptCommands(&settings_->ScriptCommands);
     Script({u"V ?", u"P 0,0", u"H 90", c.Line});
@@ -535,30 +541,15 @@ TEST_F(ScriptRunTest, ABearingTurnRequestsItsSide) {
     PathHeader* path = nullptr;
     ASSERT_EQ(Next(&path, &truck_), 1);
     ASSERT_NE(path, nullptr);
-    EXPECT_EQ(LastSection(path)->Command, kCommandBearing);
-    // The stepping adds its own marks above the side's two bits.
-    EXPECT_EQ(LastSection(path)->RequestedDriveFlags & 3, c.Flags);
-  }
-}
-
-// A steering-angle turn steps one section at that angle of the wheels:
-// positive to the left, negated to the right.
-TEST_F(ScriptRunTest, ASteeringAngleTurnIsDrivenAtItsAngleOnItsSide) {
-  struct Case {
-    const char16_t* Line;
-    double Steering;
-  };
-  for (const Case& c : {Case{u"F L S10 5", 10 * kDegree}, Case{u"F R S10 5", -10 * kDegree}}) {
-    SCOPED_TRACE(std::string(c.Line, c.Line + std::char_traits<char16_t>::length(c.Line)));
-    ReleaseScriptCommands(&settings_->ScriptCommands);
-    Script({u"V ?", u"P 0,0", u"H 90", c.Line});
-    ASSERT_EQ(StartScriptCommand(settings_), 1);
-    PathHeader* path = nullptr;
-    ASSERT_EQ(Next(&path, &truck_), 1);
-    ASSERT_NE(path, nullptr);
-    EXPECT_EQ(LastSection(path)->Command, kCommandSteered);
-    EXPECT_NEAR(LastSection(path)->RequestedSteeringAngle, c.Steering, 1e-12);
-    EXPECT_NEAR(LastSection(path)->TotalLengthInDU, 5, 1e-9);
+    const PathSection* section = LastSection(path);
+    EXPECT_EQ(section->Command, c.Command);
+    if (c.Command == kCommandBearing) {
+      // The stepping adds its own marks above the side's two bits.
+      EXPECT_EQ(section->RequestedDriveFlags & 3, c.Flags);
+    } else {
+      EXPECT_NEAR(section->RequestedSteeringAngle, c.Steering, 1e-12);
+      EXPECT_NEAR(section->TotalLengthInDU, 5, 1e-9);
+    }
   }
 }
 

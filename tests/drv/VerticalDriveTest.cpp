@@ -80,6 +80,23 @@ class VerticalDriveTest : public PathTest {
     MessageBoxesAllowed = true;
     Settings->UIModule = reinterpret_cast<ModuleHandle>(this);
   }
+  // A new path of the tractor (one rear axle 4 m back, its hitch 3 m back
+  // and 1.2 m up) and semi-trailer (one axle and its rear coupling 8 m
+  // back), the trailer's front coupling at the height given.
+  PathHeader* HitchedTrailer(double frontCouplingHeight) {
+    PathHeader* path = NewPath(library_, AddTractorSemiTrailer(library_).Vehicle);
+    SpineUnit* tractor = SpineUnitOf(path, 0);
+    SpineUnit* trailer = SpineUnitOf(path, 1);
+    tractor->TotalAxlesRear = 1;
+    tractor->RearAxles[1].Offset.x = 4;
+    tractor->RearCouplingOffset = 3;
+    tractor->RearCouplingHeight = 1.2;
+    trailer->TotalAxlesRear = 1;
+    trailer->RearAxles[1].Offset.x = 8;
+    trailer->FrontCouplingHeight = frontCouplingHeight;
+    trailer->RearCouplingOffset = 8;
+    return path;
+  }
   // The tractor and semi-trailer with a kingpin 1.2 m high and three rear
   // axles, heights and ground clearances set.
   void UseTractorAndTrailer() {
@@ -473,17 +490,7 @@ TEST_F(VerticalDriveTest, PitchesEitherSideOfHalfATurnAverageToHalfATurn) {
 // found 8.09 m from the hitch, so the coupling height does not pitch it.
 // Driving towards +x (1) the units point to -x, towards -x (2) to +x.
 TEST_F(VerticalDriveTest, HitchHeightLeavesTheTrailerLevelOnFlatGround) {
-  PathHeader* path = NewPath(library_, AddTractorSemiTrailer(library_).Vehicle);
-  SpineUnit* tractor = SpineUnitOf(path, 0);
-  SpineUnit* trailer = SpineUnitOf(path, 1);
-  tractor->TotalAxlesRear = 1;
-  tractor->RearAxles[1].Offset.x = 4;
-  tractor->RearCouplingOffset = 3;
-  tractor->RearCouplingHeight = 1.2;
-  trailer->TotalAxlesRear = 1;
-  trailer->RearAxles[1].Offset.x = 8;
-  trailer->FrontCouplingHeight = 1.2;
-  trailer->RearCouplingOffset = 8;
+  PathHeader* path = HitchedTrailer(1.2);
   struct Case {
     const char* name;
     int32_t clearance;
@@ -540,17 +547,7 @@ TEST_F(VerticalDriveTest, SideViewStandsOnFlatGround) {
 // stands on the ground, so the trailer dips towards its rear by asin(1.2 / 8)
 // and its rear coupling, 8 m back, lies on the ground at 3 + sqrt(62.56).
 TEST_F(VerticalDriveTest, SideViewHangsATrailerFromTheHitchAboveTheGround) {
-  PathHeader* path = NewPath(library_, AddTractorSemiTrailer(library_).Vehicle);
-  SpineUnit* tractor = SpineUnitOf(path, 0);
-  SpineUnit* trailer = SpineUnitOf(path, 1);
-  tractor->TotalAxlesRear = 1;
-  tractor->RearAxles[1].Offset.x = 4;
-  tractor->RearCouplingOffset = 3;
-  tractor->RearCouplingHeight = 1.2;
-  trailer->TotalAxlesRear = 1;
-  trailer->RearAxles[1].Offset.x = 8;
-  trailer->FrontCouplingHeight = 0;
-  trailer->RearCouplingOffset = 8;
+  PathHeader* path = HitchedTrailer(0);
   PathPoint* point = FirstPoint(path);
   EXPECT_EQ(CalculateProfileViewSpineAngles(path, point), 1);
   const UnitLocation* l = UnitLocationsOf(point);
