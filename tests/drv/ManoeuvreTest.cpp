@@ -21,6 +21,17 @@ constexpr double kDegree = kPi / 180;
 
 class ManoeuvreTest : public PathTest {
  protected:
+  // A bearing section driven 40 steps straight on from the path's last
+  // point, which is where it starts.
+  PathSection* DrivenStraight(PathHeader* path) {
+    PathSection* section = Section(path, kCommandBearing);
+    section->StartPoint = LastPoint(path);
+    double left = 40 * step_;
+    while (left > 0 && DriveTrialChunk(path, section, 0, &left, step_) == 1) {
+    }
+    EXPECT_LE(left, 0) << "the drive stopped short";
+    return section;
+  }
   PathHeader* Truck() {
     PathHeader* path = NewPath(library_, AddRigidTruck(library_).Vehicle);
     step_ = FirstModel(path)->StorageIntervalInDU;
@@ -334,11 +345,8 @@ TEST_F(ManoeuvreTest, TrimCutsAStraightDriveAtTheFootOfThePerpendicular) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     PathHeader* path = Truck();
-    PathSection* section = Section(path, kCommandBearing);
-    section->StartPoint = LastPoint(path);
     const sPoint start = LastPoint(path)->Location[0];
-    double left = 40 * step_;
-    while (left > 0) ASSERT_EQ(DriveTrialChunk(path, section, 0, &left, step_), 1);
+    PathSection* section = DrivenStraight(path);
     const sPoint target{start.x + c.Steps * step_ + c.Beyond, start.y + 0.7, 0};
     ManoeuvrePlan plan{};
     int32_t cursor = 0;
@@ -383,10 +391,7 @@ TEST_F(ManoeuvreTest, TrimTakesALaterApproachOnlyWithinItsWindowOrWhenClearlyNea
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     PathHeader* path = Truck();
-    PathSection* section = Section(path, kCommandBearing);
-    section->StartPoint = LastPoint(path);
-    double left = 40 * step_;
-    while (left > 0) ASSERT_EQ(DriveTrialChunk(path, section, 0, &left, step_), 1);
+    PathSection* section = DrivenStraight(path);
     PathPoint* tenth = section->StartPoint;
     for (int32_t i = 0; i < 10; ++i) tenth = NextPoint(tenth);
     const sPoint target{tenth->Location[0].x, tenth->Location[0].y + c.Side, 0};
@@ -416,11 +421,8 @@ TEST_F(ManoeuvreTest, TrimCutsThePlanWhereTheDriveNowEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     PathHeader* path = Truck();
-    PathSection* section = Section(path, kCommandBearing);
-    section->StartPoint = LastPoint(path);
     const sPoint start = LastPoint(path)->Location[0];
-    double left = 40 * step_;
-    while (left > 0) ASSERT_EQ(DriveTrialChunk(path, section, 0, &left, step_), 1);
+    PathSection* section = DrivenStraight(path);
     ManoeuvrePlan plan{};
     for (int32_t i = 0; i < 3; ++i) {
       plan.Steps[i].StepActive = c.Ends[i] != 0;

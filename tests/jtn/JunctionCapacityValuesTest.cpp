@@ -236,17 +236,19 @@ TEST_F(JunctionCapacityValuesTest, TheCentreLineDirectionIsTakenAcrossTheVertexW
       {"the line starts inside", {{5, 0}, {40, 0}}, false, {5, 0}, 0},
       {"no vertex inside", {{60, 0}, {15, 0}}, false, {1, 2}, 0},
   };
-  for (const Case& c : exits) {
-    sPLine& line = arm->Exit.CalculatedLines.CentreLine;
+  // Each case's centre line on the side, then the side's direction found.
+  auto check = [&](JunctionArmSideValues& side, bool (*direction)(Junction*, JunctionArm*), const Case& c) {
+    sPLine& line = side.CalculatedLines.CentreLine;
     sPLine::Drop(&line);
     for (const XY& p : c.line) line.Add(p.x * m, p.y * m);
-    arm->Exit.IntersectPoints.YieldRoadCentreIntersect = untouched;
-    arm->Exit.IntersectPoints.CentreLineTangent = 9;
-    EXPECT_EQ(CalculateArmExitDirection(junction.get(), arm), c.found) << c.name;
-    EXPECT_NEAR(arm->Exit.IntersectPoints.CentreLineTangent, c.tangent, 1e-12) << c.name;
-    EXPECT_NEAR(arm->Exit.IntersectPoints.YieldRoadCentreIntersect.x, c.at.x * m, 1e-9 * m) << c.name;
-    EXPECT_NEAR(arm->Exit.IntersectPoints.YieldRoadCentreIntersect.y, c.at.y * m, 1e-9 * m) << c.name;
-  }
+    side.IntersectPoints.YieldRoadCentreIntersect = untouched;
+    side.IntersectPoints.CentreLineTangent = 9;
+    EXPECT_EQ(direction(junction.get(), arm), c.found) << c.name;
+    EXPECT_NEAR(side.IntersectPoints.CentreLineTangent, c.tangent, 1e-12) << c.name;
+    EXPECT_NEAR(side.IntersectPoints.YieldRoadCentreIntersect.x, c.at.x * m, 1e-9 * m) << c.name;
+    EXPECT_NEAR(side.IntersectPoints.YieldRoadCentreIntersect.y, c.at.y * m, 1e-9 * m) << c.name;
+  };
+  for (const Case& c : exits) check(arm->Exit, CalculateArmExitDirection, c);
   // The entry: the yield line runs across at x = 20 m.
   sPLine& yield = arm->Entry.CalculatedLines.YieldLine;
   sPLine::Drop(&yield);
@@ -258,17 +260,7 @@ TEST_F(JunctionCapacityValuesTest, TheCentreLineDirectionIsTakenAcrossTheVertexW
       {"crossed on the first segment", {{30, 0}, {10, 0}, {0, 0}}, false, {1, 2}, 0},
       {"never crossed", {{60, 0}, {30, 0}}, false, {1, 2}, 0},
   };
-  for (const Case& c : entries) {
-    sPLine& line = arm->Entry.CalculatedLines.CentreLine;
-    sPLine::Drop(&line);
-    for (const XY& p : c.line) line.Add(p.x * m, p.y * m);
-    arm->Entry.IntersectPoints.YieldRoadCentreIntersect = untouched;
-    arm->Entry.IntersectPoints.CentreLineTangent = 9;
-    EXPECT_EQ(CalculateArmEntryDirection(junction.get(), arm), c.found) << c.name;
-    EXPECT_NEAR(arm->Entry.IntersectPoints.CentreLineTangent, c.tangent, 1e-12) << c.name;
-    EXPECT_NEAR(arm->Entry.IntersectPoints.YieldRoadCentreIntersect.x, c.at.x * m, 1e-9 * m) << c.name;
-    EXPECT_NEAR(arm->Entry.IntersectPoints.YieldRoadCentreIntersect.y, c.at.y * m, 1e-9 * m) << c.name;
-  }
+  for (const Case& c : entries) check(arm->Entry, CalculateArmEntryDirection, c);
 }
 
 }  // namespace
